@@ -1,0 +1,35 @@
+#pragma once
+#include <QDateTime>
+
+namespace korva {
+
+// A point in time counted in days since 30/12/1899, the time of day being the
+// fraction (the OLE automation date). Negative values are days before the epoch;
+// as in OLE dates, the fraction of a negative value still counts forward from
+// midnight of its day.
+class DateTime {
+public:
+    constexpr DateTime() = default;
+    constexpr explicit DateTime(double days) : m_days(days) {}
+
+    static DateTime fromDate(int year, int month, int day);
+    static DateTime fromDateTime(int year, int month, int day, int hour, int minute, int second, int msec = 0);
+    static DateTime fromQDate(const QDate &date);
+    static DateTime fromQDateTime(const QDateTime &dt);
+    static DateTime now();   // local clock
+
+    constexpr double days() const { return m_days; }
+    QDateTime toQDateTime() const;   // local, no time zone shift
+    QDate date() const;
+    QTime time() const;
+    DateTime dateOnly() const;       // midnight of the same day
+    bool isValid() const;            // within 01/01/0100 .. 31/12/9999
+
+    friend constexpr bool operator==(DateTime a, DateTime b) { return a.m_days == b.m_days; }
+    friend constexpr auto operator<=>(DateTime a, DateTime b) { return a.m_days <=> b.m_days; }
+
+private:
+    double m_days = 0.0;
+};
+
+} // namespace korva

@@ -1,0 +1,48 @@
+#include "core/FormatSettings.h"
+
+namespace korva {
+
+FormatSettings FormatSettings::fromLocale(const QLocale &locale)
+{
+    FormatSettings fs;
+    fs.decimalSeparator = locale.decimalPoint().isEmpty() ? QLatin1Char('.') : locale.decimalPoint().at(0);
+    fs.thousandSeparator = locale.groupSeparator().isEmpty() ? QLatin1Char(',') : locale.groupSeparator().at(0);
+    // Qt's short date format uses "M" for months; ours keeps the "m" tokens.
+    QString qtFmt = locale.dateFormat(QLocale::ShortFormat);
+    QString fmt;
+    for (QChar c : qtFmt) {
+        if (c == QLatin1Char('M')) fmt += QLatin1Char('m');
+        else fmt += c;
+    }
+    for (QChar c : qtFmt) {
+        if (!c.isLetter()) { fs.dateSeparator = c; break; }
+    }
+    fs.shortDateFormat = fmt.isEmpty() ? QStringLiteral("dd/mm/yyyy") : fmt;
+    return fs;
+}
+
+FormatSettings FormatSettings::brazilian()
+{
+    FormatSettings fs;
+    fs.decimalSeparator = QLatin1Char(',');
+    fs.thousandSeparator = QLatin1Char('.');
+    fs.dateSeparator = QLatin1Char('/');
+    fs.shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    return fs;
+}
+
+FormatSettings FormatSettings::fromEnvironment()
+{
+    const QByteArray name = qgetenv("KORVA_LOCALE");
+    if (name.startsWith("pt_BR")) return brazilian();
+    if (!name.isEmpty()) return fromLocale(QLocale(QString::fromLatin1(name)));
+    return fromLocale(QLocale::system());
+}
+
+FormatSettings &FormatSettings::global()
+{
+    static FormatSettings settings = fromEnvironment();
+    return settings;
+}
+
+} // namespace korva

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace korva {
 
@@ -96,6 +98,7 @@ NumberSection parseSection(const QString &sec)
         if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
             int j = sec.indexOf(c, i + 1);
             if (j < 0) j = sec.size();
+            if (inDigits) { done = true; lit = &ns.suffix; }
             *lit += sec.mid(i + 1, j - i - 1);
             i = j;
             continue;
@@ -128,6 +131,58 @@ QString groupDigits(const QString &digits, QChar sep)
     return out;
 }
 
+// |v| as digits with exactly `frac` decimals ("1234.500"): first rounded to 15
+// significant digits, then half away from zero at the last decimal, so that
+// 12.25 shows as 12.3 and 1.005 as 1.01 although neither is exact in binary.
+QString fixedDecimals(double a, int frac)
+{
+    a = std::fabs(a);
+    QString digits;
+    int pointPos = 1;   // digits before the decimal point
+    if (a != 0.0) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.14e", a);
+        const char *e = std::strchr(buf, 'e');
+        digits += QLatin1Char(buf[0]);
+        for (const char *p = buf + 2; p < e; ++p) digits += QLatin1Char(*p);
+        pointPos = std::atoi(e + 1) + 1;
+    } else {
+        digits = QStringLiteral("0");
+    }
+    const int keep = pointPos + frac;
+    if (keep < 0) {
+        digits.clear();
+        pointPos = -frac;
+    } else if (keep < digits.size()) {
+        const bool up = digits.at(keep) >= QLatin1Char('5');
+        digits.truncate(keep);
+        if (up) {
+            int i = digits.size() - 1;
+            while (i >= 0 && digits.at(i) == QLatin1Char('9')) digits[i--] = QLatin1Char('0');
+            if (i >= 0) digits[i] = QChar(digits.at(i).unicode() + 1);
+            else { digits.prepend(QLatin1Char('1')); ++pointPos; }
+        }
+    } else {
+        digits += QString(keep - digits.size(), QLatin1Char('0'));
+    }
+    if (pointPos <= 0) {
+        digits.prepend(QString(-pointPos, QLatin1Char('0')));
+        pointPos = 0;
+    }
+    QString intPart = digits.left(pointPos);
+    while (intPart.size() > 1 && intPart.startsWith(QLatin1Char('0'))) intPart.remove(0, 1);
+    if (intPart.isEmpty()) intPart = QStringLiteral("0");
+    const QString fracPart = digits.mid(pointPos);
+    return frac > 0 ? intPart + QLatin1Char('.') + fracPart : intPart;
+}
+
+bool allZero(const QString &digits)
+{
+    for (QChar c : digits)
+        if (c >= QLatin1Char('1') && c <= QLatin1Char('9')) return false;
+    return true;
+}
+
 } // namespace
 
 QString formatFloat(const QString &pattern, double v, const FormatSettings &fs)
@@ -147,16 +202,14 @@ QString formatFloat(const QString &pattern, double v, const FormatSettings &fs)
     NumberSection ns = parseSection(secs.at(0));
     bool negSection = false;
     if (v < 0 && secs.size() >= 2 && !secs.at(1).isEmpty()) { ns = parseSection(secs.at(1)); negSection = true; }
-    // The zero section applies to a value that rounds to zero.
-    const NumberSection probe = ns;
-    const double scale = std::pow(10.0, probe.maxFrac);
-    const double rounded = std::round(std::fabs(v) * scale) / scale;
-    if (rounded == 0.0 && secs.size() >= 3 && !secs.at(2).isEmpty()) { ns = parseSection(secs.at(2)); negSection = true; }
+    // A value that rounds to zero takes the zero section, or else the positive one.
+    if (allZero(fixedDecimals(v, ns.maxFrac))) {
+        if (secs.size() >= 3 && !secs.at(2).isEmpty()) { ns = parseSection(secs.at(2)); negSection = true; }
+        else if (negSection) { ns = parseSection(secs.at(0)); negSection = false; v = 0.0; }
+    }
     if (ns.empty) return ns.prefix + ns.suffix;
 
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "%.*f", ns.maxFrac, std::fabs(v));
-    QString num = QString::fromLatin1(buf);
+    const QString num = fixedDecimals(v, ns.maxFrac);
     QString intPart = num.section(QLatin1Char('.'), 0, 0);
     QString frac = ns.maxFrac > 0 ? num.section(QLatin1Char('.'), 1, 1) : QString();
     while (frac.size() > ns.minFrac && frac.endsWith(QLatin1Char('0'))) frac.chop(1);
@@ -165,8 +218,7 @@ QString formatFloat(const QString &pattern, double v, const FormatSettings &fs)
     if (ns.grouping) intPart = groupDigits(intPart, fs.thousandSeparator);
     QString out = intPart;
     if (!frac.isEmpty()) out += fs.decimalSeparator + frac;
-    const bool isNegative = v < 0 && (!intPart.isEmpty() || !frac.isEmpty()) &&
-                            out.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool isNegative = v < 0 && !allZero(num);
     if (isNegative && !negSection) out.prepend(QLatin1Char('-'));
     return ns.prefix + out + ns.suffix;
 }
@@ -177,9 +229,9 @@ QString formatDateTime(const QString &pattern, DateTime dt, const FormatSettings
     static const char *const kMonthsLong[] = {"janeiro", "fevereiro", "março", "abril", "maio", "junho", "julho", "agosto", "setembro", "outubro", "novembro", "dezembro"};
     static const char *const kDaysShort[] = {"dom", "seg", "ter", "qua", "qui", "sex", "sáb"};
     static const char *const kDaysLong[] = {"domingo", "segunda-feira", "terça-feira", "quarta-feira", "quinta-feira", "sexta-feira", "sábado"};
-    const QDateTime qdt = dt.toQDateTime();
-    const QDate d = qdt.date();
-    const QTime t = qdt.time();
+    QDate d;
+    QTime t;
+    dt.split(d, t);
     QString out;
     bool lastWasHour = false;
     const QString p = pattern.isEmpty() ? fs.shortDateFormat + QLatin1Char(' ') + fs.longTimeFormat : pattern;
@@ -275,7 +327,7 @@ std::optional<DateTime> tryStrToDateTime(const QString &in, const FormatSettings
         time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.capturedLength(6) ? m.captured(6).toInt() : 0);
         if (!time.isValid()) return std::nullopt;
     }
-    return DateTime::fromQDateTime(QDateTime(date, time));
+    return DateTime::fromDateTime(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second());
 }
 
 DateTime strToDateTime(const QString &s, const FormatSettings &fs)

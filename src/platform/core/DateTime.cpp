@@ -15,7 +15,9 @@ DateTime DateTime::fromDate(int year, int month, int day)
 
 DateTime DateTime::fromDateTime(int year, int month, int day, int hour, int minute, int second, int msec)
 {
-    return fromQDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute, second, msec)));
+    const double whole = static_cast<double>(kEpoch.daysTo(QDate(year, month, day)));
+    const double frac = QTime(hour, minute, second, msec).msecsSinceStartOfDay() / kMsPerDay;
+    return DateTime(whole >= 0 ? whole + frac : whole - frac);
 }
 
 DateTime DateTime::fromQDate(const QDate &date)
@@ -49,14 +51,22 @@ QTime DateTime::time() const
     return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
 }
 
-QDateTime DateTime::toQDateTime() const
+void DateTime::split(QDate &date, QTime &time) const
 {
     // Rounding to the millisecond may carry into the next day.
-    double frac = std::fabs(m_days - std::trunc(m_days));
+    const double frac = std::fabs(m_days - std::trunc(m_days));
     qint64 ms = std::llround(frac * kMsPerDay);
-    QDate d = date();
-    if (ms >= 86400000) { d = d.addDays(m_days >= 0 ? 1 : -1); ms -= 86400000; }
-    return QDateTime(d, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    date = this->date();
+    if (ms >= 86400000) { date = date.addDays(m_days >= 0 ? 1 : -1); ms -= 86400000; }
+    time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
+}
+
+QDateTime DateTime::toQDateTime() const
+{
+    QDate d;
+    QTime t;
+    split(d, t);
+    return QDateTime(d, t);
 }
 
 DateTime DateTime::dateOnly() const

@@ -20,6 +20,10 @@ public:
 
     constexpr double days() const { return m_days; }
     QDateTime toQDateTime() const;   // local, no time zone shift
+    // Calendar day and time of day, rounded to the millisecond (which may carry
+    // into the next day). Never passes through a local QDateTime, so a time that
+    // a daylight-saving change skips (midnight in some zones) stays as it is.
+    void split(QDate &date, QTime &time) const;
     QDate date() const;
     QTime time() const;
     DateTime dateOnly() const;       // midnight of the same day

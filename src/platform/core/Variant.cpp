@@ -91,6 +91,7 @@ QString Variant::toString(const FormatSettings *fs) const
     case VarType::Date: return dateTimeToStr(DateTime(m_num.d), s);
     case VarType::String: case VarType::UString: case VarType::OleStr: return m_str;
     case VarType::ByteArray: return QString::fromLatin1(m_bytes);
+    default: break;   // the integer kinds, handled above
     }
     return QString();
 }

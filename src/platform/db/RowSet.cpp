@@ -1,9 +1,10 @@
 #include "db/RowSet.h"
+#include <cstring>
 
 namespace korva::db {
 
 RowSet::RowSet(std::vector<ColumnInfo> columns)
-    : m_columns(std::move(columns)), m_lastPool(m_columns.size(), -1)
+    : m_columns(std::move(columns)), m_lastUtf8(m_columns.size()), m_lastPool(m_columns.size(), -1)
 {
 }
 
@@ -25,6 +26,7 @@ std::uint32_t RowSet::poolText(int col, const QString &s)
     if (last >= 0 && m_texts[static_cast<std::size_t>(last)] == s) return static_cast<std::uint32_t>(last);
     m_texts.push_back(s);
     last = static_cast<std::int64_t>(m_texts.size() - 1);
+    m_lastUtf8[static_cast<std::size_t>(col)] = s.toStdString();
     return static_cast<std::uint32_t>(last);
 }
 
@@ -43,6 +45,25 @@ void RowSet::appendText(const QString &s)
 {
     const int col = m_col;
     const std::uint32_t idx = poolText(col, s);
+    Cell &c = nextCell();
+    c.kind = KText;
+    c.pool = idx;
+}
+
+void RowSet::appendTextUtf8(const char *data, int size)
+{
+    const auto col = static_cast<std::size_t>(m_col);
+    std::int64_t &last = m_lastPool[col];
+    std::string &lastRaw = m_lastUtf8[col];
+    std::uint32_t idx;
+    if (last >= 0 && lastRaw.size() == static_cast<std::size_t>(size) && std::memcmp(lastRaw.data(), data, lastRaw.size()) == 0) {
+        idx = static_cast<std::uint32_t>(last);
+    } else {
+        m_texts.push_back(QString::fromUtf8(data, size));
+        last = static_cast<std::int64_t>(m_texts.size() - 1);
+        lastRaw.assign(data, static_cast<std::size_t>(size));
+        idx = static_cast<std::uint32_t>(last);
+    }
     Cell &c = nextCell();
     c.kind = KText;
     c.pool = idx;

@@ -3,6 +3,7 @@
 #include "db/FieldType.h"
 #include <QString>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace korva::db {
@@ -31,6 +32,8 @@ public:
     void appendInt(std::int64_t v);
     void appendDate(double days);
     void appendText(const QString &s);
+    // UTF-8 text; a value equal to the column's previous one is not converted again.
+    void appendTextUtf8(const char *data, int size);
     void appendBytes(const QByteArray &b);
     void append(const Variant &v);
 
@@ -55,6 +58,7 @@ private:
     std::vector<Cell> m_cells;
     std::vector<QString> m_texts;
     std::vector<QByteArray> m_bytes;
+    std::vector<std::string> m_lastUtf8;     // per column: raw bytes of m_lastPool's text
     std::vector<std::int64_t> m_lastPool;   // per column: pool index of the previous row's text, -1 if none
     int m_rows = 0;
     int m_col = 0;

@@ -1,0 +1,450 @@
+#include "db/Query.h"
+#include "core/Convert.h"
+#include "core/Exceptions.h"
+#include "core/FormatSettings.h"
+#include "db/Database.h"
+#include "db/Session.h"
+#include "db/SqlParams.h"
+#include "db/StatementLog.h"
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace korva::db {
+
+namespace {
+
+int defaultDisplayWidth(const ColumnInfo &c)
+{
+    switch (c.type) {
+    case FieldType::String: return c.size > 0 ? c.size : 20;
+    case FieldType::Integer: return 11;
+    case FieldType::Date: return 10;
+    case FieldType::DateTime: return 18;
+    case FieldType::Boolean: return 5;
+    default: return 10;
+    }
+}
+
+[[noreturn]] void raiseClosed()
+{
+    throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+[[noreturn]] void raiseNotEditing()
+{
+    throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+}
+
+[[noreturn]] void raiseReadOnly()
+{
+    throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Field
+
+Field::Field(Query &query, int index, ColumnInfo column)
+    : m_query(query), m_index(index), m_column(std::move(column)), m_displayWidth(defaultDisplayWidth(m_column))
+{
+}
+
+Variant Field::coerce(const Variant &v) const
+{
+    if (v.isNullOrEmpty()) return Variant::null();
+    switch (m_column.type) {
+    case FieldType::Float:
+        return v.type() == VarType::Double ? v : Variant::fromDouble(v.toDouble());
+    case FieldType::Integer:
+        return v.type() == VarType::Integer ? v : Variant::fromInt(v.toInt());
+    case FieldType::Date:
+    case FieldType::DateTime:
+        return v.isDate() ? v : Variant::fromDateTime(v.toDateTime());
+    case FieldType::String:
+    case FieldType::Memo:
+        return v.type() == VarType::UString ? v : Variant::fromString(v.toString());
+    case FieldType::Blob:
+        return v.isBytes() ? v : Variant::fromBytes(v.toBytes());
+    case FieldType::Boolean:
+        return v.type() == VarType::Boolean ? v : Variant::fromBool(v.toBool());
+    case FieldType::Unknown:
+        break;
+    }
+    return v;
+}
+
+Variant Field::asVariant() const
+{
+    return coerce(m_query.currentValue(m_index));
+}
+
+bool Field::isNull() const
+{
+    return m_query.currentValue(m_index).isNullOrEmpty();
+}
+
+QString Field::asString() const
+{
+    const Variant v = asVariant();
+    if (v.isNull()) return QString();
+    if (m_column.type == FieldType::Date) return dateToStr(DateTime(v.rawDouble()));
+    return v.toString();
+}
+
+double Field::asFloat() const
+{
+    return asVariant().toDouble();
+}
+
+std::int32_t Field::asInteger() const
+{
+    return asVariant().toInt();
+}
+
+DateTime Field::asDateTime() const
+{
+    return asVariant().toDateTime();
+}
+
+QByteArray Field::asBytes() const
+{
+    const Variant v = m_query.currentValue(m_index);
+    if (v.isNullOrEmpty()) return QByteArray();
+    return v.toBytes();
+}
+
+QString Field::displayText() const
+{
+    const Variant v = asVariant();
+    if (v.isNull()) return QString();
+    switch (m_column.type) {
+    case FieldType::Float:
+    case FieldType::Integer:
+        if (!m_displayFormat.isEmpty()) return formatFloat(m_displayFormat, v.toDouble());
+        break;
+    case FieldType::Date:
+    case FieldType::DateTime:
+        if (!m_displayFormat.isEmpty()) return formatDateTime(m_displayFormat, DateTime(v.rawDouble()));
+        break;
+    case FieldType::Blob:
+        return QStringLiteral("(BLOB)");
+    default:
+        break;
+    }
+    return asString();
+}
+
+void Field::setAsVariant(const Variant &v)
+{
+    m_query.setCurrentValue(m_index, coerce(v));
+}
+
+void Field::setAsString(const QString &v)
+{
+    // An empty text clears a field that does not hold text.
+    if (v.isEmpty() && m_column.type != FieldType::String && m_column.type != FieldType::Memo) clear();
+    else setAsVariant(Variant::fromString(v));
+}
+
+void Field::setAsFloat(double v) { setAsVariant(Variant::fromDouble(v)); }
+void Field::setAsInteger(std::int32_t v) { setAsVariant(Variant::fromInt(v)); }
+void Field::setAsDateTime(DateTime v) { setAsVariant(Variant::fromDateTime(v)); }
+void Field::clear() { m_query.setCurrentValue(m_index, Variant::null()); }
+
+// ---------------------------------------------------------------- Query
+
+Query::Query(QObject *parent) : QObject(parent) {}
+
+Query::~Query()
+{
+    closeInternal(false);
+}
+
+void Query::setDatabaseName(const QString &name)
+{
+    if (name == m_databaseName) return;
+    if (isActive()) throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+    m_databaseName = name;
+}
+
+void Query::setSql(const QStringList &lines)
+{
+    m_sql = lines;
+    sqlChanged();
+}
+
+void Query::setSqlText(const QString &text)
+{
+    setSql(text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))));
+}
+
+void Query::addSql(const QString &line)
+{
+    m_sql.append(line);
+    sqlChanged();
+}
+
+void Query::clearSql()
+{
+    m_sql.clear();
+    sqlChanged();
+}
+
+void Query::sqlChanged()
+{
+    closeInternal(true);
+    m_params.rebuild(sqlParamNames(text()));
+}
+
+db::StatementResult Query::run(bool forOpen)
+{
+    const QString sql = text();
+    if (sql.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("No SQL statement available"));
+    Database &db = Session::defaultSession().databaseByName(m_databaseName);
+    if (!m_params.unboundNames().isEmpty())
+        throw EDatabaseError(QStringLiteral("ORA-01008: not all variables bound"), 1008);
+    if (!db.isConnected()) db.open();
+    Connection &conn = db.connection();
+    const qint64 ticket = StatementLog::record(forOpen ? LoggedStatement::Kind::Open : LoggedStatement::Kind::Exec,
+                                               m_databaseName, sql, m_params);
+    try {
+        db::StatementResult r = conn.execute(sql, m_params.values());
+        m_database = &db;
+        return r;
+    } catch (const Exception &e) {
+        StatementLog::recordError(ticket, e.message());
+        throw;
+    } catch (const std::exception &e) {
+        StatementLog::recordError(ticket, QString::fromUtf8(e.what()));
+        throw;
+    }
+}
+
+void Query::open()
+{
+    if (isActive()) return;
+    m_database = nullptr;
+    db::StatementResult r = run(true);
+    if (!r.rows) {
+        m_database = nullptr;
+        throw EDatabaseError(QStringLiteral("Error creating cursor handle: the statement returns no rows"));
+    }
+    m_rows = std::move(r.rows);
+    m_rowsAffected = 0;
+    buildFields();
+    m_state = State::Browse;
+    m_row = m_rows->rowCount() > 0 ? 0 : -1;
+    m_bof = true;
+    m_eof = m_rows->rowCount() == 0;
+    if (m_database) m_database->attachDataSet(this);
+    emit opened();
+    if (m_afterOpen) m_afterOpen(*this);
+}
+
+void Query::execSQL()
+{
+    if (isActive()) throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+    db::StatementResult r = run(false);
+    m_database = nullptr;   // nothing stays open on it
+    m_rowsAffected = r.rowsAffected;
+}
+
+void Query::close()
+{
+    closeInternal(true);
+}
+
+void Query::closeInternal(bool notify)
+{
+    const bool wasActive = isActive();
+    if (m_database) m_database->detachDataSet(this);
+    m_database = nullptr;
+    m_pending.clear();
+    m_fields.clear();
+    m_fieldIndex.clear();
+    m_rows.reset();
+    m_state = State::Inactive;
+    m_row = -1;
+    m_bof = m_eof = true;
+    if (wasActive && notify) emit closed();
+}
+
+void Query::buildFields()
+{
+    m_fields.clear();
+    m_fieldIndex.clear();
+    const auto &cols = m_rows->columns();
+    for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
+        ColumnInfo c = cols[static_cast<std::size_t>(i)];
+        // A repeated column name gets a suffix, so that every field has its own name.
+        if (m_fieldIndex.contains(c.name.toUpper())) {
+            const QString base = c.name;
+            for (int n = 1; m_fieldIndex.contains(c.name.toUpper()); ++n) c.name = base + QLatin1Char('_') + QString::number(n);
+        }
+        m_fieldIndex.insert(c.name.toUpper(), i);
+        m_fields.push_back(std::make_unique<Field>(*this, i, std::move(c)));
+    }
+}
+
+void Query::checkActive() const
+{
+    if (!isActive()) raiseClosed();
+}
+
+void Query::checkBrowseMode()
+{
+    checkActive();
+    if (m_state == State::Edit) post();
+}
+
+void Query::moveTo(int row)
+{
+    if (row != m_row) {
+        m_row = row;
+        emit scrolled(recNo());
+    }
+}
+
+void Query::first()
+{
+    checkBrowseMode();
+    moveTo(isEmpty() ? -1 : 0);
+    m_bof = true;
+    m_eof = isEmpty();
+}
+
+void Query::last()
+{
+    checkBrowseMode();
+    moveTo(m_rows->rowCount() - 1);
+    m_eof = true;
+    m_bof = isEmpty();
+}
+
+void Query::next()
+{
+    moveBy(1);
+}
+
+void Query::prior()
+{
+    moveBy(-1);
+}
+
+int Query::moveBy(int distance)
+{
+    checkBrowseMode();
+    const int count = m_rows->rowCount();
+    if (count == 0) {
+        m_bof = m_eof = true;
+        return 0;
+    }
+    const int target = std::clamp<long long>(static_cast<long long>(m_row) + distance, 0, count - 1);
+    const int moved = target - m_row;
+    if (distance > 0) {
+        m_bof = false;
+        m_eof = moved < distance;
+    } else if (distance < 0) {
+        m_eof = false;
+        m_bof = moved > distance;
+    }
+    moveTo(target);
+    return moved;
+}
+
+void Query::setRecNo(int recNo)
+{
+    checkBrowseMode();
+    if (isEmpty()) return;
+    moveTo(std::clamp(recNo, 1, m_rows->rowCount()) - 1);
+    m_bof = m_eof = false;
+}
+
+int Query::recordCount() const
+{
+    checkActive();
+    return m_rows->rowCount();
+}
+
+Field &Query::field(int index)
+{
+    if (index < 0 || index >= fieldCount())
+        throw EDatabaseError(QStringLiteral("Field index out of range: %1").arg(index));
+    return *m_fields[static_cast<std::size_t>(index)];
+}
+
+Field *Query::findField(const QString &name)
+{
+    const auto it = m_fieldIndex.constFind(name.toUpper());
+    return it == m_fieldIndex.cend() ? nullptr : m_fields[static_cast<std::size_t>(*it)].get();
+}
+
+Field &Query::fieldByName(const QString &name)
+{
+    if (Field *f = findField(name)) return *f;
+    throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+}
+
+QStringList Query::fieldNames() const
+{
+    QStringList out;
+    for (const auto &f : m_fields) out << f->fieldName();
+    return out;
+}
+
+Variant Query::valueAt(int row, int column) const
+{
+    if (!m_rows || row < 0 || row >= m_rows->rowCount() || column < 0 || column >= fieldCount()) return Variant::null();
+    if (m_state == State::Edit && row == m_row) {
+        const auto it = m_pending.find(column);
+        if (it != m_pending.end()) return it->second;
+    }
+    return m_fields[static_cast<std::size_t>(column)]->coerce(m_rows->value(row, column));
+}
+
+Variant Query::currentValue(int column) const
+{
+    if (m_state == State::Edit) {
+        const auto it = m_pending.find(column);
+        if (it != m_pending.end()) return it->second;
+    }
+    if (!m_rows || m_row < 0) return Variant::null();
+    return m_rows->value(m_row, column);
+}
+
+void Query::setCurrentValue(int column, const Variant &v)
+{
+    if (m_state != State::Edit) raiseNotEditing();
+    m_pending[column] = v;
+}
+
+void Query::edit()
+{
+    checkActive();
+    if (m_state == State::Edit) return;
+    if (!m_cachedUpdates) raiseReadOnly();
+    if (isEmpty()) throw EDatabaseError(QStringLiteral("Cannot edit an empty dataset"));
+    m_pending.clear();
+    m_state = State::Edit;
+}
+
+void Query::post()
+{
+    checkActive();
+    if (m_state != State::Edit) raiseNotEditing();
+    if (!m_cachedUpdates) raiseReadOnly();
+    for (const auto &[col, v] : m_pending) m_rows->setValue(m_row, col, v);
+    m_pending.clear();
+    m_state = State::Browse;
+    emit dataChanged();
+}
+
+void Query::cancel()
+{
+    if (m_state != State::Edit) return;
+    m_pending.clear();
+    m_state = State::Browse;
+    emit dataChanged();
+}
+
+} // namespace korva::db

@@ -1,0 +1,441 @@
+#include "oracle/OracleConnection.h"
+#include "core/Exceptions.h"
+#include "db/Database.h"
+#include "oracle/DateCodec.h"
+#include "oracle/OracleFunctions.h"
+#include "oracle/OracleText.h"
+#include "oracle/ServerSession.h"
+#include "oracle/schema/Schema.h"
+#include "oracle/schema/ServerSettings.h"
+#include "oracle/sql/SqlParser.h"
+#include "oracle/sql/SqlTranslator.h"
+#include <QFileInfo>
+#include <QHash>
+#include <sqlite3.h>
+#include <unordered_map>
+
+namespace korva::oracle {
+
+using sql::OraType;
+using sql::Translation;
+
+namespace {
+
+[[noreturn]] void raise(const QString &text)
+{
+    throw EDatabaseError(text, oratext::errorCode(text));
+}
+
+} // namespace
+
+struct OracleConnection::Impl {
+    sqlite3 *db = nullptr;
+    QString path;
+    ServerSession session;
+    QHash<QString, std::shared_ptr<const Translation>> translations;
+    std::unordered_map<std::string, sqlite3_stmt *> statements;
+    QHash<QString, std::optional<sql::TableInfo>> catalog;
+
+    ~Impl()
+    {
+        clearStatements();
+        if (db) sqlite3_close_v2(db);
+    }
+
+    void clearStatements()
+    {
+        for (auto &kv : statements) sqlite3_finalize(kv.second);
+        statements.clear();
+    }
+
+    void schemaChanged()
+    {
+        clearStatements();
+        translations.clear();
+        catalog.clear();
+    }
+
+    [[noreturn]] void sqliteError(int rc) const
+    {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+        raise(mapError(rc, msg));
+    }
+
+    static QString mapError(int rc, const QString &msg)
+    {
+        if (msg.startsWith(QLatin1String("ORA-"))) return msg;
+        const int primary = rc & 0xff;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+            return QStringLiteral("ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
+        if (msg.startsWith(QLatin1String("no such table"))) return QStringLiteral("ORA-00942: table or view does not exist");
+        if (msg.startsWith(QLatin1String("no such column: "))) {
+            QString col = msg.mid(16).toUpper();
+            col.remove(QLatin1Char('"'));
+            return QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(col);
+        }
+        if (msg.startsWith(QLatin1String("UNIQUE constraint failed")) || msg.startsWith(QLatin1String("PRIMARY KEY")))
+            return QStringLiteral("ORA-00001: unique constraint (%1) violated").arg(msg.section(QLatin1Char(':'), 1).trimmed().toUpper());
+        if (msg.startsWith(QLatin1String("NOT NULL constraint failed")))
+            return QStringLiteral("ORA-01400: cannot insert NULL into (%1)").arg(msg.section(QLatin1Char(':'), 1).trimmed().toUpper());
+        if (msg.startsWith(QLatin1String("FOREIGN KEY constraint failed")))
+            return QStringLiteral("ORA-02291: integrity constraint violated - parent key not found");
+        if (msg.contains(QLatin1String("syntax error")))
+            return QStringLiteral("ORA-00900: invalid SQL statement");
+        if (msg.contains(QLatin1String("not authorized")))
+            return QStringLiteral("ORA-01031: insufficient privileges");
+        if (primary == SQLITE_READONLY) return QStringLiteral("ORA-16000: database open for read-only access");
+        return QStringLiteral("ORA-00600: internal error code, arguments: [%1]").arg(msg);
+    }
+
+    std::optional<sql::TableInfo> tableInfo(const QString &name)
+    {
+        auto it = catalog.constFind(name);
+        if (it != catalog.constEnd()) return *it;
+        std::optional<sql::TableInfo> info;
+        QString quotedName = name;
+        quotedName.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        const QByteArray q = QStringLiteral("SELECT * FROM \"%1\"").arg(quotedName).toUtf8();
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, q.constData(), -1, &st, nullptr) == SQLITE_OK) {
+            sql::TableInfo ti;
+            ti.sqliteName = name;
+            const int n = sqlite3_column_count(st);
+            for (int i = 0; i < n; ++i) {
+                const char *decl = sqlite3_column_decltype(st, i);
+                ti.columns.emplace_back(QString::fromUtf8(sqlite3_column_name(st, i)).toUpper(),
+                                        sql::typeFromDeclaration(decl ? QString::fromUtf8(decl) : QString()));
+            }
+            info = std::move(ti);
+        }
+        sqlite3_finalize(st);
+        catalog.insert(name, info);
+        return info;
+    }
+
+    std::shared_ptr<const Translation> translation(const QString &text)
+    {
+        auto it = translations.constFind(text);
+        if (it != translations.constEnd()) return *it;
+        const sql::Statement st = sql::parseStatement(text);
+        auto tr = std::make_shared<const Translation>(
+            sql::translate(st, [this](const QString &name) { return tableInfo(name); }));
+        if (qEnvironmentVariableIsSet("KORVA_TRACE_TRANSLATION"))
+            qInfo("oracle: %s\nsqlite: %s", qUtf8Printable(text), qUtf8Printable(tr->sql));
+        if (translations.size() > 512) translations.clear();
+        translations.insert(text, tr);
+        return tr;
+    }
+
+    sqlite3_stmt *prepare(const QString &sqliteText)
+    {
+        const std::string key = sqliteText.toStdString();
+        auto it = statements.find(key);
+        if (it != statements.end()) {
+            sqlite3_reset(it->second);
+            sqlite3_clear_bindings(it->second);
+            return it->second;
+        }
+        sqlite3_stmt *st = nullptr;
+        const char *tail = nullptr;
+        const int rc = sqlite3_prepare_v3(db, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail);
+        if (rc != SQLITE_OK) { sqlite3_finalize(st); sqliteError(rc); }
+        if (tail && *tail) {
+            sqlite3_finalize(st);
+            raise(QStringLiteral("ORA-00933: SQL command not properly ended"));
+        }
+        if (statements.size() > 256) clearStatements();
+        statements.emplace(key, st);
+        return st;
+    }
+
+    void bind(sqlite3_stmt *st, const Translation &tr, const db::ParamValues &params)
+    {
+        for (int i = 0; i < tr.params.size(); ++i) {
+            const auto it = params.find(tr.params[i]);
+            if (it == params.end()) raise(QStringLiteral("ORA-01008: not all variables bound"));
+            const Variant &v = it->second;
+            const int idx = i + 1;
+            if (v.isNullOrEmpty()) sqlite3_bind_null(st, idx);
+            else if (v.isString()) {
+                const QByteArray u = v.rawString().toUtf8();
+                if (u.isEmpty()) sqlite3_bind_null(st, idx);   // empty text is NULL
+                else sqlite3_bind_text(st, idx, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+            } else if (v.isDate()) {
+                unsigned char buf[datecodec::kSize];
+                datecodec::encode(v.rawDouble(), buf);
+                sqlite3_bind_blob(st, idx, buf, datecodec::kSize, SQLITE_TRANSIENT);
+            } else if (v.isIntegral() || v.type() == VarType::Boolean) {
+                sqlite3_bind_int64(st, idx, v.type() == VarType::Boolean ? (v.rawInt() ? 1 : 0) : v.rawInt());
+            } else if (v.isNumeric()) {
+                sqlite3_bind_double(st, idx, v.rawDouble());
+            } else if (v.isBytes()) {
+                const QByteArray b = v.toBytes();
+                sqlite3_bind_blob(st, idx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_null(st, idx);
+            }
+        }
+    }
+
+    std::unique_ptr<db::RowSet> query(const Translation &tr, const db::ParamValues &params)
+    {
+        sqlite3_stmt *st = prepare(tr.sql);
+        bind(st, tr, params);
+        const int n = sqlite3_column_count(st);
+        std::vector<db::ColumnInfo> cols(static_cast<std::size_t>(n));
+        std::vector<OraType> types(static_cast<std::size_t>(n), OraType::Unknown);
+        for (int i = 0; i < n; ++i) {
+            cols[static_cast<std::size_t>(i)].name = i < tr.columnNames.size() ? tr.columnNames[i] : QString::fromUtf8(sqlite3_column_name(st, i));
+            if (static_cast<std::size_t>(i) < tr.columnTypes.size()) types[static_cast<std::size_t>(i)] = tr.columnTypes[static_cast<std::size_t>(i)];
+        }
+        auto rows = std::make_unique<db::RowSet>(cols);
+        std::vector<int> width(static_cast<std::size_t>(n), 0);
+        std::vector<OraType> seen(static_cast<std::size_t>(n), OraType::Unknown);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            rows->beginRow();
+            for (int i = 0; i < n; ++i) {
+                const auto ci = static_cast<std::size_t>(i);
+                switch (sqlite3_column_type(st, i)) {
+                case SQLITE_NULL: rows->appendNull(); break;
+                case SQLITE_INTEGER:
+                    rows->appendDouble(static_cast<double>(sqlite3_column_int64(st, i)));
+                    if (seen[ci] == OraType::Unknown) seen[ci] = OraType::Number;
+                    break;
+                case SQLITE_FLOAT:
+                    rows->appendDouble(sqlite3_column_double(st, i));
+                    if (seen[ci] == OraType::Unknown) seen[ci] = OraType::Number;
+                    break;
+                case SQLITE_TEXT: {
+                    const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+                    const int len = sqlite3_column_bytes(st, i);
+                    rows->appendTextUtf8(p, len);
+                    if (len > width[ci]) width[ci] = len;
+                    if (seen[ci] == OraType::Unknown) seen[ci] = OraType::Text;
+                    break;
+                }
+                case SQLITE_BLOB: {
+                    const void *p = sqlite3_column_blob(st, i);
+                    const int len = sqlite3_column_bytes(st, i);
+                    if (auto days = datecodec::decode(p, len)) {
+                        rows->appendDate(*days);
+                        if (seen[ci] == OraType::Unknown) seen[ci] = OraType::Date;
+                    } else {
+                        rows->appendBytes(QByteArray(static_cast<const char *>(p), len));
+                        if (seen[ci] == OraType::Unknown) seen[ci] = OraType::Blob;
+                    }
+                    break;
+                }
+                }
+            }
+        }
+        if (rc != SQLITE_DONE) { sqlite3_reset(st); sqliteError(rc); }
+        sqlite3_reset(st);
+        for (int i = 0; i < n; ++i) {
+            const auto ci = static_cast<std::size_t>(i);
+            OraType t = types[ci] != OraType::Unknown ? types[ci] : seen[ci];
+            db::ColumnInfo &c = rows->columns()[ci];
+            switch (t) {
+            case OraType::Number: c.type = db::FieldType::Float; break;
+            case OraType::Date: c.type = db::FieldType::DateTime; break;
+            case OraType::Clob: c.type = db::FieldType::Memo; break;
+            case OraType::Blob: c.type = db::FieldType::Blob; break;
+            case OraType::Text:
+            case OraType::Unknown: c.type = db::FieldType::String; break;
+            }
+            // Width in characters; UTF-8 bytes overestimate accented text slightly.
+            c.size = c.type == db::FieldType::String ? std::max(1, width[ci]) : 0;
+        }
+        return rows;
+    }
+
+    int dml(const Translation &tr, const db::ParamValues &params)
+    {
+        sqlite3_stmt *st = prepare(tr.sql);
+        bind(st, tr, params);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) sqliteError(rc);
+        return sqlite3_changes(db);
+    }
+
+    void ddl(const Translation &tr)
+    {
+        schemaChanged();
+        const QByteArray q = tr.sql.toUtf8();
+        char *err = nullptr;
+        const int rc = sqlite3_exec(db, q.constData(), nullptr, nullptr, &err);
+        sqlite3_free(err);
+        schemaChanged();
+        if (rc != SQLITE_OK) sqliteError(rc);
+    }
+
+    void setRole(const Translation &tr)
+    {
+        if (tr.role != u"KORVA_USER") raise(QStringLiteral("ORA-01919: role '%1' does not exist").arg(tr.role));
+        if (!ServerSettings::verifyRolePassword(db, tr.password))
+            raise(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(tr.role));
+        session.enabledRoles = {tr.role};
+    }
+
+    void call(const Translation::Step &step, const db::ParamValues &params)
+    {
+        std::vector<Variant> values;
+        if (!step.statement->columnNames.isEmpty()) {
+            std::unique_ptr<db::RowSet> args = query(*step.statement, params);
+            for (int i = 0; i < args->columnCount(); ++i) values.push_back(args->value(0, i));
+        }
+        const QString &p = step.procedure;
+        auto arity = [&](std::size_t n) {
+            if (values.size() != n)
+                raise(QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00306: wrong number or types of arguments in call to '%1'")
+                          .arg(p.section(QLatin1Char('.'), -1)));
+        };
+        if (p == u"KORVA.PKG_KORVA.SET_EMPRESA") {
+            arity(1);
+            session.company = values[0].isNullOrEmpty() ? Variant::null() : Variant::fromDouble(values[0].toDouble());
+        } else if (p == u"KORVA.SET_NLS_PARAMETERS") {
+            arity(0);
+            // The suite's Brazilian session formats.
+            session.nlsDateFormat = QStringLiteral("DD/MM/YYYY");
+            session.nlsDecimal = QLatin1Char(',');
+            session.nlsGroup = QLatin1Char('.');
+        } else if (p == u"KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA" ||
+                   p == u"KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA") {
+            arity(0);
+            // The on-line accounting writes its findings into
+            // KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO as it posts; this server
+            // keeps no further state, so both calls only check their arguments.
+        } else if (p == u"RAISE_APPLICATION_ERROR") {
+            if (values.size() < 2) arity(2);
+            const int code = static_cast<int>(values[0].toDouble());
+            if (code > -20000 || code < -20999)
+                raise(QStringLiteral("ORA-21000: error number argument to raise_application_error of %1 is out of range").arg(code));
+            raise(QStringLiteral("ORA%1: %2").arg(code).arg(values[1].toString()));
+        } else if (p == u"DBMS_OUTPUT.PUT_LINE") {
+            // no output buffer on this server
+        } else {
+            raise(QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00201: identifier '%1' must be declared").arg(p));
+        }
+    }
+
+    int run(const Translation &tr, const db::ParamValues &params, std::unique_ptr<db::RowSet> *rows)
+    {
+        switch (tr.kind) {
+        case Translation::Query:
+            if (rows) *rows = query(tr, params);
+            else query(tr, params);
+            return 0;
+        case Translation::Dml: return dml(tr, params);
+        case Translation::Ddl: ddl(tr); return 0;
+        case Translation::SetRole: setRole(tr); return 0;
+        case Translation::Transaction:
+        case Translation::NoOp: return 0;
+        case Translation::Block: {
+            int affected = 0;
+            for (const Translation::Step &step : tr.steps) {
+                if (!step.procedure.isEmpty()) call(step, params);
+                else affected += run(*step.statement, params, nullptr);
+            }
+            return affected;
+        }
+        }
+        return 0;
+    }
+
+};
+
+namespace {
+
+int authorize(void *, int action, const char *, const char *, const char *, const char *)
+{
+    // Statements never reach another database file.
+    return (action == SQLITE_ATTACH || action == SQLITE_DETACH) ? SQLITE_DENY : SQLITE_OK;
+}
+
+[[noreturn]] void openFailed(const QString &path, const QString &why)
+{
+    throw EDatabaseError(QStringLiteral("ORA-01157: cannot open database file '%1': %2").arg(path, why), 1157);
+}
+
+} // namespace
+
+OracleConnection::OracleConnection() : d(std::make_unique<Impl>()) {}
+OracleConnection::~OracleConnection() = default;
+
+std::unique_ptr<OracleConnection> OracleConnection::open(const QString &path, OpenMode mode, const QString &user)
+{
+    const bool memory = path == u":memory:";
+    if (!memory) {
+        const QFileInfo fi(path);
+        if (mode == OpenMode::Existing && !fi.exists()) openFailed(path, QStringLiteral("file does not exist"));
+        if (fi.exists() && (!fi.isFile() || !fi.isReadable())) openFailed(path, QStringLiteral("file cannot be read"));
+    }
+    std::unique_ptr<OracleConnection> c(new OracleConnection());
+    Impl &d = *c->d;
+    d.path = path;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (mode == OpenMode::Create || memory) flags |= SQLITE_OPEN_CREATE;
+    const QByteArray p = path.toUtf8();
+    int rc = sqlite3_open_v2(p.constData(), &d.db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why = d.db ? QString::fromUtf8(sqlite3_errmsg(d.db)) : QStringLiteral("out of memory");
+        openFailed(path, why);
+    }
+    sqlite3_busy_timeout(d.db, 2000);
+    sqlite3_extended_result_codes(d.db, 1);
+    sqlite3_db_config(d.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(d.db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(d.db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_db_config(d.db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    // Touch the file now so that a file that is no database, or one locked by
+    // another process, is reported at once with its name.
+    char *err = nullptr;
+    rc = sqlite3_exec(d.db, "SELECT count(*) FROM sqlite_master; PRAGMA case_sensitive_like = ON;", nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString why = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(err);
+        openFailed(path, (rc & 0xff) == SQLITE_BUSY ? QStringLiteral("database is locked") : why);
+    }
+    d.session.db = d.db;
+    d.session.user = user.toUpper();
+    registerFunctions(d.db, &d.session);
+    Schema::createSessionTables(d.db);
+    // DUAL: one row, private to the connection so that every database has it.
+    sqlite3_exec(d.db, "CREATE TEMP TABLE IF NOT EXISTS dual (dummy VARCHAR2(1));"
+                       "INSERT INTO temp.dual SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM temp.dual);", nullptr, nullptr, nullptr);
+    sqlite3_set_authorizer(d.db, authorize, nullptr);
+    return c;
+}
+
+db::StatementResult OracleConnection::execute(const QString &sql, const db::ParamValues &params)
+{
+    if (!d->db) raise(QStringLiteral("ORA-03114: not connected to ORACLE"));
+    std::shared_ptr<const Translation> tr = d->translation(sql);
+    db::StatementResult result;
+    result.rowsAffected = d->run(*tr, params, &result.rows);
+    return result;
+}
+
+QString OracleConnection::description() const { return d->path; }
+bool OracleConnection::isOpen() const { return d->db != nullptr; }
+sqlite3 *OracleConnection::handle() const { return d->db; }
+ServerSession &OracleConnection::session() { return d->session; }
+const QString &OracleConnection::path() const { return d->path; }
+
+void registerBackend()
+{
+    db::Database::setConnectionFactory([](const QStringList &params) -> std::unique_ptr<db::Connection> {
+        QString server, user = QStringLiteral("KORVA");
+        for (const QString &line : params) {
+            const QString key = line.section(QLatin1Char('='), 0, 0).trimmed().toUpper();
+            const QString value = line.section(QLatin1Char('='), 1);
+            if (key == u"SERVER NAME") server = value;
+            else if (key == u"USER NAME" && !value.isEmpty()) user = value;
+        }
+        if (server.isEmpty()) raise(QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified"));
+        return OracleConnection::open(server, OracleConnection::OpenMode::Existing, user);
+    });
+}
+
+} // namespace korva::oracle

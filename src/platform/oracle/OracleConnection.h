@@ -1,0 +1,44 @@
+#pragma once
+#include "db/Connection.h"
+#include <QString>
+#include <memory>
+
+struct sqlite3;
+
+namespace korva::oracle {
+
+class ServerSession;
+
+// One database session of the embedded Oracle-dialect server: a SQLite database
+// file underneath, the statements translated from the Oracle dialect, Oracle's
+// semantics on top, and the session's own state (current company, NLS formats,
+// enabled role, private value-list and session tables).
+class OracleConnection : public db::Connection {
+public:
+    enum class OpenMode { Existing, Create };
+
+    // Opens the database file (":memory:" for a private in-memory database).
+    // Raises EDatabaseError naming the file when it is missing, unreadable or locked.
+    static std::unique_ptr<OracleConnection> open(const QString &path, OpenMode mode = OpenMode::Existing,
+                                                  const QString &user = QStringLiteral("KORVA"));
+    ~OracleConnection() override;
+
+    db::StatementResult execute(const QString &sql, const db::ParamValues &params) override;
+    QString description() const override;
+    bool isOpen() const override;
+
+    sqlite3 *handle() const;
+    ServerSession &session();
+    const QString &path() const;
+
+private:
+    OracleConnection();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Lets db::Database open connections of its own: the parameter "SERVER NAME"
+// names the database file, "USER NAME" the session user.
+void registerBackend();
+
+} // namespace korva::oracle

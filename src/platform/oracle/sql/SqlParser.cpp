@@ -1,0 +1,686 @@
+#include "oracle/sql/SqlParser.h"
+#include "core/Exceptions.h"
+#include <QSet>
+
+namespace korva::oracle::sql {
+
+namespace {
+
+const QSet<QString> &reserved()
+{
+    static const QSet<QString> words = {
+        QStringLiteral("FROM"), QStringLiteral("WHERE"), QStringLiteral("GROUP"), QStringLiteral("ORDER"),
+        QStringLiteral("HAVING"), QStringLiteral("UNION"), QStringLiteral("MINUS"), QStringLiteral("INTERSECT"),
+        QStringLiteral("ON"), QStringLiteral("JOIN"), QStringLiteral("LEFT"), QStringLiteral("RIGHT"),
+        QStringLiteral("FULL"), QStringLiteral("INNER"), QStringLiteral("CROSS"), QStringLiteral("OUTER"),
+        QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT"), QStringLiteral("IS"),
+        QStringLiteral("IN"), QStringLiteral("LIKE"), QStringLiteral("BETWEEN"), QStringLiteral("AS"),
+        QStringLiteral("SELECT"), QStringLiteral("WHEN"), QStringLiteral("THEN"), QStringLiteral("ELSE"),
+        QStringLiteral("END"), QStringLiteral("CASE"), QStringLiteral("FOR"), QStringLiteral("INTO"),
+        QStringLiteral("VALUES"), QStringLiteral("SET"), QStringLiteral("USING"), QStringLiteral("NATURAL"),
+        QStringLiteral("CONNECT"), QStringLiteral("START"), QStringLiteral("DISTINCT"), QStringLiteral("ALL"),
+        QStringLiteral("NULL"), QStringLiteral("BY"), QStringLiteral("ASC"), QStringLiteral("DESC"),
+        QStringLiteral("NULLS"), QStringLiteral("OVER"), QStringLiteral("ESCAPE"), QStringLiteral("EXISTS"),
+        QStringLiteral("PRIOR"), QStringLiteral("WITH"),
+    };
+    return words;
+}
+
+[[noreturn]] void fail(const char *text, int code)
+{
+    throw EDatabaseError(QString::fromUtf8(text), code);
+}
+
+class Parser {
+public:
+    Parser(const QString &sql) : m_sql(sql), m_tokens(tokenize(sql)) {}
+
+    Statement statement()
+    {
+        Statement st = statementBody(true);
+        if (peek().isOp(u";")) next();
+        if (peek().kind != TokenKind::End) fail("ORA-00933: SQL command not properly ended", 933);
+        return st;
+    }
+
+private:
+    const Token &peek(int k = 0) const
+    {
+        const std::size_t i = std::min(m_pos + static_cast<std::size_t>(k), m_tokens.size() - 1);
+        return m_tokens[i];
+    }
+    const Token &next() { const Token &t = m_tokens[m_pos]; if (m_pos + 1 < m_tokens.size()) ++m_pos; return t; }
+    bool acceptWord(QStringView w) { if (peek().isWord(w)) { next(); return true; } return false; }
+    bool acceptOp(QStringView o) { if (peek().isOp(o)) { next(); return true; } return false; }
+    void expectWord(QStringView w, const char *err = "ORA-00905: missing keyword", int code = 905)
+    {
+        if (!acceptWord(w)) fail(err, code);
+    }
+    void expectOp(QStringView o)
+    {
+        if (acceptOp(o)) return;
+        if (o == u")") fail("ORA-00907: missing right parenthesis", 907);
+        if (o == u"(") fail("ORA-00906: missing left parenthesis", 906);
+        if (o == u",") fail("ORA-00917: missing comma", 917);
+        fail("ORA-00933: SQL command not properly ended", 933);
+    }
+
+    bool isIdentToken(const Token &t) const
+    {
+        return t.kind == TokenKind::QuotedIdentifier || (t.kind == TokenKind::Identifier && !reserved().contains(t.text));
+    }
+    Ident ident()
+    {
+        const Token &t = peek();
+        if (t.kind == TokenKind::QuotedIdentifier) { next(); return Ident{t.text, true}; }
+        if (t.kind == TokenKind::Identifier) { next(); return Ident{t.text, false}; }
+        fail("ORA-00904: : invalid identifier", 904);
+    }
+    std::vector<Ident> dottedName()
+    {
+        std::vector<Ident> parts{ident()};
+        while (peek().isOp(u".") && (peek(1).kind == TokenKind::Identifier || peek(1).kind == TokenKind::QuotedIdentifier)) {
+            next();
+            parts.push_back(ident());
+        }
+        return parts;
+    }
+
+    Statement statementBody(bool topLevel)
+    {
+        Statement st;
+        const Token &t = peek();
+        if (t.isWord(u"SELECT") || t.isOp(u"(") || t.isWord(u"WITH")) {
+            st.kind = Statement::SelectStmt;
+            st.select = select();
+            if (acceptWord(u"FOR")) { expectWord(u"UPDATE"); while (peek().kind != TokenKind::End && !peek().isOp(u";")) next(); }
+        } else if (acceptWord(u"INSERT")) {
+            st.kind = Statement::Insert;
+            expectWord(u"INTO");
+            st.table = dottedName();
+            if (isIdentToken(peek()) && !peek().isWord(u"VALUES")) { st.alias = ident(); st.hasAlias = true; }
+            if (peek().isOp(u"(") && !(peek(1).isWord(u"SELECT"))) {
+                next();
+                do st.columns.push_back(ident()); while (acceptOp(u","));
+                expectOp(u")");
+            }
+            if (acceptWord(u"VALUES")) {
+                expectOp(u"(");
+                do st.values.push_back(expr()); while (acceptOp(u","));
+                expectOp(u")");
+            } else if (peek().isWord(u"SELECT") || peek().isOp(u"(")) {
+                st.select = select();
+            } else {
+                fail("ORA-00926: missing VALUES keyword", 926);
+            }
+        } else if (acceptWord(u"UPDATE")) {
+            st.kind = Statement::Update;
+            st.table = dottedName();
+            if (isIdentToken(peek())) { st.alias = ident(); st.hasAlias = true; }
+            expectWord(u"SET");
+            do {
+                std::vector<Ident> col = dottedName();
+                expectOp(u"=");
+                st.sets.emplace_back(col.back(), expr());
+            } while (acceptOp(u","));
+            if (acceptWord(u"WHERE")) st.where = condition();
+        } else if (acceptWord(u"DELETE")) {
+            st.kind = Statement::Delete;
+            acceptWord(u"FROM");
+            st.table = dottedName();
+            if (isIdentToken(peek())) { st.alias = ident(); st.hasAlias = true; }
+            if (acceptWord(u"WHERE")) st.where = condition();
+        } else if (topLevel && (t.isWord(u"BEGIN") || t.isWord(u"DECLARE"))) {
+            if (t.isWord(u"DECLARE")) fail("ORA-06550: line 1, column 1:\nPLS-00103: DECLARE sections are not supported", 6550);
+            next();
+            st.kind = Statement::Block;
+            while (!peek().isWord(u"END")) {
+                if (peek().kind == TokenKind::End) fail("ORA-06550: line 1, column 1:\nPLS-00103: Encountered the symbol \"end-of-file\"", 6550);
+                st.body.push_back(blockStatement());
+            }
+            next();
+            if (!peek().isOp(u";")) fail("ORA-06550: line 1, column 1:\nPLS-00103: Encountered the symbol \"end-of-file\" when expecting \";\"", 6550);
+        } else if (acceptWord(u"SET")) {
+            expectWord(u"ROLE");
+            st.kind = Statement::SetRole;
+            st.role = ident().name;
+            if (acceptWord(u"IDENTIFIED")) {
+                expectWord(u"BY");
+                const Token &pw = next();
+                if (pw.kind != TokenKind::Identifier && pw.kind != TokenKind::QuotedIdentifier && pw.kind != TokenKind::Number)
+                    fail("ORA-00988: missing or invalid password(s)", 988);
+                // Passwords are case-sensitive: take them as written.
+                st.password = pw.kind == TokenKind::QuotedIdentifier ? pw.text : m_sql.mid(pw.begin, pw.end - pw.begin);
+            }
+        } else if (acceptWord(u"CREATE")) {
+            bool global = acceptWord(u"GLOBAL");
+            bool temp = acceptWord(u"TEMPORARY");
+            if (global && !temp) fail("ORA-00901: invalid CREATE command", 901);
+            if (acceptWord(u"TABLE")) {
+                st.kind = Statement::CreateTable;
+                st.temporary = temp;
+                st.table = dottedName();
+                createTableBody(st);
+            } else if (acceptWord(u"UNIQUE") ? acceptWord(u"INDEX") : acceptWord(u"INDEX")) {
+                st.kind = Statement::CreateIndex;
+                st.indexName = dottedName().back();
+                expectWord(u"ON");
+                st.table = dottedName();
+                expectOp(u"(");
+                do st.columns.push_back(ident()); while (acceptOp(u","));
+                expectOp(u")");
+            } else {
+                fail("ORA-00901: invalid CREATE command", 901);
+            }
+        } else if (acceptWord(u"DROP")) {
+            expectWord(u"TABLE");
+            st.kind = Statement::DropTable;
+            st.table = dottedName();
+            if (acceptWord(u"CASCADE")) expectWord(u"CONSTRAINTS");
+            acceptWord(u"PURGE");
+        } else if (acceptWord(u"COMMIT")) {
+            st.kind = Statement::Commit;
+            acceptWord(u"WORK");
+        } else if (acceptWord(u"ROLLBACK")) {
+            st.kind = Statement::Rollback;
+            acceptWord(u"WORK");
+        } else {
+            fail("ORA-00900: invalid SQL statement", 900);
+        }
+        return st;
+    }
+
+    Statement blockStatement()
+    {
+        Statement st;
+        const Token &t = peek();
+        if (t.isWord(u"NULL")) {
+            next();
+            st.kind = Statement::NullStmt;
+        } else if (t.isWord(u"INSERT") || t.isWord(u"UPDATE") || t.isWord(u"DELETE") || t.isWord(u"COMMIT") || t.isWord(u"ROLLBACK")) {
+            st = statementBody(false);
+        } else if (t.kind == TokenKind::Identifier || t.kind == TokenKind::QuotedIdentifier) {
+            st.kind = Statement::Call;
+            QStringList names;
+            for (const Ident &i : dottedName()) names << i.name;
+            st.procedure = names.join(QLatin1Char('.'));
+            if (acceptOp(u"(")) {
+                if (!peek().isOp(u")")) {
+                    do st.values.push_back(expr()); while (acceptOp(u","));
+                }
+                expectOp(u")");
+            }
+        } else {
+            fail("ORA-06550: line 1, column 1:\nPLS-00103: Encountered an unexpected symbol", 6550);
+        }
+        if (!acceptOp(u";")) fail("ORA-06550: line 1, column 1:\nPLS-00103: Encountered a symbol when expecting \";\"", 6550);
+        return st;
+    }
+
+    void createTableBody(Statement &st)
+    {
+        expectOp(u"(");
+        do {
+            if (peek().isWord(u"CONSTRAINT") || peek().isWord(u"PRIMARY") || peek().isWord(u"UNIQUE") || peek().isWord(u"FOREIGN")) {
+                const int b = peek().begin;
+                int depth = 0;
+                while (peek().kind != TokenKind::End) {
+                    if (peek().isOp(u"(")) ++depth;
+                    if (peek().isOp(u")")) { if (depth == 0) break; --depth; }
+                    if (depth == 0 && peek().isOp(u",")) break;
+                    next();
+                }
+                st.tableConstraints << m_sql.mid(b, peek().begin - b).trimmed();
+                continue;
+            }
+            ColumnDef cd;
+            cd.name = ident();
+            const int tb = peek().begin;
+            ident();   // type name
+            if (acceptOp(u"(")) { while (!peek().isOp(u")") && peek().kind != TokenKind::End) next(); expectOp(u")"); }
+            cd.typeText = m_sql.mid(tb, m_tokens[m_pos - 1].end - tb);
+            const int cb = peek().begin;
+            int depth = 0;
+            while (peek().kind != TokenKind::End) {
+                if (peek().isOp(u"(")) ++depth;
+                if (peek().isOp(u")")) { if (depth == 0) break; --depth; }
+                if (depth == 0 && peek().isOp(u",")) break;
+                next();
+            }
+            cd.constraints = m_sql.mid(cb, peek().begin - cb).trimmed();
+            st.columnDefs.push_back(std::move(cd));
+        } while (acceptOp(u","));
+        expectOp(u")");
+        if (acceptWord(u"ON")) { expectWord(u"COMMIT"); next(); expectWord(u"ROWS"); }
+    }
+
+public:
+    std::unique_ptr<Select> select()
+    {
+        auto sel = std::make_unique<Select>();
+        sel->cores.push_back(selectCore(*sel));
+        for (;;) {
+            QString op;
+            if (acceptWord(u"UNION")) op = acceptWord(u"ALL") ? QStringLiteral("UNION ALL") : QStringLiteral("UNION");
+            else if (acceptWord(u"INTERSECT")) op = QStringLiteral("INTERSECT");
+            else if (acceptWord(u"MINUS")) op = QStringLiteral("MINUS");
+            else break;
+            sel->setOps.push_back(op);
+            sel->cores.push_back(selectCore(*sel));
+        }
+        if (acceptWord(u"ORDER")) {
+            expectWord(u"BY");
+            sel->orderBy = orderList();
+        }
+        return sel;
+    }
+
+private:
+    std::vector<OrderItem> orderList()
+    {
+        std::vector<OrderItem> items;
+        do {
+            OrderItem oi;
+            oi.expr = expr();
+            if (acceptWord(u"DESC")) oi.desc = true;
+            else acceptWord(u"ASC");
+            if (acceptWord(u"NULLS")) {
+                if (acceptWord(u"FIRST")) oi.nulls = 1;
+                else { expectWord(u"LAST"); oi.nulls = 2; }
+            }
+            items.push_back(std::move(oi));
+        } while (acceptOp(u","));
+        return items;
+    }
+
+    // A parenthesised select inside a compound ("(SELECT ...) UNION ...") is read as one core
+    // holding an inline view, which keeps the same rows.
+    SelectCore selectCore(Select &)
+    {
+        SelectCore core;
+        if (peek().isOp(u"(")) {
+            next();
+            TableRef tr;
+            tr.sub = select();
+            expectOp(u")");
+            SelectItem it;
+            it.star = true;
+            core.items.push_back(std::move(it));
+            core.from.push_back(std::move(tr));
+            return core;
+        }
+        if (!acceptWord(u"SELECT")) fail("ORA-00928: missing SELECT keyword", 928);
+        if (acceptWord(u"DISTINCT") || acceptWord(u"UNIQUE")) core.distinct = true;
+        else acceptWord(u"ALL");
+        do core.items.push_back(selectItem()); while (acceptOp(u","));
+        if (!acceptWord(u"FROM")) fail("ORA-00923: FROM keyword not found where expected", 923);
+        fromList(core);
+        if (acceptWord(u"WHERE")) core.where = condition();
+        if (acceptWord(u"GROUP")) {
+            expectWord(u"BY");
+            do core.groupBy.push_back(expr()); while (acceptOp(u","));
+        }
+        if (acceptWord(u"HAVING")) core.having = condition();
+        return core;
+    }
+
+    SelectItem selectItem()
+    {
+        SelectItem it;
+        if (peek().isOp(u"*")) { next(); it.star = true; return it; }
+        // qualifier.* (one or two parts)
+        if ((peek().kind == TokenKind::Identifier || peek().kind == TokenKind::QuotedIdentifier) && peek(1).isOp(u".")) {
+            if (peek(2).isOp(u"*")) {
+                it.star = true;
+                it.starQualifier.push_back(ident());
+                next(); next();
+                return it;
+            }
+            if ((peek(2).kind == TokenKind::Identifier || peek(2).kind == TokenKind::QuotedIdentifier) && peek(3).isOp(u".") && peek(4).isOp(u"*")) {
+                it.star = true;
+                it.starQualifier.push_back(ident());
+                next();
+                it.starQualifier.push_back(ident());
+                next(); next();
+                return it;
+            }
+        }
+        const int b = peek().begin;
+        it.expr = expr();
+        it.sourceText = m_sql.mid(b, m_tokens[m_pos - 1].end - b);
+        if (acceptWord(u"AS")) { it.alias = ident(); it.hasAlias = true; }
+        else if (isIdentToken(peek())) { it.alias = ident(); it.hasAlias = true; }
+        return it;
+    }
+
+    void fromList(SelectCore &core)
+    {
+        core.from.push_back(tableRef(TableRef::Comma));
+        for (;;) {
+            if (acceptOp(u",")) { core.from.push_back(tableRef(TableRef::Comma)); continue; }
+            TableRef::Join j;
+            if (acceptWord(u"JOIN")) j = TableRef::Inner;
+            else if (acceptWord(u"INNER")) { expectWord(u"JOIN"); j = TableRef::Inner; }
+            else if (acceptWord(u"LEFT")) { acceptWord(u"OUTER"); expectWord(u"JOIN"); j = TableRef::Left; }
+            else if (acceptWord(u"RIGHT")) { acceptWord(u"OUTER"); expectWord(u"JOIN"); j = TableRef::Right; }
+            else if (acceptWord(u"FULL")) { acceptWord(u"OUTER"); expectWord(u"JOIN"); j = TableRef::Full; }
+            else if (acceptWord(u"CROSS")) { expectWord(u"JOIN"); j = TableRef::Cross; }
+            else break;
+            TableRef tr = tableRef(j);
+            if (j != TableRef::Cross) { expectWord(u"ON"); tr.on = condition(); }
+            core.from.push_back(std::move(tr));
+        }
+    }
+
+    TableRef tableRef(TableRef::Join join)
+    {
+        TableRef tr;
+        tr.join = join;
+        if (acceptOp(u"(")) {
+            tr.sub = select();
+            expectOp(u")");
+        } else {
+            tr.name = dottedName();
+        }
+        acceptWord(u"AS");
+        if (isIdentToken(peek())) { tr.alias = ident(); tr.hasAlias = true; }
+        return tr;
+    }
+
+    // ---- expressions ----
+    NodeP make(Node::Kind k, int begin) { auto n = std::make_unique<Node>(k); n->begin = begin; return n; }
+    NodeP finish(NodeP n) { n->end = m_tokens[m_pos > 0 ? m_pos - 1 : 0].end; return n; }
+
+public:
+    NodeP condition() { return orExpr(); }
+
+private:
+    NodeP orExpr()
+    {
+        NodeP left = andExpr();
+        while (peek().isWord(u"OR")) {
+            next();
+            auto n = make(Node::Or, left->begin);
+            n->args.push_back(std::move(left));
+            n->args.push_back(andExpr());
+            left = finish(std::move(n));
+        }
+        return left;
+    }
+    NodeP andExpr()
+    {
+        NodeP left = notExpr();
+        while (peek().isWord(u"AND")) {
+            next();
+            auto n = make(Node::And, left->begin);
+            n->args.push_back(std::move(left));
+            n->args.push_back(notExpr());
+            left = finish(std::move(n));
+        }
+        return left;
+    }
+    NodeP notExpr()
+    {
+        if (peek().isWord(u"NOT")) {
+            const int b = next().begin;
+            auto n = make(Node::Unary, b);
+            n->text = QStringLiteral("NOT");
+            n->args.push_back(notExpr());
+            return finish(std::move(n));
+        }
+        return predicate();
+    }
+    NodeP predicate()
+    {
+        if (peek().isWord(u"EXISTS")) {
+            const int b = next().begin;
+            auto n = make(Node::Exists, b);
+            expectOp(u"(");
+            n->sub = select();
+            expectOp(u")");
+            return finish(std::move(n));
+        }
+        NodeP left = expr();
+        const int b = left->begin;
+        const Token &t = peek();
+        if (t.kind == TokenKind::Operator && (t.text == u"=" || t.text == u"<>" || t.text == u"!=" || t.text == u"<" ||
+                                              t.text == u">" || t.text == u"<=" || t.text == u">=")) {
+            QString op = next().text;
+            if (op == u"<>") op = QStringLiteral("!=");
+            auto n = make(Node::Compare, b);
+            n->text = op;
+            n->args.push_back(std::move(left));
+            if (peek().isWord(u"ANY") || peek().isWord(u"SOME") || peek().isWord(u"ALL"))
+                fail("ORA-00936: missing expression", 936);
+            n->args.push_back(expr());
+            return finish(std::move(n));
+        }
+        if (t.isWord(u"IS")) {
+            next();
+            auto n = make(Node::IsNull, b);
+            n->negated = acceptWord(u"NOT");
+            expectWord(u"NULL", "ORA-00908: missing NULL keyword", 908);
+            n->args.push_back(std::move(left));
+            return finish(std::move(n));
+        }
+        bool negated = false;
+        if (t.isWord(u"NOT") && (peek(1).isWord(u"LIKE") || peek(1).isWord(u"IN") || peek(1).isWord(u"BETWEEN"))) {
+            next();
+            negated = true;
+        }
+        if (acceptWord(u"LIKE")) {
+            auto n = make(Node::Like, b);
+            n->negated = negated;
+            n->args.push_back(std::move(left));
+            n->args.push_back(expr());
+            if (acceptWord(u"ESCAPE")) n->args.push_back(expr());
+            return finish(std::move(n));
+        }
+        if (acceptWord(u"BETWEEN")) {
+            auto n = make(Node::Between, b);
+            n->negated = negated;
+            n->args.push_back(std::move(left));
+            n->args.push_back(expr());
+            expectWord(u"AND");
+            n->args.push_back(expr());
+            return finish(std::move(n));
+        }
+        if (acceptWord(u"IN")) {
+            expectOp(u"(");
+            if (peek().isWord(u"SELECT") || peek().isWord(u"WITH")) {
+                auto n = make(Node::InSelect, b);
+                n->negated = negated;
+                n->args.push_back(std::move(left));
+                n->sub = select();
+                expectOp(u")");
+                return finish(std::move(n));
+            }
+            auto n = make(Node::InList, b);
+            n->negated = negated;
+            n->args.push_back(std::move(left));
+            do n->args.push_back(expr()); while (acceptOp(u","));
+            expectOp(u")");
+            return finish(std::move(n));
+        }
+        if (negated) fail("ORA-00920: invalid relational operator", 920);
+        return left;
+    }
+
+public:
+    NodeP expr()
+    {
+        NodeP left = term();
+        for (;;) {
+            const Token &t = peek();
+            if (!(t.isOp(u"+") || t.isOp(u"-") || t.isOp(u"||"))) break;
+            const QString op = next().text;
+            auto n = make(Node::Binary, left->begin);
+            n->text = op;
+            n->args.push_back(std::move(left));
+            n->args.push_back(term());
+            left = finish(std::move(n));
+        }
+        return left;
+    }
+
+private:
+    NodeP term()
+    {
+        NodeP left = unary();
+        for (;;) {
+            const Token &t = peek();
+            if (!(t.isOp(u"*") || t.isOp(u"/"))) break;
+            const QString op = next().text;
+            auto n = make(Node::Binary, left->begin);
+            n->text = op;
+            n->args.push_back(std::move(left));
+            n->args.push_back(unary());
+            left = finish(std::move(n));
+        }
+        return left;
+    }
+    NodeP unary()
+    {
+        if (peek().isOp(u"-") || peek().isOp(u"+")) {
+            const Token &t = next();
+            auto n = make(Node::Unary, t.begin);
+            n->text = t.text;
+            n->args.push_back(unary());
+            return finish(std::move(n));
+        }
+        return primary();
+    }
+    NodeP primary()
+    {
+        const Token &t = peek();
+        const int b = t.begin;
+        switch (t.kind) {
+        case TokenKind::Number: {
+            next();
+            auto n = make(Node::Number, b);
+            n->text = t.text;
+            return finish(std::move(n));
+        }
+        case TokenKind::String: {
+            next();
+            // Oracle: the empty string is NULL.
+            auto n = make(t.text.isEmpty() ? Node::Null : Node::String, b);
+            n->text = t.text;
+            return finish(std::move(n));
+        }
+        case TokenKind::Parameter: {
+            next();
+            auto n = make(Node::Param, b);
+            n->text = t.text;
+            return finish(std::move(n));
+        }
+        case TokenKind::Operator:
+            if (t.isOp(u"(")) {
+                next();
+                if (peek().isWord(u"SELECT") || peek().isWord(u"WITH")) {
+                    auto n = make(Node::ScalarSelect, b);
+                    n->sub = select();
+                    expectOp(u")");
+                    return finish(std::move(n));
+                }
+                NodeP inner = condition();
+                expectOp(u")");
+                inner->begin = b;
+                inner->end = m_tokens[m_pos - 1].end;
+                return inner;
+            }
+            fail("ORA-00936: missing expression", 936);
+        case TokenKind::Identifier:
+            if (t.text == u"NULL") { next(); return finish(make(Node::Null, b)); }
+            if (t.text == u"CASE") return caseExpr();
+            if (reserved().contains(t.text) && t.text != u"PRIOR") fail("ORA-00936: missing expression", 936);
+            [[fallthrough]];
+        case TokenKind::QuotedIdentifier: {
+            std::vector<Ident> parts = dottedName();
+            if (peek().isOp(u"(") && !(peek(1).isOp(u"+") && peek(2).isOp(u")"))) {
+                bool anyQuoted = false;
+                for (const Ident &p : parts) anyQuoted |= p.quoted;
+                if (anyQuoted) fail("ORA-00904: invalid identifier", 904);
+                QStringList names;
+                for (const Ident &p : parts) names << p.name;
+                return functionCall(names.join(QLatin1Char('.')), b);
+            }
+            auto n = make(Node::Column, b);
+            n->parts = std::move(parts);
+            if (peek().isOp(u"(") && peek(1).isOp(u"+") && peek(2).isOp(u")")) {
+                next(); next(); next();
+                n->outerMark = true;
+            }
+            return finish(std::move(n));
+        }
+        case TokenKind::End:
+            break;
+        }
+        fail("ORA-00936: missing expression", 936);
+    }
+
+    NodeP functionCall(const QString &name, int b)
+    {
+        expectOp(u"(");
+        auto n = make(Node::Function, b);
+        n->text = name;
+        if (peek().isOp(u"*")) {
+            next();
+            n->star = true;
+        } else if (!peek().isOp(u")")) {
+            if (acceptWord(u"DISTINCT")) n->distinct = true;
+            else acceptWord(u"ALL");
+            do n->args.push_back(condition()); while (acceptOp(u","));
+        }
+        expectOp(u")");
+        if (acceptWord(u"OVER")) {
+            n->hasOver = true;
+            expectOp(u"(");
+            if (acceptWord(u"PARTITION")) {
+                expectWord(u"BY");
+                do n->partitionBy.push_back(expr()); while (acceptOp(u","));
+            }
+            if (acceptWord(u"ORDER")) {
+                expectWord(u"BY");
+                n->overOrder = orderList();
+            }
+            expectOp(u")");
+        }
+        return finish(std::move(n));
+    }
+
+    NodeP caseExpr()
+    {
+        const int b = next().begin;
+        auto n = make(Node::Case, b);
+        if (!peek().isWord(u"WHEN")) {
+            n->hasOperand = true;
+            n->args.push_back(expr());
+        }
+        while (acceptWord(u"WHEN")) {
+            n->args.push_back(n->hasOperand ? expr() : condition());
+            expectWord(u"THEN");
+            n->args.push_back(expr());
+        }
+        if (acceptWord(u"ELSE")) {
+            n->hasElse = true;
+            n->args.push_back(expr());
+        }
+        expectWord(u"END");
+        return finish(std::move(n));
+    }
+
+    QString m_sql;
+    std::vector<Token> m_tokens;
+    std::size_t m_pos = 0;
+};
+
+} // namespace
+
+Statement parseStatement(const QString &sql)
+{
+    Parser p(sql);
+    return p.statement();
+}
+
+} // namespace korva::oracle::sql

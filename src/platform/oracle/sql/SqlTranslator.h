@@ -1,0 +1,45 @@
+#pragma once
+#include "oracle/sql/SqlAst.h"
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace korva::oracle::sql {
+
+// What the translator needs to know of the database: the columns of a table.
+struct TableInfo {
+    QString sqliteName;                                // e.g. korva_pcp__pallet
+    std::vector<std::pair<QString, OraType>> columns;  // upper-case names, in table order
+};
+using Catalog = std::function<std::optional<TableInfo>(const QString &sqliteName)>;
+
+// The Oracle object name [schema.]table as the SQLite table that holds it.
+QString sqliteTableName(const std::vector<Ident> &name);
+OraType typeFromDeclaration(const QString &declType);
+
+// One statement translated into SQLite's dialect.
+struct Translation {
+    enum Kind { Query, Dml, Ddl, Block, SetRole, Transaction, NoOp };
+    Kind kind = Query;
+    QString sql;                       // SQLite text (Query, Dml, Ddl)
+    QStringList params;                // parameter names in ?1, ?2, ... order
+    std::vector<OraType> columnTypes;  // Query: inferred type of each result column
+    QStringList columnNames;           // Query: Oracle's names of the result columns
+
+    struct Step {                      // Block: one statement of BEGIN ... END;
+        QString procedure;             // set for a procedure call (dotted, upper case)
+        std::shared_ptr<const Translation> statement;  // DML, or "SELECT args" of a call
+    };
+    std::vector<Step> steps;
+    QString role;                      // SET ROLE
+    QString password;                  // SET ROLE ... IDENTIFIED BY (never logged)
+};
+
+// Translates one parsed statement. Raises EDatabaseError with Oracle's texts for
+// unknown tables, columns and functions.
+Translation translate(const Statement &st, const Catalog &catalog);
+
+} // namespace korva::oracle::sql

@@ -1,0 +1,304 @@
+// korva-host run as a process: seed, server-setting and sql with their output
+// format and exit statuses.
+#include "oracle/schema/ServerSettings.h"
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sqlite3.h>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run korvaHost(const QStringList &args, const QByteArray &rolePassword = QByteArray())
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("KORVA_ROLE_PASSWORD"));
+    if (!rolePassword.isEmpty()) env.insert(QStringLiteral("KORVA_ROLE_PASSWORD"), QString::fromUtf8(rolePassword));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KORVA_HOST_BIN), args);
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    Run r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// Runs a query straight on the SQLite file (not through the server) for expected values.
+QStringList direct(const QString &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *st = nullptr;
+    QStringList rows;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList cells;
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                cells << (sqlite3_column_type(st, i) == SQLITE_NULL ? QStringLiteral("\\N")
+                                                                    : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))));
+            rows << cells.join(QLatin1Char('\t'));
+        }
+    } else {
+        rows << QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+} // namespace
+
+class TestHostCli : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void badArguments_data();
+    void badArguments();
+    void seedRefusesExistingFile();
+    void missingDatabase_data();
+    void missingDatabase();
+    void serverSettings();
+    void valueFormats();
+    void types();
+    void parameters();
+    void companyOption();
+    void script();
+    void failingStatement_data();
+    void failingStatement();
+    void chamberCounts();
+
+private:
+    QString dbFile() const { return m_dir.filePath(QStringLiteral("demo.db")); }
+    QTemporaryDir m_dir;
+};
+
+void TestHostCli::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    const Run r = korvaHost({QStringLiteral("seed"), QStringLiteral("--boxes"), QStringLiteral("500"),
+                             QStringLiteral("--seed"), QStringLiteral("3"), dbFile()});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY(QFile::exists(dbFile()));
+    QCOMPARE(direct(dbFile(), "SELECT count(*) FROM korva_pcp__lote_entrada"), QStringList{QStringLiteral("500")});
+}
+
+void TestHostCli::badArguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("nothing") << QStringList{};
+    QTest::newRow("unknown command") << QStringList{"report"};
+    QTest::newRow("seed without file") << QStringList{"seed"};
+    QTest::newRow("seed bad count") << QStringList{"seed", "--boxes", "many", "x.db"};
+    QTest::newRow("seed negative count") << QStringList{"seed", "--boxes", "-5", "x.db"};
+    QTest::newRow("seed bad seed") << QStringList{"seed", "--seed", "abc", "x.db"};
+    QTest::newRow("setting missing value") << QStringList{"server-setting", "DB", "role_password"};
+    QTest::newRow("setting unknown key") << QStringList{"server-setting", "DB", "senha", "x"};
+    QTest::newRow("sql without statement") << QStringList{"sql", "DB"};
+    QTest::newRow("sql bad param") << QStringList{"sql", "DB", "--param", "x:n=abc", "select 1 from dual"};
+    QTest::newRow("sql bad date param") << QStringList{"sql", "DB", "--param", "x:d=32/01/2024", "select 1 from dual"};
+    QTest::newRow("sql missing script") << QStringList{"sql", "DB", "-f", "/nonexistent/script.sql"};
+}
+
+void TestHostCli::badArguments()
+{
+    QFETCH(QStringList, args);
+    for (QString &a : args)
+        if (a == QLatin1String("DB")) a = dbFile();
+    const Run r = korvaHost(args);
+    QCOMPARE(r.status, 2);
+    QVERIFY(!r.err.isEmpty());
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("x.db"))));
+}
+
+void TestHostCli::seedRefusesExistingFile()
+{
+    const QByteArray before = [&] { QFile f(dbFile()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const Run r = korvaHost({QStringLiteral("seed"), dbFile()});
+    QCOMPARE(r.status, 2);
+    QVERIFY(r.err.contains(dbFile()));
+    QFile f(dbFile());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+}
+
+void TestHostCli::missingDatabase_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("sql") << QStringList{"sql", "MISSING", "select 1 from dual"};
+    QTest::newRow("server-setting") << QStringList{"server-setting", "MISSING", "clock_offset_seconds", "0"};
+}
+
+void TestHostCli::missingDatabase()
+{
+    QFETCH(QStringList, args);
+    const QString missing = m_dir.filePath(QStringLiteral("nao-existe.db"));
+    args.replaceInStrings(QStringLiteral("MISSING"), missing);
+    const Run r = korvaHost(args);
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(missing), qPrintable(r.err));
+    QVERIFY(!QFile::exists(missing));
+}
+
+void TestHostCli::serverSettings()
+{
+    const QString password = QStringLiteral("segredo-do-teste");
+    Run r = korvaHost({QStringLiteral("server-setting"), dbFile(), QStringLiteral("role_password"), password});
+    QCOMPARE(r.status, 0);
+    QVERIFY(!r.out.contains(password) && !r.err.contains(password));
+    const QStringList stored = direct(dbFile(), "SELECT value FROM server_settings WHERE key = 'role_password'");
+    QCOMPARE(stored.size(), 1);
+    QVERIFY(!stored.first().contains(password));
+
+    sqlite3 *db = nullptr;
+    sqlite3_open(dbFile().toUtf8().constData(), &db);
+    QVERIFY(korva::oracle::ServerSettings::verifyRolePassword(db, password));
+    QVERIFY(!korva::oracle::ServerSettings::verifyRolePassword(db, QStringLiteral("errada")));
+    sqlite3_close(db);
+
+    r = korvaHost({QStringLiteral("server-setting"), dbFile(), QStringLiteral("clock_offset_seconds"), QStringLiteral("1.5")});
+    QCOMPARE(r.status, 2);
+    r = korvaHost({QStringLiteral("server-setting"), dbFile(), QStringLiteral("clock_offset_seconds"), QStringLiteral("-3600")});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(direct(dbFile(), "SELECT value FROM server_settings WHERE key = 'clock_offset_seconds'"), QStringList{QStringLiteral("-3600")});
+    r = korvaHost({QStringLiteral("server-setting"), dbFile(), QStringLiteral("clock_offset_seconds"), QStringLiteral("0")});
+    QCOMPARE(r.status, 0);
+}
+
+void TestHostCli::valueFormats()
+{
+    const Run r = korvaHost({QStringLiteral("sql"), dbFile(),
+                             QStringLiteral("select 12 a, 12.5 b, 0.5 c, -3 d, 100000000000000 e, null f, razao_social g "
+                                            "from korva_fis.empresa where codigo_empresa = 7")});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringLiteral("A\tB\tC\tD\tE\tF\tG\n12\t12.5\t0.5\t-3\t100000000000000\t\\N\tCarnes São João\n"));
+}
+
+void TestHostCli::types()
+{
+    const Run r = korvaHost({QStringLiteral("sql"), dbFile(), QStringLiteral("--types"),
+                             QStringLiteral("select id_pallet, usuario_alocacao \"Usuário\", data_alocacao from korva_pcp.pallet where id_pallet = 123;")});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const QStringList lines = r.out.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 4);   // header, types, one row, final line end
+    QCOMPARE(lines[0], QStringLiteral("ID_PALLET\tUsuário\tDATA_ALOCACAO"));
+    QCOMPARE(lines[1], QStringLiteral("ftFloat\tftString\tftDateTime"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^123\t\\S+\t2024-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")).match(lines[2]).hasMatch(),
+             qPrintable(lines[2]));
+    QCOMPARE(lines[3], QString());
+}
+
+void TestHostCli::parameters()
+{
+    const Run r = korvaHost({QStringLiteral("sql"), dbFile(),
+                             QStringLiteral("--param"), QStringLiteral("t=a\tb\\c"),
+                             QStringLiteral("--param"), QStringLiteral("N:n=2.25"),
+                             QStringLiteral("--param"), QStringLiteral("d:d=05/03/2024 14:30:15"),
+                             QStringLiteral("--param"), QStringLiteral("unused=1"),
+                             QStringLiteral("select :t t, :n * 2 n, :d d, :D + 1 amanha from dual")});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringLiteral("T\tN\tD\tAMANHA\na\\tb\\\\c\t4.5\t2024-03-05 14:30:15\t2024-03-06 14:30:15\n"));
+
+    // A parameter the statement needs but nobody gave is a database error.
+    const Run missing = korvaHost({QStringLiteral("sql"), dbFile(), QStringLiteral("select :x from dual")});
+    QCOMPARE(missing.status, 1);
+    QVERIFY(missing.err.contains(QStringLiteral("ORA-")));
+}
+
+void TestHostCli::companyOption()
+{
+    const QString sql = QStringLiteral("select KORVA.PKG_KORVA.GET_EMPRESA EMPRESA from dual");
+    const Run r = korvaHost({QStringLiteral("sql"), dbFile(), QStringLiteral("--company"), QStringLiteral("7"), sql});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringLiteral("EMPRESA\n7\n"));
+}
+
+void TestHostCli::script()
+{
+    const QString file = m_dir.filePath(QStringLiteral("script.sql"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("-- value list 4 and what reads it, in one session\n"
+            "BEGIN\n"
+            "  KORVA.PKG_KORVA.SET_EMPRESA(7);\n"
+            "END;\n"
+            "/\n"
+            "DELETE KORVA.CLAUSULA_IN WHERE CHAVE = 4;\n"
+            "INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( 4 , 11 );\n"
+            "INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( 4 , 12 );\n"
+            "select numero\n"
+            "  from korva.clausula_in\n"
+            " where chave = 4\n"
+            " order by numero;\n"
+            "\n"
+            "select KORVA.PKG_KORVA.GET_EMPRESA e, 'x;y' \"Texto\" from dual;\n");
+    f.close();
+    const Run r = korvaHost({QStringLiteral("sql"), dbFile(), QStringLiteral("-f"), file});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringLiteral("NUMERO\n11\n12\n\nE\tTexto\n7\tx;y\n"));
+
+    // Rows written by one run are private to its session: the next run sees none.
+    const Run again = korvaHost({QStringLiteral("sql"), dbFile(), QStringLiteral("select count(*) n from korva.clausula_in")});
+    QVERIFY2(again.status == 0, qPrintable(again.err));
+    QCOMPARE(again.out, QStringLiteral("N\n0\n"));
+}
+
+void TestHostCli::failingStatement_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown table") << "select * from korva.nao_existe" << "ORA-00942";
+    QTest::newRow("invalid number") << "select to_number('abc') from dual" << "ORA-01722";
+    QTest::newRow("syntax") << "select from where" << "ORA-";
+}
+
+void TestHostCli::failingStatement()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, message);
+    const Run r = korvaHost({QStringLiteral("sql"), dbFile(), sql});
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+
+    // In a script, results before the failure are printed and the rest is not run.
+    const QString file = m_dir.filePath(QStringLiteral("fail.sql"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("select 1 a from dual;\n" + sql.toUtf8() + ";\nselect 2 b from dual;\n");
+    f.close();
+    const Run s = korvaHost({QStringLiteral("sql"), dbFile(), QStringLiteral("-f"), file});
+    QCOMPARE(s.status, 1);
+    QCOMPARE(s.out, QStringLiteral("A\n1\n"));
+    QVERIFY2(s.err.contains(QStringLiteral("fail.sql:2")), qPrintable(s.err));
+}
+
+// The main job's script: pallets and boxes per chamber, checked against the file itself.
+void TestHostCli::chamberCounts()
+{
+    const Run r = korvaHost({QStringLiteral("sql"), dbFile(), QStringLiteral("-f"),
+                             QStringLiteral(KORVA_HOST_SQL_DIR "/pallets_por_camara.sql")});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QStringList expected{QStringLiteral("Câmara\tDescrição\tPallets\tCaixas")};
+    expected << direct(dbFile(),
+                       "SELECT c.codigo_camara, c.descricao, count(DISTINCT pa.id_pallet), count(l.id_lote_entrada)"
+                       "  FROM korva_mat__camara c LEFT JOIN korva_pcp__pallet pa ON pa.id_camara = c.id_camara"
+                       "  LEFT JOIN korva_pcp__lote_entrada l ON l.id_pallet = pa.id_pallet"
+                       " GROUP BY c.codigo_camara, c.descricao ORDER BY c.codigo_camara");
+    QCOMPARE(r.out, expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+QTEST_GUILESS_MAIN(TestHostCli)
+#include "tst_host_cli.moc"

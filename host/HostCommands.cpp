@@ -54,7 +54,8 @@ QString HostCommands::usage()
         "  korva-host seed [--boxes N] [--seed S] DB\n"
         "  korva-host server-setting DB KEY VALUE      (KEY: role_password | clock_offset_seconds)\n"
         "  korva-host sql DB [--company N] [--types] [--param NAME=TEXT | NAME:n=NUMBER | NAME:d=DD/MM/YYYY[ HH:MM:SS]]...\n"
-        "                    (STATEMENT | -f FILE)\n");
+        "                    (STATEMENT | -f FILE)\n"
+        "  korva-host open DB [--company N] [--language N] [--user NAME] [--modeless] [--screenshot FILE]\n");
 }
 
 bool HostCommands::isCommand(const QString &name)

@@ -33,9 +33,27 @@ DateTime DateTime::fromQDateTime(const QDateTime &dt)
     return DateTime(whole >= 0 ? whole + frac : whole - frac);
 }
 
+namespace {
+std::optional<QDateTime> &clockOverride()
+{
+    static std::optional<QDateTime> fixed;
+    return fixed;
+}
+}
+
+QDateTime DateTime::currentDateTime()
+{
+    return clockOverride() ? *clockOverride() : QDateTime::currentDateTime();
+}
+
+void DateTime::setClockOverride(std::optional<QDateTime> fixed)
+{
+    clockOverride() = std::move(fixed);
+}
+
 DateTime DateTime::now()
 {
-    return fromQDateTime(QDateTime::currentDateTime());
+    return fromQDateTime(currentDateTime());
 }
 
 QDate DateTime::date() const

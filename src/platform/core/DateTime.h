@@ -1,5 +1,6 @@
 #pragma once
 #include <QDateTime>
+#include <optional>
 
 namespace korva {
 
@@ -16,7 +17,11 @@ public:
     static DateTime fromDateTime(int year, int month, int day, int hour, int minute, int second, int msec = 0);
     static DateTime fromQDate(const QDate &date);
     static DateTime fromQDateTime(const QDateTime &dt);
-    static DateTime now();   // local clock
+    static DateTime now();   // local clock (see setClockOverride)
+    // The current local date-time every part of the process reads; a test may
+    // freeze it (nullopt restores the machine's clock).
+    static QDateTime currentDateTime();
+    static void setClockOverride(std::optional<QDateTime> fixed);
 
     constexpr double days() const { return m_days; }
     QDateTime toQDateTime() const;   // local, no time zone shift

@@ -13,7 +13,7 @@ qint64 ServerSession::clockOffsetSeconds() const
 
 double ServerSession::sysdate() const
 {
-    const QDateTime now = QDateTime::currentDateTime().addSecs(clockOffsetSeconds());
+    const QDateTime now = DateTime::currentDateTime().addSecs(clockOffsetSeconds());
     const QDateTime toSecond(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
     return DateTime::fromQDateTime(toSecond).days();
 }

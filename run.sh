@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, creates the demo database when it is absent,
+# then runs the main job on it.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps
+
+build_dir="build"
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C "$build_dir" -j "$(nproc 2>/dev/null || echo 2)" korva-host
+
+host="$build_dir/host/korva-host"
+db="${KORVA_DEMO_DB:-$build_dir/demo.db}"
+if [ ! -f "$db" ]; then
+  "$host" seed "$db"
+fi
+
+"$host" sql "$db" -f host/sql/pallets_por_camara.sql

@@ -1,0 +1,148 @@
+#include "library/Library.h"
+#include "core/Exceptions.h"
+#include "core/FormatSettings.h"
+#include "db/Database.h"
+#include "errors/U_Erro.h"
+#include "lookup/C_PesquisaGlobal.h"
+#include "lookup/C_PesquisaGlobal5.h"
+#include "report/U_RPalletProducao.h"
+#include "session/U_Datamodule_Library.h"
+#include "session/U_Library.h"
+#include "ui/Application.h"
+#include "ui/DialogService.h"
+#include "ui/InitRegistry.h"
+#include "ui/LanguageDispatcher.h"
+#include <QApplication>
+#include <cmath>
+#include <cstdio>
+
+namespace korva::library {
+
+lookup::TF_PesquisaGlobal *F_PesquisaGlobal = nullptr;
+lookup::TF_PesquisaGlobal2 *F_PesquisaGlobal2 = nullptr;
+lookup::TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
+lookup::TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report = nullptr;
+errors::TF_Erro *F_Erro = nullptr;
+report::TF_RPalletProducao *F_RPalletProducao = nullptr;
+
+using session::DataModule_Library;
+
+namespace {
+
+template <class T>
+T *create()
+{
+    T *object = new T();
+    ui::Application::instance().own(object);
+    return object;
+}
+
+template <class T>
+void release(T *&reference)
+{
+    T *object = reference;
+    reference = nullptr;
+    if (object) ui::Application::instance().release(object);
+}
+
+// Unattended runs (KORVA_DIALOGS=stdout): every message box is written to
+// standard output and answered with its default button.
+void installUnattendedDialogs()
+{
+    if (qEnvironmentVariable("KORVA_DIALOGS") != u"stdout") return;
+    auto responder = std::make_shared<ui::ScriptedResponder>();
+    responder->onDialog = [](const ui::DialogRecord &r) {
+        std::printf("dialog: %s: %s\n", qUtf8Printable(r.kind), qUtf8Printable(r.text));
+        std::fflush(stdout);
+    };
+    ui::DialogService::instance().setResponder(responder);
+}
+
+} // namespace
+
+void Startup()
+{
+    ui::Application::ensureQtApplication();
+    installUnattendedDialogs();
+    ui::InitRegistry::instance().runInitialization();
+    F_PesquisaGlobal = create<lookup::TF_PesquisaGlobal>();
+    F_PesquisaGlobal2 = create<lookup::TF_PesquisaGlobal2>();
+    F_PesquisaGlobal5 = create<lookup::TF_PesquisaGlobal5>();
+    F_PesquisaGlobal5Report = create<lookup::TF_PesquisaGlobal5Report>();
+    F_Erro = create<errors::TF_Erro>();
+    DataModule_Library = create<session::TDataModule_Library>();
+    FormatSettings::global().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+}
+
+void DBSync(void *handle)
+{
+    if (!DataModule_Library) throw korva::Exception(QStringLiteral("The library has been released (LibExit)."));
+    ui::Application::ensureQtApplication();
+    ui::Application::instance().setOnException([](const std::exception &e) {
+        if (F_Erro) F_Erro->Translate(e);
+    });
+    db::Database *db = DataModule_Library->Database1;
+    db->closeDataSets();
+    db->close();
+    db->adoptHandle(handle);
+    const QString params = session::LeParametrosSessao();
+    db->detachHandle();
+    db->setParamsText(params);
+    db->adoptHandle(handle);
+    bool ok = false;
+    int language = db->paramValue(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
+    if (!ok) language = 1;
+    DataModule_Library->siLangDispatcher_Main->setActiveLanguage(language);
+}
+
+bool ClocksTooFarApart(DateTime server, DateTime local)
+{
+    const double diffMs = std::round((server.days() - local.days()) * 86400000.0);
+    return std::fabs(diffMs) > 0.125 * 86400000.0;
+}
+
+void ExibeFormulario(report::TF_RPalletProducao *form, bool modal)
+{
+    DateTime server;
+    try {
+        server = session::DataHoraServidor();
+    } catch (...) {
+        // The window was never shown: do not leave it hidden in memory.
+        if (F_RPalletProducao == form) F_RPalletProducao = nullptr;
+        ui::Application::instance().release(form);
+        throw;
+    }
+    const DateTime local = DateTime::now();
+    if (!modal) {
+        form->show();
+        return;
+    }
+    if (ClocksTooFarApart(server, local)) {
+        ui::DialogService::instance().warning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+    } else {
+        form->exec();
+    }
+    if (F_RPalletProducao == form) F_RPalletProducao = nullptr;
+    ui::Application::instance().release(form);
+}
+
+void Ex_F_RPalletProducao(bool modal)
+{
+    auto *form = create<report::TF_RPalletProducao>();
+    F_RPalletProducao = form;
+    ExibeFormulario(form, modal);
+}
+
+void LibExit()
+{
+    release(F_PesquisaGlobal);
+    release(F_PesquisaGlobal2);
+    release(F_PesquisaGlobal5);
+    release(F_PesquisaGlobal5Report);
+    release(F_Erro);
+    release(DataModule_Library);
+    ui::Application::instance().setOnException({});
+    ui::InitRegistry::instance().runFinalization();
+}
+
+} // namespace korva::library

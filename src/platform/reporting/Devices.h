@@ -1,0 +1,72 @@
+#pragma once
+// Output devices: each draws generated pages somewhere.
+#include "reporting/ReportDocument.h"
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QPainter;
+class QPdfWriter;
+class QPrinter;
+class QWidget;
+
+namespace korva::reporting {
+
+// Keeps the pages for the page viewer, telling it about each one as it comes.
+class ScreenDevice : public PageSink {
+public:
+    ReportDocument document;
+    std::function<void(const Page &)> onPage;
+
+    void beginDocument(const ReportLayout &report) override;
+    void addPage(Page &&page) override;
+};
+
+// Writes the pages into a PDF file as they come: texts stay text, the faces
+// are embedded. Raises korva::Exception when the file cannot be written.
+class PdfDevice : public PageSink {
+public:
+    explicit PdfDevice(QString fileName);
+    ~PdfDevice() override;
+
+    void beginDocument(const ReportLayout &report) override;
+    void addPage(Page &&page) override;
+    void endDocument() override;
+
+    int pagesWritten() const { return m_pages; }
+    // Writes a document already generated.
+    static void write(const ReportDocument &document, const QString &fileName);
+
+private:
+    void open(const QString &title, double width, double height);
+    QString m_fileName;
+    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<QPainter> m_painter;
+    int m_pages = 0;
+};
+
+// Prints on a QPrinter set up from the report's page setup. When the report
+// asks for it the print dialog comes first, through the dialog service; a
+// cancelled dialog prints nothing and says nothing.
+class PrinterDevice {
+public:
+    explicit PrinterDevice(const ReportLayout &report, QWidget *parent = nullptr);
+    ~PrinterDevice();
+
+    QPrinter &printer() { return *m_printer; }
+    // Generates the report straight to the printer; false when cancelled.
+    bool print(ReportLayout &report);
+    // Prints pages already generated; false when cancelled.
+    bool print(const ReportDocument &document);
+
+    // Called before each page is printed, with its number.
+    std::function<void(int pageNumber)> onPrintPage;
+
+private:
+    bool setUp();
+    QWidget *m_parent;
+    bool m_showDialog;
+    std::unique_ptr<QPrinter> m_printer;
+};
+
+} // namespace korva::reporting

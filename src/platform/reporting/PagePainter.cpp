@@ -1,0 +1,76 @@
+#include "reporting/PagePainter.h"
+#include "reporting/TextMetrics.h"
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPen>
+
+namespace korva::reporting {
+
+void paintPage(QPainter &painter, const Page &page, double dotsPerMm, QPointF origin)
+{
+    const QPaintDevice *device = painter.device();
+    const double deviceDotsPerMm = (device ? device->logicalDpiY() : 96) / 25.4;
+    // Font sizes are in points of the device's own resolution; scale them with the zoom.
+    const double fontScale = dotsPerMm / deviceDotsPerMm;
+    auto pt = [&](QPointF mm) { return origin + mm * dotsPerMm; };
+    auto rect = [&](const QRectF &mm) { return QRectF(pt(mm.topLeft()), mm.size() * dotsPerMm); };
+    auto penWidth = [&](double points) { return std::max(points * kMmPerPoint * dotsPerMm, 0.5); };
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    FontSpec currentFont;
+    bool haveFont = false;
+    for (const PageItem &item : page.items) {
+        if (const auto *t = std::get_if<TextItem>(&item)) {
+            if (t->text.isEmpty()) continue;
+            if (!haveFont || !(currentFont == t->font)) {
+                painter.setFont(toQFont(t->font, t->font.size * fontScale));
+                currentFont = t->font;
+                haveFont = true;
+            }
+            const QFontMetricsF fm = painter.fontMetrics();
+            const QRectF box = rect(t->box);
+            const double w = fm.horizontalAdvance(t->text);
+            double x = box.left();
+            if (t->alignment == Alignment::Right) x = box.right() - w;
+            else if (t->alignment == Alignment::Center) x = box.left() + (box.width() - w) / 2;
+            const bool clip = w > box.width() * 1.03 + 1.0;
+            if (clip) {
+                painter.save();
+                painter.setClipRect(box.adjusted(0, -fm.descent(), 0, fm.descent()), Qt::IntersectClip);
+            }
+            painter.setPen(t->color.isValid() ? t->color : QColor(Qt::black));
+            painter.drawText(QPointF(x, box.top() + fm.ascent()), t->text);
+            if (clip) painter.restore();
+        } else if (const auto *l = std::get_if<LineItem>(&item)) {
+            QPen pen(l->color.isValid() ? l->color : QColor(Qt::black));
+            pen.setWidthF(penWidth(l->weight));
+            pen.setCapStyle(Qt::FlatCap);
+            painter.setPen(pen);
+            painter.drawLine(pt(l->from), pt(l->to));
+        } else if (const auto *r = std::get_if<RectItem>(&item)) {
+            const QRectF box = rect(r->box);
+            if (r->fill.isValid()) painter.fillRect(box, r->fill);
+            if (r->border) {
+                QPen pen(r->borderColor.isValid() ? r->borderColor : QColor(Qt::black));
+                pen.setWidthF(penWidth(r->borderWeight));
+                pen.setJoinStyle(Qt::MiterJoin);
+                painter.setPen(pen);
+                painter.setBrush(Qt::NoBrush);
+                const double inset = pen.widthF() / 2;
+                painter.drawRect(box.adjusted(inset, inset, -inset, -inset));
+            }
+        } else if (const auto *im = std::get_if<ImageItem>(&item)) {
+            painter.save();
+            painter.setClipRect(rect(im->clip), Qt::IntersectClip);
+            painter.drawImage(rect(im->box), im->image);
+            painter.restore();
+        }
+    }
+    painter.restore();
+}
+
+} // namespace korva::reporting

@@ -1,0 +1,102 @@
+#pragma once
+// The device-independent result of a generation: pages of positioned texts,
+// lines, rectangles and images, every coordinate in millimetres from the
+// page's top left corner (margins included).
+#include "reporting/ReportLayout.h"
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <variant>
+#include <vector>
+
+namespace korva::reporting {
+
+// A font as it is drawn: the family already mapped to an installed face.
+struct FontSpec {
+    QString family;
+    double size = 8.0;   // points
+    bool bold = false;
+    bool italic = false;
+
+    friend bool operator==(const FontSpec &a, const FontSpec &b) = default;
+};
+
+// One line of text; `box` is the element's box (the text is top-aligned in it
+// and clipped to it when wider).
+struct TextItem {
+    QRectF box;
+    QString text;
+    FontSpec font;
+    QColor color;
+    Alignment alignment = Alignment::Left;
+    QString name;   // the element that printed it
+};
+
+struct LineItem {
+    QPointF from;
+    QPointF to;
+    double weight = 0.75;   // points
+    QColor color;
+    QString name;
+};
+
+struct RectItem {
+    QRectF box;
+    QColor fill;     // invalid: no fill
+    bool border = false;
+    QColor borderColor;
+    double borderWeight = 0.75;
+    QString name;
+};
+
+// A picture already fitted: drawn into `box`, clipped to `clip`.
+struct ImageItem {
+    QRectF box;
+    QRectF clip;
+    QImage image;
+    QString name;
+};
+
+using PageItem = std::variant<TextItem, LineItem, RectItem, ImageItem>;
+
+class Page {
+public:
+    int number = 0;          // 1-based
+    double width = 0.0;      // mm
+    double height = 0.0;
+    std::vector<PageItem> items;   // in drawing order
+
+    // The texts in drawing order.
+    QStringList texts() const;
+    // The first text item printed by the named element / holding the text, or nullptr.
+    const TextItem *findByName(const QString &elementName) const;
+    const TextItem *findText(const QString &text) const;
+    std::vector<const TextItem *> textsByName(const QString &elementName) const;
+};
+
+// Receives pages as the engine finishes them.
+class PageSink {
+public:
+    virtual ~PageSink() = default;
+    virtual void beginDocument(const ReportLayout &) {}
+    virtual void addPage(Page &&page) = 0;
+    virtual void endDocument() {}
+};
+
+// Keeps every page.
+class ReportDocument : public PageSink {
+public:
+    QString documentName;
+    double pageWidth = 0.0;
+    double pageHeight = 0.0;
+    std::vector<Page> pages;
+
+    int pageCount() const { return static_cast<int>(pages.size()); }
+    void clear();
+
+    void beginDocument(const ReportLayout &report) override;
+    void addPage(Page &&page) override;
+};
+
+} // namespace korva::reporting

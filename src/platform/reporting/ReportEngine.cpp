@@ -1,0 +1,420 @@
+#include "reporting/ReportEngine.h"
+#include "core/Convert.h"
+#include "reporting/DataPipeline.h"
+#include "reporting/TextMetrics.h"
+#include <algorithm>
+#include <unordered_map>
+
+namespace korva::reporting {
+
+namespace {
+constexpr double kEpsilon = 1e-6;
+
+QString formatValue(const Variant &v, const QString &format)
+{
+    if (v.isNullOrEmpty()) return QString();
+    if (v.isDate()) return format.isEmpty() ? dateTimeToStr(v.toDateTime()) : formatDateTime(format, v.toDateTime());
+    if (v.isNumeric()) return format.isEmpty() ? floatToStr(v.toDouble()) : formatFloat(format, v.toDouble());
+    if (v.type() == VarType::Boolean) return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return v.toString();
+}
+} // namespace
+
+// One generation run.
+class Generator {
+public:
+    Generator(ReportLayout &report, PageSink &sink, DateTime now)
+        : r(report), sink(sink), p(report.dataPipeline()), now(now)
+    {
+    }
+
+    void run();
+
+private:
+    // ---- data
+    int column(const Element *e, const QString &fieldName);
+    Variant fieldValue(const Element *e, const QString &fieldName, int row);
+    int breakLevel(int a, int b);
+    QString memoText(const Memo &m, int row);
+    const QStringList &memoLines(const Memo &m, int row);
+
+    // ---- bands
+    double bandHeight(Band &band, int row);
+    void printBand(Band *band, int row);
+    void render(Band &band, int row, double top);
+    void emitText(const TextElement &e, const QString &text, double x, double y);
+
+    // ---- pages
+    void startPage(int row);
+    void finishPage(int row);
+    void newPage(int row);
+    void keepTogether(int groupIndex, int row);
+    // Height of group k starting at `row` as if printed now; stops counting
+    // once it exceeds `limit`. endRow receives the group's last record.
+    double measureGroup(int k, int row, double limit, int &endRow);
+    double visibleHeight(Band *band, int row);
+
+    ReportLayout &r;
+    PageSink &sink;
+    DataPipeline *p;
+    DateTime now;
+    TextMetrics tm;
+
+    std::vector<Group *> groups;
+    std::vector<int> breakColumns;
+    std::vector<RunningSum *> sums;
+    std::vector<DataText *> dataTexts;
+    std::unordered_map<const Element *, int> columns;
+    struct MemoCache { int row = -2; QString text; double width = 0; QStringList lines; };
+    std::unordered_map<const Memo *, MemoCache> memoCache;
+
+    std::optional<Page> page;
+    int pageNo = 0;
+    double y = 0.0;            // from the top of the printable area
+    double bodyTop = 0.0;      // below the page header
+    double bodyBottom = 0.0;   // above the page footer
+    double contentHeight = 0.0;
+    int securedUntil = -1;     // records known to fit on the current page
+};
+
+int Generator::column(const Element *e, const QString &fieldName)
+{
+    const auto it = columns.find(e);
+    if (it != columns.end()) return it->second;
+    const int c = p ? p->fieldIndex(fieldName) : -1;
+    columns.emplace(e, c);
+    return c;
+}
+
+Variant Generator::fieldValue(const Element *e, const QString &fieldName, int row)
+{
+    if (!p || !p->isActive() || row < 0) return Variant::null();
+    return p->valueAt(row, column(e, fieldName));
+}
+
+int Generator::breakLevel(int a, int b)
+{
+    const int n = static_cast<int>(groups.size());
+    for (int k = 0; k < n; ++k) {
+        if (!(p->valueAt(a, breakColumns[k]) == p->valueAt(b, breakColumns[k]))) return k;
+    }
+    return n;
+}
+
+QString Generator::memoText(const Memo &m, int row)
+{
+    if (m.fieldName.isEmpty()) return m.text;
+    return formatValue(fieldValue(&m, m.fieldName, row), QString());
+}
+
+const QStringList &Generator::memoLines(const Memo &m, int row)
+{
+    MemoCache &c = memoCache[&m];
+    const QString text = memoText(m, row);
+    if (c.row != row || c.text != text || c.width != m.width) {
+        c.row = row;
+        c.text = text;
+        c.width = m.width;
+        c.lines = tm.wrap(fontSpec(m.font), text, m.width);
+    }
+    return c.lines;
+}
+
+double Generator::bandHeight(Band &band, int row)
+{
+    double h = band.height;
+    for (const auto &e : band.elements()) {
+        if (!e->visible || e->kind() != ElementKind::Memo) continue;
+        const auto &m = static_cast<const Memo &>(*e);
+        if (!m.stretch) continue;
+        const double lines = memoLines(m, row).size();
+        h = std::max(h, m.top + std::max(m.height, lines * tm.lineHeight(fontSpec(m.font))));
+    }
+    return h;
+}
+
+double Generator::visibleHeight(Band *band, int row)
+{
+    return band && band->visible ? bandHeight(*band, row) : 0.0;
+}
+
+void Generator::printBand(Band *band, int row)
+{
+    if (!band) return;
+    if (band->beforePrint) band->beforePrint(*band);
+    if (!band->visible) return;
+    const double h = bandHeight(*band, row);
+    if (y + h > bodyBottom + kEpsilon && y > bodyTop + kEpsilon) newPage(row);
+    render(*band, row, y);
+    y += h;
+}
+
+void Generator::emitText(const TextElement &e, const QString &text, double x, double yy)
+{
+    TextItem t;
+    t.font = fontSpec(e.font);
+    t.color = e.font.color;
+    t.alignment = e.alignment;
+    t.name = e.name;
+    double w = e.width;
+    const double h = e.height > 0 ? e.height : tm.lineHeight(t.font);
+    if (e.autoSize) {
+        const double tw = tm.width(t.font, text);
+        if (e.width > 0 && e.alignment == Alignment::Right) x += e.width - tw;
+        else if (e.width > 0 && e.alignment == Alignment::Center) x += (e.width - tw) / 2;
+        w = tw;
+    }
+    t.box = QRectF(x, yy, w, h);
+    t.text = text;
+    page->items.emplace_back(std::move(t));
+}
+
+void Generator::render(Band &band, int row, double top)
+{
+    const PageSetup &ps = r.pageSetup;
+    for (const auto &ep : band.elements()) {
+        Element &e = *ep;
+        if (!e.visible) continue;
+        const double x = ps.marginLeft + e.left;
+        const double yy = ps.marginTop + top + e.top;
+        switch (e.kind()) {
+        case ElementKind::Label: {
+            auto &l = static_cast<Label &>(e);
+            emitText(l, l.text, x, yy);
+            break;
+        }
+        case ElementKind::DataText: {
+            auto &d = static_cast<DataText &>(e);
+            const QString text = formatValue(fieldValue(&d, d.fieldName, row), d.displayFormat);
+            if (d.suppressRepeatedValues) {
+                if (d.m_hasLast && d.m_last == text) break;
+                d.m_hasLast = true;
+                d.m_last = text;
+            }
+            emitText(d, text, x, yy);
+            break;
+        }
+        case ElementKind::RunningSum: {
+            auto &s = static_cast<RunningSum &>(e);
+            emitText(s, s.displayFormat.isEmpty() ? floatToStr(s.m_sum) : formatFloat(s.displayFormat, s.m_sum), x, yy);
+            break;
+        }
+        case ElementKind::SystemVariable: {
+            auto &v = static_cast<SystemVariable &>(e);
+            emitText(v, v.variable == SystemVariable::Variable::PageNumber ? QString::number(pageNo)
+                                                                         : formatDateTime(v.displayFormat, now),
+                     x, yy);
+            break;
+        }
+        case ElementKind::Memo: {
+            auto &m = static_cast<Memo &>(e);
+            const FontSpec font = fontSpec(m.font);
+            const double lh = tm.lineHeight(font);
+            const QStringList &lines = memoLines(m, row);
+            for (int i = 0; i < lines.size(); ++i) {
+                if (!m.stretch && (i + 1) * lh > m.height + kEpsilon) break;
+                TextItem t;
+                t.font = font;
+                t.color = m.font.color;
+                t.alignment = m.alignment;
+                t.name = m.name;
+                t.box = QRectF(x, yy + i * lh, m.width, lh);
+                t.text = lines.at(i);
+                page->items.emplace_back(std::move(t));
+            }
+            break;
+        }
+        case ElementKind::Line: {
+            auto &l = static_cast<Line &>(e);
+            const double half = l.weight * kMmPerPoint / 2;
+            LineItem li;
+            li.weight = l.weight;
+            li.color = l.color;
+            li.name = l.name;
+            switch (l.position) {
+            case Line::Position::Top: li.from = {x, yy + half}; li.to = {x + l.width, yy + half}; break;
+            case Line::Position::Bottom: li.from = {x, yy + l.height - half}; li.to = {x + l.width, yy + l.height - half}; break;
+            case Line::Position::Left: li.from = {x + half, yy}; li.to = {x + half, yy + l.height}; break;
+            case Line::Position::Right: li.from = {x + l.width - half, yy}; li.to = {x + l.width - half, yy + l.height}; break;
+            }
+            page->items.emplace_back(std::move(li));
+            break;
+        }
+        case ElementKind::Shape: {
+            auto &s = static_cast<Shape &>(e);
+            RectItem ri;
+            ri.box = QRectF(x, yy, s.width, s.height);
+            ri.fill = s.fillColor;
+            ri.border = s.border;
+            ri.borderColor = s.borderColor;
+            ri.borderWeight = s.borderWeight;
+            ri.name = s.name;
+            page->items.emplace_back(std::move(ri));
+            break;
+        }
+        case ElementKind::Image: {
+            auto &im = static_cast<Image &>(e);
+            if (im.picture.isNull()) break;
+            const double dpmX = im.picture.dotsPerMeterX() > 0 ? im.picture.dotsPerMeterX() : 96 / 0.0254;
+            const double dpmY = im.picture.dotsPerMeterY() > 0 ? im.picture.dotsPerMeterY() : 96 / 0.0254;
+            QSizeF size(im.picture.width() / dpmX * 1000.0, im.picture.height() / dpmY * 1000.0);
+            if (im.stretch) {
+                if (im.keepAspect && size.width() > 0 && size.height() > 0) {
+                    const double scale = std::min(im.width / size.width(), im.height / size.height());
+                    size *= scale;
+                } else {
+                    size = QSizeF(im.width, im.height);
+                }
+            }
+            double ix = x, iy = yy;
+            if (im.center) {
+                ix += (im.width - size.width()) / 2;
+                iy += (im.height - size.height()) / 2;
+            }
+            ImageItem ii;
+            ii.box = QRectF(QPointF(ix, iy), size);
+            ii.clip = QRectF(x, yy, im.width, im.height);
+            ii.image = im.picture;
+            ii.name = im.name;
+            page->items.emplace_back(std::move(ii));
+            break;
+        }
+        }
+    }
+}
+
+void Generator::startPage(int row)
+{
+    ++pageNo;
+    page.emplace();
+    page->number = pageNo;
+    page->width = r.pageSetup.pageWidth();
+    page->height = r.pageSetup.pageHeight();
+    y = 0.0;
+    securedUntil = -1;
+    for (DataText *d : dataTexts)
+        if (d->reprintOnNewPage) d->m_hasLast = false;
+    if (Band *h = r.pageHeaderBand()) {
+        if (h->beforePrint) h->beforePrint(*h);
+        if (h->visible) {
+            const double height = bandHeight(*h, row);
+            render(*h, row, 0.0);
+            y = height;
+        }
+    }
+    bodyTop = y;
+    Band *f = r.pageFooterBand();
+    bodyBottom = contentHeight - (f && f->visible ? f->height : 0.0);
+}
+
+void Generator::finishPage(int row)
+{
+    if (Band *f = r.pageFooterBand()) {
+        if (f->beforePrint) f->beforePrint(*f);
+        if (f->visible) render(*f, row, contentHeight - f->height);
+    }
+    sink.addPage(std::move(*page));
+    page.reset();
+}
+
+void Generator::newPage(int row)
+{
+    finishPage(row);
+    startPage(row);
+}
+
+double Generator::measureGroup(int k, int row, double limit, int &endRow)
+{
+    const int n = static_cast<int>(groups.size());
+    const int rows = p->recordCount();
+    double h = visibleHeight(groups[k]->headerBand(), row);
+    for (int j = row; j < rows; ++j) {
+        endRow = j;
+        if (j > row) {
+            const int g = breakLevel(j - 1, j);
+            for (int kk = std::max(g, k + 1); kk < n; ++kk) h += visibleHeight(groups[kk]->headerBand(), j);
+        }
+        h += visibleHeight(r.detailBand(), j);
+        const int gEnd = j + 1 < rows ? breakLevel(j, j + 1) : 0;
+        for (int kk = n - 1; kk >= std::max(gEnd, k); --kk) h += visibleHeight(groups[kk]->footerBand(), j);
+        if (gEnd <= k || h > limit + kEpsilon) break;
+    }
+    return h;
+}
+
+void Generator::keepTogether(int k, int row)
+{
+    if (!groups[k]->keepTogether || row <= securedUntil) return;
+    const double fullPage = bodyBottom - bodyTop;
+    int endRow = row;
+    const double h = measureGroup(k, row, fullPage, endRow);
+    if (h <= bodyBottom - y + kEpsilon) {
+        securedUntil = endRow;
+    } else if (h <= fullPage + kEpsilon && y > bodyTop + kEpsilon) {
+        newPage(row);
+        securedUntil = endRow;
+    }
+}
+
+void Generator::run()
+{
+    contentHeight = r.pageSetup.printableHeight();
+    for (const auto &g : r.groups()) groups.push_back(g.get());
+    for (Band *b : r.bands()) {
+        for (const auto &e : b->elements()) {
+            if (e->kind() == ElementKind::RunningSum) sums.push_back(static_cast<RunningSum *>(e.get()));
+            if (e->kind() == ElementKind::DataText) dataTexts.push_back(static_cast<DataText *>(e.get()));
+        }
+    }
+    for (RunningSum *s : sums) s->m_sum = 0.0;
+    for (DataText *d : dataTexts) d->m_hasLast = false;
+
+    sink.beginDocument(r);
+    if (r.beforePrint) r.beforePrint(r);
+
+    const int rows = p ? p->recordCount() : 0;
+    if (rows > 0) {
+        for (Group *g : groups) breakColumns.push_back(p->fieldIndex(g->breakField));
+        p->first();
+    }
+    startPage(rows > 0 ? 0 : -1);
+    const int n = static_cast<int>(groups.size());
+    for (int i = 0; i < rows; ++i) {
+        const int g = i == 0 ? 0 : breakLevel(i - 1, i);
+        if (g < n) {
+            for (DataText *d : dataTexts)
+                if (d->reprintOnGroupBreak && d->reprintOnGroupBreak->index() >= g) d->m_hasLast = false;
+            for (int k = g; k < n; ++k) {
+                keepTogether(k, i);
+                printBand(groups[k]->headerBand(), i);
+            }
+        }
+        for (RunningSum *s : sums) s->m_sum += fieldValue(s, s->fieldName, i).toDouble();
+        printBand(r.detailBand(), i);
+        const int gEnd = i + 1 < rows ? breakLevel(i, i + 1) : 0;
+        for (int k = n - 1; k >= gEnd; --k) {
+            printBand(groups[k]->footerBand(), i);
+            for (RunningSum *s : sums)
+                if (s->resetGroup == groups[k]) s->m_sum = 0.0;
+        }
+        if (i + 1 < rows) p->next();
+    }
+    if (rows > 0) printBand(r.summaryBand(), rows - 1);
+    finishPage(rows > 0 ? rows - 1 : -1);
+    sink.endDocument();
+}
+
+void ReportEngine::generate(PageSink &sink)
+{
+    Generator g(m_report, sink, m_printDateTime.value_or(DateTime::now()));
+    g.run();
+}
+
+ReportDocument ReportEngine::generate()
+{
+    ReportDocument doc;
+    generate(doc);
+    return doc;
+}
+
+} // namespace korva::reporting

@@ -1,0 +1,355 @@
+#pragma once
+// The banded report model: page setup, output settings, bands, groups and the
+// printable elements, all positioned in millimetres. The engine (ReportEngine)
+// turns a layout and its data into a device-independent ReportDocument.
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace korva::reporting {
+
+class Band;
+class DataPipeline;
+class Group;
+class ReportLayout;
+
+constexpr double kMmPerPoint = 25.4 / 72.0;
+
+// A font as a layout names it ("Arial"); devices map it to an installed face.
+struct Font {
+    QString family = QStringLiteral("Arial");
+    double size = 8.0;   // points
+    bool bold = false;
+    bool italic = false;
+    QColor color = Qt::black;
+
+    static Font arial(double size, bool bold = false, bool italic = false)
+    {
+        Font f;
+        f.size = size;
+        f.bold = bold;
+        f.italic = italic;
+        return f;
+    }
+};
+
+enum class Alignment { Left, Center, Right };
+
+enum class ElementKind { Label, DataText, RunningSum, Line, Shape, Image, Memo, SystemVariable };
+
+// Every printable element: a box in millimetres relative to its band (top from
+// the band's top, left from the page's left margin), a visibility switch and a
+// free integer tag for the code that drives the layout.
+class Element {
+public:
+    virtual ~Element() = default;
+    ElementKind kind() const { return m_kind; }
+    Band *band() const { return m_band; }
+
+    QString name;
+    bool visible = true;
+    double left = 0.0;
+    double top = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+    int tag = 0;
+
+    void setBounds(double l, double t, double w, double h)
+    {
+        left = l;
+        top = t;
+        width = w;
+        height = h;
+    }
+
+protected:
+    explicit Element(ElementKind kind) : m_kind(kind) {}
+
+private:
+    friend class Band;
+    ElementKind m_kind;
+    Band *m_band = nullptr;
+};
+
+// Elements that print one line of text in their box.
+class TextElement : public Element {
+public:
+    Font font;
+    Alignment alignment = Alignment::Left;
+    // The box takes the width of the text; the edge opposite the alignment moves
+    // (a right-aligned text keeps its right edge).
+    bool autoSize = false;
+
+protected:
+    using Element::Element;
+};
+
+class Label : public TextElement {
+public:
+    Label() : TextElement(ElementKind::Label) {}
+    QString text;
+};
+
+// The value of a field of the report's pipeline at the current record.
+class DataText : public TextElement {
+public:
+    DataText() : TextElement(ElementKind::DataText) {}
+    QString fieldName;
+    // formatFloat pattern for numbers ("#,0.000;-#,0.000"), formatDateTime
+    // pattern for dates ("dd/mm/yyyy"); empty prints the plain value.
+    QString displayFormat;
+    // Prints only when the value differs from the one it printed last.
+    bool suppressRepeatedValues = false;
+    // With suppressRepeatedValues: prints again on the first record after this
+    // group (or any group outside it) breaks.
+    Group *reprintOnGroupBreak = nullptr;
+    // With suppressRepeatedValues: prints again on the first record of a page.
+    bool reprintOnNewPage = false;
+
+private:
+    friend class Generator;
+    bool m_hasLast = false;
+    QString m_last;
+};
+
+// The running sum of a field over the records printed so far; it restarts
+// after its reset group's footer (the whole report when no group is given).
+class RunningSum : public TextElement {
+public:
+    RunningSum() : TextElement(ElementKind::RunningSum) {}
+    QString fieldName;
+    QString displayFormat;   // formatFloat pattern; empty prints the plain number
+    Group *resetGroup = nullptr;
+
+    double value() const { return m_sum; }
+
+private:
+    friend class Generator;
+    double m_sum = 0.0;
+};
+
+// A line along one edge of the element's box.
+class Line : public Element {
+public:
+    enum class Position { Top, Bottom, Left, Right };
+    Line() : Element(ElementKind::Line) {}
+    Position position = Position::Top;
+    double weight = 0.75;   // points
+    QColor color = Qt::black;
+};
+
+// A rectangle with an optional fill and an optional border.
+class Shape : public Element {
+public:
+    Shape() : Element(ElementKind::Shape) {}
+    QColor fillColor;   // invalid: no fill
+    bool border = true;
+    QColor borderColor = Qt::black;
+    double borderWeight = 0.75;   // points
+};
+
+class Image : public Element {
+public:
+    Image() : Element(ElementKind::Image) {}
+    QImage picture;
+    bool stretch = false;       // scale the picture to the box
+    bool keepAspect = false;    // when stretching, keep the picture's proportions
+    bool center = false;        // centre the picture in the box
+};
+
+// Text wrapped at word boundaries to the box's width; with stretch the band
+// grows to hold every line. Prints its text, or a field when one is named.
+class Memo : public TextElement {
+public:
+    Memo() : TextElement(ElementKind::Memo) {}
+    QString text;
+    QString fieldName;
+    bool stretch = true;
+};
+
+class SystemVariable : public TextElement {
+public:
+    enum class Variable { PageNumber, DateTime };
+    SystemVariable() : TextElement(ElementKind::SystemVariable) {}
+    Variable variable = Variable::PageNumber;
+    QString displayFormat = QStringLiteral("dd/mm/yyyy hh:mm");   // for DateTime
+};
+
+enum class BandKind { PageHeader, GroupHeader, GroupFooter, Detail, Summary, PageFooter };
+
+// A horizontal strip of the page holding elements. Its before-print handler
+// runs each time the band is about to print and may hide it for that print.
+class Band {
+public:
+    using BeforePrint = std::function<void(Band &)>;
+
+    Band(BandKind kind, ReportLayout *report) : m_kind(kind), m_report(report) {}
+    Band(const Band &) = delete;
+    Band &operator=(const Band &) = delete;
+
+    BandKind kind() const { return m_kind; }
+    ReportLayout *report() const { return m_report; }
+    Group *group() const { return m_group; }
+
+    QString name;
+    double height = 0.0;   // mm; stretching memos may make a print taller
+    bool visible = true;
+    BeforePrint beforePrint;
+
+    template <class T>
+    T &add(const QString &elementName = QString())
+    {
+        auto e = std::make_unique<T>();
+        T &ref = *e;
+        ref.name = elementName;
+        adopt(std::move(e));
+        return ref;
+    }
+    Label &addLabel(const QString &elementName, const QString &text, double left, double top,
+                    const Font &font = Font(), Alignment alignment = Alignment::Left, double width = 0.0);
+    DataText &addDataText(const QString &elementName, const QString &fieldName, double left, double top,
+                          double width, const Font &font = Font(), Alignment alignment = Alignment::Left,
+                          const QString &displayFormat = QString());
+    RunningSum &addRunningSum(const QString &elementName, const QString &fieldName, Group *resetGroup,
+                              double left, double top, double width, const Font &font = Font(),
+                              Alignment alignment = Alignment::Right, const QString &displayFormat = QString());
+    Line &addLine(const QString &elementName, double left, double top, double width, double weight = 0.75);
+    Shape &addShape(const QString &elementName, double left, double top, double width, double height,
+                    const QColor &fill, bool border);
+    SystemVariable &addSystemVariable(const QString &elementName, SystemVariable::Variable variable,
+                                      double left, double top, double width, const Font &font = Font(),
+                                      Alignment alignment = Alignment::Left);
+
+    const std::vector<std::unique_ptr<Element>> &elements() const { return m_elements; }
+    Element *findElement(const QString &elementName) const;
+
+private:
+    friend class ReportLayout;
+    void adopt(std::unique_ptr<Element> e);
+    BandKind m_kind;
+    ReportLayout *m_report;
+    Group *m_group = nullptr;
+    std::vector<std::unique_ptr<Element>> m_elements;
+};
+
+// A grouping of consecutive records by the value of a break field, with an
+// optional header and footer band.
+class Group {
+public:
+    explicit Group(ReportLayout *report) : m_report(report) {}
+    Group(const Group &) = delete;
+    Group &operator=(const Group &) = delete;
+
+    QString name;
+    QString breakField;
+    // Moves a group that does not fit on the rest of the page, but would fit on
+    // a page of its own, whole to the next page.
+    bool keepTogether = false;
+
+    Band &header();   // created on first use
+    Band &footer();
+    Band *headerBand() const { return m_header.get(); }
+    Band *footerBand() const { return m_footer.get(); }
+    int index() const;   // 0 for the outermost group
+    ReportLayout *report() const { return m_report; }
+
+private:
+    ReportLayout *m_report;
+    std::unique_ptr<Band> m_header;
+    std::unique_ptr<Band> m_footer;
+};
+
+enum class Orientation { Portrait, Landscape };
+
+struct PageSetup {
+    double paperWidth = 210.079;    // mm, as in portrait
+    double paperHeight = 296.863;
+    Orientation orientation = Orientation::Portrait;
+    double marginTop = 6.35;
+    double marginBottom = 6.35;
+    double marginLeft = 6.35;
+    double marginRight = 6.35;
+    QString documentName = QStringLiteral("Report");
+
+    double pageWidth() const { return orientation == Orientation::Portrait ? paperWidth : paperHeight; }
+    double pageHeight() const { return orientation == Orientation::Portrait ? paperHeight : paperWidth; }
+    double printableWidth() const { return pageWidth() - marginLeft - marginRight; }
+    double printableHeight() const { return pageHeight() - marginTop - marginBottom; }
+};
+
+enum class DeviceType { Screen, Printer, PdfFile };
+
+// "Screen", "Printer", "PDFFile"; parsing ignores case.
+QString deviceTypeName(DeviceType type);
+DeviceType deviceTypeFromName(const QString &name);   // raises korva::Exception for an unknown name
+
+struct OutputSettings {
+    DeviceType deviceType = DeviceType::Screen;
+    QString outputFileName;        // for DeviceType::PdfFile
+    bool showPrintDialog = true;
+    bool allowPrintToFile = false;
+};
+
+// A report: page setup, output settings, the bands and groups, the pipeline it
+// reads, and a before-print handler that runs once as each generation starts.
+class ReportLayout {
+public:
+    using BeforePrint = std::function<void(ReportLayout &)>;
+
+    ReportLayout();
+    ~ReportLayout();
+    ReportLayout(const ReportLayout &) = delete;
+    ReportLayout &operator=(const ReportLayout &) = delete;
+
+    QString name;
+    PageSetup pageSetup;
+    OutputSettings output;
+    BeforePrint beforePrint;
+
+    void setDeviceType(const QString &name) { output.deviceType = deviceTypeFromName(name); }
+    void setDeviceType(DeviceType type) { output.deviceType = type; }
+
+    DataPipeline *dataPipeline() const { return m_pipeline; }
+    void setDataPipeline(DataPipeline *pipeline) { m_pipeline = pipeline; }
+
+    Band &pageHeader();   // each band is created on first use
+    Band &detail();
+    Band &summary();
+    Band &pageFooter();
+    Band *pageHeaderBand() const { return m_pageHeader.get(); }
+    Band *detailBand() const { return m_detail.get(); }
+    Band *summaryBand() const { return m_summary.get(); }
+    Band *pageFooterBand() const { return m_pageFooter.get(); }
+
+    // Groups nest in the order they are added: the first is the outermost.
+    Group &addGroup(const QString &groupName, const QString &breakField);
+    const std::vector<std::unique_ptr<Group>> &groups() const { return m_groups; }
+
+    // Every band in print order of its kind: page header, group headers,
+    // detail, group footers (innermost first), summary, page footer.
+    std::vector<Band *> bands() const;
+    Element *findElement(const QString &elementName) const;
+    template <class T>
+    T *element(const QString &elementName) const { return dynamic_cast<T *>(findElement(elementName)); }
+    Band *findBand(const QString &bandName) const;
+
+    // Sends the report to its output device: the printer (with the print
+    // dialog when the settings ask for it), the PDF file, or a preview window
+    // for the screen. False when the user cancelled the print dialog.
+    bool print(QWidget *parent = nullptr);
+
+private:
+    DataPipeline *m_pipeline = nullptr;
+    std::unique_ptr<Band> m_pageHeader;
+    std::unique_ptr<Band> m_detail;
+    std::unique_ptr<Band> m_summary;
+    std::unique_ptr<Band> m_pageFooter;
+    std::vector<std::unique_ptr<Group>> m_groups;
+};
+
+} // namespace korva::reporting

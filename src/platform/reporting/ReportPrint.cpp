@@ -1,0 +1,26 @@
+// ReportLayout::print: the report sent to the device its output settings name.
+#include "core/Exceptions.h"
+#include "reporting/Devices.h"
+#include "reporting/PageViewer.h"
+#include "reporting/ReportEngine.h"
+
+namespace korva::reporting {
+
+bool ReportLayout::print(QWidget *parent)
+{
+    switch (output.deviceType) {
+    case DeviceType::Printer:
+        return PrinterDevice(*this, parent).print(*this);
+    case DeviceType::PdfFile: {
+        PdfDevice device(output.outputFileName);
+        ReportEngine(*this).generate(device);
+        return true;
+    }
+    case DeviceType::Screen:
+        previewReport(*this, parent);
+        return true;
+    }
+    return false;
+}
+
+} // namespace korva::reporting

@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 
 build_dir="build"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C "$build_dir" -j "$(nproc 2>/dev/null || echo 2)" korva-host
+ninja -C "$build_dir" -j "$(nproc 2>/dev/null || echo 2)" korva-host rpalletproducao
 
 host="$build_dir/host/korva-host"
 db="${KORVA_DEMO_DB:-$build_dir/demo.db}"
@@ -15,4 +15,12 @@ if [ ! -f "$db" ]; then
   "$host" seed "$db"
 fi
 
+# Pallets and boxes per chamber, then the report window.
 "$host" sql "$db" -f host/sql/pallets_por_camara.sql
+echo
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  "$host" open "$db" --modeless
+else
+  # No desktop: open the window off screen and save a picture of it.
+  QT_QPA_PLATFORM=offscreen "$host" open "$db" --screenshot "$build_dir/report-window.png"
+fi

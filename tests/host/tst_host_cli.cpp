@@ -2,6 +2,7 @@
 // format and exit statuses.
 #include "oracle/schema/ServerSettings.h"
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,6 +80,7 @@ private slots:
     void failingStatement_data();
     void failingStatement();
     void chamberCounts();
+    void openReportUnattended();
 
 private:
     QString dbFile() const { return m_dir.filePath(QStringLiteral("demo.db")); }
@@ -298,6 +300,30 @@ void TestHostCli::chamberCounts()
                        "  LEFT JOIN korva_pcp__lote_entrada l ON l.id_pallet = pa.id_pallet"
                        " GROUP BY c.codigo_camara, c.descricao ORDER BY c.codigo_camara");
     QCOMPARE(r.out, expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+
+void TestHostCli::openReportUnattended()
+{
+    const QString png = m_dir.filePath(QStringLiteral("report.png"));
+    Run r = korvaHost({QStringLiteral("open"), dbFile(), QStringLiteral("--screenshot"), png});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const QImage shot(png);
+    QCOMPARE(shot.size(), QSize(572, 536));
+    QVERIFY(!r.out.contains(QStringLiteral("dialog:")));
+
+    // A server clock more than three hours off: the warning, and no window.
+    QCOMPARE(korvaHost({QStringLiteral("server-setting"), dbFile(), QStringLiteral("clock_offset_seconds"), QStringLiteral("10801")}).status, 0);
+    QFile::remove(png);
+    r = korvaHost({QStringLiteral("open"), dbFile(), QStringLiteral("--screenshot"), png});
+    QCOMPARE(korvaHost({QStringLiteral("server-setting"), dbFile(), QStringLiteral("clock_offset_seconds"), QStringLiteral("0")}).status, 0);
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, QStringLiteral("dialog: warning: Data/hora do servidor é muito diferente do computador local.\n"));
+    QVERIFY(!QFile::exists(png));
+
+    r = korvaHost({QStringLiteral("open"), m_dir.filePath(QStringLiteral("nao-existe.db")), QStringLiteral("--screenshot"), png});
+    QCOMPARE(r.status, 1);
+    QVERIFY(r.err.contains(QStringLiteral("nao-existe.db")));
 }
 
 QTEST_GUILESS_MAIN(TestHostCli)

@@ -1,0 +1,76 @@
+// The built module as a host sees it: loaded with dlopen, driven through its
+// three exported routines.
+#include "core/Exceptions.h"
+#include "db/Connection.h"
+#include "oracle/OracleConnection.h"
+#include "oracle/schema/DemoData.h"
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <dlfcn.h>
+
+using namespace korva;
+using oracle::OracleConnection;
+
+class TestModule : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    void *module = nullptr;
+    void (*dbSync)(void *, void *, void *) = nullptr;
+    void (*exReport)(void *, unsigned char) = nullptr;
+    void (*libExit)() = nullptr;
+
+    static int visibleReportWindows()
+    {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += w->objectName() == u"F_RPalletProducao" && w->isVisible();
+        return n;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Message boxes of the module are answered on standard output.
+        qputenv("KORVA_DIALOGS", "stdout");
+        module = dlopen(KORVA_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+        QVERIFY2(module, dlerror());
+        dbSync = reinterpret_cast<decltype(dbSync)>(dlsym(module, "DBSync"));
+        exReport = reinterpret_cast<decltype(exReport)>(dlsym(module, "Ex_F_RPalletProducao"));
+        libExit = reinterpret_cast<decltype(libExit)>(dlsym(module, "LibExit"));
+        QVERIFY(dbSync && exReport && libExit);
+        // Nothing else of the library is visible to the host.
+        QVERIFY(!dlsym(module, "_ZN5korva7library7StartupEv"));
+    }
+
+    void foreignHandleIsRefused()
+    {
+        int notAConnection = 0;
+        QVERIFY_THROWS_EXCEPTION(std::exception, dbSync(nullptr, nullptr, nullptr));
+        QVERIFY_THROWS_EXCEPTION(std::exception, dbSync(nullptr, &notAConnection, nullptr));
+    }
+
+    void hostRunsTheReportModeless()
+    {
+        const QString path = dir.filePath(QStringLiteral("module.db"));
+        auto seed = OracleConnection::open(path, OracleConnection::OpenMode::Create);
+        oracle::DemoData::seed(seed->handle(), 50, 2);
+        seed.reset();
+        auto host = OracleConnection::open(path);
+        host->execute(QStringLiteral("insert into korva.korva_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '3', 1)"), {});
+        dbSync(reinterpret_cast<void *>(0x1), static_cast<db::Connection *>(host.get()), reinterpret_cast<void *>(0x2));
+        QCOMPARE(host->execute(QStringLiteral("select count(*) from korva.korva_session"), {}).rows->value(0, 0).toInt(), 0);
+        exReport(reinterpret_cast<void *>(0x3), 0);
+        exReport(nullptr, 0);
+        QCOMPARE(visibleReportWindows(), 2);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"F_RPalletProducao") w->close();
+        libExit();
+        // the host's connection is still the host's
+        QCOMPARE(host->execute(QStringLiteral("select 1 from dual"), {}).rows->rowCount(), 1);
+    }
+};
+
+QTEST_MAIN(TestModule)
+#include "tst_module.moc"

@@ -7,7 +7,9 @@
 #include "oracle/ServerSession.h"
 #include "oracle/schema/ServerSettings.h"
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <sqlite3.h>
 #include <QTest>
 
 using namespace korva;
@@ -165,6 +167,7 @@ private slots:
         QTest::newRow("sum over partition") << "select id_caixa, sum(peso) over (partition by id_pallet) t from korva_pcp.caixa where id_pallet is not null order by id_caixa"
                                            << none << "1|30.5\n2|30.5\n3|7.25";
         QTest::newRow("group by having") << "select id_pallet, count(*) from korva_pcp.caixa group by id_pallet having count(*) > 1" << none << "1|2";
+        QTest::newRow("distinct") << "select distinct id_pallet from korva_pcp.caixa where id_pallet is not null order by 1" << none << "1\n2";
         QTest::newRow("count distinct") << "select count(distinct id_pallet) from korva_pcp.caixa" << none << "2";
         QTest::newRow("inline view") << "select x.n from (select count(*) n from korva_pcp.caixa) x" << none << "4";
         QTest::newRow("scalar subquery") << "select (select max(peso) from korva_pcp.caixa) from dual" << none << "20";
@@ -357,6 +360,21 @@ private slots:
         } catch (const EDatabaseError &e) {
             QVERIFY2(e.message().contains(notDb.fileName()), qPrintable(e.message()));
         }
+    }
+
+    void lockedFileIsNamed()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("locked.db"));
+        auto owner = OracleConnection::open(path, OracleConnection::OpenMode::Create);
+        QCOMPARE(sqlite3_exec(owner->handle(), "CREATE TABLE t (x); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr), SQLITE_OK);
+        try {
+            OracleConnection::open(path);
+            QFAIL("opened a locked file");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.message().contains(path) && e.message().contains(QStringLiteral("locked")), qPrintable(e.message()));
+        }
+        sqlite3_exec(owner->handle(), "ROLLBACK;", nullptr, nullptr, nullptr);
     }
 
     void mensagemErro_data()

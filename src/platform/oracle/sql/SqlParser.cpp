@@ -395,30 +395,22 @@ public:
     NodeP condition() { return orExpr(); }
 
 private:
-    NodeP orExpr()
+    // A chain of one binary operator over operands of the next level.
+    template <class Next>
+    NodeP chain(Node::Kind kind, QStringView word, Next next)
     {
-        NodeP left = andExpr();
-        while (peek().isWord(u"OR")) {
-            next();
-            auto n = make(Node::Or, left->begin);
+        NodeP left = (this->*next)();
+        while (peek().isWord(word)) {
+            this->next();
+            auto n = make(kind, left->begin);
             n->args.push_back(std::move(left));
-            n->args.push_back(andExpr());
+            n->args.push_back((this->*next)());
             left = finish(std::move(n));
         }
         return left;
     }
-    NodeP andExpr()
-    {
-        NodeP left = notExpr();
-        while (peek().isWord(u"AND")) {
-            next();
-            auto n = make(Node::And, left->begin);
-            n->args.push_back(std::move(left));
-            n->args.push_back(notExpr());
-            left = finish(std::move(n));
-        }
-        return left;
-    }
+    NodeP orExpr() { return chain(Node::Or, u"OR", &Parser::andExpr); }
+    NodeP andExpr() { return chain(Node::And, u"AND", &Parser::notExpr); }
     NodeP notExpr()
     {
         if (peek().isWord(u"NOT")) {

@@ -3,14 +3,11 @@
 // a DataSource. The pipeline never opens the query; a closed query reads as
 // having no records. Fields are looked up by name without regard to case.
 #include "core/Variant.h"
+#include "db/DataSource.h"
+#include "db/Query.h"
 #include <QHash>
 #include <QPointer>
 #include <QString>
-
-namespace korva::db {
-class DataSource;
-class Query;
-}
 
 namespace korva::reporting {
 

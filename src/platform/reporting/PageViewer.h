@@ -2,7 +2,6 @@
 // The page viewer: shows one generated page at a time at a zoom, with dead
 // space around the page, inside a scroll box.
 #include "reporting/Devices.h"
-#include <QPointer>
 #include <QWidget>
 
 class QScrollArea;
@@ -70,7 +69,7 @@ private:
     void showPageStatus();
     void updateLayout();
 
-    QPointer<QScrollArea> m_scrollBox;
+    QScrollArea *m_scrollBox = nullptr;
     PageCanvas *m_canvas = nullptr;
     ReportLayout *m_report = nullptr;
     ScreenDevice m_screen;

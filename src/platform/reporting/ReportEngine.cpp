@@ -49,6 +49,7 @@ private:
     void finishPage(int row);
     void newPage(int row);
     void keepTogether(int groupIndex, int row);
+    void keepHeadersWithData(int groupIndex, int row);
     // Height of group k starting at `row` as if printed now; stops counting
     // once it exceeds `limit`. endRow receives the group's last record.
     double measureGroup(int k, int row, double limit, int &endRow);
@@ -356,6 +357,31 @@ void Generator::keepTogether(int k, int row)
     }
 }
 
+// Group headers never stand alone at the foot of a page: the headers that
+// start at this record go to the next page unless they fit together with the
+// first detail line, or with the first keep-together group that fits a page.
+void Generator::keepHeadersWithData(int g, int row)
+{
+    if (y <= bodyTop + kEpsilon) return;
+    const int n = static_cast<int>(groups.size());
+    const double fullPage = bodyBottom - bodyTop;
+    double headers = 0.0;
+    double need = -1.0;
+    for (int k = g; k < n; ++k) {
+        if (groups[k]->keepTogether) {
+            int endRow = row;
+            const double h = measureGroup(k, row, fullPage, endRow);
+            if (h <= fullPage + kEpsilon) {
+                need = headers + h;
+                break;
+            }
+        }
+        headers += visibleHeight(groups[k]->headerBand(), row);
+    }
+    if (need < 0) need = headers + visibleHeight(r.detailBand(), row);
+    if (y + need > bodyBottom + kEpsilon) newPage(row);
+}
+
 void Generator::run()
 {
     contentHeight = r.pageSetup.printableHeight();
@@ -384,6 +410,7 @@ void Generator::run()
         if (g < n) {
             for (DataText *d : dataTexts)
                 if (d->reprintOnGroupBreak && d->reprintOnGroupBreak->index() >= g) d->m_hasLast = false;
+            keepHeadersWithData(g, i);
             for (int k = g; k < n; ++k) {
                 keepTogether(k, i);
                 printBand(groups[k]->headerBand(), i);

@@ -230,6 +230,7 @@ public:
 
 private:
     friend class ReportLayout;
+    friend class Group;
     void adopt(std::unique_ptr<Element> e);
     BandKind m_kind;
     ReportLayout *m_report;

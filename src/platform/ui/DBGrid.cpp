@@ -1,0 +1,325 @@
+#include "ui/DBGrid.h"
+#include "core/Convert.h"
+#include "db/DataSource.h"
+#include "db/Query.h"
+#include "ui/Application.h"
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QTimer>
+#include <algorithm>
+
+namespace korva::ui {
+
+namespace {
+
+bool isNumeric(db::FieldType t)
+{
+    return t == db::FieldType::Float || t == db::FieldType::Integer;
+}
+
+// A value as its field shows it (the field's display format, if any).
+QString cellText(const db::Field &f, const Variant &v)
+{
+    if (v.isNullOrEmpty()) return QString();
+    const QString &format = f.displayFormat();
+    switch (f.dataType()) {
+    case db::FieldType::Float:
+    case db::FieldType::Integer:
+        if (!format.isEmpty()) return formatFloat(format, v.toDouble());
+        break;
+    case db::FieldType::Date:
+        return format.isEmpty() ? dateToStr(DateTime(v.rawDouble())) : formatDateTime(format, DateTime(v.rawDouble()));
+    case db::FieldType::DateTime:
+        if (!format.isEmpty()) return formatDateTime(format, DateTime(v.rawDouble()));
+        break;
+    case db::FieldType::Blob:
+        return QStringLiteral("(BLOB)");
+    default:
+        break;
+    }
+    return v.toString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- QueryModel
+
+QueryModel::QueryModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void QueryModel::setQuery(db::Query *query)
+{
+    if (query == m_query) return;
+    if (m_query) disconnect(m_query, nullptr, this, nullptr);
+    m_query = query;
+    if (query) {
+        connect(query, &db::Query::opened, this, &QueryModel::reload);
+        connect(query, &db::Query::closed, this, &QueryModel::reload);
+        connect(query, &db::Query::dataChanged, this, &QueryModel::currentRowChanged);
+        connect(query, &QObject::destroyed, this, [this] {
+            m_query = nullptr;
+            reload();
+        });
+    }
+    reload();
+}
+
+void QueryModel::setReadOnly(bool on)
+{
+    if (on == m_readOnly) return;
+    m_readOnly = on;
+    if (m_rows > 0 && m_columns > 0) emit dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1));
+}
+
+void QueryModel::reload()
+{
+    beginResetModel();
+    const bool active = m_query && m_query->isActive();
+    m_rows = active ? m_query->recordCount() : 0;
+    m_columns = active ? m_query->fieldCount() : 0;
+    endResetModel();
+}
+
+void QueryModel::currentRowChanged()
+{
+    if (!m_query || !m_query->isActive() || m_columns == 0) return;
+    const int row = m_query->recNo() - 1;
+    if (row >= 0 && row < m_rows) emit dataChanged(index(row, 0), index(row, m_columns - 1));
+}
+
+int QueryModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int QueryModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns;
+}
+
+QVariant QueryModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows || index.column() >= m_columns) return {};
+    if (!m_query || !m_query->isActive() || index.column() >= m_query->fieldCount()) return {};
+    db::Field &field = m_query->field(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(field, m_query->valueAt(index.row(), index.column()));
+    case Qt::EditRole: {
+        const Variant v = m_query->valueAt(index.row(), index.column());
+        if (v.isNullOrEmpty()) return QString();
+        return field.dataType() == db::FieldType::Date ? dateToStr(DateTime(v.rawDouble())) : v.toString();
+    }
+    case Qt::TextAlignmentRole:
+        return int(isNumeric(field.dataType()) ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    if (section < 0 || section >= m_columns || !m_query || !m_query->isActive() || section >= m_query->fieldCount()) return {};
+    return m_query->field(section).displayLabel();
+}
+
+Qt::ItemFlags QueryModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    if (!m_readOnly) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool QueryModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || m_readOnly || !index.isValid() || index.row() >= m_rows || index.column() >= m_columns) return false;
+    if (!m_query || !m_query->isActive()) return false;
+    db::Query *q = m_query;
+    return guarded([&] {
+        q->setRecNo(index.row() + 1);
+        q->edit();
+        q->field(index.column()).setAsString(value.toString());
+        q->post();
+    });
+}
+
+// ---------------------------------------------------------------- DBGrid
+
+DBGrid::DBGrid(const QString &name, QWidget *parent) : QTableView(parent), m_model(new QueryModel(this))
+{
+    FocusManager::instance();
+    setObjectName(name);
+    setModel(m_model);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setMinimumSectionSize(4);   // the fields' widths decide
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::modelWasReset);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logical) {
+        if (!OnTitleClick) return;
+        const GridColumn c = column(visibleIndex(logical));
+        const auto handler = OnTitleClick;
+        guarded([&] { handler(c); });
+    });
+}
+
+void DBGrid::setDataSource(db::DataSource *source)
+{
+    if (m_dataSource) disconnect(m_dataSource, nullptr, this, nullptr);
+    m_dataSource = source;
+    if (!source) {
+        setQuery(nullptr);
+        return;
+    }
+    auto follow = [this] {
+        if (m_dataSource) setQuery(m_dataSource->isEnabled() ? m_dataSource->dataSet() : nullptr);
+    };
+    connect(source, &db::DataSource::dataSetChanged, this, follow);
+    connect(source, &db::DataSource::enabledChanged, this, follow);
+    follow();
+}
+
+void DBGrid::setQuery(db::Query *query)
+{
+    if (query == m_model->query()) return;
+    disconnect(m_scrolled);
+    if (query) m_scrolled = connect(query, &db::Query::scrolled, this, &DBGrid::followQuery);
+    m_model->setQuery(query);
+}
+
+void DBGrid::setReadOnly(bool on)
+{
+    m_model->setReadOnly(on);
+    setEditTriggers(on ? QAbstractItemView::NoEditTriggers
+                       : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+}
+
+int DBGrid::fieldCount() const
+{
+    int n = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (!isColumnHidden(c)) ++n;
+    return n;
+}
+
+int DBGrid::selectedIndex() const
+{
+    return std::clamp(m_selectedIndex, 0, std::max(0, fieldCount() - 1));
+}
+
+void DBGrid::setSelectedIndex(int index)
+{
+    m_selectedIndex = index;
+    const int logical = logicalColumn(index);
+    if (logical < 0 || m_model->rowCount() == 0) return;
+    int row = currentIndex().row();
+    if (row < 0) row = query() && query()->isActive() ? std::max(0, query()->recNo() - 1) : 0;
+    setCurrentIndex(m_model->index(row, logical));
+}
+
+GridColumn DBGrid::column(int index) const
+{
+    GridColumn c;
+    const int logical = logicalColumn(index);
+    if (logical < 0 || !query() || !query()->isActive()) return c;
+    c.index = index;
+    c.field = &query()->field(logical);
+    c.fieldName = c.field->fieldName();
+    return c;
+}
+
+void DBGrid::setFieldVisible(const QString &fieldName, bool visible)
+{
+    if (!query() || !query()->isActive()) return;
+    if (db::Field *f = query()->findField(fieldName)) {
+        f->setVisible(visible);
+        refreshColumns();
+    }
+}
+
+void DBGrid::refreshColumns()
+{
+    db::Query *q = query();
+    if (!q || !q->isActive()) return;
+    const QFontMetrics fm(font());
+    const QFontMetrics titleFm(horizontalHeader()->font());
+    for (int c = 0; c < m_model->columnCount() && c < q->fieldCount(); ++c) {
+        const db::Field &f = q->field(c);
+        setColumnHidden(c, !f.isVisible());
+        const int dataWidth = f.displayWidth() * fm.averageCharWidth() + 4;
+        const int titleWidth = titleFm.horizontalAdvance(f.displayLabel()) + 8;
+        setColumnWidth(c, std::max(dataWidth, titleWidth));
+    }
+}
+
+void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (!current.isValid()) return;
+    m_selectedIndex = visibleIndex(current.column());
+    if (m_syncing) return;
+    db::Query *q = query();
+    if (!q || !q->isActive() || current.row() == q->recNo() - 1) return;
+    if (!guarded([&] { q->setRecNo(current.row() + 1); })) followQuery();
+}
+
+void DBGrid::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    QTableView::mouseDoubleClickEvent(e);
+    if (OnDblClick) {
+        const NotifyEvent handler = OnDblClick;
+        guarded([&] { handler(this); });
+    }
+}
+
+void DBGrid::modelWasReset()
+{
+    refreshColumns();
+    followQuery();
+    // The query's after-open handler runs after the grid hears of the opening
+    // (it may hide fields or set widths): apply the columns once more.
+    QTimer::singleShot(0, this, [this] {
+        refreshColumns();
+        followQuery();
+    });
+}
+
+void DBGrid::followQuery()
+{
+    db::Query *q = query();
+    if (!q || !q->isActive() || m_model->rowCount() == 0) return;
+    const int row = q->recNo() - 1;
+    const int logical = logicalColumn(selectedIndex());
+    if (row < 0 || logical < 0) return;
+    const QModelIndex target = m_model->index(row, logical);
+    if (currentIndex() == target) return;
+    m_syncing = true;
+    setCurrentIndex(target);
+    m_syncing = false;
+}
+
+int DBGrid::logicalColumn(int visibleIndex) const
+{
+    if (visibleIndex < 0) return -1;
+    int n = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (isColumnHidden(c)) continue;
+        if (n == visibleIndex) return c;
+        ++n;
+    }
+    return -1;
+}
+
+int DBGrid::visibleIndex(int logicalColumn) const
+{
+    int n = 0;
+    for (int c = 0; c < logicalColumn && c < m_model->columnCount(); ++c)
+        if (!isColumnHidden(c)) ++n;
+    return n;
+}
+
+} // namespace korva::ui

@@ -1,0 +1,99 @@
+#pragma once
+#include "db/DataSource.h"
+#include "db/Query.h"
+#include "ui/Focus.h"
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QTableView>
+#include <functional>
+
+namespace korva::ui {
+
+// The rows of an open Query as a table: one column per field, captioned with
+// the field's label, cells as the field shows them. Follows the query's
+// opening, closing and posted edits. Editable only when not read-only (the
+// query must use cached updates).
+class QueryModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit QueryModel(QObject *parent = nullptr);
+
+    db::Query *query() const { return m_query; }
+    void setQuery(db::Query *query);
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool on);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+private:
+    void reload();
+    void currentRowChanged();
+
+    QPointer<db::Query> m_query;
+    int m_rows = 0;
+    int m_columns = 0;
+    bool m_readOnly = true;
+};
+
+// A grid column as events see it: its index among the visible columns and its field.
+struct GridColumn {
+    int index = -1;
+    QString fieldName;
+    db::Field *field = nullptr;
+};
+
+// The data grid: a table over a Query (directly or through a DataSource).
+// Columns are the visible fields, sized by their display widths. The grid's
+// current row is the query's current record, both ways.
+class DBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DBGrid(const QString &name, QWidget *parent = nullptr);
+
+    db::DataSource *dataSource() const { return m_dataSource; }
+    void setDataSource(db::DataSource *source);
+    db::Query *query() const { return m_model->query(); }
+    void setQuery(db::Query *query);
+    QueryModel *queryModel() const { return m_model; }
+
+    bool isReadOnly() const { return m_model->isReadOnly(); }
+    void setReadOnly(bool on);
+
+    // Column indexes count the visible columns only.
+    int fieldCount() const;
+    int selectedIndex() const;
+    void setSelectedIndex(int index);
+    GridColumn column(int index) const;
+
+    // Shows or hides the column of a field (the field's Visible).
+    void setFieldVisible(const QString &fieldName, bool visible);
+    // Applies the fields' visibility and display widths to the columns. Runs
+    // by itself when the query opens (and once more after its after-open handler).
+    void refreshColumns();
+
+    std::function<void(const GridColumn &column)> OnTitleClick;
+    NotifyEvent OnDblClick;
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+
+private:
+    void modelWasReset();
+    void followQuery();
+    int logicalColumn(int visibleIndex) const;
+    int visibleIndex(int logicalColumn) const;
+
+    QueryModel *m_model;
+    QPointer<db::DataSource> m_dataSource;
+    QMetaObject::Connection m_scrolled;
+    int m_selectedIndex = 0;
+    bool m_syncing = false;
+};
+
+} // namespace korva::ui

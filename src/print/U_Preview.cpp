@@ -1,0 +1,360 @@
+#include "print/U_Preview.h"
+#include "core/Convert.h"
+#include "ui/Application.h"
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace korva {
+
+namespace {
+
+QFont sansSerif(int pixels, bool bold = false)
+{
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+void setNavy(QWidget *w)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    pal.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    w->setPalette(pal);
+}
+
+// The tool bar: a strip with a line along its bottom edge.
+class ToolBarFrame : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QFrame::paintEvent(e);
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::Dark));
+        p.drawLine(0, height() - 2, width() - 1, height() - 2);
+        p.setPen(palette().color(QPalette::Light));
+        p.drawLine(0, height() - 1, width() - 1, height() - 1);
+    }
+};
+
+QFrame *loweredPanel(const QString &name, QWidget *parent, QSize size)
+{
+    auto *p = new QFrame(parent);
+    p->setObjectName(name);
+    p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    p->setLineWidth(1);
+    p->setFixedSize(size);
+    return p;
+}
+
+ui::SpeedButton *glyphButton(const QString &name, const QString &hint, QStyle::StandardPixmap glyph, QWidget *parent)
+{
+    auto *b = new ui::SpeedButton(name, parent);
+    b->setToolTip(hint);
+    b->setFixedSize(25, 25);
+    b->setIcon(parent->style()->standardIcon(glyph));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    return b;
+}
+
+ui::SpeedButton *bigButton(const QString &name, const QString &caption, const QString &hint, QWidget *parent)
+{
+    auto *b = new ui::SpeedButton(name, parent);
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setFixedSize(65, 50);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setFont(sansSerif(11, true));
+    setNavy(b);
+    return b;
+}
+
+} // namespace
+
+TF_Preview::TF_Preview(QWidget *owner) : ui::Form(owner)
+{
+    setObjectName(QStringLiteral("F_Preview"));
+    setWindowTitle(QStringLiteral("Visualização"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
+    resize(979, 692);
+    setCentredOnScreen(true);
+    setFont(sansSerif(11));
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // Tool bar.
+    ToolBar1 = new ToolBarFrame(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setFixedHeight(55);
+    auto *bar = new QHBoxLayout(ToolBar1);
+    bar->setContentsMargins(2, 2, 2, 3);
+    bar->setSpacing(0);
+    B_Sair = bigButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), ToolBar1);
+    B_Imprime = bigButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"), ToolBar1);
+    ToolButton7 = new QFrame(ToolBar1);
+    ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
+    ToolButton7->setFixedWidth(8);
+    bar->addWidget(B_Sair);
+    bar->addWidget(B_Imprime);
+    bar->addWidget(ToolButton7);
+
+    Panel4 = new QFrame(ToolBar1);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    auto *p4 = new QHBoxLayout(Panel4);
+    p4->setContentsMargins(0, 0, 0, 0);
+    p4->setSpacing(2);
+
+    // Paging.
+    Panel2 = loweredPanel(QStringLiteral("Panel2"), Panel4, QSize(155, 49));
+    auto *p2 = new QVBoxLayout(Panel2);
+    p2->setContentsMargins(3, 2, 3, 2);
+    p2->setSpacing(1);
+    Label2 = new QLabel(QStringLiteral("Paginação"), Panel2);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    setNavy(Label2);
+    p2->addWidget(Label2);
+    auto *paging = new QHBoxLayout();
+    paging->setSpacing(0);
+    SpeedButton3 = glyphButton(QStringLiteral("SpeedButton3"), QStringLiteral("Primeira página"), QStyle::SP_MediaSkipBackward, Panel2);
+    SpeedButton4 = glyphButton(QStringLiteral("SpeedButton4"), QStringLiteral("Página anterior"), QStyle::SP_MediaSeekBackward, Panel2);
+    NumEdit1 = new TNumEdit(Panel2);
+    NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
+    NumEdit1->setFixedWidth(34);
+    NumEdit1->setAlignment(taCenter);
+    NumEdit1->setDecimals(0);
+    NumEdit1->setShowSeparator(true);
+    NumEdit1->setFont(sansSerif(13, true));
+    NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
+    NumEdit1->setValue(1);
+    SpeedButton5 = glyphButton(QStringLiteral("SpeedButton5"), QStringLiteral("Próxima página"), QStyle::SP_MediaSeekForward, Panel2);
+    SpeedButton6 = glyphButton(QStringLiteral("SpeedButton6"), QStringLiteral("Última página"), QStyle::SP_MediaSkipForward, Panel2);
+    paging->addWidget(SpeedButton3);
+    paging->addWidget(SpeedButton4);
+    paging->addWidget(NumEdit1);
+    paging->addWidget(SpeedButton5);
+    paging->addWidget(SpeedButton6);
+    paging->addStretch();
+    p2->addLayout(paging);
+    p4->addWidget(Panel2);
+
+    // Zoom.
+    Panel3 = loweredPanel(QStringLiteral("Panel3"), Panel4, QSize(138, 49));
+    auto *p3 = new QVBoxLayout(Panel3);
+    p3->setContentsMargins(3, 2, 3, 2);
+    p3->setSpacing(1);
+    Label3 = new QLabel(QStringLiteral("Zoom"), Panel3);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    setNavy(Label3);
+    p3->addWidget(Label3);
+    AdrockComboBox1 = new QComboBox(Panel3);
+    AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
+    AdrockComboBox1->setFixedWidth(124);
+    AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
+    AdrockComboBox1->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
+                               QStringLiteral("Tamanho Normal"), QStringLiteral("10%"), QStringLiteral("25%"),
+                               QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%")});
+    p3->addWidget(AdrockComboBox1);
+    p4->addWidget(Panel3);
+    bar->addWidget(Panel4);
+    bar->addStretch();
+    root->addWidget(ToolBar1);
+
+    // The viewer: page width at first, 100 per cent as the percentage.
+    ppViewer1 = new reporting::PageViewer(this);
+    ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
+    ppViewer1->setZoomSetting(reporting::PageViewer::ZoomSetting::PageWidth);
+    root->addWidget(ppViewer1, 1);
+
+    // Status bar.
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(15);
+    auto *p1 = new QHBoxLayout(Panel1);
+    p1->setContentsMargins(4, 0, 4, 0);
+    L_Status = new QLabel(QStringLiteral("..."), Panel1);
+    L_Status->setObjectName(QStringLiteral("L_Status"));
+    L_Status->setFont(sansSerif(11, true));
+    QPalette black = L_Status->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    L_Status->setPalette(black);
+    p1->addWidget(L_Status, 1);
+    root->addWidget(Panel1);
+
+    // The window's popup menu.
+    PopupMenu1 = new ui::PopupMenu(QStringLiteral("PopupMenu1"), this);
+    Imprime1 = PopupMenu1->addItem(QStringLiteral("Imprime1"), QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P),
+                                   [this](QObject *s) { Imprime1Click(s); });
+    N1 = PopupMenu1->addSeparatorItem(QStringLiteral("N1"));
+    Irparapgina1 = PopupMenu1->addItem(QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."),
+                                       QKeySequence(Qt::CTRL | Qt::Key_G), [this](QObject *s) { Irparapgina1Click(s); });
+    Zoom1 = PopupMenu1->addItem(QStringLiteral("Zoom1"), QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+                                [this](QObject *s) { Zoom1Click(s); });
+    N3 = PopupMenu1->addSeparatorItem(QStringLiteral("N3"));
+    Sair1 = PopupMenu1->addItem(QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape),
+                                [this](QObject *s) { Sair1Click(s); });
+    setPopupMenu(PopupMenu1);
+
+    // Handlers.
+    B_Sair->OnClick = [this](QObject *s) { B_SairClick(s); };
+    B_Imprime->OnClick = [this](QObject *s) { B_ImprimeClick(s); };
+    SpeedButton3->OnClick = [this](QObject *s) { SpeedButton3Click(s); };
+    SpeedButton4->OnClick = [this](QObject *s) { SpeedButton4Click(s); };
+    SpeedButton5->OnClick = [this](QObject *s) { SpeedButton5Click(s); };
+    SpeedButton6->OnClick = [this](QObject *s) { SpeedButton6Click(s); };
+    ui::ControlEvents &ne = ui::events(NumEdit1);
+    ne.OnEnter = [this](QObject *s) { NumEdit1Enter(s); };
+    ne.OnExit = [this](QObject *s) { NumEdit1Exit(s); };
+    ne.OnKeyDown = [this](QObject *s, int &key, Qt::KeyboardModifiers shift) { NumEdit1KeyDown(s, key, shift); };
+    connect(AdrockComboBox1, &QComboBox::activated, this,
+            [this] { ui::guarded([this] { AdrockComboBox1Change(AdrockComboBox1); }); });
+    connect(ppViewer1, &reporting::PageViewer::pageChanged, this,
+            [this] { ui::guarded([this] { ppViewer1PageChange(ppViewer1); }); });
+    connect(ppViewer1, &reporting::PageViewer::statusChanged, this,
+            [this] { ui::guarded([this] { ppViewer1StatusChange(ppViewer1); }); });
+
+    // NumEdit1 is the first control that takes the focus.
+    setTabOrder(NumEdit1, AdrockComboBox1);
+}
+
+TF_Preview::~TF_Preview()
+{
+    destroying();
+}
+
+void TF_Preview::Execute(reporting::ReportLayout &Report)
+{
+    ppViewer1->setReport(&Report);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    ShowModal();
+}
+
+void TF_Preview::FormShow()
+{
+    Executed = false;
+    const QSignalBlocker quiet(AdrockComboBox1);   // selected, not applied
+    AdrockComboBox1->setCurrentIndex(0);
+}
+
+void TF_Preview::NumEdit1Enter(QObject *)
+{
+    if (!Executed) {
+        ppViewer1->generate();
+        Executed = true;
+    }
+}
+
+void TF_Preview::NumEdit1Exit(QObject *)
+{
+    const int page = static_cast<int>(strToInt(floatToStr(NumEdit1->Value())));
+    ppViewer1->gotoPage(page);
+}
+
+void TF_Preview::NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)
+{
+    QScrollArea *box = ppViewer1->scrollBox();
+    QScrollBar *v = box->verticalScrollBar();
+    QScrollBar *h = box->horizontalScrollBar();
+    // Range and visible height as the scroll box counts them: the bottom of the
+    // page is the range less the visible height.
+    const int range = v->maximum() + v->pageStep();
+    const int visibleHeight = box->viewport()->height();
+    const int bottom = range - visibleHeight;
+    const bool exactlyCtrl = (Shift & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier;
+    switch (Key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        NumEdit1Exit(Sender);
+        break;
+    case Qt::Key_Down:
+        v->setValue(v->value() + v->singleStep());
+        break;
+    case Qt::Key_Up:
+        v->setValue(v->value() - v->singleStep());
+        break;
+    case Qt::Key_Right:
+        h->setValue(h->value() + h->singleStep());
+        break;
+    case Qt::Key_Left:
+        h->setValue(h->value() - h->singleStep());
+        break;
+    case Qt::Key_PageDown:
+        if (v->value() == bottom) {
+            ppViewer1->nextPage();
+            v->setValue(0);
+        } else {
+            v->setValue(v->value() + 10 * v->singleStep());
+        }
+        break;
+    case Qt::Key_PageUp:
+        if (v->value() == 0) {
+            ppViewer1->priorPage();
+            v->setValue(range - visibleHeight);
+        } else {
+            v->setValue(v->value() - 10 * v->singleStep());
+        }
+        break;
+    case Qt::Key_Home:
+        if (exactlyCtrl) ppViewer1->firstPage();
+        else v->setValue(0);
+        break;
+    case Qt::Key_End:
+        if (exactlyCtrl) ppViewer1->lastPage();
+        else v->setValue(range - visibleHeight);
+        break;
+    default:
+        break;
+    }
+}
+
+void TF_Preview::ppViewer1PageChange(QObject *)
+{
+    NumEdit1->setValue(ppViewer1->absolutePageNo());
+}
+
+void TF_Preview::ppViewer1StatusChange(QObject *)
+{
+    L_Status->setText(ppViewer1->statusText());
+}
+
+void TF_Preview::SpeedButton3Click(QObject *) { ppViewer1->firstPage(); }
+void TF_Preview::SpeedButton4Click(QObject *) { ppViewer1->priorPage(); }
+void TF_Preview::SpeedButton5Click(QObject *) { ppViewer1->nextPage(); }
+void TF_Preview::SpeedButton6Click(QObject *) { ppViewer1->lastPage(); }
+
+void TF_Preview::AdrockComboBox1Change(QObject *)
+{
+    using Zoom = reporting::PageViewer::ZoomSetting;
+    const QString text = AdrockComboBox1->currentText();
+    if (text == AdrockComboBox1->itemText(0)) ppViewer1->setZoomSetting(Zoom::PageWidth);
+    else if (text == AdrockComboBox1->itemText(1)) ppViewer1->setZoomSetting(Zoom::WholePage);
+    else if (text == AdrockComboBox1->itemText(2)) ppViewer1->setZoomPercentage(100);
+    else if (text == AdrockComboBox1->itemText(3)) ppViewer1->setZoomPercentage(10);
+    else if (text == AdrockComboBox1->itemText(4)) ppViewer1->setZoomPercentage(25);
+    else if (text == AdrockComboBox1->itemText(5)) ppViewer1->setZoomPercentage(50);
+    else if (text == AdrockComboBox1->itemText(6)) ppViewer1->setZoomPercentage(75);
+    else if (text == AdrockComboBox1->itemText(7)) ppViewer1->setZoomPercentage(100);
+    else if (text == AdrockComboBox1->itemText(8)) ppViewer1->setZoomPercentage(150);
+    NumEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_Preview::B_ImprimeClick(QObject *) { ppViewer1->print(); }
+void TF_Preview::B_SairClick(QObject *) { close(); }
+void TF_Preview::Imprime1Click(QObject *) { B_Imprime->Click(); }
+void TF_Preview::Irparapgina1Click(QObject *) { NumEdit1->setFocus(Qt::OtherFocusReason); }
+void TF_Preview::Zoom1Click(QObject *) { AdrockComboBox1->setFocus(Qt::OtherFocusReason); }
+void TF_Preview::Sair1Click(QObject *) { B_Sair->Click(); }
+void TF_Preview::SpeedButton1Click(QObject *) { ppViewer1->print(); }
+void TF_Preview::SpeedButton2Click(QObject *) { close(); }
+
+} // namespace korva

@@ -1,0 +1,1004 @@
+// The report engine on small fixtures of the embedded server: the generated
+// document (bands, groups, sums, formats, pages), the PDF file as poppler
+// reads it, the printer device with its dialog, and the page viewer.
+#include "SampleReport.h"
+#include "core/Convert.h"
+#include "core/Exceptions.h"
+#include "db/DataSource.h"
+#include "reporting/Devices.h"
+#include "reporting/PageViewer.h"
+#include "reporting/ReportEngine.h"
+#include "reporting/TextMetrics.h"
+#include "ui/DialogService.h"
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <optional>
+#include <set>
+
+using namespace korva;
+using namespace korva::reporting;
+using korva::oracle::OracleConnection;
+
+namespace {
+
+const QString kAlias = QStringLiteral("Data_Base");
+
+struct Row {
+    Row(const QString &grupo, int sub, const QString &nome, double valor,
+        std::optional<DateTime> dt = std::nullopt, const QString &texto = QString())
+        : grupo(grupo), sub(sub), nome(nome), valor(valor), dt(dt), texto(texto)
+    {
+    }
+    QString grupo;
+    int sub = 0;
+    QString nome;
+    double valor = 0;
+    std::optional<DateTime> dt;
+    QString texto;
+};
+
+// Every text of the document in order, page by page.
+QStringList allTexts(const ReportDocument &doc)
+{
+    QStringList out;
+    for (const Page &p : doc.pages) out << p.texts();
+    return out;
+}
+
+// The page (1-based) that holds the text, 0 when none does.
+int pageOf(const ReportDocument &doc, const QString &text)
+{
+    for (const Page &p : doc.pages)
+        if (p.findText(text)) return p.number;
+    return 0;
+}
+
+// The text the named element printed on the line of `anchor`, or "<none>".
+QString besides(const ReportDocument &doc, const QString &anchor, const QString &elementName)
+{
+    for (const Page &p : doc.pages) {
+        const TextItem *a = p.findText(anchor);
+        if (!a) continue;
+        for (const TextItem *t : p.textsByName(elementName))
+            if (qAbs(t->box.top() - a->box.top()) < 0.01) return t->text;
+        return QStringLiteral("<none>");
+    }
+    return QStringLiteral("<anchor missing>");
+}
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Checks that the texts appear in the haystack in this order.
+QString missingInOrder(const QString &haystack, const QStringList &texts)
+{
+    qsizetype from = 0;
+    for (const QString &t : texts) {
+        const qsizetype at = haystack.indexOf(t, from);
+        if (at < 0) return t;
+        from = at + t.size();
+    }
+    return QString();
+}
+
+// A print dialog the user answers: either cancels or chooses a PDF file and
+// optionally a page range.
+class FilePrintResponder : public ui::ScriptedResponder {
+public:
+    QString file;
+    int from = 0, to = 0;
+    bool accept = true;
+    bool print(QPrinter &printer, QWidget *parent) override
+    {
+        ScriptedResponder::print(printer, parent);
+        if (!accept) return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        if (from > 0) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(from, to);
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+class TestReporting : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<OracleConnection> conn;
+    std::unique_ptr<db::Database> database;
+    std::unique_ptr<db::Query> query;
+    DataPipeline pipeline;
+    std::unique_ptr<ReportLayout> layout;
+    std::shared_ptr<ui::ScriptedResponder> responder;
+
+    void load(const std::vector<Row> &rows)
+    {
+        db::Query ins;
+        ins.setDatabaseName(kAlias);
+        ins.setSqlText(QStringLiteral("INSERT INTO T_ROW (ID, GRUPO, SUB, NOME, VALOR, DT, TEXTO)\n"
+                                      "VALUES (:id, :grupo, :sub, :nome, :valor, :dt, :texto)"));
+        int id = 0;
+        for (const Row &r : rows) {
+            ins.paramByName(QStringLiteral("id")).setAsInteger(++id);
+            ins.paramByName(QStringLiteral("grupo")).setAsString(r.grupo);
+            ins.paramByName(QStringLiteral("sub")).setAsInteger(r.sub);
+            ins.paramByName(QStringLiteral("nome")).setAsString(r.nome);
+            ins.paramByName(QStringLiteral("valor")).setAsFloat(r.valor);
+            if (r.dt) ins.paramByName(QStringLiteral("dt")).setAsDateTime(*r.dt);
+            else ins.paramByName(QStringLiteral("dt")).clear();
+            ins.paramByName(QStringLiteral("texto")).setAsString(r.texto);
+            ins.execSQL();
+        }
+        query->open();
+    }
+    // A detail band with the name printed at the left.
+    Band &nameDetail(double height = 4.0)
+    {
+        Band &d = layout->detail();
+        d.height = height;
+        d.addDataText(QStringLiteral("nome"), QStringLiteral("NOME"), 0, 0, 40);
+        return d;
+    }
+    // A small page: 50 mm of printable height, 5 mm header and footer.
+    void smallPage()
+    {
+        layout->pageSetup.paperHeight = 60;
+        layout->pageSetup.marginTop = layout->pageSetup.marginBottom = 5;
+        Band &h = layout->pageHeader();
+        h.height = 5;
+        h.addLabel(QStringLiteral("ph"), QStringLiteral("PH"), 0, 0);
+        Band &f = layout->pageFooter();
+        f.height = 5;
+        f.addSystemVariable(QStringLiteral("pageNo"), SystemVariable::Variable::PageNumber, 100, 0, 20);
+    }
+
+private slots:
+    void init();
+    void cleanup();
+
+    void groupBreaksFootersAndSums();
+    void keepTogetherMovesGroup_data();
+    void keepTogetherMovesGroup();
+    void groupHeaderNotLeftAlone();
+    void suppressRepeatedAndReprint_data();
+    void suppressRepeatedAndReprint();
+    void reprintOnNewPage_data();
+    void reprintOnNewPage();
+    void memoStretchesBand();
+    void hiddenElementsAndBands();
+    void leftMovedAtRunTime();
+    void displayFormats_data();
+    void displayFormats();
+    void pageNumberAndPrintDate();
+    void autoSizeKeepsAlignedEdge();
+    void imageFitting_data();
+    void imageFitting();
+    void pipelineDoesNotOpenItsQuery();
+    void pipelineThroughDataSourceAndUnknownField();
+    void deviceTypeNames();
+
+    void sampleReportListing();
+    void pdfTextAndFonts();
+    void pdfDeviceRefusesUnwritableFile();
+    void printerDeviceCancelled();
+    void printerDevicePrintsChosenPages();
+    void reportPrintFollowsDeviceType();
+
+    void viewerPagingAndStatus();
+    void viewerZoom();
+    void viewerPrintsShownReport();
+};
+
+void TestReporting::init()
+{
+    conn = OracleConnection::open(QStringLiteral(":memory:"), OracleConnection::OpenMode::Create);
+    database = std::make_unique<db::Database>();
+    database->setDatabaseName(kAlias);
+    database->setDriverName(QStringLiteral("ORACLE"));
+    database->setLoginPrompt(false);
+    database->adoptHandle(static_cast<db::Connection *>(conn.get()));
+    db::Query ddl;
+    ddl.setDatabaseName(kAlias);
+    ddl.setSqlText(QStringLiteral("CREATE TABLE T_ROW (ID NUMBER, GRUPO VARCHAR2(20), SUB NUMBER, NOME VARCHAR2(40),\n"
+                                  "  VALOR NUMBER, DT DATE, TEXTO VARCHAR2(4000))"));
+    ddl.execSQL();
+    query = std::make_unique<db::Query>();
+    query->setDatabaseName(kAlias);
+    query->setSqlText(QStringLiteral("SELECT * FROM T_ROW ORDER BY ID"));
+    pipeline.setQuery(query.get());
+    layout = std::make_unique<ReportLayout>();
+    layout->setDataPipeline(&pipeline);
+    responder = std::make_shared<ui::ScriptedResponder>();
+    ui::DialogService::instance().setResponder(responder);
+}
+
+void TestReporting::cleanup()
+{
+    layout.reset();
+    query.reset();
+    database.reset();
+    conn.reset();
+    ui::DialogService::instance().setResponder(nullptr);
+}
+
+void TestReporting::groupBreaksFootersAndSums()
+{
+    Group &g = layout->addGroup(QStringLiteral("gGrupo"), QStringLiteral("grupo"));
+    Group &s = layout->addGroup(QStringLiteral("gSub"), QStringLiteral("SUB"));
+    g.header().height = 4;
+    g.header().addLabel(QStringLiteral("hg"), QStringLiteral("HG"), 0, 0);
+    g.header().addDataText(QStringLiteral("hgv"), QStringLiteral("GRUPO"), 20, 0, 20);
+    s.header().height = 4;
+    s.header().addLabel(QStringLiteral("hs"), QStringLiteral("HS"), 0, 0);
+    s.header().addDataText(QStringLiteral("hsv"), QStringLiteral("SUB"), 20, 0, 20);
+    Band &d = nameDetail();
+    d.addRunningSum(QStringLiteral("run"), QStringLiteral("VALOR"), nullptr, 50, 0, 20);
+    s.footer().height = 4;
+    s.footer().addLabel(QStringLiteral("fs"), QStringLiteral("FS"), 0, 0);
+    s.footer().addDataText(QStringLiteral("fsLast"), QStringLiteral("nome"), 20, 0, 20);
+    s.footer().addRunningSum(QStringLiteral("fsSum"), QStringLiteral("VALOR"), &s, 50, 0, 20);
+    g.footer().height = 4;
+    g.footer().addLabel(QStringLiteral("fg"), QStringLiteral("FG"), 0, 0);
+    g.footer().addRunningSum(QStringLiteral("fgSum"), QStringLiteral("VALOR"), &g, 50, 0, 20);
+    layout->summary().height = 4;
+    layout->summary().addLabel(QStringLiteral("tot"), QStringLiteral("TOTAL"), 0, 0);
+    layout->summary().addRunningSum(QStringLiteral("totSum"), QStringLiteral("VALOR"), nullptr, 50, 0, 20);
+    // The footer's handler sees the query on the group's last record.
+    QStringList footerRecords;
+    s.footer().beforePrint = [&](Band &) { footerRecords << query->fieldByName(QStringLiteral("NOME")).asString(); };
+
+    load({{"A", 1, "a1", 1}, {"A", 1, "a2", 2}, {"A", 2, "a3", 4}, {"B", 1, "b1", 8}, {"B", 1, "b2", 16.5}});
+    const ReportDocument doc = ReportEngine(*layout).generate();
+
+    QCOMPARE(doc.pageCount(), 1);
+    const QStringList expected = {
+        "HG", "A", "HS", "1", "a1", "1", "a2", "3", "FS", "a2", "3",
+        "HS", "2", "a3", "7", "FS", "a3", "4", "FG", "7",
+        "HG", "B", "HS", "1", "b1", "15", "b2", "31,5", "FS", "b2", "24,5", "FG", "24,5",
+        "TOTAL", "31,5"};
+    QCOMPARE(allTexts(doc), expected);
+    QCOMPARE(footerRecords, QStringList({"a2", "a3", "b2"}));
+    // Bands follow each other down the page.
+    double lastTop = -1;
+    for (const PageItem &item : doc.pages[0].items) {
+        const auto &t = std::get<TextItem>(item);
+        QVERIFY(t.box.top() >= lastTop - 1e-9);
+        lastTop = t.box.top();
+    }
+    QCOMPARE(doc.pages[0].findText(QStringLiteral("TOTAL"))->box.top(), layout->pageSetup.marginTop + 15 * 4.0);
+}
+
+void TestReporting::keepTogetherMovesGroup_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<int>("pageB1");
+    QTest::addColumn<int>("pageB3");
+    QTest::addColumn<int>("pageC1");
+    QTest::addColumn<int>("pages");
+    // Group B (20 mm) does not fit in the 15 mm left under group A; group C
+    // (65 mm) is taller than a page and is never moved.
+    QTest::newRow("kept together") << true << 2 << 2 << 2 << 4;
+    QTest::newRow("split") << false << 1 << 2 << 2 << 3;
+}
+
+void TestReporting::keepTogetherMovesGroup()
+{
+    QFETCH(bool, keep);
+    smallPage();
+    Group &g = layout->addGroup(QStringLiteral("g"), QStringLiteral("GRUPO"));
+    g.keepTogether = keep;
+    g.header().height = 5;
+    g.header().addDataText(QStringLiteral("hg"), QStringLiteral("GRUPO"), 0, 0, 20);
+    nameDetail(5);
+    std::vector<Row> rows;
+    for (int i = 1; i <= 4; ++i) rows.push_back({"A", 0, QStringLiteral("a%1").arg(i), 0});
+    for (int i = 1; i <= 3; ++i) rows.push_back({"B", 0, QStringLiteral("b%1").arg(i), 0});
+    for (int i = 1; i <= 12; ++i) rows.push_back({"C", 0, QStringLiteral("c%1").arg(i), 0});
+    load(rows);
+    const ReportDocument doc = ReportEngine(*layout).generate();
+
+    QTEST(pageOf(doc, QStringLiteral("b1")), "pageB1");
+    QTEST(pageOf(doc, QStringLiteral("B")), "pageB1");   // the header goes with its first line
+    QTEST(pageOf(doc, QStringLiteral("b3")), "pageB3");
+    QTEST(pageOf(doc, QStringLiteral("c1")), "pageC1");
+    QTEST(doc.pageCount(), "pages");
+    QCOMPARE(pageOf(doc, QStringLiteral("a4")), 1);
+    // Every page has its header and footer, the footer at the page's foot.
+    for (const Page &p : doc.pages) {
+        QCOMPARE(p.texts().first(), QStringLiteral("PH"));
+        QCOMPARE(p.texts().last(), QString::number(p.number));
+        QCOMPARE(p.findByName(QStringLiteral("pageNo"))->box.top(), 5.0 + 50.0 - 5.0);
+        for (const TextItem *t : p.textsByName(QStringLiteral("nome"))) QVERIFY(t->box.bottom() <= 50.0 + 1e-6);
+    }
+}
+
+void TestReporting::groupHeaderNotLeftAlone()
+{
+    // After group A the page has room for B's header but not for its first line.
+    smallPage();
+    Group &g = layout->addGroup(QStringLiteral("g"), QStringLiteral("GRUPO"));
+    g.header().height = 5;
+    g.header().addDataText(QStringLiteral("hg"), QStringLiteral("GRUPO"), 0, 0, 20);
+    nameDetail(5);
+    std::vector<Row> rows;
+    for (int i = 1; i <= 6; ++i) rows.push_back({"A", 0, QStringLiteral("a%1").arg(i), 0});
+    rows.push_back({"B", 0, QStringLiteral("b1"), 0});
+    load(rows);
+    const ReportDocument doc = ReportEngine(*layout).generate();
+    QCOMPARE(pageOf(doc, QStringLiteral("a6")), 1);
+    QCOMPARE(pageOf(doc, QStringLiteral("B")), 2);
+    QCOMPARE(pageOf(doc, QStringLiteral("b1")), 2);
+}
+
+void TestReporting::suppressRepeatedAndReprint_data()
+{
+    QTest::addColumn<bool>("reprint");
+    QTest::addColumn<QStringList>("printed");
+    QTest::newRow("reprint after group break") << true << QStringList{"10", "<none>", "11", "11", "<none>"};
+    QTest::newRow("suppressed across the break") << false << QStringList{"10", "<none>", "11", "<none>", "<none>"};
+}
+
+void TestReporting::suppressRepeatedAndReprint()
+{
+    QFETCH(bool, reprint);
+    QFETCH(QStringList, printed);
+    Group &g = layout->addGroup(QStringLiteral("g"), QStringLiteral("GRUPO"));
+    Band &d = nameDetail();
+    DataText &sub = d.addDataText(QStringLiteral("sub"), QStringLiteral("SUB"), 50, 0, 10);
+    sub.suppressRepeatedValues = true;
+    if (reprint) sub.reprintOnGroupBreak = &g;
+    load({{"A", 10, "n1", 0}, {"A", 10, "n2", 0}, {"A", 11, "n3", 0}, {"B", 11, "n4", 0}, {"B", 11, "n5", 0}});
+    const ReportDocument doc = ReportEngine(*layout).generate();
+    QStringList got;
+    for (int i = 1; i <= 5; ++i) got << besides(doc, QStringLiteral("n%1").arg(i), QStringLiteral("sub"));
+    QCOMPARE(got, printed);
+    // A second generation starts afresh.
+    const ReportDocument again = ReportEngine(*layout).generate();
+    QCOMPARE(besides(again, QStringLiteral("n1"), QStringLiteral("sub")), QStringLiteral("10"));
+}
+
+void TestReporting::reprintOnNewPage_data()
+{
+    QTest::addColumn<bool>("reprint");
+    QTest::addColumn<QString>("firstOnPage2");
+    QTest::newRow("reprinted on a new page") << true << QStringLiteral("7");
+    QTest::newRow("suppressed on a new page") << false << QStringLiteral("<none>");
+}
+
+void TestReporting::reprintOnNewPage()
+{
+    QFETCH(bool, reprint);
+    smallPage();
+    Band &d = nameDetail(5);
+    DataText &sub = d.addDataText(QStringLiteral("sub"), QStringLiteral("SUB"), 50, 0, 10);
+    sub.suppressRepeatedValues = true;
+    sub.reprintOnNewPage = reprint;
+    std::vector<Row> rows;
+    for (int i = 1; i <= 10; ++i) rows.push_back({"A", 7, QStringLiteral("n%1").arg(i), 0});
+    load(rows);
+    const ReportDocument doc = ReportEngine(*layout).generate();
+    QCOMPARE(doc.pageCount(), 2);
+    QCOMPARE(pageOf(doc, QStringLiteral("n8")), 1);
+    QCOMPARE(pageOf(doc, QStringLiteral("n9")), 2);
+    QCOMPARE(besides(doc, QStringLiteral("n1"), QStringLiteral("sub")), QStringLiteral("7"));
+    QCOMPARE(besides(doc, QStringLiteral("n2"), QStringLiteral("sub")), QStringLiteral("<none>"));
+    QTEST(besides(doc, QStringLiteral("n9"), QStringLiteral("sub")), "firstOnPage2");
+    QCOMPARE(besides(doc, QStringLiteral("n10"), QStringLiteral("sub")), QStringLiteral("<none>"));
+}
+
+void TestReporting::memoStretchesBand()
+{
+    Band &d = nameDetail(4.0);
+    Memo &memo = d.add<Memo>(QStringLiteral("memo"));
+    memo.fieldName = QStringLiteral("TEXTO");
+    memo.setBounds(50, 0.5, 40, 3.5);
+    memo.font = Font::arial(8);
+    const QString longText = QStringLiteral(
+        "Lançamento contábil sem contrapartida: a conta 1.1.2.01 não aceita lançamentos a crédito "
+        "no período 03/2026, verifique o plano de contas e o cadastro do evento antes de reprocessar "
+        "o documento de origem número 123456.");
+    load({{"A", 0, "first", 0, std::nullopt, longText}, {"A", 0, "second", 0, std::nullopt, QStringLiteral("curto")}});
+    const ReportDocument doc = ReportEngine(*layout).generate();
+    const Page &page = doc.pages.at(0);
+    const auto lines = page.textsByName(QStringLiteral("memo"));
+    TextMetrics tm;
+    const FontSpec font = fontSpec(memo.font);
+    QVERIFY(lines.size() >= 5);
+    QStringList words;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        const TextItem *t = lines[i];
+        QVERIFY2(tm.width(font, t->text) <= 40.0 + 1e-6, qPrintable(t->text));
+        words << t->text;
+    }
+    // Wrapped at blanks: nothing lost, nothing broken inside a word.
+    QCOMPARE(words.join(QLatin1Char(' ')).section(QLatin1Char(' '), 0, -1), words.join(QLatin1Char(' ')));
+    QCOMPARE(words.mid(0, int(lines.size()) - 1).join(QLatin1Char(' ')) + QLatin1Char(' ') + QStringLiteral("curto"),
+             QStringList(words).join(QLatin1Char(' ')) + QStringLiteral(" curto"));
+    QStringList firstMemo;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) firstMemo << lines[i]->text;
+    QCOMPARE(firstMemo.join(QLatin1Char(' ')), longText);
+    QCOMPARE(lines.back()->text, QStringLiteral("curto"));
+    // The band grew to hold every line; the next record starts below it.
+    const double lh = tm.lineHeight(font);
+    const double top1 = page.findText(QStringLiteral("first"))->box.top();
+    const double top2 = page.findText(QStringLiteral("second"))->box.top();
+    QVERIFY(qAbs(top2 - top1 - (0.5 + (lines.size() - 1) * lh)) < 1e-6);
+    QVERIFY(top2 - top1 > 4.0 * 3);
+    // A short memo keeps the band's own height.
+    QCOMPARE(page.findText(QStringLiteral("curto"))->box.top(), top2 + 0.5);
+}
+
+void TestReporting::hiddenElementsAndBands()
+{
+    layout->pageHeader().height = 5;
+    layout->pageHeader().addLabel(QStringLiteral("ph"), QStringLiteral("PAGE HEADER"), 0, 0);
+    layout->pageHeader().visible = false;
+    Group &g = layout->addGroup(QStringLiteral("g"), QStringLiteral("GRUPO"));
+    Band &d = nameDetail();
+    d.addLabel(QStringLiteral("hidden"), QStringLiteral("HIDDEN"), 50, 0).visible = false;
+    d.addDataText(QStringLiteral("valor"), QStringLiteral("VALOR"), 80, 0, 20);
+    Band &f = g.footer();
+    f.height = 4;
+    f.addLabel(QStringLiteral("fg"), QStringLiteral("FOOTER"), 0, 0);
+    f.addRunningSum(QStringLiteral("fgSum"), QStringLiteral("VALOR"), &g, 50, 0, 20);
+    // The footer prints only for groups whose last value is positive; the
+    // detail hides the value of the second record.
+    f.beforePrint = [&](Band &band) { band.visible = query->fieldByName(QStringLiteral("VALOR")).asFloat() > 0; };
+    d.beforePrint = [&](Band &band) { band.findElement(QStringLiteral("valor"))->visible = query->recNo() != 2; };
+    load({{"A", 0, "a1", 1}, {"A", 0, "a2", 2}, {"B", 0, "b1", -3}, {"C", 0, "c1", 5}});
+    const ReportDocument doc = ReportEngine(*layout).generate();
+    QCOMPARE(allTexts(doc), QStringList({"a1", "1", "a2", "FOOTER", "3", "b1", "-3", "c1", "5", "FOOTER", "5"}));
+    // Hidden bands take no room: the first line is at the top of the page.
+    QCOMPARE(doc.pages[0].findText(QStringLiteral("a1"))->box.top(), layout->pageSetup.marginTop);
+}
+
+void TestReporting::leftMovedAtRunTime()
+{
+    Band &d = nameDetail();
+    DataText &v = d.addDataText(QStringLiteral("valor"), QStringLiteral("VALOR"), 54.24, 0, 20);
+    Label &l = layout->pageHeader().addLabel(QStringLiteral("lbl"), QStringLiteral("Rastreabilidade"), 54.24, 0);
+    layout->pageHeader().height = 5;
+    layout->beforePrint = [&](ReportLayout &r) { r.findElement(QStringLiteral("lbl"))->left = 40.64; };
+    d.beforePrint = [&](Band &) { v.left = 100 + 10 * query->recNo(); };
+    load({{"A", 0, "a1", 1}, {"A", 0, "a2", 2}});
+    const ReportDocument doc = ReportEngine(*layout).generate();
+    const double m = layout->pageSetup.marginLeft;
+    QCOMPARE(doc.pages[0].findByName(QStringLiteral("lbl"))->box.left(), m + 40.64);
+    QCOMPARE(l.left, 40.64);
+    const auto values = doc.pages[0].textsByName(QStringLiteral("valor"));
+    QCOMPARE(int(values.size()), 2);
+    QCOMPARE(values[0]->box.left(), m + 110);
+    QCOMPARE(values[1]->box.left(), m + 120);
+}
+
+void TestReporting::displayFormats_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("expected");
+    const QString w = QStringLiteral("#,0.000;-#,0.000");
+    QTest::newRow("weight") << "VALOR" << w << 1234.5 << "1.234,500";
+    QTest::newRow("negative weight") << "VALOR" << w << -1.0 << "-1,000";
+    QTest::newRow("zero weight") << "VALOR" << w << 0.0 << "0,000";
+    QTest::newRow("millions, rounded") << "VALOR" << w << 1234567.8915 << "1.234.567,892";
+    QTest::newRow("count") << "VALOR" << "0;-0" << 3.0 << "3";
+    QTest::newRow("negative count") << "VALOR" << "0;-0" << -3.0 << "-3";
+    QTest::newRow("count rounded") << "VALOR" << "0;-0" << 2.5 << "3";
+    QTest::newRow("negative rounding to zero") << "VALOR" << "0;-0" << -0.4 << "0";
+    QTest::newRow("plain number") << "VALOR" << "" << 12.5 << "12,5";
+    // Dates: the day is 05/03/2026 14:07:09.
+    QTest::newRow("day and time") << "DT" << "dd/mm hh:mm" << 0.0 << "05/03 14:07";
+    QTest::newRow("date") << "DT" << "dd/mm/yyyy" << 0.0 << "05/03/2026";
+    QTest::newRow("date and time") << "DT" << "dd/mm/yyyy hh:mm" << 0.0 << "05/03/2026 14:07";
+    QTest::newRow("plain date-time") << "DT" << "" << 0.0 << "05/03/2026 14:07:09";
+    QTest::newRow("text ignores format") << "NOME" << "0;-0" << 0.0 << "Caixa 1";
+}
+
+void TestReporting::displayFormats()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, format);
+    QFETCH(double, number);
+    layout->detail().height = 4;
+    layout->detail().addDataText(QStringLiteral("v"), field, 0, 0, 30, Font(), Alignment::Right, format);
+    layout->detail().addRunningSum(QStringLiteral("sum"), QStringLiteral("VALOR"), nullptr, 40, 0, 30, Font(),
+                                   Alignment::Right, format);
+    load({{"A", 0, "Caixa 1", number, DateTime::fromDateTime(2026, 3, 5, 14, 7, 9)},
+          {"A", 0, "Nulo", 0, std::nullopt}});
+    const ReportDocument doc = ReportEngine(*layout).generate();
+    const auto texts = doc.pages[0].textsByName(QStringLiteral("v"));
+    QCOMPARE(int(texts.size()), 2);
+    QTEST(texts[0]->text, "expected");
+    if (field == QLatin1String("VALOR")) QCOMPARE(doc.pages[0].findByName(QStringLiteral("sum"))->text, texts[0]->text);
+    if (field == QLatin1String("DT")) QCOMPARE(texts[1]->text, QString());   // null prints nothing
+}
+
+void TestReporting::pageNumberAndPrintDate()
+{
+    smallPage();
+    Band &f = layout->pageFooter();
+    f.addSystemVariable(QStringLiteral("issued"), SystemVariable::Variable::DateTime, 0, 0, 40);
+    nameDetail(5);
+    std::vector<Row> rows;
+    for (int i = 1; i <= 20; ++i) rows.push_back({"A", 0, QStringLiteral("n%1").arg(i), 0});
+    load(rows);
+    ReportEngine engine(*layout);
+    engine.setPrintDateTime(DateTime::fromDateTime(2026, 3, 5, 14, 7, 0));
+    const ReportDocument doc = engine.generate();
+    QCOMPARE(doc.pageCount(), 3);   // 8 lines a page
+    for (const Page &p : doc.pages) {
+        QCOMPARE(p.findByName(QStringLiteral("pageNo"))->text, QString::number(p.number));
+        QCOMPARE(p.findByName(QStringLiteral("issued"))->text, QStringLiteral("05/03/2026 14:07"));
+    }
+    QCOMPARE(pageOf(doc, QStringLiteral("n17")), 3);
+    // Without a fixed moment the clock is printed.
+    const QString before = formatDateTime(QStringLiteral("dd/mm/yyyy hh:mm"), DateTime::now());
+    const ReportDocument live = ReportEngine(*layout).generate();
+    const QString after = formatDateTime(QStringLiteral("dd/mm/yyyy hh:mm"), DateTime::now());
+    const QString issued = live.pages[0].findByName(QStringLiteral("issued"))->text;
+    QVERIFY2(issued == before || issued == after, qPrintable(issued));
+}
+
+void TestReporting::autoSizeKeepsAlignedEdge()
+{
+    Band &d = layout->detail();
+    d.height = 4;
+    Label &right = d.addLabel(QStringLiteral("right"), QStringLiteral("Total de caixas:"), 100, 0, Font::arial(8, true),
+                              Alignment::Right, 30);
+    right.autoSize = true;
+    d.addLabel(QStringLiteral("grow"), QStringLiteral("Câmara"), 1.058, 0, Font::arial(8));   // no width: grows
+    d.addLabel(QStringLiteral("fixed"), QStringLiteral("Peso"), 150, 0, Font::arial(8), Alignment::Right, 16.139);
+    const ReportDocument doc = ReportEngine(*layout).generate();   // no data: the bands without records
+    QCOMPARE(doc.pageCount(), 1);
+    QVERIFY(doc.pages[0].texts().isEmpty());   // no records: no detail
+
+    load({{"A", 0, "x", 0}});
+    const ReportDocument one = ReportEngine(*layout).generate();
+    TextMetrics tm;
+    const double m = layout->pageSetup.marginLeft;
+    const TextItem *r = one.pages[0].findByName(QStringLiteral("right"));
+    QVERIFY(qAbs(r->box.right() - (m + 130)) < 1e-9);
+    QVERIFY(qAbs(r->box.width() - tm.width(r->font, r->text)) < 1e-9);
+    const TextItem *g = one.pages[0].findByName(QStringLiteral("grow"));
+    QCOMPARE(g->box.left(), m + 1.058);
+    QVERIFY(qAbs(g->box.width() - tm.width(g->font, QStringLiteral("Câmara"))) < 1e-9);
+    const TextItem *f = one.pages[0].findByName(QStringLiteral("fixed"));
+    QCOMPARE(f->box, QRectF(m + 150, layout->pageSetup.marginTop, 16.139, f->box.height()));
+    QCOMPARE(f->alignment, Alignment::Right);
+    QCOMPARE(f->font.family, QStringLiteral("Liberation Sans"));
+}
+
+void TestReporting::imageFitting_data()
+{
+    QTest::addColumn<bool>("stretch");
+    QTest::addColumn<bool>("keepAspect");
+    QTest::addColumn<bool>("center");
+    QTest::addColumn<QRectF>("box");   // relative to the element, mm
+    // A 10 x 5 mm picture in a 40 x 10 mm box.
+    QTest::newRow("natural size") << false << false << false << QRectF(0, 0, 10, 5);
+    QTest::newRow("natural size, centred") << false << false << true << QRectF(15, 2.5, 10, 5);
+    QTest::newRow("stretched") << true << false << false << QRectF(0, 0, 40, 10);
+    QTest::newRow("stretched, aspect kept") << true << true << false << QRectF(0, 0, 20, 10);
+    QTest::newRow("stretched, aspect kept, centred") << true << true << true << QRectF(10, 0, 20, 10);
+}
+
+void TestReporting::imageFitting()
+{
+    QFETCH(bool, stretch);
+    QFETCH(bool, keepAspect);
+    QFETCH(bool, center);
+    QFETCH(QRectF, box);
+    QImage pic(100, 50, QImage::Format_RGB32);
+    pic.fill(Qt::red);
+    pic.setDotsPerMeterX(10000);   // 10 dots a millimetre
+    pic.setDotsPerMeterY(10000);
+    Band &h = layout->pageHeader();
+    h.height = 12;
+    Image &img = h.add<Image>(QStringLiteral("logo"));
+    img.setBounds(2, 1, 40, 10);
+    img.picture = pic;
+    img.stretch = stretch;
+    img.keepAspect = keepAspect;
+    img.center = center;
+    const ReportDocument doc = ReportEngine(*layout).generate();
+    const auto *item = std::get_if<ImageItem>(&doc.pages[0].items.at(0));
+    QVERIFY(item);
+    const QPointF origin(layout->pageSetup.marginLeft + 2, layout->pageSetup.marginTop + 1);
+    const QRectF got = item->box.translated(-origin);
+    QVERIFY2(qAbs(got.left() - box.left()) < 1e-9 && qAbs(got.top() - box.top()) < 1e-9 &&
+                 qAbs(got.width() - box.width()) < 1e-9 && qAbs(got.height() - box.height()) < 1e-9,
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(got.left()).arg(got.top()).arg(got.width()).arg(got.height())));
+    QCOMPARE(item->clip, QRectF(origin, QSizeF(40, 10)));
+}
+
+void TestReporting::pipelineDoesNotOpenItsQuery()
+{
+    Group &g = layout->addGroup(QStringLiteral("g"), QStringLiteral("GRUPO"));
+    g.header().height = 4;
+    g.header().addDataText(QStringLiteral("hg"), QStringLiteral("GRUPO"), 0, 0, 20);
+    nameDetail();
+    layout->pageHeader().height = 5;
+    layout->pageHeader().addLabel(QStringLiteral("ph"), QStringLiteral("Cabeçalho"), 0, 0);
+    load({{"A", 0, "a1", 1}});
+    query->close();
+    QCOMPARE(pipeline.recordCount(), 0);
+    const ReportDocument doc = ReportEngine(*layout).generate();
+    QVERIFY(!query->isActive());
+    QCOMPARE(doc.pageCount(), 1);
+    QCOMPARE(doc.pages[0].texts(), QStringList{QStringLiteral("Cabeçalho")});
+}
+
+void TestReporting::pipelineThroughDataSourceAndUnknownField()
+{
+    db::DataSource source;
+    source.setDataSet(query.get());
+    DataPipeline viaSource(&source);
+    layout->setDataPipeline(&viaSource);
+    Band &d = layout->detail();
+    d.height = 4;
+    d.addDataText(QStringLiteral("n"), QStringLiteral("nOmE"), 0, 0, 30);   // any case
+    load({{"A", 0, "a1", 1}, {"A", 0, "a2", 2}});
+    QCOMPARE(viaSource.recordCount(), 2);
+    const ReportDocument doc = ReportEngine(*layout).generate();
+    QCOMPARE(doc.pages[0].texts(), QStringList({"a1", "a2"}));
+    QCOMPARE(viaSource.value(QStringLiteral("Valor")).toDouble(), 2.0);   // left on the last record
+
+    d.addDataText(QStringLiteral("bad"), QStringLiteral("NAO_EXISTE"), 40, 0, 30);
+    try {
+        ReportEngine(*layout).generate();
+        QFAIL("an unknown field must raise");
+    } catch (const EDatabaseError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("NAO_EXISTE")), qPrintable(e.message()));
+    }
+}
+
+void TestReporting::deviceTypeNames()
+{
+    QCOMPARE(deviceTypeFromName(QStringLiteral("Screen")), DeviceType::Screen);
+    QCOMPARE(deviceTypeFromName(QStringLiteral("printer")), DeviceType::Printer);
+    QCOMPARE(deviceTypeFromName(QStringLiteral("PDFFile")), DeviceType::PdfFile);
+    QCOMPARE(deviceTypeName(DeviceType::PdfFile), QStringLiteral("PDFFile"));
+    QVERIFY_THROWS_EXCEPTION(Exception, deviceTypeFromName(QStringLiteral("Fax")));
+    layout->setDeviceType(QStringLiteral("PRINTER"));
+    QCOMPARE(layout->output.deviceType, DeviceType::Printer);
+}
+
+// The sample listing: page header, chamber and pallet groups with running
+// sums, the pallet printed once per pallet, grand totals and page footers.
+void TestReporting::sampleReportListing()
+{
+    testing::SampleData data(160, QStringLiteral("Amostra"));
+    testing::SampleReport sample(QStringLiteral("Amostra"));
+    sample.open();
+    ReportEngine engine(sample.layout);
+    engine.setPrintDateTime(DateTime::fromDateTime(2026, 3, 5, 14, 7, 0));
+    const ReportDocument doc = engine.generate();
+    QVERIFY(doc.pageCount() >= 2);
+
+    // Every page carries the header and the footer with its number.
+    for (const Page &p : doc.pages) {
+        QVERIFY(p.findText(QStringLiteral("Relação de Caixas por Câmara e Pallet")));
+        QCOMPARE(p.findByName(QStringLiteral("ppPagina"))->text, QString::number(p.number));
+        QCOMPARE(p.findByName(QStringLiteral("ppEmissao"))->text, QStringLiteral("05/03/2026 14:07"));
+    }
+    // Walk the rows: pallet sums and chamber sums as the listing prints them.
+    db::Query &q = sample.query;
+    std::map<double, std::pair<int, double>> pallets;
+    std::map<QString, std::pair<int, double>> chambers;
+    int rows = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        ++rows;
+        auto &p = pallets[q.fieldByName(QStringLiteral("ID_PALLET")).asFloat()];
+        auto &c = chambers[q.fieldByName(QStringLiteral("CAMARA")).asString()];
+        const int n = q.fieldByName(QStringLiteral("QUANTIDADE_CAIXA")).asInteger();
+        const double w = q.fieldByName(QStringLiteral("PESO_LIQUIDO")).asFloat();
+        p.first += n; p.second += w;
+        c.first += n; c.second += w;
+    }
+    QCOMPARE(rows, 160);
+    QStringList palletTotals, chamberTotals, palletNumbers;
+    int details = 0;
+    for (const Page &p : doc.pages) {
+        for (const TextItem *t : p.textsByName(QStringLiteral("ppPesoPallet"))) palletTotals << t->text;
+        for (const TextItem *t : p.textsByName(QStringLiteral("ppPesoCamara"))) chamberTotals << t->text;
+        for (const TextItem *t : p.textsByName(QStringLiteral("ppPallet"))) palletNumbers << t->text;
+        details += int(p.textsByName(QStringLiteral("ppCaixa")).size());
+    }
+    QCOMPARE(details, 160);
+    QStringList expectedPallets, expectedChambers;
+    for (const auto &[id, sum] : pallets) expectedPallets << formatFloat(QStringLiteral("#,0.000;-#,0.000"), sum.second);
+    QCOMPARE(palletTotals, expectedPallets);
+    QCOMPARE(int(chamberTotals.size()), int(chambers.size()));
+    // The pallet number is printed once per pallet, and again at the top of a page.
+    QStringList collapsed;
+    for (const QString &n : palletNumbers)
+        if (collapsed.isEmpty() || collapsed.last() != n) collapsed << n;
+    QStringList expectedIds;
+    for (const auto &[id, sum] : pallets) expectedIds << QString::number(id);
+    QCOMPARE(collapsed, expectedIds);
+    QVERIFY(palletNumbers.size() - collapsed.size() < doc.pageCount());
+    const Page &last = doc.pages.back();
+    QCOMPARE(last.findByName(QStringLiteral("ppQtdeGeral"))->text, QString::number(data.totalBoxes()));
+    QCOMPARE(last.findByName(QStringLiteral("ppPesoGeral"))->text, formatFloat(QStringLiteral("#,0.000;-#,0.000"), data.totalWeight()));
+    // Pallets are kept together: each one's boxes stand on a single page.
+    std::map<QString, std::set<int>> palletPages;
+    for (const Page &p : doc.pages) {
+        QString current;
+        for (const PageItem &item : p.items) {
+            const auto *t = std::get_if<TextItem>(&item);
+            if (t && t->name == QLatin1String("ppPallet")) current = t->text;
+            if (t && t->name == QLatin1String("ppCaixa")) {
+                QVERIFY(!current.isEmpty());
+                palletPages[current].insert(p.number);
+            }
+        }
+    }
+    QCOMPARE(int(palletPages.size()), int(pallets.size()));
+    for (const auto &[id, pages] : palletPages) QVERIFY2(pages.size() == 1, qPrintable(id));
+
+    // Rendered to PDF and PNG pages beside the test program, for a person to look at.
+    const QString dir = QStringLiteral(KORVA_REPORTING_OUT_DIR);
+    const QString pdf = dir + QStringLiteral("/sample_report.pdf");
+    QFile::remove(pdf);
+    PdfDevice::write(doc, pdf);
+    QVERIFY(QFileInfo(pdf).size() > 1000);
+    for (const QString &old : QDir(dir).entryList({QStringLiteral("sample_report-*.png")})) QFile::remove(dir + QLatin1Char('/') + old);
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("110"), QStringLiteral("-png"), pdf, dir + QStringLiteral("/sample_report")});
+    QCOMPARE(QDir(dir).entryList({QStringLiteral("sample_report-*.png")}).size(), doc.pageCount());
+}
+
+void TestReporting::pdfTextAndFonts()
+{
+    testing::SampleData data(40, QStringLiteral("Amostra"));
+    testing::SampleReport sample(QStringLiteral("Amostra"));
+    sample.open();
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath(QStringLiteral("listagem.pdf"));
+    sample.layout.setDeviceType(DeviceType::PdfFile);
+    sample.layout.output.outputFileName = pdf;
+    QVERIFY(sample.layout.print());
+    QVERIFY(responder->records.empty());
+
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    sample.query.first();
+    const QString firstChamber = sample.query.fieldByName(QStringLiteral("CAMARA")).asString();
+    const QString firstProduct = sample.query.fieldByName(QStringLiteral("PRODUTO")).asString();
+    const QString firstWeight = formatFloat(QStringLiteral("#,0.000;-#,0.000"), sample.query.fieldByName(QStringLiteral("PESO_LIQUIDO")).asFloat());
+    const QString missing = missingInOrder(text, {
+        QStringLiteral("Relação de Caixas por Câmara e Pallet"), QStringLiteral("Empresa:"), QStringLiteral("Frigorífico Korva Ltda"),
+        QStringLiteral("Pallet"), QStringLiteral("Produto"), QStringLiteral("Peso Líquido"),
+        QStringLiteral("Câmara:"), firstChamber, firstProduct, firstWeight,
+        QStringLiteral("Total do pallet:"), QStringLiteral("Total da câmara:"),
+        QStringLiteral("Total Geral:"), QString::number(data.totalBoxes()),
+        formatFloat(QStringLiteral("#,0.000;-#,0.000"), data.totalWeight()),
+        QStringLiteral("KORVA Sistemas Corporativos"), QStringLiteral("Página:")});
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("missing in order: ") + missing + QStringLiteral("\n") + text.left(3000)));
+
+    // Every face is embedded; Arial was drawn in Liberation Sans.
+    const QStringList fonts = run(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(fonts.size() >= 3, qPrintable(fonts.join('\n')));
+    bool liberation = false;
+    for (const QString &line : fonts.mid(2)) {
+        liberation = liberation || line.contains(QStringLiteral("LiberationSans"));
+        // columns: name type encoding emb sub uni object ID
+        const QStringList cols = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        QVERIFY2(cols.size() >= 6 && cols.at(cols.size() - 5) == QLatin1String("yes"), qPrintable(line));
+    }
+    QVERIFY2(liberation, qPrintable(fonts.join('\n')));
+}
+
+void TestReporting::pdfDeviceRefusesUnwritableFile()
+{
+    nameDetail();
+    load({{"A", 0, "a1", 1}});
+    PdfDevice device(QStringLiteral("/nonexistent-folder/x/out.pdf"));
+    QVERIFY_THROWS_EXCEPTION(Exception, ReportEngine(*layout).generate(device));
+    PdfDevice unnamed{QString()};
+    QVERIFY_THROWS_EXCEPTION(Exception, ReportEngine(*layout).generate(unnamed));
+}
+
+void TestReporting::printerDeviceCancelled()
+{
+    auto r = std::make_shared<FilePrintResponder>();
+    QTemporaryDir tmp;
+    r->file = tmp.filePath(QStringLiteral("printed.pdf"));
+    r->accept = false;
+    ui::DialogService::instance().setResponder(r);
+    nameDetail();
+    load({{"A", 0, "a1", 1}});
+    bool generated = false;
+    layout->beforePrint = [&](ReportLayout &) { generated = true; };
+    layout->setDeviceType(DeviceType::Printer);
+    QVERIFY(!layout->print());
+    QVERIFY(!QFile::exists(r->file));
+    QVERIFY(!generated);
+    // One dialog: the print dialog, no message after it.
+    QCOMPARE(int(r->records.size()), 1);
+    QCOMPARE(r->records[0].kind, QStringLiteral("print"));
+}
+
+void TestReporting::printerDevicePrintsChosenPages()
+{
+    auto r = std::make_shared<FilePrintResponder>();
+    QTemporaryDir tmp;
+    r->file = tmp.filePath(QStringLiteral("printed.pdf"));
+    r->from = r->to = 2;
+    ui::DialogService::instance().setResponder(r);
+    smallPage();
+    nameDetail(5);
+    std::vector<Row> rows;
+    for (int i = 1; i <= 20; ++i) rows.push_back({"A", 0, QStringLiteral("linha %1").arg(i), 0});
+    load(rows);
+    PrinterDevice printer(*layout);
+    QList<int> printedPages;
+    printer.onPrintPage = [&](int n) { printedPages << n; };
+    QVERIFY(printer.print(*layout));
+    QCOMPARE(printedPages, QList<int>{2});
+    QCOMPARE(int(r->records.size()), 1);
+    const QString text = run(QStringLiteral("pdftotext"), {r->file, QStringLiteral("-")});
+    QVERIFY2(text.contains(QStringLiteral("linha 9")) && text.contains(QStringLiteral("linha 16")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("linha 8\n")) && !text.contains(QStringLiteral("linha 17")));
+    // Without the dialog the report goes straight to the printer's output.
+    layout->output.showPrintDialog = false;
+    PrinterDevice direct(*layout);
+    direct.printer().setOutputFormat(QPrinter::PdfFormat);
+    const QString file2 = tmp.filePath(QStringLiteral("direct.pdf"));
+    direct.printer().setOutputFileName(file2);
+    QVERIFY(direct.print(ReportEngine(*layout).generate()));
+    QCOMPARE(int(r->records.size()), 1);
+    QVERIFY(run(QStringLiteral("pdfinfo"), {file2}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3"))));
+}
+
+void TestReporting::reportPrintFollowsDeviceType()
+{
+    nameDetail();
+    load({{"A", 0, "a1", 1}, {"A", 0, "a2", 2}});
+    // Screen: a modal preview window of the viewer, already filled.
+    layout->setDeviceType(DeviceType::Screen);
+    int pagesShown = -1;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dlg) return;
+        if (auto *v = dlg->findChild<PageViewer *>()) pagesShown = v->pageCount() > 0 ? v->document().pages[0].texts().size() : 0;
+        dlg->reject();
+    });
+    QVERIFY(layout->print());
+    QCOMPARE(pagesShown, 2);
+}
+
+void TestReporting::viewerPagingAndStatus()
+{
+    smallPage();
+    nameDetail(5);
+    std::vector<Row> rows;
+    for (int i = 1; i <= 20; ++i) rows.push_back({"A", 0, QStringLiteral("n%1").arg(i), 0});
+    load(rows);
+    PageViewer viewer;
+    viewer.resize(700, 500);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QSignalSpy pageSpy(&viewer, &PageViewer::pageChanged);
+    QSignalSpy statusSpy(&viewer, &PageViewer::statusChanged);
+    viewer.setReport(layout.get());
+    QCOMPARE(viewer.pageCount(), 0);
+    viewer.generate();
+    QCOMPARE(viewer.pageCount(), 3);
+    QCOMPARE(viewer.absolutePageNo(), 1);
+    QCOMPARE(pageSpy.count(), 1);
+    QVERIFY(statusSpy.count() >= 2);   // generating, then the page
+    QCOMPARE(viewer.statusText(), QStringLiteral("Página 1 de 3"));
+
+    pageSpy.clear();
+    for (int bad : {0, -1, 4, 99}) viewer.gotoPage(bad);
+    QCOMPARE(viewer.absolutePageNo(), 1);
+    QCOMPARE(pageSpy.count(), 0);
+    viewer.priorPage();
+    QCOMPARE(pageSpy.count(), 0);
+    viewer.gotoPage(3);
+    QCOMPARE(viewer.absolutePageNo(), 3);
+    QCOMPARE(viewer.statusText(), QStringLiteral("Página 3 de 3"));
+    viewer.nextPage();
+    QCOMPARE(viewer.absolutePageNo(), 3);
+    viewer.firstPage();
+    viewer.nextPage();
+    QCOMPARE(viewer.absolutePageNo(), 2);
+    viewer.lastPage();
+    QCOMPARE(viewer.absolutePageNo(), 3);
+    QCOMPARE(pageSpy.count(), 4);
+
+    // A failing generation empties the viewer and lets the error through.
+    layout->detail().addDataText(QStringLiteral("bad"), QStringLiteral("NAO_EXISTE"), 50, 0, 10);
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, viewer.generate());
+    QCOMPARE(viewer.pageCount(), 0);
+    QCOMPARE(viewer.absolutePageNo(), 0);
+}
+
+void TestReporting::viewerZoom()
+{
+    nameDetail();
+    load({{"A", 0, "a1", 1}});
+    PageViewer viewer;
+    viewer.resize(800, 600);
+    viewer.setReport(layout.get());
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    viewer.generate();
+    QCOMPARE(viewer.zoomSetting(), PageViewer::ZoomSetting::PageWidth);
+    QCOMPARE(viewer.deadSpace(), 30);
+    QScrollArea *box = viewer.scrollBox();
+    QWidget *canvas = viewer.canvas();
+    // Page width: the page and its dead space fill the width; the page is taller than the window.
+    QVERIFY(qAbs(canvas->width() - box->viewport()->width()) <= 1);
+    QVERIFY(box->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(box->horizontalScrollBar()->maximum(), 0);
+    // Dead space in the button-shadow colour, the page in the window colour.
+    const QImage shot = canvas->grab().toImage();
+    QCOMPARE(shot.pixel(10, 10), viewer.palette().color(QPalette::Dark).rgb());
+    QCOMPARE(shot.pixel(canvas->width() - 10, 200), viewer.palette().color(QPalette::Dark).rgb());
+    QCOMPARE(shot.pixel(35, 35), viewer.palette().color(QPalette::Base).rgb());
+    QVERIFY(viewer.palette().color(QPalette::Dark) != viewer.palette().color(QPalette::Base));
+
+    viewer.setZoomSetting(PageViewer::ZoomSetting::WholePage);
+    QVERIFY(canvas->width() <= box->viewport()->width() && canvas->height() <= box->viewport()->height());
+    QVERIFY(qAbs(canvas->height() - box->viewport()->height()) <= 1 || qAbs(canvas->width() - box->viewport()->width()) <= 1);
+    QCOMPARE(box->verticalScrollBar()->maximum(), 0);
+
+    viewer.setZoomPercentage(100);
+    QCOMPARE(viewer.zoomSetting(), PageViewer::ZoomSetting::Percentage);
+    QVERIFY(qAbs(viewer.dotsPerMm() - viewer.logicalDpiX() / 25.4) < 1e-9);
+    QCOMPARE(canvas->width(), int(std::ceil(layout->pageSetup.pageWidth() * viewer.dotsPerMm())) + 60);
+    const QSize at100 = canvas->size();
+    viewer.setZoomPercentage(50);
+    QVERIFY(qAbs(canvas->width() - 60 - (at100.width() - 60) / 2) <= 1);
+    // The scroll bars can be moved from outside.
+    viewer.setZoomPercentage(150);
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    QVERIFY(box->verticalScrollBar()->value() > 0);
+    QCOMPARE(box->widget()->mapTo(box->viewport(), QPoint(0, 0)).y(), -box->verticalScrollBar()->value());
+}
+
+void TestReporting::viewerPrintsShownReport()
+{
+    auto r = std::make_shared<FilePrintResponder>();
+    QTemporaryDir tmp;
+    r->file = tmp.filePath(QStringLiteral("viewer.pdf"));
+    ui::DialogService::instance().setResponder(r);
+    nameDetail();
+    load({{"A", 0, "Linha impressa", 1}});
+    PageViewer viewer;
+    QVERIFY(!viewer.print());   // nothing attached
+    viewer.setReport(layout.get());
+    viewer.generate();
+    QStringList statuses;
+    connect(&viewer, &PageViewer::statusChanged, &viewer, [&] { statuses << viewer.statusText(); });
+    QVERIFY(viewer.print());
+    QCOMPARE(statuses, QStringList({"Imprimindo página 1...", "Página 1 de 1"}));
+    QVERIFY(run(QStringLiteral("pdftotext"), {r->file, QStringLiteral("-")}).contains(QStringLiteral("Linha impressa")));
+    r->accept = false;
+    QFile::remove(r->file);
+    QVERIFY(!viewer.print());
+    QVERIFY(!QFile::exists(r->file));
+    QCOMPARE(int(r->records.size()), 2);   // two print dialogs, no message
+}
+
+QTEST_MAIN(TestReporting)
+#include "tst_reporting.moc"

@@ -1,0 +1,597 @@
+// The window platform's focus and key model, popup menus, the base window and
+// the data grid, driven through real widgets on the offscreen platform.
+#include "core/Exceptions.h"
+#include "db/Database.h"
+#include "db/Query.h"
+#include "oracle/OracleConnection.h"
+#include "ui/DBGrid.h"
+#include "ui/DialogService.h"
+#include "ui/Form.h"
+#include "ui/PopupMenu.h"
+#include "ui/SpeedButton.h"
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace korva;
+using korva::oracle::OracleConnection;
+
+namespace {
+
+bool activate(QWidget *w)
+{
+    w->show();
+    QApplication::setActiveWindow(w);
+    return QTest::qWaitForWindowActive(w);
+}
+
+QLineEdit *addEdit(QWidget *parent, const QString &name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    parent->layout()->addWidget(e);
+    return e;
+}
+
+void logFocus(QWidget *w, QStringList &log)
+{
+    ui::events(w).OnEnter = [&log](QObject *s) { log << QStringLiteral("enter ") + s->objectName(); };
+    ui::events(w).OnExit = [&log](QObject *s) { log << QStringLiteral("exit ") + s->objectName(); };
+}
+
+// A window that logs what its key preview sees and consumes or replaces some keys.
+class PreviewForm : public ui::Form {
+public:
+    QStringList log;
+
+protected:
+    void FormKeyDown(int &key, Qt::KeyboardModifiers) override
+    {
+        if (key == Qt::Key_F5) {
+            log << QStringLiteral("preview F5");
+            key = 0;
+        }
+    }
+    void FormKeyPress(QChar &key) override
+    {
+        log << QStringLiteral("preview ") + key;
+        if (key == QLatin1Char('x')) key = QChar();
+        else if (key == QLatin1Char('a')) key = QLatin1Char('A');
+    }
+};
+
+const QString kAlias = QStringLiteral("Grid_Test");
+
+} // namespace
+
+class TestUi : public QObject {
+    Q_OBJECT
+private:
+    std::shared_ptr<ui::ScriptedResponder> responder;
+    std::unique_ptr<OracleConnection> conn;
+    std::unique_ptr<db::Database> database;
+
+    void openGridServer();
+    std::unique_ptr<db::Query> gridQuery()
+    {
+        auto q = std::make_unique<db::Query>();
+        q->setDatabaseName(kAlias);
+        q->setSqlText(QStringLiteral("SELECT ID, NOME, PESO FROM T_GRADE ORDER BY ID"));
+        return q;
+    }
+
+private slots:
+    void init()
+    {
+        responder = std::make_shared<ui::ScriptedResponder>();
+        ui::DialogService::instance().setResponder(responder);
+    }
+    void cleanup()
+    {
+        ui::DialogService::instance().setResponder(nullptr);
+        database.reset();
+        conn.reset();
+    }
+
+    void exitAndEnterFollowMovesInsideTheWindow();
+    void exitThatRaisesKeepsTheFocus();
+    void activeControlNoneRunsTheExitHandler_data();
+    void activeControlNoneRunsTheExitHandler();
+    void keyPreviewSeesKeysFirst_data();
+    void keyPreviewSeesKeysFirst();
+    void enterAndEscDoNothingByThemselves();
+    void selectNextFollowsTabOrder();
+    void menuShortcutRouting_data();
+    void menuShortcutRouting();
+    void rightClickOpensTheNearestMenu();
+    void showModalReturnsTheModalResult();
+
+    void gridModelOverQuery();
+    void gridCurrentRowFollowsQuery();
+    void gridColumnsAndEvents();
+    void gridReadOnlyOrEditable();
+};
+
+// ---------------------------------------------------------------- focus
+
+void TestUi::exitAndEnterFollowMovesInsideTheWindow()
+{
+    QStringList log;
+    ui::Form form;
+    new QVBoxLayout(&form);
+    QLineEdit *a = addEdit(&form, QStringLiteral("a"));
+    QLineEdit *b = addEdit(&form, QStringLiteral("b"));
+    logFocus(a, log);
+    logFocus(b, log);
+    QVERIFY(activate(&form));
+    QCOMPARE(QApplication::focusWidget(), a);
+    QCOMPARE(log, QStringList{QStringLiteral("enter a")});   // the window opened with it
+
+    log.clear();
+    QTest::keyClick(a, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), b);
+    QCOMPARE(log, (QStringList{QStringLiteral("exit a"), QStringLiteral("enter b")}));
+
+    // Another window taking the activation and giving it back: no events.
+    log.clear();
+    ui::Form other;
+    new QVBoxLayout(&other);
+    addEdit(&other, QStringLiteral("c"));
+    QVERIFY(activate(&other));
+    QVERIFY(activate(&form));
+    QCOMPARE(QApplication::focusWidget(), b);
+    QCOMPARE(log, QStringList());
+
+    QTest::mouseClick(a, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), a);
+    QCOMPARE(log, (QStringList{QStringLiteral("exit b"), QStringLiteral("enter a")}));
+}
+
+void TestUi::exitThatRaisesKeepsTheFocus()
+{
+    QStringList log;
+    ui::Form form;
+    new QVBoxLayout(&form);
+    QLineEdit *a = addEdit(&form, QStringLiteral("a"));
+    QLineEdit *b = addEdit(&form, QStringLiteral("b"));
+    logFocus(b, log);
+    ui::events(a).OnExit = [](QObject *) { throw Exception(QStringLiteral("Código inválido")); };
+    QVERIFY(activate(&form));
+    QTest::keyClick(a, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), a);
+    QCOMPARE(log, QStringList());   // b was never entered
+    QCOMPARE(responder->records.size(), std::size_t(1));
+    QCOMPARE(responder->records[0].text, QStringLiteral("Código inválido"));
+}
+
+void TestUi::activeControlNoneRunsTheExitHandler_data()
+{
+    QTest::addColumn<bool>("raises");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("exit passes") << false << QStringList{QStringLiteral("exit a"), QStringLiteral("action")};
+    QTest::newRow("exit raises") << true << QStringList{QStringLiteral("exit a")};
+}
+
+void TestUi::activeControlNoneRunsTheExitHandler()
+{
+    QFETCH(bool, raises);
+    QFETCH(QStringList, expected);
+    QStringList log;
+    ui::Form form;
+    new QVBoxLayout(&form);
+    QLineEdit *a = addEdit(&form, QStringLiteral("a"));
+    ui::events(a).OnExit = [&](QObject *) {
+        log << QStringLiteral("exit a");
+        if (raises) throw Exception(QStringLiteral("Código inválido"));
+    };
+    auto *button = new ui::SpeedButton(QStringLiteral("B_Visualiza"), &form);
+    form.layout()->addWidget(button);
+    button->OnClick = [&](QObject *) {
+        form.setActiveControl(nullptr);   // the exit check first; an exception ends the click
+        log << QStringLiteral("action");
+    };
+    QVERIFY(activate(&form));
+    QCOMPARE(QApplication::focusWidget(), a);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(log, expected);
+    if (raises) {
+        QCOMPARE(responder->records.size(), std::size_t(1));
+        QCOMPARE(responder->records[0].text, QStringLiteral("Código inválido"));
+        QCOMPARE(form.activeControl(), a);
+    } else {
+        QVERIFY(responder->records.empty());
+        QCOMPARE(form.activeControl(), nullptr);
+        // Coming back into the field is an enter again, and leaving it an exit.
+        log.clear();
+        QTest::mouseClick(a, Qt::LeftButton);
+        QCOMPARE(form.activeControl(), a);
+        QCOMPARE(form.setActiveControl(nullptr), true);
+        QCOMPARE(log, QStringList{QStringLiteral("exit a")});
+    }
+}
+
+// ---------------------------------------------------------------- keys
+
+void TestUi::keyPreviewSeesKeysFirst_data()
+{
+    QTest::addColumn<bool>("preview");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("preview on") << true << QStringLiteral("Ab")
+                                << QStringList{QStringLiteral("preview F5"), QStringLiteral("preview x"),
+                                               QStringLiteral("preview a"), QStringLiteral("control A"),
+                                               QStringLiteral("preview b"), QStringLiteral("control b")};
+    QTest::newRow("preview off") << false << QStringLiteral("xab")
+                                 << QStringList{QStringLiteral("control x"), QStringLiteral("control a"),
+                                                QStringLiteral("control b")};
+}
+
+void TestUi::keyPreviewSeesKeysFirst()
+{
+    QFETCH(bool, preview);
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    PreviewForm form;
+    form.setKeyPreview(preview);
+    new QVBoxLayout(&form);
+    QLineEdit *e = addEdit(&form, QStringLiteral("e"));
+    ui::events(e).OnKeyPress = [&form](QObject *, QChar &key) { form.log << QStringLiteral("control ") + key; };
+    QVERIFY(activate(&form));
+    QTest::keyClick(e, Qt::Key_F5);
+    QTest::keyClicks(e, QStringLiteral("xab"));
+    QCOMPARE(e->text(), text);
+    QCOMPARE(form.log, expected);
+}
+
+void TestUi::enterAndEscDoNothingByThemselves()
+{
+    ui::Form form;
+    new QVBoxLayout(&form);
+    QLineEdit *e = addEdit(&form, QStringLiteral("e"));
+    auto *ok = new QPushButton(QStringLiteral("OK"), &form);
+    ok->setDefault(true);
+    form.layout()->addWidget(ok);
+    int clicks = 0;
+    connect(ok, &QPushButton::clicked, [&] { ++clicks; });
+    QVERIFY(activate(&form));
+    e->setFocus();
+    QTest::keyClick(e, Qt::Key_Return);
+    QTest::keyClick(e, Qt::Key_Escape);
+    QCOMPARE(clicks, 0);
+    QVERIFY(form.isVisible());
+
+    // In a modal loop too: only the modal result ends it.
+    int result = -1;
+    QTimer::singleShot(0, &form, [&] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(form.isVisible());
+        form.setModalResult(ui::mrOk);
+    });
+    result = form.ShowModal();
+    QCOMPARE(result, int(ui::mrOk));
+    QCOMPARE(clicks, 0);
+}
+
+void TestUi::selectNextFollowsTabOrder()
+{
+    ui::Form form;
+    new QVBoxLayout(&form);
+    QLineEdit *a = addEdit(&form, QStringLiteral("a"));
+    QLineEdit *b = addEdit(&form, QStringLiteral("b"));
+    QLineEdit *c = addEdit(&form, QStringLiteral("c"));
+    QWidget::setTabOrder(c, a);
+    QWidget::setTabOrder(a, b);
+    QVERIFY(activate(&form));
+    c->setFocus();
+    form.selectNext();
+    QCOMPARE(QApplication::focusWidget(), a);
+    form.selectNext();
+    QCOMPARE(QApplication::focusWidget(), b);
+    form.selectNext(false);
+    QCOMPARE(QApplication::focusWidget(), a);
+}
+
+void TestUi::menuShortcutRouting_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("control's menu beats the window's") << "e1" << int(Qt::Key_Return) << QStringList{"e1 Enter"};
+    QTest::newRow("keypad Enter is Enter") << "e1" << int(Qt::Key_Enter) << QStringList{"e1 Enter"};
+    QTest::newRow("parent's menu before the window's") << "e3" << int(Qt::Key_Return) << QStringList{"panel Enter"};
+    QTest::newRow("window's menu") << "e2" << int(Qt::Key_Return) << QStringList{"form Enter"};
+    QTest::newRow("disabled item passes the key on") << "e4" << int(Qt::Key_Return) << QStringList{"form Enter"};
+    QTest::newRow("window's key from a control with a menu") << "e1" << int(Qt::Key_F3) << QStringList{"form F3"};
+    QTest::newRow("no shortcut: preview, then the control")
+        << "e1" << int(Qt::Key_Q) << QStringList{"preview q", "control q"};
+}
+
+void TestUi::menuShortcutRouting()
+{
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(QStringList, expected);
+    PreviewForm form;
+    form.setKeyPreview(true);
+    new QVBoxLayout(&form);
+    QStringList &log = form.log;
+    auto logger = [&log](const QString &what) { return [&log, what](QObject *) { log << what; }; };
+
+    auto *formMenu = new ui::PopupMenu(QStringLiteral("PopupMenu1"), &form);
+    formMenu->addItem(QStringLiteral("OK1"), QStringLiteral("OK"), QKeySequence(Qt::Key_Return), logger("form Enter"));
+    formMenu->addItem(QStringLiteral("Pesquisar1"), QStringLiteral("&Localizar"), QKeySequence(Qt::Key_F3), logger("form F3"));
+    form.setPopupMenu(formMenu);
+
+    QLineEdit *e1 = addEdit(&form, QStringLiteral("e1"));
+    auto *m1 = new ui::PopupMenu(QStringLiteral("PopupMenu2"), &form);
+    m1->addItem(QStringLiteral("Localizar1"), QStringLiteral("Localizar"), QKeySequence(Qt::Key_Return), logger("e1 Enter"));
+    ui::setPopupMenu(e1, m1);
+
+    addEdit(&form, QStringLiteral("e2"));
+
+    auto *panel = new QWidget(&form);
+    form.layout()->addWidget(panel);
+    new QVBoxLayout(panel);
+    addEdit(panel, QStringLiteral("e3"));
+    auto *panelMenu = new ui::PopupMenu(QStringLiteral("PopupMenu4"), &form);
+    panelMenu->addItem(QStringLiteral("Panel1"), QStringLiteral("Painel"), QKeySequence(Qt::Key_Return), logger("panel Enter"));
+    ui::setPopupMenu(panel, panelMenu);
+
+    QLineEdit *e4 = addEdit(&form, QStringLiteral("e4"));
+    auto *m4 = new ui::PopupMenu(QStringLiteral("PopupMenu5"), &form);
+    m4->addItem(QStringLiteral("Off1"), QStringLiteral("Desligado"), QKeySequence(Qt::Key_Return), logger("e4 Enter"))->setEnabled(false);
+    ui::setPopupMenu(e4, m4);
+
+    auto *target = form.findChild<QLineEdit *>(control);
+    QVERIFY(target);
+    ui::events(target).OnKeyPress = [&log](QObject *, QChar &k) { log << QStringLiteral("control ") + k; };
+    QVERIFY(activate(&form));
+    target->setFocus();
+    log.clear();
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(log, expected);
+}
+
+void TestUi::rightClickOpensTheNearestMenu()
+{
+    QStringList log;
+    ui::Form form;
+    new QVBoxLayout(&form);
+    auto *formMenu = new ui::PopupMenu(QStringLiteral("PopupMenu1"), &form);
+    formMenu->addItem(QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::Key_Escape),
+                      [&](QObject *) { log << QStringLiteral("Sair1"); });
+    form.setPopupMenu(formMenu);
+    QLineEdit *e1 = addEdit(&form, QStringLiteral("e1"));
+    auto *m1 = new ui::PopupMenu(QStringLiteral("PopupMenu2"), &form);
+    ui::MenuItem *item = m1->addItem(QStringLiteral("Localizar1"), QStringLiteral("Localizar"), QKeySequence(Qt::Key_Return),
+                                     [&](QObject *s) { log << s->objectName(); });
+    ui::setPopupMenu(e1, m1);
+    auto *label = new QLabel(QStringLiteral("Rótulo"), &form);
+    form.layout()->addWidget(label);
+    QVERIFY(activate(&form));
+
+    auto rightClick = [](QWidget *w) {
+        QContextMenuEvent ev(QContextMenuEvent::Mouse, QPoint(4, 4), w->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(w, &ev);
+    };
+    rightClick(e1);
+    QTRY_COMPARE(QApplication::activePopupWidget(), m1);
+    QVERIFY(item->shortcut() == QKeySequence(Qt::Key_Return));   // shown in the menu
+    m1->setActiveAction(item);
+    QTest::keyClick(m1, Qt::Key_Return);
+    QTRY_VERIFY(!m1->isVisible());
+    QCOMPARE(log, QStringList{QStringLiteral("Localizar1")});
+
+    // A control without a menu of its own shows the window's.
+    rightClick(label);
+    QTRY_COMPARE(QApplication::activePopupWidget(), formMenu);
+    // Esc in the open menu closes it; it is not the item's shortcut there.
+    QTest::keyClick(formMenu, Qt::Key_Escape);
+    QTRY_VERIFY(!formMenu->isVisible());
+    QCOMPARE(log, QStringList{QStringLiteral("Localizar1")});
+}
+
+void TestUi::showModalReturnsTheModalResult()
+{
+    ui::Form form;
+    new QVBoxLayout(&form);
+    addEdit(&form, QStringLiteral("e"));
+    QTimer::singleShot(0, &form, [&] { form.close(); });
+    QCOMPARE(form.ShowModal(), int(ui::mrCancel));
+    QTimer::singleShot(0, &form, [&] { form.setModalResult(ui::mrYes); });
+    QCOMPARE(form.ShowModal(), int(ui::mrYes));
+    QCOMPARE(form.modalResult(), int(ui::mrYes));
+    QVERIFY(!form.isVisible());
+}
+
+// ---------------------------------------------------------------- data grid
+
+void TestUi::openGridServer()
+{
+    conn = OracleConnection::open(QStringLiteral(":memory:"), OracleConnection::OpenMode::Create);
+    database = std::make_unique<db::Database>();
+    database->setDatabaseName(kAlias);
+    database->setLoginPrompt(false);
+    database->adoptHandle(static_cast<db::Connection *>(conn.get()));
+    db::Query q;
+    q.setDatabaseName(kAlias);
+    q.setSqlText(QStringLiteral("CREATE TABLE T_GRADE (ID NUMBER, NOME VARCHAR2(30), PESO NUMBER)"));
+    q.execSQL();
+    q.setSqlText(QStringLiteral("INSERT INTO T_GRADE (ID, NOME, PESO) VALUES (:id, :nome, :peso)"));
+    const struct { int id; const char *nome; double peso; } rows[] = {
+        {1, "Alcatra", 12.5}, {2, "Picanha", 1234.5}, {3, "São João", -3}};
+    for (const auto &r : rows) {
+        q.paramByName(QStringLiteral("id")).setAsInteger(r.id);
+        q.paramByName(QStringLiteral("nome")).setAsString(QString::fromUtf8(r.nome));
+        q.paramByName(QStringLiteral("peso")).setAsFloat(r.peso);
+        q.execSQL();
+    }
+}
+
+void TestUi::gridModelOverQuery()
+{
+    openGridServer();
+    auto q = gridQuery();
+    ui::DBGrid grid(QStringLiteral("DBGrid1"));
+    grid.setQuery(q.get());
+    QAbstractItemModelTester tester(grid.queryModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModel *m = grid.queryModel();
+    QCOMPARE(m->rowCount(), 0);
+
+    q->open();
+    QCOMPARE(m->rowCount(), 3);
+    QCOMPARE(m->columnCount(), 3);
+    QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("ID"));
+    QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("NOME"));
+    QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("PESO"));
+    QCOMPARE(m->data(m->index(2, 1)).toString(), QStringLiteral("São João"));
+    QCOMPARE(m->data(m->index(1, 2)).toString(), QStringLiteral("1234,5"));
+    q->field(2).setDisplayFormat(QStringLiteral("#,0.00"));
+    QCOMPARE(m->data(m->index(1, 2)).toString(), QStringLiteral("1.234,50"));
+    QCOMPARE(m->data(m->index(1, 2), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+    QCOMPARE(m->data(m->index(1, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignLeft));
+    // Columns sized by the fields' display widths (set here by the after-open handler).
+    q->close();
+    q->setAfterOpen([](db::Query &query) {
+        query.field(0).setDisplayWidth(4);
+        query.field(1).setDisplayWidth(30);
+    });
+    q->open();
+    QTRY_COMPARE(grid.columnWidth(1), 30 * grid.fontMetrics().averageCharWidth() + 4);
+    QVERIFY2(grid.columnWidth(1) > grid.columnWidth(2) && grid.columnWidth(2) > grid.columnWidth(0),
+             qPrintable(QStringLiteral("%1 %2 %3").arg(grid.columnWidth(0)).arg(grid.columnWidth(1)).arg(grid.columnWidth(2))));
+    // A narrow field is never narrower than its title.
+    q->close();
+    q->setAfterOpen([](db::Query &query) { query.field(0).setDisplayWidth(0); });
+    q->open();
+    QTRY_COMPARE(grid.columnWidth(0), grid.horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("ID")) + 8);
+    q->setAfterOpen({});
+
+    q->close();
+    QCOMPARE(m->rowCount(), 0);
+    QCOMPARE(m->columnCount(), 0);
+    q->setSqlText(QStringLiteral("SELECT NOME FROM T_GRADE WHERE ID > 1 ORDER BY ID"));
+    q->open();
+    QCOMPARE(m->rowCount(), 2);
+    QCOMPARE(m->columnCount(), 1);
+    q.reset();   // the query going away empties the grid
+    QCOMPARE(m->rowCount(), 0);
+}
+
+void TestUi::gridCurrentRowFollowsQuery()
+{
+    openGridServer();
+    auto q = gridQuery();
+    ui::Form form;
+    new QVBoxLayout(&form);
+    auto *grid = new ui::DBGrid(QStringLiteral("DBGrid1"), &form);
+    form.layout()->addWidget(grid);
+    grid->setQuery(q.get());
+    q->open();
+    QVERIFY(activate(&form));
+    grid->setFocus();
+    QCOMPARE(grid->currentIndex().row(), 0);
+
+    q->next();
+    QCOMPARE(grid->currentIndex().row(), 1);
+    q->last();
+    QCOMPARE(grid->currentIndex().row(), 2);
+
+    QTest::keyClick(grid, Qt::Key_Up);
+    QCOMPARE(q->recNo(), 2);
+    QCOMPARE(q->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Picanha"));
+    const QModelIndex first = grid->model()->index(0, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(first).center());
+    QCOMPARE(q->recNo(), 1);
+    QCOMPARE(grid->selectedIndex(), 1);
+}
+
+void TestUi::gridColumnsAndEvents()
+{
+    openGridServer();
+    auto q = gridQuery();
+    ui::Form form;
+    new QVBoxLayout(&form);
+    auto *grid = new ui::DBGrid(QStringLiteral("DBGrid1"), &form);
+    form.layout()->addWidget(grid);
+    form.resize(500, 300);
+    grid->setQuery(q.get());
+    q->open();
+    QVERIFY(activate(&form));
+    QCOMPARE(grid->fieldCount(), 3);
+
+    grid->setSelectedIndex(2);
+    QCOMPARE(grid->currentIndex().column(), 2);
+    grid->setFieldVisible(QStringLiteral("ID"), false);
+    QVERIFY(grid->isColumnHidden(0));
+    QCOMPARE(grid->fieldCount(), 2);
+    grid->setSelectedIndex(1);   // the second visible column is PESO
+    QCOMPARE(grid->currentIndex().column(), 2);
+    QCOMPARE(grid->column(1).fieldName, QStringLiteral("PESO"));
+
+    QList<QString> titles;
+    grid->OnTitleClick = [&](const ui::GridColumn &c) { titles << QStringLiteral("%1 %2").arg(c.index).arg(c.fieldName); };
+    QHeaderView *header = grid->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, 5));
+    QCOMPARE(titles, QList<QString>{QStringLiteral("0 NOME")});
+
+    int doubleClicks = 0;
+    grid->OnDblClick = [&](QObject *sender) {
+        QCOMPARE(sender, grid);
+        ++doubleClicks;
+    };
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(2, 1)).center());
+    QCOMPARE(doubleClicks, 1);
+    QCOMPARE(q->recNo(), 3);
+
+    // A field hidden by the query's after-open handler loses its column too.
+    q->close();
+    q->setAfterOpen([](db::Query &query) { query.fieldByName(QStringLiteral("PESO")).setVisible(false); });
+    q->open();
+    QTRY_VERIFY(grid->isColumnHidden(2));
+    QCOMPARE(grid->fieldCount(), 2);
+}
+
+void TestUi::gridReadOnlyOrEditable()
+{
+    openGridServer();
+    auto q = gridQuery();
+    q->setCachedUpdates(true);
+    ui::DBGrid grid(QStringLiteral("DBGrid1"));
+    grid.setQuery(q.get());
+    q->open();
+    QAbstractItemModel *m = grid.model();
+    const QModelIndex cell = m->index(1, 1);
+    QVERIFY(grid.isReadOnly());
+    QVERIFY(!(m->flags(cell) & Qt::ItemIsEditable));
+    QVERIFY(!m->setData(cell, QStringLiteral("Maminha")));
+    QCOMPARE(m->data(cell).toString(), QStringLiteral("Picanha"));
+
+    grid.setReadOnly(false);
+    QVERIFY(m->flags(cell) & Qt::ItemIsEditable);
+    QVERIFY(m->setData(cell, QStringLiteral("Maminha")));
+    QCOMPARE(m->data(cell).toString(), QStringLiteral("Maminha"));
+    QCOMPARE(q->recNo(), 2);
+    QCOMPARE(q->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Maminha"));
+    QVERIFY(responder->records.empty());
+
+    // Without cached updates the query refuses the edit; the error is shown, nothing changes.
+    q->close();
+    q->setCachedUpdates(false);
+    q->open();
+    QVERIFY(!m->setData(cell, QStringLiteral("Fraldinha")));
+    QCOMPARE(responder->records.size(), std::size_t(1));
+    QCOMPARE(m->data(cell).toString(), QStringLiteral("Picanha"));
+}
+
+QTEST_MAIN(TestUi)
+#include "tst_ui.moc"

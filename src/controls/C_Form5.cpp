@@ -1,5 +1,5 @@
 #include "controls/C_Form5.h"
-#include "controls/FormState.h"
+#include "session/U_Library.h"
 #include "ui/Application.h"
 #include "ui/DBGrid.h"
 #include <QPlainTextEdit>
@@ -85,17 +85,17 @@ void TF_Single_Form5::Sair1Click(QObject *)
 void TF_Single_Form5::FormCreate()
 {
     ui::Application::instance().processMessages();
-    FormState::formCreated = true;
+    session::FormCriado() = true;
 }
 
 void TF_Single_Form5::FormShow()
 {
-    FormState::currentFormName = objectName();
+    session::NomeFormAtual() = objectName();
 }
 
 void TF_Single_Form5::FormDestroy()
 {
-    FormState::currentFormName.clear();
+    session::NomeFormAtual().clear();
 }
 
 void TF_Single_Form5::FormKeyPress(QChar &key)

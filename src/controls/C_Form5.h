@@ -6,7 +6,7 @@ namespace korva {
 
 // The single-form base: the exit button "&Sair", Esc as exit (the window's
 // popup menu), Enter as a move to the next field (key preview), and the
-// current form name in FormState.
+// current form name of the shared routines unit.
 class TF_Single_Form5 : public TF_Global_Form5 {
     Q_OBJECT
 public:

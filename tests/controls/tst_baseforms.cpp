@@ -1,7 +1,7 @@
 // The base windows TF_Global_Form5 and TF_Single_Form5, driven by real key,
 // mouse and context-menu events on the offscreen platform.
 #include "controls/C_Form5.h"
-#include "controls/FormState.h"
+#include "session/U_Library.h"
 #include "controls/NumEdit.h"
 #include "db/Database.h"
 #include "db/Query.h"
@@ -61,7 +61,7 @@ protected:
     void FormShow() override
     {
         TF_Single_Form5::FormShow();
-        nameSeenOnShow = FormState::currentFormName;
+        nameSeenOnShow = session::NomeFormAtual();
     }
 };
 
@@ -241,32 +241,27 @@ void TestBaseForms::escEndsTheModalLoop()
 
 void TestBaseForms::currentFormNameSetAndEmptied()
 {
-    FormState::formCreated = false;
-    FormState::currentFormName = QStringLiteral("antes");
+    session::FormCriado() = false;
+    session::NomeFormAtual() = QStringLiteral("antes");
     auto *first = new TF_Teste;
-    QVERIFY(FormState::formCreated);
-    QCOMPARE(FormState::currentFormName, QStringLiteral("antes"));   // not before it is shown
+    QVERIFY(session::FormCriado());
+    QCOMPARE(session::NomeFormAtual(), QStringLiteral("antes"));   // not before it is shown
     first->Show();
-    QCOMPARE(FormState::currentFormName, QStringLiteral("F_Teste"));
+    QCOMPARE(session::NomeFormAtual(), QStringLiteral("F_Teste"));
     QCOMPARE(first->nameSeenOnShow, QStringLiteral("F_Teste"));   // the base handler ran first
 
     QPointer<TF_Single_Form5> second = new TF_Single_Form5;
     second->Show();
-    QCOMPARE(FormState::currentFormName, QStringLiteral("F_Single_Form5"));
+    QCOMPARE(session::NomeFormAtual(), QStringLiteral("F_Single_Form5"));
     delete first;   // destroying any base window empties the name
-    QCOMPARE(FormState::currentFormName, QString());
+    QCOMPARE(session::NomeFormAtual(), QString());
 
     second->hide();
     second->Show();   // shown again
-    QCOMPARE(FormState::currentFormName, QStringLiteral("F_Single_Form5"));
+    QCOMPARE(session::NomeFormAtual(), QStringLiteral("F_Single_Form5"));
     second->deleteLater();
     QTRY_VERIFY(!second);
-    QCOMPARE(FormState::currentFormName, QString());
-
-    QCOMPARE(FormState::monthNames[0], QStringLiteral("Janeiro"));
-    QCOMPARE(FormState::monthNames[2], QStringLiteral("Março"));
-    QCOMPARE(FormState::monthNames[11], QStringLiteral("Dezembro"));
-    QCOMPARE(FormState::movementKinds[1], QStringLiteral("Receção"));
+    QCOMPARE(session::NomeFormAtual(), QString());
 }
 
 QTEST_MAIN(TestBaseForms)

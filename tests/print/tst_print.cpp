@@ -564,7 +564,7 @@ void TestPrint::guardDropsReentrantClick()
     };
     QTest::mouseClick(f.B_Visualiza, Qt::LeftButton);
     QCOMPARE(runs, 1);
-    QCOMPARE(f.log, QStringList({"visualiza", "after nested clicks"}));
+    QCOMPARE(f.log.join('|'), QStringLiteral("visualiza|after nested clicks"));
     QVERIFY(errors.isEmpty());           // dropped silently
     QVERIFY(responder->records.empty());
     QVERIFY(!f.BotaoClicado);
@@ -581,7 +581,7 @@ void TestPrint::guardResetAfterException()
     QVERIFY(!f.BotaoClicado);
     f.onRun = nullptr;
     QTest::mouseClick(f.B_Imprime, Qt::LeftButton);
-    QCOMPARE(f.log, QStringList({"imprime", "imprime"}));
+    QCOMPARE(f.log.join('|'), QStringLiteral("imprime|imprime"));
 }
 
 void TestPrint::enterMovesToNextField()

@@ -223,6 +223,7 @@ private slots:
         QCOMPARE(session::Meses().size(), 12);
         QCOMPARE(session::Meses().at(0), QStringLiteral("Janeiro"));
         QCOMPARE(session::Meses().at(2), QStringLiteral("Março"));
+        QCOMPARE(session::Meses().at(11), QStringLiteral("Dezembro"));
         QCOMPARE(session::TiposMovimento(), (QStringList{QStringLiteral("Expedição"), QStringLiteral("Receção"), QStringLiteral("Devolução")}));
     }
 

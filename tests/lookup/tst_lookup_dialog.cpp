@@ -192,12 +192,23 @@ private slots:
         }, pgSingle);
     }
 
+    void enterAcceptsTheCurrentRow_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("grid") << "DBGrid1";
+        QTest::newRow("field list") << "ComboBox1";
+        QTest::newRow("operator list") << "ComboBox2";
+        QTest::newRow("case mode") << "RadioIdentico";
+    }
     void enterAcceptsTheCurrentRow()
     {
+        QFETCH(QString, control);
         const Variant r = openWith(kCamaras, 3, [&]() {
             dlg->DBGrid1->setFocus();
             QTest::keyClick(dlg->DBGrid1, Qt::Key_Down);
-            QTest::keyClick(dlg->DBGrid1, Qt::Key_Return);
+            auto *w = dlg->findChild<QWidget *>(control);
+            w->setFocus();
+            QTest::keyClick(w, Qt::Key_Return);
         });
         QCOMPARE(r.toDouble(), 20.0);
     }

@@ -257,6 +257,9 @@ private slots:
                  QStringLiteral("12.5|\\N\n\\N|2026-03-05 00:00:00"));
         run(QStringLiteral("INSERT INTO korva_pcp.caixa (id_caixa, nome) SELECT id_pallet + 1000, 'P' || id_pallet FROM korva_pcp.pallet WHERE id_pallet < 3"));
         QCOMPARE(run(QStringLiteral("select nome from korva_pcp.caixa where id_caixa > 1000 order by 1")), QStringLiteral("P1\nP2"));
+        // columns are taken by position, also when their names repeat
+        run(QStringLiteral("INSERT INTO korva_pcp.caixa (id_caixa, id_pallet, peso, nome) SELECT 2001, 1, 1, 'a' FROM DUAL UNION ALL SELECT 2002, 1, 2, 'b' FROM DUAL"));
+        QCOMPARE(run(QStringLiteral("select id_caixa, peso, nome from korva_pcp.caixa where id_caixa > 2000 order by 1")), QStringLiteral("2001|1|a\n2002|2|b"));
         QCOMPARE(run(QStringLiteral("DROP TABLE korva_pcp.caixa")), QStringLiteral("0"));
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, conn->execute(QStringLiteral("select * from korva_pcp.caixa"), {}));
     }

@@ -869,11 +869,16 @@ public:
             if (sub.columns.size() != targets.size())
                 throw EDatabaseError(sub.columns.size() < targets.size() ? QStringLiteral("ORA-00947: not enough values") : QStringLiteral("ORA-00913: too many values"),
                                      sub.columns.size() < targets.size() ? 947 : 913);
-            QStringList conv;
-            for (std::size_t i = 0; i < targets.size(); ++i)
-                conv << coerce(Expr{QStringLiteral("__s.") + quoted(sub.columns[i].name), sub.columns[i].type}, targets[i].second);
+            // The select's columns are taken by position (their names may repeat).
+            QStringList conv, positions;
+            for (std::size_t i = 0; i < targets.size(); ++i) {
+                const QString c = QStringLiteral("c%1").arg(i + 1);
+                positions << c;
+                conv << coerce(Expr{QStringLiteral("__s.") + c, sub.columns[i].type}, targets[i].second);
+            }
             tr.sql = QStringLiteral("INSERT INTO ") + quoted(info.sqliteName) + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
-                     QStringLiteral(") SELECT ") + conv.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + sub.sql + QStringLiteral(") AS __s");
+                     QStringLiteral(") WITH __s(") + positions.join(QStringLiteral(", ")) + QStringLiteral(") AS (") + sub.sql +
+                     QStringLiteral(") SELECT ") + conv.join(QStringLiteral(", ")) + QStringLiteral(" FROM __s");
         } else {
             if (st.values.size() != targets.size())
                 throw EDatabaseError(st.values.size() < targets.size() ? QStringLiteral("ORA-00947: not enough values") : QStringLiteral("ORA-00913: too many values"),

@@ -110,6 +110,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent) : ui::Form(parent)
     ToolBar1->layout()->setSpacing(0);
     ToolBar1->layout()->setContentsMargins(0, 0, 0, 0);
     makeWhite(ToolBar1);
+    ToolBar1->setStyleSheet(QStringLiteral("QToolBar { background: white; border: none; }"));
     Bevel_Panel = new BottomLine(Panel_ToolBar);
     Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
 

@@ -2,6 +2,7 @@
 #include "core/Convert.h"
 #include "ui/Application.h"
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -244,6 +245,12 @@ void TF_Preview::FormShow()
     Executed = false;
     const QSignalBlocker quiet(AdrockComboBox1);   // selected, not applied
     AdrockComboBox1->setCurrentIndex(0);
+}
+
+void TF_Preview::hideEvent(QHideEvent *e)
+{
+    ui::Form::hideEvent(e);
+    if (!e->spontaneous()) ui::FocusManager::instance().forget(this);
 }
 
 void TF_Preview::NumEdit1Enter(QObject *)

@@ -76,6 +76,8 @@ public:
 
 protected:
     void FormShow() override;
+    // A window shown again enters its page field afresh.
+    void hideEvent(QHideEvent *e) override;
 };
 
 } // namespace korva

@@ -438,6 +438,10 @@ void TestPrint::printFormDefinition()
     QCOMPARE(f.minimumSize(), f.maximumSize());
     QVERIFY(f.keyPreview());
     QCOMPARE(f.Panel_ToolBar->height(), 37);
+    // The tool-bar strip is white across, buttons included.
+    const QImage strip = f.Panel_ToolBar->grab().toImage();
+    for (int x : {2, 240, 470})
+        for (int y : {2, 20}) QCOMPARE(QColor(strip.pixel(x, y)), QColor(Qt::white));
     struct Expected { ui::SpeedButton *b; const char *caption, *hint; bool visible; };
     const Expected expected[] = {
         {f.B_Visualiza, "&Visualiza", "Exibir o relatório em vídeo", true},
@@ -564,7 +568,7 @@ void TestPrint::guardDropsReentrantClick()
     };
     QTest::mouseClick(f.B_Visualiza, Qt::LeftButton);
     QCOMPARE(runs, 1);
-    QCOMPARE(f.log.join('|'), QStringLiteral("visualiza|after nested clicks"));
+    QCOMPARE(f.log.join('|'), QStringLiteral("exit edtCodigo|visualiza|after nested clicks"));
     QVERIFY(errors.isEmpty());           // dropped silently
     QVERIFY(responder->records.empty());
     QVERIFY(!f.BotaoClicado);
@@ -581,7 +585,7 @@ void TestPrint::guardResetAfterException()
     QVERIFY(!f.BotaoClicado);
     f.onRun = nullptr;
     QTest::mouseClick(f.B_Imprime, Qt::LeftButton);
-    QCOMPARE(f.log.join('|'), QStringLiteral("imprime|imprime"));
+    QCOMPARE(f.log.join('|'), QStringLiteral("exit edtCodigo|imprime|imprime"));
 }
 
 void TestPrint::enterMovesToNextField()

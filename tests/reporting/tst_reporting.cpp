@@ -420,7 +420,7 @@ void TestReporting::memoStretchesBand()
     const Page &page = doc.pages.at(0);
     const auto lines = page.textsByName(QStringLiteral("memo"));
     TextMetrics tm;
-    const FontSpec font = fontSpec(memo.font);
+    const DrawFont font = drawFont(memo.font);
     QVERIFY(lines.size() >= 5);
     QStringList words;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
@@ -950,6 +950,14 @@ void TestReporting::viewerZoom()
     QVERIFY(qAbs(canvas->width() - box->viewport()->width()) <= 1);
     QVERIFY(box->verticalScrollBar()->maximum() > 0);
     QCOMPARE(box->horizontalScrollBar()->maximum(), 0);
+    // At any window width the page fits across without a horizontal scroll bar.
+    for (int w : {640, 777, 1000, 1234, 800}) {
+        viewer.resize(w, 600);
+        QCoreApplication::processEvents();
+        QVERIFY2(canvas->width() <= box->viewport()->width(), qPrintable(QString::number(w)));
+        QVERIFY2(canvas->width() >= box->viewport()->width() - 1, qPrintable(QString::number(w)));
+        QCOMPARE(box->horizontalScrollBar()->maximum(), 0);
+    }
     // Dead space in the button-shadow colour, the page in the window colour.
     const QImage shot = canvas->grab().toImage();
     QCOMPARE(shot.pixel(10, 10), viewer.palette().color(QPalette::Dark).rgb());
@@ -965,7 +973,7 @@ void TestReporting::viewerZoom()
     viewer.setZoomPercentage(100);
     QCOMPARE(viewer.zoomSetting(), PageViewer::ZoomSetting::Percentage);
     QVERIFY(qAbs(viewer.dotsPerMm() - viewer.logicalDpiX() / 25.4) < 1e-9);
-    QCOMPARE(canvas->width(), int(std::ceil(layout->pageSetup.pageWidth() * viewer.dotsPerMm())) + 60);
+    QCOMPARE(canvas->width(), int(std::floor(layout->pageSetup.pageWidth() * viewer.dotsPerMm() + 1e-6)) + 60);
     const QSize at100 = canvas->size();
     viewer.setZoomPercentage(50);
     QVERIFY(qAbs(canvas->width() - 60 - (at100.width() - 60) / 2) <= 1);

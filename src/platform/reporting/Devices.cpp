@@ -69,7 +69,7 @@ void PdfDevice::beginDocument(const ReportLayout &report)
 void PdfDevice::addPage(Page &&page)
 {
     if (m_pages > 0) m_writer->newPage();
-    paintPage(*m_painter, page, m_writer->resolution() / 25.4);
+    paintPage(*m_painter, page, m_writer->resolution() / 25.4, QPointF(), &m_fonts);
     ++m_pages;
 }
 
@@ -84,7 +84,7 @@ void PdfDevice::write(const ReportDocument &document, const QString &fileName)
     dev.open(document.documentName, document.pageWidth, document.pageHeight);
     for (const Page &p : document.pages) {
         if (dev.m_pages > 0) dev.m_writer->newPage();
-        paintPage(*dev.m_painter, p, dev.m_writer->resolution() / 25.4);
+        paintPage(*dev.m_painter, p, dev.m_writer->resolution() / 25.4, QPointF(), &dev.m_fonts);
         ++dev.m_pages;
     }
     dev.endDocument();
@@ -125,7 +125,7 @@ public:
             }
             const double dotsPerMm = m_printer.resolution() / 25.4;
             // Full-page printing: the painter's origin is the paper's corner.
-            paintPage(m_painter, page, dotsPerMm);
+            paintPage(m_painter, page, dotsPerMm, QPointF(), &m_fonts);
         }
     }
     void endDocument() override
@@ -137,6 +137,7 @@ private:
     QPrinter &m_printer;
     std::function<void(int)> &m_onPrintPage;
     QPainter m_painter;
+    FontCache m_fonts;
     int m_from = 0;
     int m_to = 0;
     int m_copies = 1;

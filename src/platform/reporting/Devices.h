@@ -1,5 +1,6 @@
 #pragma once
 // Output devices: each draws generated pages somewhere.
+#include "reporting/PagePainter.h"
 #include "reporting/ReportDocument.h"
 #include <QString>
 #include <functional>
@@ -42,6 +43,7 @@ private:
     QString m_fileName;
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
+    FontCache m_fonts;
     int m_pages = 0;
 };
 

@@ -7,8 +7,19 @@
 
 namespace korva::reporting {
 
-void paintPage(QPainter &painter, const Page &page, double dotsPerMm, QPointF origin)
+const QFont &FontCache::font(const DrawFont &face, double pointSize)
 {
+    if (m_fonts.size() > 256) m_fonts.clear();   // zooming through many sizes
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(face.family).arg(pointSize).arg(face.bold).arg(face.italic);
+    auto it = m_fonts.find(key);
+    if (it == m_fonts.end()) it = m_fonts.insert(key, toQFont(face, pointSize));
+    return it.value();
+}
+
+void paintPage(QPainter &painter, const Page &page, double dotsPerMm, QPointF origin, FontCache *fonts)
+{
+    FontCache pageFonts;
+    if (!fonts) fonts = &pageFonts;
     const QPaintDevice *device = painter.device();
     const double deviceDotsPerMm = (device ? device->logicalDpiY() : 96) / 25.4;
     // Font sizes are in points of the device's own resolution; scale them with the zoom.
@@ -21,13 +32,13 @@ void paintPage(QPainter &painter, const Page &page, double dotsPerMm, QPointF or
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    FontSpec currentFont;
+    DrawFont currentFont;
     bool haveFont = false;
     for (const PageItem &item : page.items) {
         if (const auto *t = std::get_if<TextItem>(&item)) {
             if (t->text.isEmpty()) continue;
             if (!haveFont || !(currentFont == t->font)) {
-                painter.setFont(toQFont(t->font, t->font.size * fontScale));
+                painter.setFont(fonts->font(t->font, t->font.size * fontScale));
                 currentFont = t->font;
                 haveFont = true;
             }

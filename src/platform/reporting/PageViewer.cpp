@@ -34,11 +34,12 @@ protected:
         painter.fillRect(paper.translated(3, 3), palette().color(QPalette::Shadow));
         painter.fillRect(paper, palette().color(QPalette::Base));
         painter.setClipRect(paper);
-        paintPage(painter, page, s, paper.topLeft());
+        paintPage(painter, page, s, paper.topLeft(), &m_fonts);
     }
 
 private:
     PageViewer *m_viewer;
+    FontCache m_fonts;
 };
 
 PageViewer::PageViewer(QWidget *parent) : QWidget(parent)
@@ -170,8 +171,9 @@ void PageViewer::updateLayout()
         break;
     }
     m_dotsPerMm = std::max(m_dotsPerMm, 0.05);
-    const QSize size(static_cast<int>(std::ceil(pw * m_dotsPerMm)) + 2 * d,
-                     static_cast<int>(std::ceil(ph * m_dotsPerMm)) + 2 * d);
+    // Rounded down, so that a page fitted to the window never gains a scroll bar.
+    const QSize size(static_cast<int>(std::floor(pw * m_dotsPerMm + 1e-6)) + 2 * d,
+                     static_cast<int>(std::floor(ph * m_dotsPerMm + 1e-6)) + 2 * d);
     if (m_canvas->size() != size) m_canvas->resize(size);
     m_canvas->update();
 }

@@ -13,13 +13,13 @@
 namespace korva::reporting {
 
 // A font as it is drawn: the family already mapped to an installed face.
-struct FontSpec {
+struct DrawFont {
     QString family;
     double size = 8.0;   // points
     bool bold = false;
     bool italic = false;
 
-    friend bool operator==(const FontSpec &a, const FontSpec &b) = default;
+    friend bool operator==(const DrawFont &a, const DrawFont &b) = default;
 };
 
 // One line of text; `box` is the element's box (the text is top-aligned in it
@@ -27,7 +27,7 @@ struct FontSpec {
 struct TextItem {
     QRectF box;
     QString text;
-    FontSpec font;
+    DrawFont font;
     QColor color;
     Alignment alignment = Alignment::Left;
     QString name;   // the element that printed it

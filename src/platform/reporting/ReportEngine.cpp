@@ -116,7 +116,7 @@ const QStringList &Generator::memoLines(const Memo &m, int row)
         c.row = row;
         c.text = text;
         c.width = m.width;
-        c.lines = tm.wrap(fontSpec(m.font), text, m.width);
+        c.lines = tm.wrap(drawFont(m.font), text, m.width);
     }
     return c.lines;
 }
@@ -129,7 +129,7 @@ double Generator::bandHeight(Band &band, int row)
         const auto &m = static_cast<const Memo &>(*e);
         if (!m.stretch) continue;
         const double lines = memoLines(m, row).size();
-        h = std::max(h, m.top + std::max(m.height, lines * tm.lineHeight(fontSpec(m.font))));
+        h = std::max(h, m.top + std::max(m.height, lines * tm.lineHeight(drawFont(m.font))));
     }
     return h;
 }
@@ -153,7 +153,7 @@ void Generator::printBand(Band *band, int row)
 void Generator::emitText(const TextElement &e, const QString &text, double x, double yy)
 {
     TextItem t;
-    t.font = fontSpec(e.font);
+    t.font = drawFont(e.font);
     t.color = e.font.color;
     t.alignment = e.alignment;
     t.name = e.name;
@@ -209,7 +209,7 @@ void Generator::render(Band &band, int row, double top)
         }
         case ElementKind::Memo: {
             auto &m = static_cast<Memo &>(e);
-            const FontSpec font = fontSpec(m.font);
+            const DrawFont font = drawFont(m.font);
             const double lh = tm.lineHeight(font);
             const QStringList &lines = memoLines(m, row);
             for (int i = 0; i < lines.size(); ++i) {

@@ -37,17 +37,17 @@ QString mapFontFamily(const QString &family)
     return f;
 }
 
-FontSpec fontSpec(const Font &font)
+DrawFont drawFont(const Font &font)
 {
-    return FontSpec{mapFontFamily(font.family), font.size, font.bold, font.italic};
+    return DrawFont{mapFontFamily(font.family), font.size, font.bold, font.italic};
 }
 
-QFont toQFont(const FontSpec &spec, double pointSize)
+QFont toQFont(const DrawFont &face, double pointSize)
 {
-    QFont f(spec.family);
+    QFont f(face.family);
     f.setPointSizeF(pointSize > 0 ? pointSize : 0.1);
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
+    f.setBold(face.bold);
+    f.setItalic(face.italic);
     f.setKerning(false);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(QFont::PreferOutline);
@@ -57,7 +57,7 @@ QFont toQFont(const FontSpec &spec, double pointSize)
 TextMetrics::TextMetrics() = default;
 TextMetrics::~TextMetrics() = default;
 
-const QFontMetricsF &TextMetrics::metrics(const FontSpec &font)
+const QFontMetricsF &TextMetrics::metrics(const DrawFont &font)
 {
     const QString key = QStringLiteral("%1|%2|%3%4").arg(font.family).arg(font.size).arg(font.bold).arg(font.italic);
     auto it = m_cache.find(key);
@@ -66,22 +66,22 @@ const QFontMetricsF &TextMetrics::metrics(const FontSpec &font)
     return *it.value();
 }
 
-double TextMetrics::width(const FontSpec &font, const QString &text)
+double TextMetrics::width(const DrawFont &font, const QString &text)
 {
     return metrics(font).horizontalAdvance(text) * kMmPerDot;
 }
 
-double TextMetrics::lineHeight(const FontSpec &font)
+double TextMetrics::lineHeight(const DrawFont &font)
 {
     return metrics(font).lineSpacing() * kMmPerDot;
 }
 
-double TextMetrics::ascent(const FontSpec &font)
+double TextMetrics::ascent(const DrawFont &font)
 {
     return metrics(font).ascent() * kMmPerDot;
 }
 
-QStringList TextMetrics::wrap(const FontSpec &font, const QString &text, double width)
+QStringList TextMetrics::wrap(const DrawFont &font, const QString &text, double width)
 {
     QStringList lines;
     const QFontMetricsF &fm = metrics(font);

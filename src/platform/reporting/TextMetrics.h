@@ -13,24 +13,24 @@ namespace korva::reporting {
 // "MS Sans Serif" print in Liberation Sans, "Times New Roman" in Liberation
 // Serif, "Courier New" in Liberation Mono; other names pass unchanged.
 QString mapFontFamily(const QString &family);
-FontSpec fontSpec(const Font &font);
+DrawFont drawFont(const Font &font);
 // A QFont for the face at the given point size.
-QFont toQFont(const FontSpec &spec, double pointSize);
+QFont toQFont(const DrawFont &face, double pointSize);
 
 // Measures texts at a fine reference resolution; results in millimetres.
 class TextMetrics {
 public:
     TextMetrics();
     ~TextMetrics();
-    double width(const FontSpec &font, const QString &text);
-    double lineHeight(const FontSpec &font);
-    double ascent(const FontSpec &font);
+    double width(const DrawFont &font, const QString &text);
+    double lineHeight(const DrawFont &font);
+    double ascent(const DrawFont &font);
     // Breaks text into lines no wider than `width`: at line breaks, then at
     // blanks; a word wider than the box is broken between characters.
-    QStringList wrap(const FontSpec &font, const QString &text, double width);
+    QStringList wrap(const DrawFont &font, const QString &text, double width);
 
 private:
-    const QFontMetricsF &metrics(const FontSpec &font);
+    const QFontMetricsF &metrics(const DrawFont &font);
     QHash<QString, std::shared_ptr<QFontMetricsF>> m_cache;
 };
 

@@ -1,26 +1,11 @@
 #include "controls/C_Global_Form5.h"
+#include "ui/Bevel.h"
 #include <QEvent>
 #include <QPainter>
 
 namespace korva {
 
 namespace {
-
-// A bevel drawn as a line along its bottom edge.
-class BottomLineBevel : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setPen(palette().color(QPalette::Dark));
-        p.drawLine(0, height() - 2, width() - 1, height() - 2);
-        p.setPen(palette().color(QPalette::Light));
-        p.drawLine(0, height() - 1, width() - 1, height() - 1);
-    }
-};
 
 void makeWhite(QWidget *w)
 {
@@ -78,7 +63,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget *parent) : ui::Form(parent)
     Panel_Separator_1->setFixedSize(1, kToolButtonSize.height());
     ToolBar1->addWidget(Panel_Separator_1);
 
-    Bevel_Panel = new BottomLineBevel(Panel_ToolBar);
+    Bevel_Panel = new ui::BottomBevel(Panel_ToolBar);
     Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
 
     Panel_ToolBar->installEventFilter(this);

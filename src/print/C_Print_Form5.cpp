@@ -1,4 +1,5 @@
 #include "print/C_Print_Form5.h"
+#include "ui/Bevel.h"
 #include "core/Exceptions.h"
 #include "print/U_Preview.h"
 #include "ui/Application.h"
@@ -22,21 +23,6 @@ struct Dispatcher {
     {
         if (print) form->DisparaImprime(sender);
         else form->DisparaVisualiza(sender);
-    }
-};
-
-class BottomLine : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setPen(palette().color(QPalette::Dark));
-        p.drawLine(0, height() - 2, width() - 1, height() - 2);
-        p.setPen(palette().color(QPalette::Light));
-        p.drawLine(0, height() - 1, width() - 1, height() - 1);
     }
 };
 
@@ -111,7 +97,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent) : ui::Form(parent)
     ToolBar1->layout()->setContentsMargins(0, 0, 0, 0);
     makeWhite(ToolBar1);
     ToolBar1->setStyleSheet(QStringLiteral("QToolBar { background: white; border: none; }"));
-    Bevel_Panel = new BottomLine(Panel_ToolBar);
+    Bevel_Panel = new ui::BottomBevel(Panel_ToolBar);
     Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
 
     auto button = [this](const QString &name, const QString &caption, const QString &hint) {

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include "TestSupport.h"
 #include <QTest>
 #include <QTimer>
 
@@ -22,12 +23,7 @@ using korva::oracle::OracleConnection;
 
 namespace {
 
-bool activate(QWidget *w)
-{
-    w->show();
-    QApplication::setActiveWindow(w);
-    return QTest::qWaitForWindowActive(w);
-}
+using korva::testing::activate;
 
 // A descendant window: a numeric field, an edit, a memo and a data grid; its
 // own show handler calls the base one first.

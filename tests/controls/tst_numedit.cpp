@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
+#include "TestSupport.h"
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -16,12 +17,7 @@ using namespace korva;
 
 namespace {
 
-bool activate(QWidget *w)
-{
-    w->show();
-    QApplication::setActiveWindow(w);
-    return QTest::qWaitForWindowActive(w);
-}
+using korva::testing::activate;
 
 // A window with the numeric field and a plain edit after it in tab order.
 struct Host {

@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include "TestSupport.h"
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -29,20 +30,7 @@ namespace {
 
 const QString kAlias = QStringLiteral("Data_Base");
 
-// Answers the print dialog by printing to a PDF file, or cancels it.
-class FilePrintResponder : public ui::ScriptedResponder {
-public:
-    QString file;
-    bool accept = true;
-    bool print(QPrinter &printer, QWidget *parent) override
-    {
-        ScriptedResponder::print(printer, parent);
-        if (!accept) return false;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
-        return true;
-    }
-};
+using korva::testing::FilePrintResponder;
 
 QWidget *focused()
 {

@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include "TestSupport.h"
 #include <QTest>
 #include <QTimer>
 #include <optional>
@@ -96,26 +97,7 @@ QString missingInOrder(const QString &haystack, const QStringList &texts)
     return QString();
 }
 
-// A print dialog the user answers: either cancels or chooses a PDF file and
-// optionally a page range.
-class FilePrintResponder : public ui::ScriptedResponder {
-public:
-    QString file;
-    int from = 0, to = 0;
-    bool accept = true;
-    bool print(QPrinter &printer, QWidget *parent) override
-    {
-        ScriptedResponder::print(printer, parent);
-        if (!accept) return false;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
-        if (from > 0) {
-            printer.setPrintRange(QPrinter::PageRange);
-            printer.setFromTo(from, to);
-        }
-        return true;
-    }
-};
+using korva::testing::FilePrintResponder;
 
 } // namespace
 

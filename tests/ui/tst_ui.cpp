@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include "TestSupport.h"
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -25,12 +26,7 @@ using korva::oracle::OracleConnection;
 
 namespace {
 
-bool activate(QWidget *w)
-{
-    w->show();
-    QApplication::setActiveWindow(w);
-    return QTest::qWaitForWindowActive(w);
-}
+using korva::testing::activate;
 
 QLineEdit *addEdit(QWidget *parent, const QString &name)
 {

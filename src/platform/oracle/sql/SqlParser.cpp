@@ -1,6 +1,7 @@
 #include "oracle/sql/SqlParser.h"
 #include "core/Exceptions.h"
 #include <QSet>
+#include <algorithm>
 
 namespace korva::oracle::sql {
 
@@ -499,34 +500,23 @@ private:
     }
 
 public:
-    NodeP expr()
-    {
-        NodeP left = term();
-        for (;;) {
-            const Token &t = peek();
-            if (!(t.isOp(u"+") || t.isOp(u"-") || t.isOp(u"||"))) break;
-            const QString op = next().text;
-            auto n = make(Node::Binary, left->begin);
-            n->text = op;
-            n->args.push_back(std::move(left));
-            n->args.push_back(term());
-            left = finish(std::move(n));
-        }
-        return left;
-    }
+    NodeP expr() { return operatorChain({u"+", u"-", u"||"}, &Parser::term); }
 
 private:
-    NodeP term()
+    NodeP term() { return operatorChain({u"*", u"/"}, &Parser::unary); }
+
+    // Left-associative binary operators of one precedence level.
+    NodeP operatorChain(std::initializer_list<QStringView> ops, NodeP (Parser::*next)())
     {
-        NodeP left = unary();
+        NodeP left = (this->*next)();
         for (;;) {
             const Token &t = peek();
-            if (!(t.isOp(u"*") || t.isOp(u"/"))) break;
-            const QString op = next().text;
+            if (std::none_of(ops.begin(), ops.end(), [&](QStringView op) { return t.isOp(op); })) break;
+            const QString op = this->next().text;
             auto n = make(Node::Binary, left->begin);
             n->text = op;
             n->args.push_back(std::move(left));
-            n->args.push_back(unary());
+            n->args.push_back((this->*next)());
             left = finish(std::move(n));
         }
         return left;

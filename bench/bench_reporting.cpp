@@ -76,6 +76,27 @@ void BM_SampleReportToPdf(benchmark::State &state)
     state.counters["rows"] = rows;
     state.counters["pages"] = pages;
 }
+// The engine alone: pages are generated and dropped, no device draws them.
+class CountingSink : public PageSink {
+public:
+    int pages = 0;
+    void addPage(Page &&) override { ++pages; }
+};
+
+void BM_SampleReportGenerate(benchmark::State &state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    Fixture &f = fixture(rows);
+    int pages = 0;
+    for (auto _ : state) {
+        CountingSink sink;
+        ReportEngine(f.report.layout).generate(sink);
+        pages = sink.pages;
+    }
+    state.counters["rows/s"] = benchmark::Counter(rows, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pages"] = pages;
+}
+
 double minimum(const std::vector<double> &v)
 {
     return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
@@ -88,16 +109,24 @@ BENCHMARK(BM_SampleReportToPdf)->Arg(10000)->Repetitions(5)->Iterations(1)->Unit
 BENCHMARK(BM_SampleReportToPdf)->Arg(100000)->Repetitions(3)->Iterations(1)->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", minimum)->ReportAggregatesOnly(true);
 
+BENCHMARK(BM_SampleReportGenerate)->Arg(10000)->Arg(100000)->Repetitions(3)->Iterations(1)->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", minimum)->ReportAggregatesOnly(true);
+
 // Keeps the fastest run of each size.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<long, double> cpuSeconds, realSeconds;
+    std::map<long, double> cpuSeconds, realSeconds;   // to PDF
+    std::map<long, double> engineSeconds;             // generation alone
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs) {
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min") {
                 const long rows = std::stol(r.run_name.args);
                 const double unit = benchmark::GetTimeUnitMultiplier(r.time_unit);
+                if (r.run_name.function_name == "BM_SampleReportGenerate") {
+                    engineSeconds[rows] = r.GetAdjustedCPUTime() / unit;
+                    continue;
+                }
                 cpuSeconds[rows] = r.GetAdjustedCPUTime() / unit;
                 realSeconds[rows] = r.GetAdjustedRealTime() / unit;
             }
@@ -192,6 +221,10 @@ int main(int argc, char **argv)
         } else {
             std::printf("time ratio 100k/10k: not measured (both sizes must run)\n");
         }
+        if (reporter.engineSeconds.count(10000) && reporter.engineSeconds.count(100000))
+            std::printf("generation alone (no device): %.0f ms at 10000 rows, %.0f ms at 100000 rows, ratio %.2f\n",
+                        reporter.engineSeconds[10000] * 1e3, reporter.engineSeconds[100000] * 1e3,
+                        reporter.engineSeconds[100000] / reporter.engineSeconds[10000]);
         std::fflush(stdout);
     } catch (const Exception &e) {
         std::fprintf(stderr, "bench_reporting: %s\n", qPrintable(e.message()));

@@ -114,13 +114,13 @@ void ExibeFormulario(report::TF_RPalletProducao *form, bool modal)
     }
     const DateTime local = DateTime::now();
     if (!modal) {
-        form->show();
+        form->Show();
         return;
     }
     if (ClocksTooFarApart(server, local)) {
         ui::DialogService::instance().warning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
     } else {
-        form->exec();
+        form->ShowModal();
     }
     if (F_RPalletProducao == form) F_RPalletProducao = nullptr;
     ui::Application::instance().release(form);

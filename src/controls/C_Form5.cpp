@@ -1,5 +1,6 @@
 #include "controls/C_Form5.h"
 #include "session/U_Library.h"
+#include "ui/Look.h"
 #include "ui/Application.h"
 #include "ui/DBGrid.h"
 #include <QPlainTextEdit>
@@ -49,13 +50,8 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent) : TF_Global_Form5(parent)
     B_Sair->setText(QStringLiteral("&Sair"));
     B_Sair->setToolTip(QStringLiteral("Fechar a tela"));
     B_Sair->setFixedSize(65, 26);
-    QFont bold(QStringLiteral("MS Sans Serif"));
-    bold.setPixelSize(11);
-    bold.setBold(true);
-    B_Sair->setFont(bold);
-    QPalette navy = B_Sair->palette();
-    navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    B_Sair->setPalette(navy);
+    B_Sair->setFont(ui::msSansSerif(11, true));
+    ui::setNavy(B_Sair);
     ToolBar1->insertWidget(ToolBar1->actions().value(0), B_Sair);
     B_Sair->OnClick = [this](QObject *sender) { B_SairClick(sender); };
 

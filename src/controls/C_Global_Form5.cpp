@@ -1,5 +1,6 @@
 #include "controls/C_Global_Form5.h"
 #include "ui/Bevel.h"
+#include "ui/Look.h"
 #include <QEvent>
 #include <QPainter>
 
@@ -7,20 +8,12 @@ namespace korva {
 
 namespace {
 
-void makeWhite(QWidget *w)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    w->setPalette(pal);
-    w->setAutoFillBackground(true);
-}
-
 QFrame *whitePanel(const QString &name, QWidget *parent)
 {
     auto *f = new QFrame(parent);
     f->setObjectName(name);
     f->setFrameShape(QFrame::NoFrame);
-    makeWhite(f);
+    ui::fillWhite(f);
     return f;
 }
 
@@ -38,9 +31,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget *parent) : ui::Form(parent)
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
     setFixedSize(398, 210);
     setCentredOnScreen(true);
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(11);
-    setFont(f);
+    setFont(ui::msSansSerif());
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
     pal.setColor(QPalette::WindowText, Qt::white);
@@ -57,7 +48,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget *parent) : ui::Form(parent)
     ToolBar1->setContentsMargins(0, 0, 0, 0);
     ToolBar1->layout()->setSpacing(0);
     ToolBar1->layout()->setContentsMargins(0, 0, 0, 0);
-    makeWhite(ToolBar1);
+    ui::fillWhite(ToolBar1);
 
     Panel_Separator_1 = whitePanel(QStringLiteral("Panel_Separator_1"), ToolBar1);
     Panel_Separator_1->setFixedSize(1, kToolButtonSize.height());

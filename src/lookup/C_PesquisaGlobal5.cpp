@@ -4,6 +4,7 @@
 #include "db/Query.h"
 #include "session/U_Library.h"
 #include "ui/DBGrid.h"
+#include "ui/Look.h"
 #include "ui/PopupMenu.h"
 #include <QApplication>
 #include <QHBoxLayout>
@@ -23,14 +24,6 @@ public:
     WaitCursor(const WaitCursor &) = delete;
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
-
-QFont navyBoldFont()
-{
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(11);
-    f.setBold(true);
-    return f;
-}
 
 } // namespace
 
@@ -53,10 +46,8 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent) : TF_Global_Form5(parent
         b->setIconSize(QSize(14, 14));
         b->setIcon(style()->standardIcon(glyph));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setFont(navyBoldFont());
-        QPalette bp = b->palette();
-        bp.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-        b->setPalette(bp);
+        b->setFont(ui::msSansSerif(11, true));
+        ui::setNavy(b);
         return b;
     };
     B_OK = styledButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QStyle::SP_DialogOkButton);

@@ -1,5 +1,6 @@
 #include "print/C_Print_Form5.h"
 #include "ui/Bevel.h"
+#include "ui/Look.h"
 #include "core/Exceptions.h"
 #include "print/U_Preview.h"
 #include "ui/Application.h"
@@ -25,22 +26,6 @@ struct Dispatcher {
         else form->DisparaVisualiza(sender);
     }
 };
-
-QFont sansSerif(bool bold)
-{
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(11);
-    f.setBold(bold);
-    return f;
-}
-
-void makeWhite(QWidget *w)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    w->setPalette(pal);
-    w->setAutoFillBackground(true);
-}
 
 ui::DBGrid *enclosingGrid(QWidget *w)
 {
@@ -76,7 +61,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent) : ui::Form(parent)
     setFixedSize(481, 199);
     setCentredOnScreen(true);
     setKeyPreview(true);
-    setFont(sansSerif(false));
+    setFont(ui::msSansSerif());
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
@@ -84,10 +69,10 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent) : ui::Form(parent)
     Panel_ToolBar = new QFrame(this);
     Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
     Panel_ToolBar->setFixedHeight(37);
-    makeWhite(Panel_ToolBar);
+    ui::fillWhite(Panel_ToolBar);
     Panel_TopToolBar = new QFrame(Panel_ToolBar);
     Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
-    makeWhite(Panel_TopToolBar);
+    ui::fillWhite(Panel_TopToolBar);
     ToolBar1 = new QToolBar(Panel_ToolBar);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
@@ -95,7 +80,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent) : ui::Form(parent)
     ToolBar1->setIconSize(QSize(16, 16));
     ToolBar1->layout()->setSpacing(0);
     ToolBar1->layout()->setContentsMargins(0, 0, 0, 0);
-    makeWhite(ToolBar1);
+    ui::fillWhite(ToolBar1);
     ToolBar1->setStyleSheet(QStringLiteral("QToolBar { background: white; border: none; }"));
     Bevel_Panel = new ui::BottomBevel(Panel_ToolBar);
     Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
@@ -106,10 +91,8 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent) : ui::Form(parent)
         b->setToolTip(hint);
         b->setFixedSize(65, 26);
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setFont(sansSerif(true));
-        QPalette navy = b->palette();
-        navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-        b->setPalette(navy);
+        b->setFont(ui::msSansSerif(11, true));
+        ui::setNavy(b);
         ToolBar1->addWidget(b);
         return b;
     };

@@ -1,4 +1,5 @@
 #include "print/U_Preview.h"
+#include "ui/Look.h"
 #include "core/Convert.h"
 #include "ui/Application.h"
 #include <QHBoxLayout>
@@ -12,22 +13,6 @@
 namespace korva {
 
 namespace {
-
-QFont sansSerif(int pixels, bool bold = false)
-{
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
-
-void setNavy(QWidget *w)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    pal.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    w->setPalette(pal);
-}
 
 // The tool bar: a strip with a line along its bottom edge.
 class ToolBarFrame : public QFrame {
@@ -73,8 +58,8 @@ ui::SpeedButton *bigButton(const QString &name, const QString &caption, const QS
     b->setToolTip(hint);
     b->setFixedSize(65, 50);
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setFont(sansSerif(11, true));
-    setNavy(b);
+    b->setFont(ui::msSansSerif(11, true));
+    ui::setNavy(b);
     return b;
 }
 
@@ -88,7 +73,7 @@ TF_Preview::TF_Preview(QWidget *owner) : ui::Form(owner)
                    | Qt::WindowCloseButtonHint);
     resize(979, 692);
     setCentredOnScreen(true);
-    setFont(sansSerif(11));
+    setFont(ui::msSansSerif(11));
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -123,7 +108,7 @@ TF_Preview::TF_Preview(QWidget *owner) : ui::Form(owner)
     p2->setSpacing(1);
     Label2 = new QLabel(QStringLiteral("Paginação"), Panel2);
     Label2->setObjectName(QStringLiteral("Label2"));
-    setNavy(Label2);
+    ui::setNavy(Label2);
     p2->addWidget(Label2);
     auto *paging = new QHBoxLayout();
     paging->setSpacing(0);
@@ -135,7 +120,7 @@ TF_Preview::TF_Preview(QWidget *owner) : ui::Form(owner)
     NumEdit1->setAlignment(taCenter);
     NumEdit1->setDecimals(0);
     NumEdit1->setShowSeparator(true);
-    NumEdit1->setFont(sansSerif(13, true));
+    NumEdit1->setFont(ui::msSansSerif(13, true));
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
     NumEdit1->setValue(1);
     SpeedButton5 = glyphButton(QStringLiteral("SpeedButton5"), QStringLiteral("Próxima página"), QStyle::SP_MediaSeekForward, Panel2);
@@ -156,7 +141,7 @@ TF_Preview::TF_Preview(QWidget *owner) : ui::Form(owner)
     p3->setSpacing(1);
     Label3 = new QLabel(QStringLiteral("Zoom"), Panel3);
     Label3->setObjectName(QStringLiteral("Label3"));
-    setNavy(Label3);
+    ui::setNavy(Label3);
     p3->addWidget(Label3);
     AdrockComboBox1 = new QComboBox(Panel3);
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
@@ -185,7 +170,7 @@ TF_Preview::TF_Preview(QWidget *owner) : ui::Form(owner)
     p1->setContentsMargins(4, 0, 4, 0);
     L_Status = new QLabel(QStringLiteral("..."), Panel1);
     L_Status->setObjectName(QStringLiteral("L_Status"));
-    L_Status->setFont(sansSerif(11, true));
+    L_Status->setFont(ui::msSansSerif(11, true));
     QPalette black = L_Status->palette();
     black.setColor(QPalette::WindowText, Qt::black);
     L_Status->setPalette(black);

@@ -218,20 +218,26 @@ private:
         return st;
     }
 
+    // The text up to the next "," or ")" of the enclosing list, as written.
+    QString rawUntilListEnd()
+    {
+        const int b = peek().begin;
+        int depth = 0;
+        while (peek().kind != TokenKind::End) {
+            if (peek().isOp(u"(")) ++depth;
+            if (peek().isOp(u")")) { if (depth == 0) break; --depth; }
+            if (depth == 0 && peek().isOp(u",")) break;
+            next();
+        }
+        return m_sql.mid(b, peek().begin - b).trimmed();
+    }
+
     void createTableBody(Statement &st)
     {
         expectOp(u"(");
         do {
             if (peek().isWord(u"CONSTRAINT") || peek().isWord(u"PRIMARY") || peek().isWord(u"UNIQUE") || peek().isWord(u"FOREIGN")) {
-                const int b = peek().begin;
-                int depth = 0;
-                while (peek().kind != TokenKind::End) {
-                    if (peek().isOp(u"(")) ++depth;
-                    if (peek().isOp(u")")) { if (depth == 0) break; --depth; }
-                    if (depth == 0 && peek().isOp(u",")) break;
-                    next();
-                }
-                st.tableConstraints << m_sql.mid(b, peek().begin - b).trimmed();
+                st.tableConstraints << rawUntilListEnd();
                 continue;
             }
             ColumnDef cd;
@@ -240,15 +246,7 @@ private:
             ident();   // type name
             if (acceptOp(u"(")) { while (!peek().isOp(u")") && peek().kind != TokenKind::End) next(); expectOp(u")"); }
             cd.typeText = m_sql.mid(tb, m_tokens[m_pos - 1].end - tb);
-            const int cb = peek().begin;
-            int depth = 0;
-            while (peek().kind != TokenKind::End) {
-                if (peek().isOp(u"(")) ++depth;
-                if (peek().isOp(u")")) { if (depth == 0) break; --depth; }
-                if (depth == 0 && peek().isOp(u",")) break;
-                next();
-            }
-            cd.constraints = m_sql.mid(cb, peek().begin - cb).trimmed();
+            cd.constraints = rawUntilListEnd();
             st.columnDefs.push_back(std::move(cd));
         } while (acceptOp(u","));
         expectOp(u")");

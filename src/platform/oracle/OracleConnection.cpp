@@ -286,6 +286,8 @@ struct OracleConnection::Impl {
             for (int i = 0; i < args->columnCount(); ++i) values.push_back(args->value(0, i));
         }
         const QString &p = step.procedure;
+        if (session.isDropped(p))
+            raise(QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00201: identifier '%1' must be declared").arg(p));
         auto arity = [&](std::size_t n) {
             if (values.size() != n)
                 raise(QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00306: wrong number or types of arguments in call to '%1'")
@@ -319,6 +321,13 @@ struct OracleConnection::Impl {
         }
     }
 
+    void dropPackage(const QString &name)
+    {
+        if (!ServerSession::packages().contains(name) || session.droppedPackages.contains(name))
+            raise(QStringLiteral("ORA-04043: object %1 does not exist").arg(name));
+        session.droppedPackages.insert(name);
+    }
+
     int run(const Translation &tr, const db::ParamValues &params, std::unique_ptr<db::RowSet> *rows)
     {
         switch (tr.kind) {
@@ -329,6 +338,7 @@ struct OracleConnection::Impl {
         case Translation::Dml: return dml(tr, params);
         case Translation::Ddl: ddl(tr); return 0;
         case Translation::SetRole: setRole(tr); return 0;
+        case Translation::DropPackage: dropPackage(tr.package); return 0;
         case Translation::Transaction:
         case Translation::NoOp: return 0;
         case Translation::Block: {

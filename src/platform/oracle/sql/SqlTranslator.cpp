@@ -1054,6 +1054,10 @@ Translation translate(const Statement &st, const Catalog &catalog)
         out.sql = QStringLiteral("DROP TABLE ") + quoted(name);
         break;
     }
+    case Statement::DropPackage:
+        out.kind = Translation::DropPackage;
+        out.package = st.procedure;
+        break;
     case Statement::CreateIndex: {
         const QString name = sqliteTableName(st.table);
         if (!catalog(name)) tableNotFound();

@@ -11,7 +11,7 @@
 
 namespace korva::testing {
 
-ErrorsFixture::ErrorsFixture()
+ErrorsFixture::ErrorsFixture(bool ownAlias)
 {
     if (!m_dir.isValid()) throw korva::Exception(QStringLiteral("no temporary folder"));
     const QString path = m_dir.filePath(QStringLiteral("erros.db"));
@@ -21,12 +21,17 @@ ErrorsFixture::ErrorsFixture()
     const qint64 offset = QDateTime::currentDateTime().secsTo(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
     oracle::ServerSettings::set(m_conn->handle(), QString::fromLatin1(oracle::ServerSettings::ClockOffsetSeconds),
                                 QString::number(offset));
-    m_database = std::make_unique<db::Database>();
-    m_database->setDatabaseName(QStringLiteral("Data_Base"));
-    m_database->setLoginPrompt(false);
-    m_database->adoptHandle(static_cast<db::Connection *>(m_conn.get()));
+    if (ownAlias) {
+        m_database = std::make_unique<db::Database>();
+        m_database->setDatabaseName(QStringLiteral("Data_Base"));
+        m_database->setLoginPrompt(false);
+        m_database->adoptHandle(handle());
+    }
     exec(QStringLiteral("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Korva Ltda')"));
     exec(QStringLiteral("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (7, 'Carnes São João')"));
+    exec(QStringLiteral("INSERT INTO korva_mat.camara (id_camara, codigo_camara, descricao) VALUES (1, 10, 'Câmara Fria 10')"));
+    exec(QStringLiteral("INSERT INTO korva_mat.camara (id_camara, codigo_camara, descricao) VALUES (2, 20, 'Câmara de Congelados')"));
+    exec(QStringLiteral("INSERT INTO korva_mat.camara (id_camara, codigo_camara, descricao) VALUES (3, 30, 'Túnel de Congelamento')"));
     exec(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
     setCompany(1);
 }

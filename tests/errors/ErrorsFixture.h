@@ -16,15 +16,18 @@
 namespace korva::testing {
 
 // Companies 1 "Frigorífico Korva Ltda" (the session's current one) and 7
-// "Carnes São João"; the server's clock stands at 05/03/2024 12:00.
+// "Carnes São João", chambers 10, 20 and 30; the server's clock stands at
+// 05/03/2024 12:00. Without an alias of its own, the library's session module
+// provides "Data_Base" once it adopts the connection.
 class ErrorsFixture {
 public:
-    ErrorsFixture();
+    explicit ErrorsFixture(bool ownAlias = true);
     ~ErrorsFixture();
     ErrorsFixture(const ErrorsFixture &) = delete;
     ErrorsFixture &operator=(const ErrorsFixture &) = delete;
 
     oracle::OracleConnection &connection() { return *m_conn; }
+    void *handle() { return static_cast<db::Connection *>(m_conn.get()); }
     db::Database &database() { return *m_database; }
 
     // Runs one statement on the server as written.

@@ -46,8 +46,10 @@ public:
         QApplication::processEvents();
         if (auto *edit = qobject_cast<QLineEdit *>(field)) edit->selectAll();
         for (QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            // The key code of a letter or digit is its upper-case code point.
+            const int key = c.toUpper().unicode() < 0x7f ? c.toUpper().unicode() : 0;
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
             QApplication::sendEvent(field, &press);
             QApplication::sendEvent(field, &release);
         }
@@ -78,7 +80,7 @@ QString ReportRun::usage()
         "          [--produto CODE] [--mix N] [--destino N] [--etiqueta CODE]\n"
         "          [--data DD/MM/YYYY DD/MM/YYYY] [--tipo-data producao|embalagem]\n"
         "          [--data-alocacao DD/MM/YYYY DD/MM/YYYY] [--data-abate DD/MM/YYYY DD/MM/YYYY]\n"
-        "          [--sem-data-embalagem] [--valida-palletizacao] [--sintetico]\n");
+        "          [--sem-data-embalagem] [--valida-palletizacao] [--sintetico] [--screenshot PNG]\n");
 }
 
 bool ReportRun::parse(const QStringList &arguments, ReportRunOptions &o, QString &error)
@@ -112,6 +114,7 @@ bool ReportRun::parse(const QStringList &arguments, ReportRunOptions &o, QString
     const QCommandLineOption semData(QStringLiteral("sem-data-embalagem"));
     const QCommandLineOption valida(QStringLiteral("valida-palletizacao"));
     const QCommandLineOption sintetico(QStringLiteral("sintetico"));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"), QString(), QStringLiteral("PNG"));
     const std::pair<QCommandLineOption, std::optional<QString> *> codes[] = {
         {QCommandLineOption(QStringLiteral("camara"), QString(), QStringLiteral("N")), &o.camara},
         {QCommandLineOption(QStringLiteral("pallet"), QString(), QStringLiteral("N")), &o.pallet},
@@ -122,7 +125,7 @@ bool ReportRun::parse(const QStringList &arguments, ReportRunOptions &o, QString
         {QCommandLineOption(QStringLiteral("destino"), QString(), QStringLiteral("N")), &o.destino},
         {QCommandLineOption(QStringLiteral("etiqueta"), QString(), QStringLiteral("CODE")), &o.etiqueta},
     };
-    p.addOptions({pdf, company, user, empresa, tipoData, semData, valida, sintetico});
+    p.addOptions({pdf, company, user, empresa, tipoData, semData, valida, sintetico, screenshot});
     for (const auto &[option, value] : codes) p.addOption(option);
     if (!p.parse(args)) {
         error = p.errorText();
@@ -167,6 +170,7 @@ bool ReportRun::parse(const QStringList &arguments, ReportRunOptions &o, QString
     o.semDataEmbalagem = p.isSet(semData);
     o.validaPalletizacao = p.isSet(valida);
     o.sintetico = p.isSet(sintetico);
+    o.screenshot = p.value(screenshot);
     return true;
 }
 
@@ -253,6 +257,10 @@ int ReportRun::run(const ReportRunOptions &o)
         user.tick(form.cbValidaPalletizacao, o.validaPalletizacao);
         form.rgTipoImpressao->setItemIndex(o.sintetico ? 1 : 0);
 
+        if (!o.screenshot.isEmpty()) {
+            QApplication::processEvents();
+            if (form.grab().save(o.screenshot, "PNG")) m_out << "screenshot: " << o.screenshot << '\n';
+        }
         form.pdfOutputFile = partial.fileName();
         form.B_Visualiza->Click();
         if (!QFileInfo(partial.fileName()).size()) throw Stopped{};

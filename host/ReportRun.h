@@ -16,6 +16,7 @@ struct ReportRunOptions {
 
     QString database;
     QString pdf;
+    QString screenshot;   // a picture of the window with the filters set, before the run
     // The host's session values, as for `open`.
     int company = 1;
     QString user = QStringLiteral("KORVA");

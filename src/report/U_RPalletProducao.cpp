@@ -16,7 +16,6 @@
 #include "ui/Look.h"
 #include "ui/RadioGroup.h"
 #include "ui/SpeedButton.h"
-#include <QStyle>
 
 namespace korva::report {
 
@@ -123,10 +122,11 @@ void TF_RPalletProducao::buildPanel()
     auto place = [](QWidget *w, int x, int y, int width, int height) {
         w->setGeometry(x, y - kToolBarHeight, width, height);
     };
-    auto checkBox = [&](const char *name, const QString &caption, int y, int width = 118) {
+    auto checkBox = [&](const char *name, const QString &caption, int y, int width = 121) {
         auto *b = new QCheckBox(caption, area);
         b->setObjectName(QString::fromLatin1(name));
         place(b, 20, y + 2, width, 17);
+        ui::fitText(b);
         return b;
     };
     auto numEdit = [&](const char *name, int y) {
@@ -147,10 +147,10 @@ void TF_RPalletProducao::buildPanel()
         place(e, 142, y, 81, 21);
         return e;
     };
-    const QIcon glyph = style()->standardIcon(QStyle::SP_FileDialogContentsView);
+    const QIcon glyph = ui::lookupGlyph();
     auto lookupButton = [&](const char *name, int y) {
         auto *b = new ui::SpeedButton(QString::fromLatin1(name), area);
-        b->setAutoRaise(true);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         b->setIcon(glyph);
         b->setEnabled(false);
         place(b, 224, y, 21, 21);

@@ -5,9 +5,11 @@
 #include "oracle/OracleConnection.h"
 #include <QApplication>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
 #include <dlfcn.h>
 
 namespace korva::host {
@@ -26,12 +28,41 @@ bool readInt(const QString &text, int &value)
     return ok;
 }
 
+// With a raised error: saves the first window its handler shows (the error
+// dialog or the accounting listing) and closes each, printing the dialog's
+// message; closes the report window once the handler is done.
+void captureRaisedError(QTimer *timer, const QString &file, bool &saved)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || (w->objectName() != u"F_Erro" && w->objectName() != u"F_ProcessarContabilizacaoInconsistencia"))
+            continue;
+        QApplication::processEvents();
+        if (!saved) saved = w->grab().save(file, "PNG");   // the first window the handler showed
+        if (auto *memo = w->findChild<QPlainTextEdit *>(QStringLiteral("Memo1")))
+            std::printf("dialog: error: %s\n", qUtf8Printable(memo->toPlainText().replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        std::fflush(stdout);
+        w->close();
+        return;
+    }
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() != u"F_RPalletProducao" || !w->property("korvaRaiseHandled").toBool()) continue;
+        timer->stop();
+        timer->deleteLater();
+        w->close();
+        return;
+    }
+}
+
 // Saves the report window once it is on screen, then closes it.
-void scheduleScreenshot(const QString &file, bool &saved)
+void scheduleScreenshot(const QString &file, bool raised, bool &saved)
 {
     auto *timer = new QTimer(qApp);
     timer->setInterval(100);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, file, &saved]() {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, file, raised, &saved]() {
+        if (raised) {
+            captureRaisedError(timer, file, saved);
+            return;
+        }
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (w->objectName() != u"F_RPalletProducao" || !w->isVisible()) continue;
             QApplication::processEvents();
@@ -74,6 +105,9 @@ bool ReportHost::parse(const QStringList &args, OpenOptions &o, QString &error)
             if (!value(o.user)) return false;
         } else if (a == u"--screenshot") {
             if (!value(o.screenshot)) return false;
+        } else if (a == u"--raise") {
+            if (!value(o.raise)) return false;
+            if (o.raise.isEmpty()) { error = QStringLiteral("--raise needs a text"); return false; }
         } else if (a == u"--modeless") {
             o.modeless = true;
         } else if (a.startsWith(u"--")) {
@@ -95,7 +129,7 @@ int ReportHost::run(const QStringList &args)
     OpenOptions options;
     QString error;
     if (!parse(args, options, error)) {
-        m_err << "korva-host: " << error << "\nusage: korva-host open DB [--company N] [--language N] [--user NAME] [--modeless] [--screenshot FILE]\n";
+        m_err << "korva-host: " << error << "\nusage: korva-host open DB [--company N] [--language N] [--user NAME] [--modeless] [--screenshot FILE] [--raise TEXT]\n";
         m_err.flush();
         return 2;
     }
@@ -105,6 +139,7 @@ int ReportHost::run(const QStringList &args)
 int ReportHost::open(const OpenOptions &o)
 {
     if (!o.screenshot.isEmpty()) qputenv("KORVA_DIALOGS", "stdout");
+    if (!o.raise.isEmpty()) qputenv("KORVA_RAISE", o.raise.toUtf8());
     std::unique_ptr<oracle::OracleConnection> conn;
     try {
         conn = openHostSession(o.database, o.company, o.user, o.language);
@@ -135,7 +170,7 @@ int ReportHost::open(const OpenOptions &o)
     bool saved = false;
     try {
         dbSync(nullptr, static_cast<db::Connection *>(conn.get()), nullptr);
-        if (!o.screenshot.isEmpty()) scheduleScreenshot(o.screenshot, saved);
+        if (!o.screenshot.isEmpty()) scheduleScreenshot(o.screenshot, !o.raise.isEmpty(), saved);
         exReport(nullptr, o.modeless ? 0 : 1);
         if (o.modeless) {
             bool open = false;
@@ -146,6 +181,10 @@ int ReportHost::open(const OpenOptions &o)
             }
         }
         if (!o.screenshot.isEmpty() && saved) m_out << "screenshot: " << o.screenshot << '\n';
+        if (!o.screenshot.isEmpty() && !o.raise.isEmpty() && !saved) {
+            m_err << "korva-host: the error's handler showed no window to save\n";
+            status = 1;
+        }
     } catch (const std::exception &e) {
         m_err << "korva-host: " << QString::fromUtf8(e.what()) << '\n';
         status = 1;

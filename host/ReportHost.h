@@ -15,6 +15,7 @@ struct OpenOptions {
     QString user = QStringLiteral("KORVA");
     bool modeless = false;
     QString screenshot;   // unattended run: save the report window here and close it
+    QString raise;        // support: an error with this text raised in the window's first event
 };
 
 class ReportHost {

@@ -13,6 +13,7 @@
 #include "ui/InitRegistry.h"
 #include "ui/LanguageDispatcher.h"
 #include <QApplication>
+#include <QTimer>
 #include <cmath>
 #include <cstdio>
 
@@ -55,6 +56,20 @@ void installUnattendedDialogs()
         std::fflush(stdout);
     };
     ui::DialogService::instance().setResponder(responder);
+}
+
+// Support runs (KORVA_RAISE=TEXT, korva-host open --raise): the report
+// window's first event raises a database error with that text, so that the
+// installed exception handler deals with it as with any server error. The
+// window is marked once the handler is done.
+void raiseOnFirstEvent(report::TF_RPalletProducao *form)
+{
+    const QString text = qEnvironmentVariable("KORVA_RAISE");
+    if (text.isEmpty()) return;
+    QTimer::singleShot(0, form, [form, text] {
+        ui::guarded([&] { throw EDatabaseError(text); });
+        form->setProperty("korvaRaiseHandled", true);
+    });
 }
 
 } // namespace
@@ -113,12 +128,14 @@ void ExibeFormulario(report::TF_RPalletProducao *form, bool modal)
     }
     const DateTime local = DateTime::now();
     if (!modal) {
+        raiseOnFirstEvent(form);
         form->Show();
         return;
     }
     if (ClocksTooFarApart(server, local)) {
         ui::DialogService::instance().warning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
     } else {
+        raiseOnFirstEvent(form);
         form->ShowModal();
     }
     if (F_RPalletProducao == form) F_RPalletProducao = nullptr;

@@ -6,12 +6,17 @@
 #include "errors/U_Erro.h"
 #include "library/Library.h"
 #include "lookup/C_PesquisaGlobal5.h"
+#include "report/U_RPalletProducao.h"
+#include "TestSupport.h"
 #include "ui/Application.h"
 #include "ui/DBGrid.h"
 #include "ui/DialogService.h"
 #include "ui/SpeedButton.h"
 #include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace korva;
@@ -66,7 +71,7 @@ private slots:
     {
         Variant result = Variant::fromInt(-1);
         QVERIFY(!ui::guarded([&] {
-            result = lib::F_PesquisaGlobal5->Open(QStringLiteral("SELECT c.codigo \"Código\" FROM korva_mat.camara_antiga c"), 1, 2, 1,
+            result = lookup::F_PesquisaGlobal5->Open(QStringLiteral("SELECT c.codigo \"Código\" FROM korva_mat.camara_antiga c"), 1, 2, 1,
                                                   lookup::pgWordSearch, QString());
         }));
         QCOMPARE(windows->shown, QStringList{QStringLiteral("F_Erro")});
@@ -82,7 +87,7 @@ private slots:
         bool stillOpen = false;
         int rowsAfterError = -1;
         windows->scripts[QStringLiteral("F_PesquisaGlobal5")] = [&](QWidget *) {
-            auto *dlg = lib::F_PesquisaGlobal5;
+            auto *dlg = lookup::F_PesquisaGlobal5;
             dlg->ComboBox1->setCurrentIndex(0);   // "Código", a number
             dlg->ComboBox2->setCurrentIndex(4);   // "<"
             dlg->RadioIdentico->setChecked(true);
@@ -95,7 +100,7 @@ private slots:
             QTest::mouseClick(dlg->B_Localiza, Qt::LeftButton);
         };
         Variant result;
-        QVERIFY(ui::guarded([&] { result = lib::F_PesquisaGlobal5->Open(kCamaras, 1, 2, 1, lookup::pgWordSearch, QString()); }));
+        QVERIFY(ui::guarded([&] { result = lookup::F_PesquisaGlobal5->Open(kCamaras, 1, 2, 1, lookup::pgWordSearch, QString()); }));
         QCOMPARE(windows->shown, QStringList({QStringLiteral("F_PesquisaGlobal5"), QStringLiteral("F_Erro")}));
         QCOMPARE(memos, QStringList{QStringLiteral("Número inválido.")});
         QCOMPARE(tecnicas, QStringList{QStringLiteral("ORA-01722: invalid number")});
@@ -118,6 +123,69 @@ private slots:
         QCOMPARE(memos, QStringList{QStringLiteral("'12a' is not a valid floating point value")});
         QCOMPARE(fx->count(QStringLiteral("korva_fis.inconsistencia_contabilizacao")), 0);
         QVERIFY(dialogs->records.empty());   // no plain message box instead
+    }
+
+    // The report window's own errors reach the dialog: a server error behind a
+    // code field's description, a mix code that is no number, a report query
+    // the server refuses. A mix that does not exist is a plain warning.
+    void reportWindowErrors_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("tecnica");   // empty: the error dialog does not appear
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<QString>("warning");
+        const QString missing = QStringLiteral("ORA-00942: table or view does not exist");
+        const QString missingWorded = QStringLiteral("Tabela ou visão inexistente no banco de dados.");
+        QTest::newRow("description lookup fails") << "DROP TABLE korva_mat.camara" << "cbCamara" << "nedtCamara" << "10"
+                                                  << missing << missingWorded << "";
+        QTest::newRow("mix code no number") << "" << "cbMix" << "edtMixProduto" << "12a"
+                                            << "'12a' is not a valid floating point value"
+                                            << "'12a' is not a valid floating point value" << "";
+        QTest::newRow("mix not found") << "" << "cbMix" << "edtMixProduto" << "99" << "" << ""
+                                       << "Mix de Produto não encontrado ou não cadastrado no sistema!";
+        QTest::newRow("report query fails") << "DROP TABLE korva_pcp.lote_entrada" << "" << "" << "" << missing << missingWorded << "";
+    }
+
+    void reportWindowErrors()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, box);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, tecnica);
+        QFETCH(QString, memo);
+        QFETCH(QString, warning);
+        windows->scripts[QStringLiteral("F_RPalletProducao")] = [](QWidget *) {};   // stays open
+        lib::Ex_F_RPalletProducao(false);
+        report::TF_RPalletProducao *form = lib::F_RPalletProducao;
+        QVERIFY(form);
+        QVERIFY(testing::activate(form));
+        if (!setup.isEmpty()) fx->exec(setup);
+        QTemporaryDir tmp;
+        const QString pdf = tmp.filePath(QStringLiteral("relatorio.pdf"));
+        if (box.isEmpty()) {
+            form->pdfOutputFile = pdf;
+            QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
+            QVERIFY(!QFileInfo::exists(pdf));
+        } else {
+            auto *check = form->findChild<QCheckBox *>(box);
+            QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(4, check->height() / 2));
+            QVERIFY(check->isChecked());
+            auto *edit = form->findChild<QWidget *>(field);
+            edit->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(edit->hasFocus());
+            QTest::keyClicks(edit, text);
+            QTest::keyClick(edit, Qt::Key_Tab);
+        }
+        QCOMPARE(memos, tecnica.isEmpty() ? QStringList() : QStringList{memo});
+        QCOMPARE(tecnicas, tecnica.isEmpty() ? QStringList() : QStringList{tecnica});
+        QStringList warnings;
+        for (const ui::DialogRecord &r : dialogs->records) warnings << r.kind + QStringLiteral(": ") + r.text;
+        QCOMPARE(warnings, warning.isEmpty() ? QStringList() : QStringList{QStringLiteral("warning: ") + warning});
+        QVERIFY(form->isVisible());   // the window stays usable
     }
 };
 

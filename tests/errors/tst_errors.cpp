@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTest>
 
 using namespace korva;
@@ -47,26 +46,6 @@ QStringList sqlSent()
     QStringList out;
     for (const auto &e : db::StatementLog::entries()) out << e.sql;
     return out;
-}
-
-QString pdfText(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QStringLiteral("<pdftotext failed>");
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The first text missing from the haystack in this order; empty when all are there.
-QString missingInOrder(const QString &haystack, const QStringList &texts)
-{
-    qsizetype from = 0;
-    for (const QString &t : texts) {
-        const qsizetype at = haystack.indexOf(t, from);
-        if (at < 0) return t;
-        from = at + t.size();
-    }
-    return QString();
 }
 
 } // namespace
@@ -437,7 +416,7 @@ void TestErrors::listingHeaderAndPrintedReport()
     QCOMPARE(printer->records[0].kind, QStringLiteral("print"));
     QCOMPARE(listing.pplbEmpresa->text, name);
 
-    const QString text = pdfText(printer->file);
+    const QString text = testing::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), printer->file, QStringLiteral("-")});
     QStringList expected{"Relação Inconsistências Contabilização", "Empresa:", name, "Período:", "05/03/2024 a 05/03/2024",
                          "Empresa", "Data", "Chave", "Espécie", "Documento", "Descrição",
                          "04/03/2024", "12", "Cheque", "CH-5", "Centro de custo inativo",
@@ -445,7 +424,7 @@ void TestErrors::listingHeaderAndPrintedReport()
     // The whole description, past the grid's 250 characters, over several lines.
     expected << testing::longDescription().split(QLatin1Char(' '));
     expected << QStringList{"Korva - Sistemas Corporativos - RB", "Emissão:", "Pag.:"};
-    const QString missing = missingInOrder(text, expected);
+    const QString missing = testing::missingInOrder(text, expected);
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("missing in order: ") + missing + QStringLiteral("\n") + text));
     QVERIFY(!text.contains(testing::longDescription()));   // wrapped, not one line
 }

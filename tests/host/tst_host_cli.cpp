@@ -81,6 +81,8 @@ private slots:
     void failingStatement();
     void chamberCounts();
     void openReportUnattended();
+    void openRaisesAnError_data();
+    void openRaisesAnError();
 
 private:
     QString dbFile() const { return m_dir.filePath(QStringLiteral("demo.db")); }
@@ -112,6 +114,8 @@ void TestHostCli::badArguments_data()
     QTest::newRow("sql bad param") << QStringList{"sql", "DB", "--param", "x:n=abc", "select 1 from dual"};
     QTest::newRow("sql bad date param") << QStringList{"sql", "DB", "--param", "x:d=32/01/2024", "select 1 from dual"};
     QTest::newRow("sql missing script") << QStringList{"sql", "DB", "-f", "/nonexistent/script.sql"};
+    QTest::newRow("open raise without text") << QStringList{"open", "DB", "--raise"};
+    QTest::newRow("open raise empty text") << QStringList{"open", "DB", "--raise", ""};
 }
 
 void TestHostCli::badArguments()
@@ -324,6 +328,44 @@ void TestHostCli::openReportUnattended()
     r = korvaHost({QStringLiteral("open"), m_dir.filePath(QStringLiteral("nao-existe.db")), QStringLiteral("--screenshot"), png});
     QCOMPARE(r.status, 1);
     QVERIFY(r.err.contains(QStringLiteral("nao-existe.db")));
+}
+
+// --raise: the error is raised inside the report window, so the module's own
+// handler shows it; the screenshot is of the window that handler opened.
+void TestHostCli::openRaisesAnError_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("rows");   // inconsistencies recorded before the run
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QSize>("picture");
+    QTest::newRow("server error") << "ORA-01722: invalid number" << false << 0 << "dialog: error: Número inválido.\n" << QSize(479, 208);
+    QTest::newRow("accounting error") << "ORA-20001: lote 15 CTB_ONLINE: conta sem saldo" << true << 0 << "" << QSize(885, 560);
+    QTest::newRow("accounting error, nothing recorded") << "ORA-20001: lote 15 CTB_ONLINE: conta sem saldo" << false << 1 << ""
+                                                         << QSize();
+}
+
+void TestHostCli::openRaisesAnError()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, rows);
+    QFETCH(int, status);
+    QFETCH(QString, dialog);
+    QFETCH(QSize, picture);
+    if (rows) {
+        const Run ins = korvaHost({QStringLiteral("sql"), dbFile(), QStringLiteral(
+            "INSERT INTO korva_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, documento, descricao_erro)"
+            " VALUES (1, TO_DATE('04/03/2024','DD/MM/YYYY'), 12, 'Cheque', 'CH-5', 'Centro de custo inativo')")});
+        QVERIFY2(ins.status == 0, qPrintable(ins.err));
+    }
+    const QString png = m_dir.filePath(QStringLiteral("raised.png"));
+    QFile::remove(png);
+    const Run r = korvaHost({QStringLiteral("open"), dbFile(), QStringLiteral("--raise"), text, QStringLiteral("--screenshot"), png});
+    QVERIFY2(r.status == status, qPrintable(r.err));
+    QCOMPARE(r.out, dialog + (picture.isValid() ? QStringLiteral("screenshot: ") + png + QLatin1Char('\n') : QString()));
+    if (picture.isValid()) QCOMPARE(QImage(png).size(), picture);
+    else QVERIFY(!QFile::exists(png));
+    QCOMPARE(direct(dbFile(), "SELECT count(*) FROM korva_fis__inconsistencia_contabilizacao"), QStringList{QStringLiteral("0")});
 }
 
 QTEST_GUILESS_MAIN(TestHostCli)

@@ -77,27 +77,9 @@ QString besides(const ReportDocument &doc, const QString &anchor, const QString 
     return QStringLiteral("<anchor missing>");
 }
 
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// Checks that the texts appear in the haystack in this order.
-QString missingInOrder(const QString &haystack, const QStringList &texts)
-{
-    qsizetype from = 0;
-    for (const QString &t : texts) {
-        const qsizetype at = haystack.indexOf(t, from);
-        if (at < 0) return t;
-        from = at + t.size();
-    }
-    return QString();
-}
-
 using korva::testing::FilePrintResponder;
+using korva::testing::missingInOrder;
+using korva::testing::run;
 
 } // namespace
 

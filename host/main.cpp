@@ -3,19 +3,22 @@
 #include "ReportHost.h"
 #include <QApplication>
 #include <QTextStream>
-#include <cstdio>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (argc > 1 && qstrcmp(argv[1], "open") == 0) {
-        // The report window needs a widget application.
-        QApplication app(argc, argv);
-        korva::host::ReportHost host(out, err);
-        return host.run(QCoreApplication::arguments().mid(2));
-    }
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
     korva::host::HostCommands commands(out, err);
-    return commands.run(QCoreApplication::arguments().mid(1));
+    // A command that shows windows creates its widget application (and so needs a
+    // display) only once its arguments are read; the others run in a core application.
+    korva::host::ReportHost host(out, [&] { app = std::make_unique<QApplication>(argc, argv); });
+    commands.add(host.openCommand());
+    const korva::host::Subcommand *command = commands.find(args.value(0));
+    if (!command || !command->widgets) app = std::make_unique<QCoreApplication>(argc, argv);
+    return commands.run(args);
 }

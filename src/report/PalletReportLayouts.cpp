@@ -184,12 +184,6 @@ void addPageFooter(ReportLayout &r, const QString &suffix)
                         fullWidth(r) - 183.0, font);
 }
 
-// The line footers start with, where the totals stand.
-void addFooterLine(Band &band, const QString &name, double left, double width)
-{
-    band.addLine(name, left, 0, width);
-}
-
 bool ticked(const std::function<bool()> &box)
 {
     return box && box();
@@ -304,7 +298,7 @@ void PalletReportLayouts::buildAnalitico()
     Band &ef = endereco.footer();
     ef.name = QStringLiteral("ppRodapeEnderecoAna");
     ef.height = 5.556;
-    addFooterLine(ef, QStringLiteral("ppLinhaRodapeEnderecoAna"), lineLeft, lineWidth);
+    ef.addLine(QStringLiteral("ppLinhaRodapeEnderecoAna"), lineLeft, 0, lineWidth);
     addTotal(ef, QStringLiteral("CaixasEnderecoAna"), QStringLiteral("Total de caixas do Almoxarifado:"),
              QStringLiteral("QUANTIDADE_CAIXA"), &endereco, 125.942, 10.583, 1.058, {});
     addTotal(ef, QStringLiteral("PesoEnderecoAna"), QStringLiteral("Peso Total do Almoxarifado:"),
@@ -314,7 +308,7 @@ void PalletReportLayouts::buildAnalitico()
     pf.name = QStringLiteral("ppRodapePalletAna");
     pf.height = 5.556;
     pf.beforePrint = [this](Band &b) { ppRodapePalletAnaBeforePrint(b); };
-    addFooterLine(pf, QStringLiteral("ppLinhaRodapePalletAna"), lineLeft, lineWidth);
+    pf.addLine(QStringLiteral("ppLinhaRodapePalletAna"), lineLeft, 0, lineWidth);
     addTotal(pf, QStringLiteral("CaixasPalletAna"), QStringLiteral("Total de caixas do pallet:"),
              QStringLiteral("QUANTIDADE_CAIXA"), &palletGroup, 126.207, 10.319, 1.058, kCountFormat);
     addTotal(pf, QStringLiteral("PesoPalletAna"), QStringLiteral("Peso Total do pallet:"), QStringLiteral("PESO_LIQUIDO"),
@@ -324,7 +318,7 @@ void PalletReportLayouts::buildAnalitico()
     prf.name = QStringLiteral("ppRodapeProdutoAna");
     prf.height = 6.085;
     prf.beforePrint = [this](Band &b) { ppRodapeProdutoAnaBeforePrint(b); };
-    addFooterLine(prf, QStringLiteral("ppLinhaRodapeProdutoAna"), lineLeft, lineWidth);
+    prf.addLine(QStringLiteral("ppLinhaRodapeProdutoAna"), lineLeft, 0, lineWidth);
     addTotal(prf, QStringLiteral("CaixasProdutoAna"), QStringLiteral("Total de caixas do produto:"),
              QStringLiteral("QUANTIDADE_CAIXA"), &produto, 126.207, 10.319, 1.323, kCountFormat);
     addTotal(prf, QStringLiteral("PesoProdutoAna"), QStringLiteral("Peso Total do produto:"),
@@ -395,7 +389,7 @@ void PalletReportLayouts::buildSintetico()
     cf.name = QStringLiteral("ppRodapeCamaraSint");
     cf.height = 5.821;
     cf.beforePrint = [this](Band &b) { ppRodapeCamaraSintBeforePrint(b); };
-    addFooterLine(cf, QStringLiteral("ppLinhaRodapeCamaraSint"), lineLeft, lineWidth);
+    cf.addLine(QStringLiteral("ppLinhaRodapeCamaraSint"), lineLeft, 0, lineWidth);
     addTotal(cf, QStringLiteral("CaixasCamaraSint"), QStringLiteral("Total de caixas da câmara"),
              QStringLiteral("QUANTIDADE_CAIXA"), &camara, totalLeft, totalWidth, 1.323, kCountFormat);
 
@@ -410,7 +404,7 @@ void PalletReportLayouts::buildSintetico()
     Band &ef = endereco.footer();
     ef.name = QStringLiteral("ppRodapeEnderecoSint");
     ef.height = 5.556;
-    addFooterLine(ef, QStringLiteral("ppLinhaRodapeEnderecoSint"), lineLeft, lineWidth);
+    ef.addLine(QStringLiteral("ppLinhaRodapeEnderecoSint"), lineLeft, 0, lineWidth);
     addTotal(ef, QStringLiteral("CaixasEnderecoSint"), QStringLiteral("Total de caixas por Endereço almoxarifado"),
              QStringLiteral("QUANTIDADE_CAIXA"), &endereco, totalLeft, totalWidth, 1.058, kCountFormat);
 
@@ -418,7 +412,7 @@ void PalletReportLayouts::buildSintetico()
     pf.name = QStringLiteral("ppRodapePalletSint");
     pf.height = 5.556;
     pf.beforePrint = [this](Band &b) { ppRodapePalletSintBeforePrint(b); };
-    addFooterLine(pf, QStringLiteral("ppLinhaRodapePalletSint"), lineLeft, lineWidth);
+    pf.addLine(QStringLiteral("ppLinhaRodapePalletSint"), lineLeft, 0, lineWidth);
     addTotal(pf, QStringLiteral("CaixasPalletSint"), QStringLiteral("Total de caixas do pallet"),
              QStringLiteral("QUANTIDADE_CAIXA"), &palletGroup, totalLeft, totalWidth, 1.058, kCountFormat);
 

@@ -14,6 +14,9 @@
 
 namespace korva::lookup {
 
+TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
+
+
 namespace {
 
 // The hourglass for the length of an action, restored also when it fails.

@@ -13,6 +13,7 @@ namespace korva::testing {
 inline bool activate(QWidget *w)
 {
     w->show();
+    w->activateWindow();   // a real X server without a window manager needs the request
     QApplication::setActiveWindow(w);
     return QTest::qWaitForWindowActive(w);
 }

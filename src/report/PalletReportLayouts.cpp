@@ -2,6 +2,7 @@
 #include "reporting/TextMetrics.h"
 #include "session/U_Library.h"
 #include <algorithm>
+#include <utility>
 
 using namespace korva::reporting;
 
@@ -53,6 +54,16 @@ Label &captionBefore(Band &band, const QString &name, const QString &text, doubl
     return l;
 }
 
+// Names a band, sets its height and the rule that decides, as it is about to
+// print, whether it does.
+Band &nameBand(Band &band, const QString &name, double height, Band::BeforePrint rule = {})
+{
+    band.name = name;
+    band.height = height;
+    band.beforePrint = std::move(rule);
+    return band;
+}
+
 // A caption and the running sum of a field beside it.
 RunningSum &addTotal(Band &band, const QString &suffix, const QString &caption, const QString &field,
                      Group *resetGroup, double left, double width, double top, const QString &format)
@@ -82,9 +93,7 @@ struct HeaderGeometry {
 Band &addPageHeader(ReportLayout &r, const HeaderGeometry &g)
 {
     const double full = fullWidth(r);
-    Band &h = r.pageHeader();
-    h.name = QStringLiteral("ppCabecalho") + g.suffix;
-    h.height = g.height;
+    Band &h = nameBand(r.pageHeader(), QStringLiteral("ppCabecalho") + g.suffix, g.height);
 
     Image &logo = h.add<Image>(g.logoName);
     logo.setBounds(0, 1.323, 41.54, 18.521);
@@ -166,9 +175,7 @@ DataText &addColumn(Band &header, double headingTop, const Font &headingFont, Ba
 // "TAVREL Software", the user, the moment of printing and the page number.
 void addPageFooter(ReportLayout &r, const QString &suffix)
 {
-    Band &f = r.pageFooter();
-    f.name = QStringLiteral("ppRodapePagina") + suffix;
-    f.height = 5.027;
+    Band &f = nameBand(r.pageFooter(), QStringLiteral("ppRodapePagina") + suffix, 5.027);
     f.addLine(QStringLiteral("ppLinhaRodape") + suffix, 0, 0, fullWidth(r));
     const Font font = Font::arial(9);
     const double top = 0.529;
@@ -182,6 +189,23 @@ void addPageFooter(ReportLayout &r, const QString &suffix)
     captionBefore(f, QStringLiteral("ppLabelPagina") + suffix, QStringLiteral("Página:"), 183.0, top, font);
     f.addSystemVariable(QStringLiteral("ppSystemPagina") + suffix, SystemVariable::Variable::PageNumber, 183.0, top,
                         fullWidth(r) - 183.0, font);
+}
+
+// A group footer whose totals stand under a line over their part of the page.
+Band &totalsFooter(Group &group, const QString &name, double height, double lineLeft, double lineWidth,
+                   Band::BeforePrint rule = {})
+{
+    Band &f = nameBand(group.footer(), name, height, std::move(rule));
+    f.addLine(QStringLiteral("ppLinha") + name.mid(2), lineLeft, 0, lineWidth);
+    return f;
+}
+
+// Every group of the listings stays together on a page where it fits.
+Group &addKeptGroup(ReportLayout &r, const QString &name, const QString &breakField)
+{
+    Group &g = r.addGroup(name, breakField);
+    g.keepTogether = true;
+    return g;
 }
 
 bool ticked(const std::function<bool()> &box)
@@ -216,9 +240,7 @@ void PalletReportLayouts::buildAnalitico()
                                      {21.431, 25.665, 29.898, 34.131, 38.365},
                                      42.598, 47.361, 51.858});
 
-    Band &detail = r.detail();
-    detail.name = QStringLiteral("ppDetalheAna");
-    detail.height = 3.175;
+    Band &detail = nameBand(r.detail(), QStringLiteral("ppDetalheAna"), 3.175);
     const Font headingFont = Font::arial(7);
     const double headingTop = 48.419;
     const auto L = Alignment::Left;
@@ -260,27 +282,22 @@ void PalletReportLayouts::buildAnalitico()
     for (const auto &e : detail.elements())
         if (auto *t = dynamic_cast<TextElement *>(e.get()); t && t->font.size < 8) t->top = shift;
 
-    Group &camara = r.addGroup(QStringLiteral("ppGrupoCamaraAna"), QStringLiteral("DESCRICAO_CAMARA"));
-    Group &endereco = r.addGroup(QStringLiteral("ppGrupoEnderecoAna"), QStringLiteral("ID_ENDERECO_ALMOXARIFADO"));
-    Group &palletGroup = r.addGroup(QStringLiteral("ppGrupoPalletAna"), QStringLiteral("ID_PALLET"));
-    Group &produto = r.addGroup(QStringLiteral("ppGrupoProdutoAna"), QStringLiteral("DESCRICAO_PRODUTO"));
-    for (Group *g : {&camara, &endereco, &palletGroup, &produto}) g->keepTogether = true;
+    Group &camara = addKeptGroup(r, QStringLiteral("ppGrupoCamaraAna"), QStringLiteral("DESCRICAO_CAMARA"));
+    Group &endereco = addKeptGroup(r, QStringLiteral("ppGrupoEnderecoAna"), QStringLiteral("ID_ENDERECO_ALMOXARIFADO"));
+    Group &palletGroup = addKeptGroup(r, QStringLiteral("ppGrupoPalletAna"), QStringLiteral("ID_PALLET"));
+    Group &produto = addKeptGroup(r, QStringLiteral("ppGrupoProdutoAna"), QStringLiteral("DESCRICAO_PRODUTO"));
 
     const Font bold = Font::arial(8, true);
     const Font plain = Font::arial(8);
 
     // Chamber: a light-grey bar above and below its lines.
-    Band &ch = camara.header();
-    ch.name = QStringLiteral("ppCabecalhoCamaraAna");
-    ch.height = 8.467;
+    Band &ch = nameBand(camara.header(), QStringLiteral("ppCabecalhoCamaraAna"), 8.467);
     ch.addShape(QStringLiteral("ppShapeCamaraAna"), 0, 1.588, full, 5.292, kChamberGrey, false);
     ch.addLabel(QStringLiteral("ppLabelCamaraAna"), QStringLiteral("Câmara:"), 1.058, 2.514, bold);
     ch.addDataText(QStringLiteral("ppDBTextCamaraAna"), QStringLiteral("DESCRICAO_CAMARA"), 14.0, 2.514, 120.0, plain);
 
-    Band &cf = camara.footer();
-    cf.name = QStringLiteral("ppRodapeCamaraAna");
-    cf.height = 6.085;
-    cf.beforePrint = [this](Band &b) { ppRodapeCamaraAnaBeforePrint(b); };
+    Band &cf = nameBand(camara.footer(), QStringLiteral("ppRodapeCamaraAna"), 6.085,
+                        [this](Band &b) { ppRodapeCamaraAnaBeforePrint(b); });
     cf.addShape(QStringLiteral("ppShapeRodapeCamaraAna"), 0, 0.397, full, 5.292, kChamberGrey, false);
     addTotal(cf, QStringLiteral("CaixasCamaraAna"), QStringLiteral("Total de caixas:"), QStringLiteral("QUANTIDADE_CAIXA"),
              &camara, 125.942, 10.583, 1.323, {});
@@ -288,46 +305,33 @@ void PalletReportLayouts::buildAnalitico()
              179.652, 16.404, 1.323, kWeightFormat);
 
     // Address.
-    Band &eh = endereco.header();
-    eh.name = QStringLiteral("ppCabecalhoEnderecoAna");
-    eh.height = 5.556;
+    Band &eh = nameBand(endereco.header(), QStringLiteral("ppCabecalhoEnderecoAna"), 5.556);
     eh.addLabel(QStringLiteral("ppLabelEnderecoAna"), QStringLiteral("Endereço:"), 1.058, 1.323, bold);
     eh.addDataText(QStringLiteral("ppDBTextEnderecoAna"), QStringLiteral("DESCRICAO"), 16.0, 1.323, 120.0, plain);
 
     const double lineLeft = 78.317, lineWidth = 118.798;
-    Band &ef = endereco.footer();
-    ef.name = QStringLiteral("ppRodapeEnderecoAna");
-    ef.height = 5.556;
-    ef.addLine(QStringLiteral("ppLinhaRodapeEnderecoAna"), lineLeft, 0, lineWidth);
+    Band &ef = totalsFooter(endereco, QStringLiteral("ppRodapeEnderecoAna"), 5.556, lineLeft, lineWidth);
     addTotal(ef, QStringLiteral("CaixasEnderecoAna"), QStringLiteral("Total de caixas do Almoxarifado:"),
              QStringLiteral("QUANTIDADE_CAIXA"), &endereco, 125.942, 10.583, 1.058, {});
     addTotal(ef, QStringLiteral("PesoEnderecoAna"), QStringLiteral("Peso Total do Almoxarifado:"),
              QStringLiteral("PESO_LIQUIDO"), &endereco, 179.123, 16.933, 1.058, kWeightFormat);
 
-    Band &pf = palletGroup.footer();
-    pf.name = QStringLiteral("ppRodapePalletAna");
-    pf.height = 5.556;
-    pf.beforePrint = [this](Band &b) { ppRodapePalletAnaBeforePrint(b); };
-    pf.addLine(QStringLiteral("ppLinhaRodapePalletAna"), lineLeft, 0, lineWidth);
+    Band &pf = totalsFooter(palletGroup, QStringLiteral("ppRodapePalletAna"), 5.556, lineLeft, lineWidth,
+                           [this](Band &b) { ppRodapePalletAnaBeforePrint(b); });
     addTotal(pf, QStringLiteral("CaixasPalletAna"), QStringLiteral("Total de caixas do pallet:"),
              QStringLiteral("QUANTIDADE_CAIXA"), &palletGroup, 126.207, 10.319, 1.058, kCountFormat);
     addTotal(pf, QStringLiteral("PesoPalletAna"), QStringLiteral("Peso Total do pallet:"), QStringLiteral("PESO_LIQUIDO"),
              &palletGroup, 179.652, 16.404, 1.058, kWeightFormat);
 
-    Band &prf = produto.footer();
-    prf.name = QStringLiteral("ppRodapeProdutoAna");
-    prf.height = 6.085;
-    prf.beforePrint = [this](Band &b) { ppRodapeProdutoAnaBeforePrint(b); };
-    prf.addLine(QStringLiteral("ppLinhaRodapeProdutoAna"), lineLeft, 0, lineWidth);
+    Band &prf = totalsFooter(produto, QStringLiteral("ppRodapeProdutoAna"), 6.085, lineLeft, lineWidth,
+                            [this](Band &b) { ppRodapeProdutoAnaBeforePrint(b); });
     addTotal(prf, QStringLiteral("CaixasProdutoAna"), QStringLiteral("Total de caixas do produto:"),
              QStringLiteral("QUANTIDADE_CAIXA"), &produto, 126.207, 10.319, 1.323, kCountFormat);
     addTotal(prf, QStringLiteral("PesoProdutoAna"), QStringLiteral("Peso Total do produto:"),
              QStringLiteral("PESO_LIQUIDO"), &produto, 179.652, 16.404, 1.323, kWeightFormat);
 
     // Grand totals over the whole report.
-    Band &s = r.summary();
-    s.name = QStringLiteral("ppSumarioAna");
-    s.height = 13.229;
+    Band &s = nameBand(r.summary(), QStringLiteral("ppSumarioAna"), 13.229);
     s.addLine(QStringLiteral("ppLinhaSumarioAna"), 0, 0.529, full);
     addTotal(s, QStringLiteral("CaixasGeralAna"), QStringLiteral("Total Geral de caixas:"),
              QStringLiteral("QUANTIDADE_CAIXA"), nullptr, 125.942, 10.583, 2.117, kCountFormat);
@@ -351,9 +355,7 @@ void PalletReportLayouts::buildSintetico()
                                      {20.902, 25.135, 29.369, 33.602, 37.571},
                                      42.863, 47.096, 51.594});
 
-    Band &detail = r.detail();
-    detail.name = QStringLiteral("ppDetalheSint");
-    detail.height = 3.44;
+    Band &detail = nameBand(r.detail(), QStringLiteral("ppDetalheSint"), 3.44);
     const Font font = Font::arial(8);
     const double headingTop = 47.625;
     const auto L = Alignment::Left;
@@ -373,10 +375,9 @@ void PalletReportLayouts::buildSintetico()
             QStringLiteral("ppDBTextQtdeCaixasSint"), QStringLiteral("QUANTIDADE_CAIXA"), 179.652, 11.642, R,
             kCountFormat});
 
-    Group &camara = r.addGroup(QStringLiteral("ppGrupoCamaraSint"), QStringLiteral("DESCRICAO_CAMARA"));
-    Group &endereco = r.addGroup(QStringLiteral("ppGrupoEnderecoSint"), QStringLiteral("ID_ENDERECO_ALMOXARIFADO"));
-    Group &palletGroup = r.addGroup(QStringLiteral("ppGrupoPalletSint"), QStringLiteral("ID_PALLET"));
-    for (Group *g : {&camara, &endereco, &palletGroup}) g->keepTogether = true;
+    Group &camara = addKeptGroup(r, QStringLiteral("ppGrupoCamaraSint"), QStringLiteral("DESCRICAO_CAMARA"));
+    Group &endereco = addKeptGroup(r, QStringLiteral("ppGrupoEnderecoSint"), QStringLiteral("ID_ENDERECO_ALMOXARIFADO"));
+    Group &palletGroup = addKeptGroup(r, QStringLiteral("ppGrupoPalletSint"), QStringLiteral("ID_PALLET"));
 
     camaraText->suppressRepeatedValues = true;
     camaraText->reprintOnGroupBreak = &endereco;
@@ -385,34 +386,23 @@ void PalletReportLayouts::buildSintetico()
     const double lineLeft = 114.036, lineWidth = 82.815;
     const double totalLeft = 179.917, totalWidth = 11.377;
 
-    Band &cf = camara.footer();
-    cf.name = QStringLiteral("ppRodapeCamaraSint");
-    cf.height = 5.821;
-    cf.beforePrint = [this](Band &b) { ppRodapeCamaraSintBeforePrint(b); };
-    cf.addLine(QStringLiteral("ppLinhaRodapeCamaraSint"), lineLeft, 0, lineWidth);
+    Band &cf = totalsFooter(camara, QStringLiteral("ppRodapeCamaraSint"), 5.821, lineLeft, lineWidth,
+                           [this](Band &b) { ppRodapeCamaraSintBeforePrint(b); });
     addTotal(cf, QStringLiteral("CaixasCamaraSint"), QStringLiteral("Total de caixas da câmara"),
              QStringLiteral("QUANTIDADE_CAIXA"), &camara, totalLeft, totalWidth, 1.323, kCountFormat);
 
-    Band &eh = endereco.header();
-    eh.name = QStringLiteral("ppCabecalhoEnderecoSint");
-    eh.height = 6.615;
+    Band &eh = nameBand(endereco.header(), QStringLiteral("ppCabecalhoEnderecoSint"), 6.615);
     eh.addLabel(QStringLiteral("ppLabelEnderecoSint"), QStringLiteral("Endereço:"), 1.058, 1.588, Font::arial(8, true));
     eh.addDataText(QStringLiteral("ppDBTextEnderecoSint"), QStringLiteral("DESCRICAO"), 16.0, 1.588, 120.0, font)
         .suppressRepeatedValues = true;
     eh.addLine(QStringLiteral("ppLinhaEnderecoSint"), 0, 6.085, full);
 
-    Band &ef = endereco.footer();
-    ef.name = QStringLiteral("ppRodapeEnderecoSint");
-    ef.height = 5.556;
-    ef.addLine(QStringLiteral("ppLinhaRodapeEnderecoSint"), lineLeft, 0, lineWidth);
+    Band &ef = totalsFooter(endereco, QStringLiteral("ppRodapeEnderecoSint"), 5.556, lineLeft, lineWidth);
     addTotal(ef, QStringLiteral("CaixasEnderecoSint"), QStringLiteral("Total de caixas por Endereço almoxarifado"),
              QStringLiteral("QUANTIDADE_CAIXA"), &endereco, totalLeft, totalWidth, 1.058, kCountFormat);
 
-    Band &pf = palletGroup.footer();
-    pf.name = QStringLiteral("ppRodapePalletSint");
-    pf.height = 5.556;
-    pf.beforePrint = [this](Band &b) { ppRodapePalletSintBeforePrint(b); };
-    pf.addLine(QStringLiteral("ppLinhaRodapePalletSint"), lineLeft, 0, lineWidth);
+    Band &pf = totalsFooter(palletGroup, QStringLiteral("ppRodapePalletSint"), 5.556, lineLeft, lineWidth,
+                           [this](Band &b) { ppRodapePalletSintBeforePrint(b); });
     addTotal(pf, QStringLiteral("CaixasPalletSint"), QStringLiteral("Total de caixas do pallet"),
              QStringLiteral("QUANTIDADE_CAIXA"), &palletGroup, totalLeft, totalWidth, 1.058, kCountFormat);
 

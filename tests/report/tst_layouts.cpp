@@ -3,6 +3,7 @@
 // totals per filter combination, the packing-date option, an empty result, the
 // logo) and the PDF as poppler reads it.
 #include "ReportFixture.h"
+#include "ReadBack.h"
 #include "core/Exceptions.h"
 #include "db/StatementLog.h"
 #include "report/PalletReportLayouts.h"
@@ -12,7 +13,6 @@
 #include "reporting/TextMetrics.h"
 #include <QBuffer>
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sqlite3.h>
@@ -71,26 +71,6 @@ QStringList totals(const ReportDocument &doc)
     return out;
 }
 
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The first text of `texts` missing from the haystack in that order, or empty.
-QString missingInOrder(const QString &haystack, const QStringList &texts)
-{
-    qsizetype from = 0;
-    for (const QString &t : texts) {
-        const qsizetype at = haystack.indexOf(t, from);
-        if (at < 0) return t;
-        from = at + t.size();
-    }
-    return QString();
-}
 
 QImage logoPicture()
 {
@@ -741,7 +721,7 @@ void TestLayouts::pdfReadsLikeTheListing()
                             .filePath(analytic ? QStringLiteral("relatorio-analitico.pdf") : QStringLiteral("relatorio-sintetico.pdf"));
     QFile::remove(pdf);
     PdfDevice::write(doc, pdf);
-    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString text = runReader(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     expected.insert(expected.indexOf(QStringLiteral("Emissão:")), user);
     const QString missing = missingInOrder(text, expected);
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("missing in order: ") + missing + QStringLiteral("\n") + text));
@@ -758,7 +738,7 @@ void TestLayouts::pdfCutsTextsWiderThanTheirColumn()
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("ana.pdf"));
     PdfDevice::write(doc, pdf);
-    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString text = runReader(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
 
     // The reader gets what shows: the start of the name, and the rest of the
     // line in its columns on the same line.

@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 #include "oracle/DateCodec.h"
 #include "oracle/ErrorMessages.h"
+#include "oracle/OraError.h"
 #include "oracle/OracleText.h"
 #include "oracle/ServerSession.h"
 #include <QDate>
@@ -77,15 +78,10 @@ void resultDate(sqlite3_context *ctx, double days)
     sqlite3_result_blob(ctx, buf, datecodec::kSize, SQLITE_TRANSIENT);
 }
 
-[[noreturn]] void oraError(int code, const QString &text)
-{
-    throw EDatabaseError(QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text), code);
-}
-
 [[noreturn]] void inconsistent(const char *expected, const Val &got)
 {
     static const char *const names[] = {"NULL", "NUMBER", "CHAR", "DATE", "BLOB"};
-    oraError(932, QStringLiteral("inconsistent datatypes: expected %1 got %2").arg(QString::fromLatin1(expected), QString::fromLatin1(names[got.kind])));
+    raiseOra(932, {QString::fromLatin1(expected), QString::fromLatin1(names[got.kind])});
 }
 
 QString asText(const ServerSession &ss, const Val &v)
@@ -105,7 +101,7 @@ double asNumber(const ServerSession &ss, const Val &v)
     if (v.kind == Val::Num) return v.d;
     if (v.kind == Val::Text) {
         if (auto d = oratext::textToNumber(v.s, ss.nlsDecimal)) return *d;
-        oraError(1722, QStringLiteral("invalid number"));
+        raiseOra(1722);
     }
     inconsistent("NUMBER", v);
 }
@@ -171,7 +167,7 @@ void fToNumber(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &
         if (fmt.contains(QLatin1Char(','))) s.remove(QLatin1Char(','));
         QChar dec = fmt.contains(QLatin1Char('.')) ? QLatin1Char('.') : ss.nlsDecimal;
         if (auto d = oratext::textToNumber(s, dec)) { resultNumber(ctx, *d); return; }
-        oraError(1722, QStringLiteral("invalid number"));
+        raiseOra(1722);
     }
     resultNumber(ctx, asNumber(ss, a[0]));
 }
@@ -206,7 +202,7 @@ double truncDate(double days, const QString &fmt)
     if (f == u"YYYY" || f == u"YEAR" || f == u"YY" || f == u"RRRR") return DateTime::fromQDate(QDate(d.year(), 1, 1)).days();
     if (f == u"HH" || f == u"HH24") return DateTime::fromQDateTime(QDateTime(d, QTime(dt.time().hour(), 0))).days();
     if (f == u"MI") return DateTime::fromQDateTime(QDateTime(d, QTime(dt.time().hour(), dt.time().minute()))).days();
-    oraError(1898, QStringLiteral("too many precision specifiers"));
+    raiseOra(1898);
 }
 
 void fTrunc(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
@@ -240,7 +236,7 @@ void fRound(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 void fAdd(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
     if (anyNull(a)) { sqlite3_result_null(ctx); return; }
-    if (a[0].kind == Val::Date && a[1].kind == Val::Date) oraError(975, QStringLiteral("date + date not allowed"));
+    if (a[0].kind == Val::Date && a[1].kind == Val::Date) raiseOra(975);
     if (a[0].kind == Val::Date) { resultDate(ctx, roundToSecond(a[0].d + asNumber(ss, a[1]))); return; }
     if (a[1].kind == Val::Date) { resultDate(ctx, roundToSecond(a[1].d + asNumber(ss, a[0]))); return; }
     resultNumber(ctx, asNumber(ss, a[0]) + asNumber(ss, a[1]));
@@ -259,7 +255,7 @@ void fDiv(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
     if (anyNull(a)) { sqlite3_result_null(ctx); return; }
     const double d = asNumber(ss, a[1]);
-    if (d == 0.0) oraError(1476, QStringLiteral("divisor is equal to zero"));
+    if (d == 0.0) raiseOra(1476);
     resultNumber(ctx, asNumber(ss, a[0]) / d);
 }
 

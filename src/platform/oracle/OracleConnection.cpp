@@ -68,6 +68,9 @@ struct OracleConnection::Impl {
         if (msg.startsWith(QLatin1String("NOT NULL constraint failed"))) return oraError(1400, {detail});
         if (msg.startsWith(QLatin1String("FOREIGN KEY constraint failed"))) return oraError(2291);
         if (msg.contains(QLatin1String("syntax error"))) return oraError(900);
+        // SQLite's own limits on nesting, which a statement within the server's may still reach
+        if (msg == u"parser stack overflow" || msg.startsWith(QLatin1String("Expression tree is too large"))) return oraError(3095);
+        if (msg.startsWith(QLatin1String("too many arguments on function"))) return oraError(939);
         if (msg.contains(QLatin1String("not authorized"))) return oraError(1031);
         if (primary == SQLITE_READONLY) return oraError(16000);
         return oraError(600, {msg});
@@ -147,6 +150,7 @@ struct OracleConnection::Impl {
                 if (u.isEmpty()) sqlite3_bind_null(st, idx);   // empty text is NULL
                 else sqlite3_bind_text(st, idx, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
             } else if (v.isDate()) {
+                if (!datecodec::inRange(v.rawDouble())) raiseOra(1841);
                 unsigned char buf[datecodec::kSize];
                 datecodec::encode(v.rawDouble(), buf);
                 sqlite3_bind_blob(st, idx, buf, datecodec::kSize, SQLITE_TRANSIENT);
@@ -397,6 +401,11 @@ db::StatementResult OracleConnection::execute(const QString &sql, const db::Para
     db::StatementResult result;
     result.rowsAffected = d->run(*tr, params, &result.rows);
     return result;
+}
+
+QString OracleConnection::sqliteText(const QString &sql)
+{
+    return d->translation(sql)->sql;
 }
 
 QString OracleConnection::description() const { return d->path; }

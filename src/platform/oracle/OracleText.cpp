@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
+#include <vector>
+#include <algorithm>
 
 namespace korva::oracle::oratext {
 
@@ -130,12 +132,15 @@ QString numberToText(double v, const QString &format, QChar decimal, QChar group
         }
     }
     const int fracDigits = static_cast<int>(fracFmt.count(QLatin1Char('9')) + fracFmt.count(QLatin1Char('0')));
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "%.*f", fracDigits, std::fabs(v));
-    QString num = QString::fromLatin1(buf);
+    if (!std::isfinite(v)) return QString(format.size() + 1, QLatin1Char('#'));
+    // A double has at most 309 integer digits; the fraction is as long as the format asks.
+    std::vector<char> buf(static_cast<std::size_t>(fracDigits) + 320);
+    std::snprintf(buf.data(), buf.size(), "%.*f", fracDigits, std::fabs(v));
+    const QString num = QString::fromLatin1(buf.data());
     QString ip = num.section(QLatin1Char('.'), 0, 0);
     QString fp = fracDigits ? num.section(QLatin1Char('.'), 1, 1) : QString();
-    const bool negative = v < 0 && (ip.toLongLong() != 0 || fp.toLongLong() != 0);
+    auto nonZero = [](const QString &digits) { return std::any_of(digits.begin(), digits.end(), [](QChar c) { return c != QLatin1Char('0'); }); };
+    const bool negative = v < 0 && (nonZero(ip) || nonZero(fp));
     if (ip == QLatin1String("0")) ip.clear();
     if (ip.size() > intDigits) return QString(format.size() + 1, QLatin1Char('#'));
     // digits needed: the value's own, or down to the first '0' of the format

@@ -90,11 +90,17 @@ Expr columnOf(const Source &src, const Column &c)
     return {src.sqlAlias + QLatin1Char('.') + quotedName(c.name), c.type};
 }
 
-void flattenConcat(const Node &n, std::vector<const Node *> &out)
+// The operands of a chain of one operator ("a || b || c", "a AND b AND c"), in
+// order, so that the translation does not nest a level per operator.
+bool sameOperator(const Node &a, const Node &b)
 {
-    if (n.kind == Node::Binary && n.text == u"||") {
-        flattenConcat(*n.args[0], out);
-        flattenConcat(*n.args[1], out);
+    return a.kind == b.kind && (a.kind != Node::Binary || a.text == b.text);
+}
+
+void flattenChain(const Node &chain, const Node &n, std::vector<const Node *> &out)
+{
+    if (sameOperator(chain, n)) {
+        for (const NodeP &a : n.args) flattenChain(chain, *a, out);
     } else {
         out.push_back(&n);
     }
@@ -146,9 +152,11 @@ Expr ExpressionTranslator::expr(const Node &n, const Scope &scope)
     case Node::Binary: return binary(n, scope);
     case Node::And:
     case Node::Or: {
-        Expr a = expr(*n.args[0], scope), b = expr(*n.args[1], scope);
-        return {QLatin1Char('(') + a.sql + (n.kind == Node::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + b.sql + QLatin1Char(')'),
-                OraType::Number};
+        std::vector<const Node *> operands;
+        flattenChain(n, n, operands);
+        QStringList terms;
+        for (const Node *o : operands) terms << expr(*o, scope).sql;
+        return {QLatin1Char('(') + terms.join(n.kind == Node::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + QLatin1Char(')'), OraType::Number};
     }
     case Node::Compare:
     case Node::IsNull:
@@ -259,7 +267,7 @@ Expr ExpressionTranslator::binary(const Node &n, const Scope &scope)
 {
     if (n.text == u"||") {
         std::vector<const Node *> operands;
-        flattenConcat(n, operands);
+        flattenChain(n, n, operands);
         QStringList args;
         for (const Node *o : operands) args << expr(*o, scope).sql;
         return {QStringLiteral("ora_concat(") + args.join(QStringLiteral(", ")) + QLatin1Char(')'), OraType::Text};

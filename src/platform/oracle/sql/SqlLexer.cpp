@@ -10,6 +10,8 @@ bool isIdentPart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_')
 
 std::vector<Token> tokenize(const QString &sql)
 {
+    // SQLite would end the translated text at a NUL, inside a literal or not.
+    if (sql.contains(QChar(0))) raiseOra(911);
     std::vector<Token> out;
     const int n = sql.size();
     int i = 0;

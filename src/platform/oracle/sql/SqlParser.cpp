@@ -27,6 +27,12 @@ const QSet<QString> &reserved()
     return words;
 }
 
+// How deep statements may nest: parentheses, sub-selects, function calls, CASE,
+// unary operators and the operands of operator chains all count. Far beyond any
+// statement the suite writes, and well inside the stack and SQLite's own limit
+// on expression depth, which the translated text must also respect.
+constexpr int kMaxDepth = 200;
+
 class Parser {
 public:
     Parser(const QString &sql) : m_sql(sql), m_tokens(tokenize(sql)) {}
@@ -40,6 +46,21 @@ public:
     }
 
 private:
+    // One level of recursion of the parser, counted against kMaxDepth.
+    class Nesting {
+    public:
+        explicit Nesting(Parser &p) : m_p(p)
+        {
+            if (++m_p.m_depth > kMaxDepth) tooDeep();
+        }
+        ~Nesting() { --m_p.m_depth; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+    private:
+        Parser &m_p;
+    };
+    [[noreturn]] static void tooDeep() { raiseOra(3095); }
+
     const Token &peek(int k = 0) const
     {
         const std::size_t i = std::min(m_pos + static_cast<std::size_t>(k), m_tokens.size() - 1);
@@ -261,6 +282,7 @@ private:
 public:
     std::unique_ptr<Select> select()
     {
+        const Nesting nesting(*this);
         auto sel = std::make_unique<Select>();
         sel->cores.push_back(selectCore(*sel));
         for (;;) {
@@ -393,10 +415,27 @@ private:
 
     // ---- expressions ----
     NodeP make(Node::Kind k, int begin) { auto n = std::make_unique<Node>(k); n->begin = begin; return n; }
-    NodeP finish(NodeP n) { n->end = m_tokens[m_pos > 0 ? m_pos - 1 : 0].end; return n; }
+    // Closes a node: its end in the text and its height, which with the
+    // recursion above it must stay within kMaxDepth (a long chain of operators
+    // nests as deeply as parentheses do).
+    NodeP finish(NodeP n)
+    {
+        n->end = m_tokens[m_pos > 0 ? m_pos - 1 : 0].end;
+        int below = 0;
+        for (const NodeP &a : n->args) below = std::max(below, a->height);
+        for (const NodeP &a : n->partitionBy) below = std::max(below, a->height);
+        for (const OrderItem &oi : n->overOrder) below = std::max(below, oi.expr->height);
+        n->height = below + 1;
+        if (m_depth + n->height > kMaxDepth) tooDeep();
+        return n;
+    }
 
 public:
-    NodeP condition() { return orExpr(); }
+    NodeP condition()
+    {
+        const Nesting nesting(*this);
+        return orExpr();
+    }
 
 private:
     // A chain of one binary operator over operands of the next level.
@@ -418,6 +457,7 @@ private:
     NodeP notExpr()
     {
         if (peek().isWord(u"NOT")) {
+            const Nesting nesting(*this);
             const int b = next().begin;
             auto n = make(Node::Unary, b);
             n->text = QStringLiteral("NOT");
@@ -527,6 +567,7 @@ private:
     NodeP unary()
     {
         if (peek().isOp(u"-") || peek().isOp(u"+")) {
+            const Nesting nesting(*this);
             const Token &t = next();
             auto n = make(Node::Unary, t.begin);
             n->text = t.text;
@@ -608,6 +649,7 @@ private:
 
     NodeP functionCall(const QString &name, int b)
     {
+        const Nesting nesting(*this);
         expectOp(u"(");
         auto n = make(Node::Function, b);
         n->text = name;
@@ -638,12 +680,14 @@ private:
 
     NodeP caseExpr()
     {
+        const Nesting nesting(*this);
         const int b = next().begin;
         auto n = make(Node::Case, b);
         if (!peek().isWord(u"WHEN")) {
             n->hasOperand = true;
             n->args.push_back(expr());
         }
+        if (!peek().isWord(u"WHEN")) raiseOra(905);
         while (acceptWord(u"WHEN")) {
             n->args.push_back(n->hasOperand ? expr() : condition());
             expectWord(u"THEN");
@@ -660,6 +704,7 @@ private:
     QString m_sql;
     std::vector<Token> m_tokens;
     std::size_t m_pos = 0;
+    int m_depth = 0;
 };
 
 } // namespace

@@ -275,6 +275,8 @@ struct OracleConnection::Impl {
             for (int i = 0; i < args->columnCount(); ++i) values.push_back(args->value(0, i));
         }
         const QString &p = step.procedure;
+        if (session.isDropped(p))
+            raise(QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00201: identifier '%1' must be declared").arg(p));
         auto arity = [&](std::size_t n) {
             if (values.size() != n) raisePls(1, 7, 306, {p.section(QLatin1Char('.'), -1)});
         };
@@ -305,6 +307,13 @@ struct OracleConnection::Impl {
         }
     }
 
+    void dropPackage(const QString &name)
+    {
+        if (!ServerSession::packages().contains(name) || session.droppedPackages.contains(name))
+            raise(QStringLiteral("ORA-04043: object %1 does not exist").arg(name));
+        session.droppedPackages.insert(name);
+    }
+
     int run(const Translation &tr, const db::ParamValues &params, std::unique_ptr<db::RowSet> *rows)
     {
         switch (tr.kind) {
@@ -315,6 +324,7 @@ struct OracleConnection::Impl {
         case Translation::Dml: return dml(tr, params);
         case Translation::Ddl: ddl(tr); return 0;
         case Translation::SetRole: setRole(tr); return 0;
+        case Translation::DropPackage: dropPackage(tr.package); return 0;
         case Translation::Transaction:
         case Translation::NoOp: return 0;
         case Translation::Block: {

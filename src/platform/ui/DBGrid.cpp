@@ -3,8 +3,10 @@
 #include "db/DataSource.h"
 #include "db/Query.h"
 #include "ui/Application.h"
+#include "ui/GridFooter.h"
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 
@@ -254,6 +256,7 @@ void DBGrid::refreshColumns()
         const int titleWidth = titleFm.horizontalAdvance(f.displayLabel()) + 8;
         setColumnWidth(c, std::max(dataWidth, titleWidth));
     }
+    applyColumnLayout();
 }
 
 void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
@@ -320,6 +323,98 @@ int DBGrid::visibleIndex(int logicalColumn) const
     for (int c = 0; c < logicalColumn && c < m_model->columnCount(); ++c)
         if (!isColumnHidden(c)) ++n;
     return n;
+}
+
+// ---------------------------------------------------------------- column layout and footer
+
+void DBGrid::setColumnLayout(std::vector<GridColumnSetup> columns)
+{
+    m_columnLayout = std::move(columns);
+    refreshColumns();
+}
+
+void DBGrid::setTitleAlignment(Qt::Alignment alignment)
+{
+    horizontalHeader()->setDefaultAlignment(alignment);
+}
+
+void DBGrid::applyColumnLayout()
+{
+    db::Query *q = query();
+    if (m_columnLayout.empty() || !q || !q->isActive()) return;
+    QHeaderView *header = horizontalHeader();
+    const int columns = std::min(m_model->columnCount(), q->fieldCount());
+    for (int c = 0; c < columns; ++c) {
+        db::Field &f = q->field(c);
+        const auto setup = std::find_if(m_columnLayout.begin(), m_columnLayout.end(), [&](const GridColumnSetup &s) {
+            return s.fieldName.compare(f.fieldName(), Qt::CaseInsensitive) == 0;
+        });
+        const bool shown = setup != m_columnLayout.end();
+        f.setVisible(shown);
+        setColumnHidden(c, !shown);
+        if (!shown) continue;
+        if (!setup->caption.isEmpty()) f.setDisplayLabel(setup->caption);
+        if (setup->width > 0) {
+            header->setSectionResizeMode(c, QHeaderView::Interactive);
+            setColumnWidth(c, setup->width);
+        } else {
+            header->setSectionResizeMode(c, QHeaderView::Stretch);
+        }
+    }
+    if (columns > 0) emit m_model->headerDataChanged(Qt::Horizontal, 0, columns - 1);
+}
+
+GridFooter *DBGrid::footer()
+{
+    if (!m_footer) {
+        m_footer = new GridFooter(this);
+        m_footer->hide();
+    }
+    return m_footer;
+}
+
+void DBGrid::setFooterVisible(bool on)
+{
+    footer()->setVisible(on);
+    // Scrolling by items aligns the last row with the bottom of the rows
+    // area, under the footer; by pixels the range decides (updateGeometries).
+    setVerticalScrollMode(on ? ScrollPerPixel : ScrollPerItem);
+    updateGeometries();
+}
+
+bool DBGrid::isFooterVisible() const
+{
+    return m_footer && !m_footer->isHidden();
+}
+
+int DBGrid::footerHeight() const
+{
+    return isFooterVisible() ? m_footer->sizeHint().height() : 0;
+}
+
+// The footer lies over the bottom of the rows area, so the vertical range must
+// let the last rows scroll into the part above it.
+void DBGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    const int h = footerHeight();
+    if (h == 0) return;
+    const int room = std::max(0, viewport()->height() - h);
+    verticalScrollBar()->setPageStep(room);
+    verticalScrollBar()->setRange(0, std::max(0, verticalHeader()->length() - room));
+    const QRect area = viewport()->geometry();
+    m_footer->setGeometry(area.left(), area.bottom() + 1 - h, area.width(), h);
+    m_footer->raise();
+}
+
+void DBGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QTableView::scrollTo(index, hint);
+    const int h = footerHeight();
+    if (h == 0 || !index.isValid()) return;
+    // A row under the footer is out of sight: bring it just above.
+    const int below = rowViewportPosition(index.row()) + rowHeight(index.row()) - (viewport()->height() - h);
+    if (below > 0) verticalScrollBar()->setValue(verticalScrollBar()->value() + below);
 }
 
 } // namespace korva::ui

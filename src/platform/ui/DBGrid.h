@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTableView>
 #include <functional>
+#include <vector>
 
 namespace korva::ui {
 
@@ -47,6 +48,16 @@ struct GridColumn {
     db::Field *field = nullptr;
 };
 
+// A column of a grid's fixed layout: the field it shows, its title (empty:
+// the field's label) and its width in pixels (0: the width the others leave).
+struct GridColumnSetup {
+    QString fieldName;
+    QString caption;
+    int width = 0;
+};
+
+class GridFooter;
+
 // The data grid: a table over a Query (directly or through a DataSource).
 // Columns are the visible fields, sized by their display widths. The grid's
 // current row is the query's current record, both ways.
@@ -79,9 +90,24 @@ public:
     std::function<void(const GridColumn &column)> OnTitleClick;
     NotifyEvent OnDblClick;
 
+    // Fixed columns: only these fields are shown, with these titles and widths,
+    // in the query's field order; applied again each time the query opens.
+    // An empty layout shows every visible field.
+    void setColumnLayout(std::vector<GridColumnSetup> columns);
+    const std::vector<GridColumnSetup> &columnLayout() const { return m_columnLayout; }
+    void setTitleAlignment(Qt::Alignment alignment);
+
+    // The footer row under the rows (hidden until shown). While it shows, the
+    // rows scroll by pixels.
+    void setFooterVisible(bool on);
+    bool isFooterVisible() const;
+    GridFooter *footer();   // created on first use
+
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void updateGeometries() override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 private:
     void modelWasReset();
@@ -89,8 +115,14 @@ private:
     int logicalColumn(int visibleIndex) const;
     int visibleIndex(int logicalColumn) const;
 
+    void applyColumnLayout();
+    int footerHeight() const;
+    void placeFooter();
+
     QueryModel *m_model;
     QPointer<db::DataSource> m_dataSource;
+    std::vector<GridColumnSetup> m_columnLayout;
+    GridFooter *m_footer = nullptr;
     QMetaObject::Connection m_scrolled;
     int m_selectedIndex = 0;
     bool m_syncing = false;

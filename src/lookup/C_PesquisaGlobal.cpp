@@ -9,7 +9,7 @@
 
 namespace korva::lookup {
 
-TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : LookupForm(QStringLiteral("F_PesquisaGlobal"), QSize(426, 336), 76, parent)
+TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : LookupForm(QStringLiteral("F_PesquisaGlobal"), QSize(426, 336), parent)
 {
     // search panel: the match mode, then the text and the search button
     Panel1 = new QFrame(this);

@@ -19,11 +19,12 @@ const QStringList &TF_PesquisaGlobal2::operators()
 }
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
-    : WordSearchForm(QStringLiteral("F_PesquisaGlobal2"), QSize(705, 440), 76, operators(), parent)
+    : WordSearchForm(QStringLiteral("F_PesquisaGlobal2"), QSize(705, 440), operators(), parent)
 {
     QFont bold = ComboBox2->font();
     bold.setBold(true);
     ComboBox2->setFont(bold);
+    ComboBox2->setFixedWidth(96);   // the bold "Contendo" in full
 
     // search bar: field, operator and text; below them the search button and the case modes
     Panel1 = new QFrame(this);
@@ -97,6 +98,13 @@ void TF_PesquisaGlobal2::FormShow()
     WordSearchForm::FormShow();
     // Focused, not selected: typing adds to the previous text.
     if (!Panel1->isHidden()) Word_Search->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_PesquisaGlobal2::setVisible(bool visible)
+{
+    WordSearchForm::setVisible(visible);
+    // Showing a dialog hands its focused line edit a Tab focus, which selects its text.
+    if (visible && !Panel1->isHidden()) Word_Search->deselect();
 }
 
 void TF_PesquisaGlobal2::B_PesquisaClick(QObject *)

@@ -31,6 +31,8 @@ public:
     void Localizar1Click(QObject *sender);
     void DBGrid1TitleClick(const QString &fieldName);
 
+    void setVisible(bool visible) override;
+
 protected:
     void FormShow() override;
 };

@@ -8,7 +8,7 @@
 namespace korva::lookup {
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
-    : WordSearchForm(QStringLiteral("F_PesquisaGlobal5"), QSize(540, 438), 96, LookupStatement::operators(), parent)
+    : WordSearchForm(QStringLiteral("F_PesquisaGlobal5"), QSize(540, 438), LookupStatement::operators(), parent)
 {
     ToolBar1->setObjectName(QStringLiteral("ToolBar2"));
     B_Localiza = addLocalizaButton([this](QObject *s) { B_LocalizaClick(s); });

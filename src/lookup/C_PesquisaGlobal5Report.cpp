@@ -7,6 +7,8 @@
 #include "ui/PopupMenu.h"
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -52,6 +54,20 @@ private:
     const TF_PesquisaGlobal5Report *m_form;
 };
 
+// A glyph of the selection commands: a check box all marked, clear, or half
+// marked (for the inversion), as the style draws it.
+QIcon checkBoxGlyph(QStyle *style, QStyle::StateFlag state)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QStyleOptionButton option;
+    option.rect = QRect(1, 1, 14, 14);
+    option.state = QStyle::State_Enabled | state;
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter);
+    return QIcon(pixmap);
+}
+
 QFrame *panel(const QString &name, QWidget *parent)
 {
     auto *f = new QFrame(parent);
@@ -62,7 +78,7 @@ QFrame *panel(const QString &name, QWidget *parent)
 } // namespace
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
-    : WordSearchForm(QStringLiteral("F_PesquisaGlobal5Report"), QSize(526, 380), 96, LookupStatement::operators(), parent)
+    : WordSearchForm(QStringLiteral("F_PesquisaGlobal5Report"), QSize(526, 380), LookupStatement::operators(), parent)
 {
     B_Localiza = addLocalizaButton([this](QObject *s) { B_LocalizaClick(s); });
 
@@ -142,21 +158,22 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     auto *commands = new QHBoxLayout(pnlMultiplasSelecao);
     commands->setContentsMargins(2, 0, 2, 0);
     commands->setSpacing(2);
-    auto command = [&](const QString &name, const QString &hint, QStyle::StandardPixmap glyph, void (TF_PesquisaGlobal5Report::*handler)(QObject *)) {
+    auto command = [&](const QString &name, const QString &hint, QStyle::StateFlag glyph, void (TF_PesquisaGlobal5Report::*handler)(QObject *)) {
         auto *b = new ui::SpeedButton(name, pnlMultiplasSelecao);
         b->setFixedSize(28, 25);
         b->setAutoRaise(true);
-        b->setIcon(style()->standardIcon(glyph));
+        b->setIcon(checkBoxGlyph(style(), glyph));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         b->setToolTip(hint);
         b->OnClick = [this, handler](QObject *s) { (this->*handler)(s); };
         commands->addWidget(b);
         return b;
     };
-    b_SelecionarTodos = command(QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar Todos"), QStyle::SP_DialogYesButton,
+    b_SelecionarTodos = command(QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar Todos"), QStyle::State_On,
                                 &TF_PesquisaGlobal5Report::b_SelecionarTodosClick);
-    b_DesmarcarTodos = command(QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"), QStyle::SP_DialogNoButton,
+    b_DesmarcarTodos = command(QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"), QStyle::State_Off,
                                &TF_PesquisaGlobal5Report::b_DesmarcarTodosClick);
-    b_InverterSelecao = command(QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter Seleção"), QStyle::SP_BrowserReload,
+    b_InverterSelecao = command(QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter Seleção"), QStyle::State_NoChange,
                                 &TF_PesquisaGlobal5Report::b_InverterSelecaoClick);
     commands->addStretch(1);
     clientLayout()->addWidget(pnlMultiplasSelecao);

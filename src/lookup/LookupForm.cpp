@@ -23,7 +23,7 @@ WaitCursor::~WaitCursor()
 
 // ---------------------------------------------------------------- LookupForm
 
-LookupForm::LookupForm(const QString &name, QSize clientSize, int buttonWidth, QWidget *parent) : TF_Global_Form5(parent)
+LookupForm::LookupForm(const QString &name, QSize clientSize, QWidget *parent) : TF_Global_Form5(parent)
 {
     setObjectName(name);
     setWindowTitle(QStringLiteral("Pesquisa "));
@@ -34,8 +34,8 @@ LookupForm::LookupForm(const QString &name, QSize clientSize, int buttonWidth, Q
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
 
-    B_OK = addLookupButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QStyle::SP_DialogOkButton, buttonWidth);
-    B_Cancela = addLookupButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QStyle::SP_DialogCancelButton, buttonWidth);
+    B_OK = addLookupButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QStyle::SP_DialogOkButton);
+    B_Cancela = addLookupButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QStyle::SP_DialogCancelButton);
     ToolBar1->addSeparator();
     B_OK->OnClick = [this](QObject *s) { B_OKClick(s); };
     B_Cancela->OnClick = [this](QObject *s) { B_CancelaClick(s); };
@@ -48,10 +48,10 @@ LookupForm::LookupForm(const QString &name, QSize clientSize, int buttonWidth, Q
     DataSource1->setDataSet(Query);
 }
 
-ui::SpeedButton *LookupForm::addLookupButton(const QString &name, const QString &caption, QStyle::StandardPixmap glyph, int width)
+ui::SpeedButton *LookupForm::addLookupButton(const QString &name, const QString &caption, QStyle::StandardPixmap glyph)
 {
     ui::SpeedButton *b = addToolButton(name, caption, QString());
-    b->setFixedSize(width, 26);
+    b->setFixedSize(96, 26);
     b->setIconSize(QSize(14, 14));
     b->setIcon(style()->standardIcon(glyph));
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -124,8 +124,8 @@ Variant LookupForm::currentValue(int position) const
 
 // ---------------------------------------------------------------- WordSearchForm
 
-WordSearchForm::WordSearchForm(const QString &name, QSize clientSize, int buttonWidth, const QStringList &operators, QWidget *parent)
-    : LookupForm(name, clientSize, buttonWidth, parent)
+WordSearchForm::WordSearchForm(const QString &name, QSize clientSize, const QStringList &operators, QWidget *parent)
+    : LookupForm(name, clientSize, parent)
 {
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -155,7 +155,7 @@ WordSearchForm::WordSearchForm(const QString &name, QSize clientSize, int button
 
 ui::SpeedButton *WordSearchForm::addLocalizaButton(ui::NotifyEvent onClick)
 {
-    ui::SpeedButton *b = addLookupButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"), QStyle::SP_FileDialogContentsView, 96);
+    ui::SpeedButton *b = addLookupButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"), QStyle::SP_FileDialogContentsView);
     b->setToolTip(QStringLiteral("Localiza um registro"));
     b->setEnabled(false);
     b->OnClick = std::move(onClick);

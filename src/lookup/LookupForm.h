@@ -41,11 +41,12 @@ public:
     void B_CancelaClick(QObject *sender);
 
 protected:
-    // The tool bar gets B_OK, B_Cancela (buttonWidth wide) and a divider.
-    LookupForm(const QString &name, QSize clientSize, int buttonWidth, QWidget *parent);
+    // The tool bar gets B_OK, B_Cancela and a divider.
+    LookupForm(const QString &name, QSize clientSize, QWidget *parent);
 
-    // A tool-bar button in the lookups' look: glyph beside a bold navy caption.
-    ui::SpeedButton *addLookupButton(const QString &name, const QString &caption, QStyle::StandardPixmap glyph, int width);
+    // A tool-bar button in the lookups' look: glyph beside a bold navy caption,
+    // wide enough for both.
+    ui::SpeedButton *addLookupButton(const QString &name, const QString &caption, QStyle::StandardPixmap glyph);
     // Creates PopupMenu1; its search item runs search. The caller assigns it.
     void createPopupMenu1(const QString &searchCaption, ui::NotifyEvent search);
     // A read-only grid on DataSource1 with bold titles, in PopupMenu1's reach.
@@ -80,7 +81,7 @@ public:
     QString Predicado(const QString &operador, const QString &valor) const { return LookupStatement::Predicado(operador, valor); }
 
 protected:
-    WordSearchForm(const QString &name, QSize clientSize, int buttonWidth, const QStringList &operators, QWidget *parent);
+    WordSearchForm(const QString &name, QSize clientSize, const QStringList &operators, QWidget *parent);
 
     // B_Localiza "&Localizar" on the tool bar: hint "Localiza um registro",
     // enabled exactly while the search text is not empty.

@@ -198,8 +198,8 @@ bool QueryModel::setCheckState(const QModelIndex &index, const QVariant &state)
 namespace {
 
 // A check-box field's cell: a check box in the middle of the cell's
-// background. A click in the cell toggles it on the press, so a double
-// click (whose second press comes as the double click) toggles it once;
+// background. A click anywhere in the cell toggles it as the button goes
+// down; a double click (a press, then the double click) toggles it once.
 // Space toggles the current cell.
 class CheckBoxDelegate : public QStyledItemDelegate {
 public:

@@ -37,14 +37,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : LookupForm(QStringLitera
     Word_Search = new QLineEdit(QStringLiteral("%"), Panel1);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
     Word_Search->setFixedWidth(311);
-    B_Pesquisa = new ui::SpeedButton(QStringLiteral("B_Pesquisa"), Panel1);
-    B_Pesquisa->setText(QStringLiteral("&Pesquisar"));
-    B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    B_Pesquisa->setIconSize(QSize(12, 12));
-    B_Pesquisa->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    B_Pesquisa->setAutoRaise(true);
-    B_Pesquisa->setFixedSize(81, 21);
-    B_Pesquisa->OnClick = [this](QObject *s) { B_PesquisaClick(s); };
+    B_Pesquisa = createPesquisaButton(Panel1, [this](QObject *s) { B_PesquisaClick(s); });
     auto *modes = new QHBoxLayout();
     modes->addWidget(Label1);
     modes->addWidget(RadioButton1);

@@ -30,14 +30,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedHeight(51);
-    B_Pesquisa = new ui::SpeedButton(QStringLiteral("B_Pesquisa"), Panel1);
-    B_Pesquisa->setText(QStringLiteral("&Pesquisar"));
-    B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    B_Pesquisa->setIconSize(QSize(12, 12));
-    B_Pesquisa->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    B_Pesquisa->setAutoRaise(true);
-    B_Pesquisa->setFixedSize(81, 21);
-    B_Pesquisa->OnClick = [this](QObject *s) { B_PesquisaClick(s); };
+    B_Pesquisa = createPesquisaButton(Panel1, [this](QObject *s) { B_PesquisaClick(s); });
     auto *top = new QHBoxLayout();
     top->addWidget(ComboBox1);
     top->addWidget(ComboBox2);

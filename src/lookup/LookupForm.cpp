@@ -60,6 +60,18 @@ ui::SpeedButton *LookupForm::addLookupButton(const QString &name, const QString 
     return b;
 }
 
+ui::SpeedButton *LookupForm::createPesquisaButton(QWidget *bar, ui::NotifyEvent onClick)
+{
+    auto *b = new ui::SpeedButton(QStringLiteral("B_Pesquisa"), bar);
+    b->setText(QStringLiteral("&Pesquisar"));
+    b->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    b->setIconSize(QSize(12, 12));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setFixedSize(81, 21);
+    b->OnClick = std::move(onClick);
+    return b;
+}
+
 void LookupForm::createPopupMenu1(const QString &searchCaption, ui::NotifyEvent search)
 {
     PopupMenu1 = new ui::PopupMenu(QStringLiteral("PopupMenu1"), this);

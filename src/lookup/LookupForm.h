@@ -47,6 +47,8 @@ protected:
     // A tool-bar button in the lookups' look: glyph beside a bold navy caption,
     // wide enough for both.
     ui::SpeedButton *addLookupButton(const QString &name, const QString &caption, QStyle::StandardPixmap glyph);
+    // B_Pesquisa "&Pesquisar" inside a search bar: flat, with a glyph, 81 x 21.
+    ui::SpeedButton *createPesquisaButton(QWidget *bar, ui::NotifyEvent onClick);
     // Creates PopupMenu1; its search item runs search. The caller assigns it.
     void createPopupMenu1(const QString &searchCaption, ui::NotifyEvent search);
     // A read-only grid on DataSource1 with bold titles, in PopupMenu1's reach.

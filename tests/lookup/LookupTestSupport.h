@@ -4,6 +4,7 @@
 #include "core/Exceptions.h"
 #include "db/Database.h"
 #include "db/StatementLog.h"
+#include "lookup/LookupForm.h"
 #include "oracle/OracleConnection.h"
 #include "ui/Application.h"
 #include "ui/DialogService.h"
@@ -61,6 +62,26 @@ public:
     LookupServer(const LookupServer &) = delete;
     LookupServer &operator=(const LookupServer &) = delete;
 
+    // Before each test: a fresh statement log and scripted dialogs, no errors.
+    std::shared_ptr<ui::ScriptedResponder> beginTest()
+    {
+        auto dialogs = std::make_shared<ui::ScriptedResponder>();
+        ui::DialogService::instance().setResponder(dialogs);
+        db::StatementLog::setEnabled(true);
+        db::StatementLog::clear();
+        errors.clear();
+        return dialogs;
+    }
+    // After each test: the log off, and a dialog's search bar back to an
+    // empty text in upper-case mode.
+    void endTest(lookup::WordSearchForm *form = nullptr)
+    {
+        db::StatementLog::setEnabled(false);
+        if (!form) return;
+        form->Word_Search->clear();
+        form->RadioMaiuscula->setChecked(true);
+    }
+
     // A single value of a statement run directly on the server.
     Variant scalar(const QString &sql) const { return conn->execute(sql, {}).rows->value(0, 0); }
 };
@@ -112,16 +133,6 @@ inline QStringList sqlSent()
 inline QString screenshotPath(const QString &name)
 {
     return QDir::current().absoluteFilePath(name + QLatin1Char('-') + QGuiApplication::platformName() + QStringLiteral(".png"));
-}
-
-// Starts a test with a fresh statement log and a scripted dialog responder.
-inline std::shared_ptr<ui::ScriptedResponder> freshLogAndDialogs()
-{
-    auto dialogs = std::make_shared<ui::ScriptedResponder>();
-    ui::DialogService::instance().setResponder(dialogs);
-    db::StatementLog::setEnabled(true);
-    db::StatementLog::clear();
-    return dialogs;
 }
 
 } // namespace korva::testing

@@ -85,15 +85,12 @@ private slots:
 
     void init()
     {
-        dialogs = testing::freshLogAndDialogs();
-        server->errors.clear();
+        dialogs = server->beginTest();
     }
 
     void cleanup()
     {
-        db::StatementLog::setEnabled(false);
-        dlg->Word_Search->clear();
-        dlg->RadioMaiuscula->setChecked(true);
+        server->endTest(dlg.get());
         QVERIFY(!dlg->Query->isActive());   // closed after every lookup
     }
 

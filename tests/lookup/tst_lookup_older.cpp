@@ -65,13 +65,11 @@ private slots:
     }
     void init()
     {
-        dialogs = testing::freshLogAndDialogs();
-        server->errors.clear();
+        dialogs = server->beginTest();
     }
     void cleanup()
     {
-        db::StatementLog::setEnabled(false);
-        dlg2->Word_Search->clear();
+        server->endTest(dlg2.get());
         QVERIFY(!dlg2->Query->isActive());
         QVERIFY(!dlg->Query->isActive());
         QVERIFY(server->errors.isEmpty());

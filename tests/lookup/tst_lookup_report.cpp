@@ -94,14 +94,11 @@ private slots:
     }
     void init()
     {
-        dialogs = testing::freshLogAndDialogs();
-        server->errors.clear();
+        dialogs = server->beginTest();
     }
     void cleanup()
     {
-        db::StatementLog::setEnabled(false);
-        dlg->Word_Search->clear();
-        dlg->RadioMaiuscula->setChecked(true);
+        server->endTest(dlg.get());
         QVERIFY(!dlg->Query->isActive());
         verifyDefaults();
         QVERIFY(server->errors.isEmpty());

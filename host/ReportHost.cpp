@@ -1,4 +1,5 @@
 #include "ReportHost.h"
+#include "HostSession.h"
 #include "core/Exceptions.h"
 #include "db/Connection.h"
 #include "oracle/OracleConnection.h"
@@ -106,24 +107,7 @@ int ReportHost::open(const OpenOptions &o)
     if (!o.screenshot.isEmpty()) qputenv("KORVA_DIALOGS", "stdout");
     std::unique_ptr<oracle::OracleConnection> conn;
     try {
-        conn = oracle::OracleConnection::open(o.database, oracle::OracleConnection::OpenMode::Existing, o.user);
-        // The host's own session: formats, company, and the role when configured.
-        if (!qEnvironmentVariable("KORVA_ROLE_PASSWORD").isEmpty()) {
-            db::ParamValues none;
-            const QString pw = qEnvironmentVariable("KORVA_ROLE_PASSWORD");
-            static const QRegularExpression ok(QStringLiteral("^[A-Za-z0-9]+$"));
-            if (ok.match(pw).hasMatch()) conn->execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + pw, none);
-        }
-        conn->execute(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"), {});
-        conn->execute(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:e); END;"), {{QStringLiteral("E"), Variant::fromDouble(o.company)}});
-        const QStringList names{QStringLiteral("SERVER NAME"), QStringLiteral("USER NAME"), QStringLiteral("DEFAULT COMPANY"), QStringLiteral("LANGUAGE")};
-        const QStringList values{o.database, o.user, QString::number(o.company), QString::number(o.language)};
-        for (int i = 0; i < names.size(); ++i) {
-            conn->execute(QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES (:name, :valor, :ordem)"),
-                          {{QStringLiteral("NAME"), Variant::fromString(QStringLiteral("*BDE*") + names[i])},
-                           {QStringLiteral("VALOR"), Variant::fromString(values[i])},
-                           {QStringLiteral("ORDEM"), Variant::fromInt(i + 1)}});
-        }
+        conn = openHostSession(o.database, o.company, o.user, o.language);
     } catch (const korva::Exception &e) {
         m_err << "korva-host: " << e.message() << '\n';
         m_err.flush();

@@ -1,6 +1,7 @@
 // korva-host: the demo host of the KORVA suite and the project's command-line tools.
 #include "HostCommands.h"
 #include "ReportHost.h"
+#include "ReportRun.h"
 #include <QApplication>
 #include <QTextStream>
 #include <cstdio>
@@ -14,6 +15,11 @@ int main(int argc, char *argv[])
         QApplication app(argc, argv);
         korva::host::ReportHost host(out, err);
         return host.run(QCoreApplication::arguments().mid(2));
+    }
+    if (argc > 1 && qstrcmp(argv[1], "report") == 0) {
+        QApplication app(argc, argv);
+        korva::host::ReportRun report(out, err);
+        return report.run(QCoreApplication::arguments().mid(2));
     }
     QCoreApplication app(argc, argv);
     korva::host::HostCommands commands(out, err);

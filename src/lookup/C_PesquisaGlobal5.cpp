@@ -7,6 +7,8 @@
 
 namespace korva::lookup {
 
+TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
+
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
     : WordSearchForm(QStringLiteral("F_PesquisaGlobal5"), QSize(540, 438), LookupStatement::operators(), parent)
 {

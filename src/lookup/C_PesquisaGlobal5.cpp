@@ -6,6 +6,7 @@
 #include "ui/DBGrid.h"
 #include "ui/Look.h"
 #include "ui/PopupMenu.h"
+#include "ui/WaitCursor.h"
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,19 +14,6 @@
 #include <QVBoxLayout>
 
 namespace korva::lookup {
-
-namespace {
-
-// The hourglass for the length of an action, restored also when it fails.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
-} // namespace
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent) : TF_Global_Form5(parent)
 {
@@ -210,7 +198,7 @@ void TF_PesquisaGlobal5::B_CancelaClick(QObject *)
 
 void TF_PesquisaGlobal5::reopen(const QStringList &lines)
 {
-    WaitCursor wait;
+    ui::WaitCursor wait;
     Query->close();
     Query->setSql(lines);
     Query->open();

@@ -7,18 +7,17 @@
 //
 // The database is the one bench_report makes, kept beside the program
 // (KORVA_BENCH_DB names another file); it is made here when missing.
+#include "BenchDatabase.h"
 #include "core/Exceptions.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/RowSet.h"
 #include "oracle/OracleConnection.h"
-#include "oracle/schema/DemoData.h"
 #include "print/C_Print_Form5.h"
 #include "report/ReportQueries.h"
 #include "ui/DialogService.h"
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <xlsxwriter.h>
 
 #include <QApplication>
@@ -32,6 +31,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,29 +40,9 @@ using namespace korva;
 
 namespace {
 
-constexpr int kBoxes = 200000;
+using bench::databasePath;
+using bench::ensureDatabase;
 const QString kAlias = QStringLiteral("Data_Base");
-
-QString databasePath()
-{
-    const QByteArray env = qgetenv("KORVA_BENCH_DB");
-    if (!env.isEmpty()) return QString::fromLocal8Bit(env);
-    return QStringLiteral(KORVA_BENCH_DIR "/korva_bench_%1.db").arg(kBoxes);
-}
-
-// Seeded under a temporary name and renamed, so an interrupted run leaves no half-filled file.
-void ensureDatabase(const QString &path)
-{
-    if (QFileInfo::exists(path)) return;
-    const QString tmp = path + QStringLiteral(".part");
-    QFile::remove(tmp);
-    std::fprintf(stderr, "bench: creating %d-box demo database %s ...\n", kBoxes, qPrintable(path));
-    {
-        auto conn = oracle::OracleConnection::open(tmp, oracle::OracleConnection::OpenMode::Create);
-        oracle::DemoData::seed(conn->handle(), kBoxes);
-    }
-    if (!QFile::rename(tmp, path)) throw Exception(QStringLiteral("cannot rename %1").arg(tmp));
-}
 
 // The analytic report's rows, as the report form opens them with every filter neutral.
 struct Report {
@@ -191,11 +171,22 @@ public:
     }
 };
 
-long maxRssKb()
+// A line of /proc/self/status in kB (0 when unknown).
+long statusKb(const char *key)
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(static_cast<qsizetype>(std::strlen(key))).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// Starts the peak (VmHWM) again from the present size, so that the export's
+// own peak shows and not the one of opening the report.
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
 // In a process of its own: the peak before and after one export.
@@ -203,7 +194,8 @@ int memoryProbe(const QString &what)
 {
     QTemporaryDir dir;
     Report report(databasePath());
-    const long before = maxRssKb();
+    const long before = statusKb("VmRSS:");
+    resetPeak();
     if (what == u"excel2") {
         TF_Print_Form5 form;
         form.exportar_excel2(report.query, dir.filePath(QStringLiteral("m.xlsx")));
@@ -216,7 +208,7 @@ int memoryProbe(const QString &what)
         report.query.first();
         form.exportar_csv_filtro_fields(report.query, dir.filePath(QStringLiteral("m.csv")), every(report.query));
     }
-    std::printf("%ld %ld\n", before, maxRssKb());
+    std::printf("%ld %ld\n", before, statusKb("VmHWM:"));
     return 0;
 }
 
@@ -235,7 +227,7 @@ void reportMemory()
             std::printf("memory %-36s: probe failed: %s\n", label, p.readAllStandardError().constData());
             continue;
         }
-        std::printf("memory %-36s: peak RSS %.1f MB, %.1f MB with the report open before it (+%.1f MB)\n", label,
+        std::printf("memory %-36s: peak RSS %.1f MB during the export, %.1f MB with the report open before it (+%.1f MB)\n", label,
                     parts[1].toDouble() / 1024.0, parts[0].toDouble() / 1024.0,
                     (parts[1].toDouble() - parts[0].toDouble()) / 1024.0);
     }
@@ -264,7 +256,9 @@ int main(int argc, char **argv)
         std::fflush(stdout);
 
         auto setUp = [](benchmark::internal::Benchmark *b) {
-            b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true);
+            // Cells per second from the process's CPU time: the machine is shared,
+            // and waiting for it would blur the ratio.
+            b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true);
         };
         setUp(benchmark::RegisterBenchmark("Xlsx/exportar_excel2", BM_Excel2));
         setUp(benchmark::RegisterBenchmark("Xlsx/RawLibxlsxwriter/ConstantMemory", BM_RawLibxlsxwriter, true));

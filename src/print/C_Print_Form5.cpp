@@ -346,13 +346,16 @@ void checkPdfComplete(const QString &written, const QString &target)
                             .arg(QDir::toNativeSeparators(target)));
 }
 
+// A null number or date reads as 0 already.
 void writeCell(xlsx::Sheet &sheet, int col, int row, const db::Field &f)
 {
     switch (f.dataType()) {
-    case db::FieldType::Float: sheet.setNumber(col, row, f.isNull() ? 0.0 : f.asFloat()); break;
-    case db::FieldType::Integer: sheet.setInteger(col, row, f.isNull() ? 0 : f.asInteger()); break;
+    case db::FieldType::Float: sheet.setNumber(col, row, f.asFloat()); break;
+    case db::FieldType::Integer: sheet.setInteger(col, row, f.asInteger()); break;
     case db::FieldType::Date:
-    case db::FieldType::DateTime: sheet.setDateTime(col, row, f.isNull() ? DateTime(0.0) : f.asDateTime()); break;
+    case db::FieldType::DateTime: sheet.setDateTime(col, row, f.asDateTime()); break;
+    case db::FieldType::String:
+    case db::FieldType::Memo: sheet.setText(col, row, f.asString()); break;   // what a text shows
     default: sheet.setText(col, row, f.displayText()); break;
     }
 }

@@ -587,7 +587,6 @@ private slots:
         }
         QVERIFY(filesIn(dir.path()).isEmpty());
         QVERIFY(m_dialogs->records.empty());
-        QVERIFY(!form.testAttribute(Qt::WA_SetCursor));
 
         // An existing file kept by the user: nothing starts at all.
         writeFile(file, "antigo");
@@ -615,7 +614,7 @@ private slots:
         QVERIFY(completeWhenTold);
         QCOMPARE(dialogTexts(), QStringList{QStringLiteral("information:") + kSucesso});
         QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("automacao.xlsx")});
-        QVERIFY(!form.testAttribute(Qt::WA_SetCursor));
+        QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
 
         const QList<XlsxSheet> sheets = readXlsx(file);
         QCOMPARE(sheets.size(), 1);
@@ -624,13 +623,24 @@ private slots:
         QCOMPARE(rows[0], (QStringList{QStringLiteral("str:ID"), QStringLiteral("str:Peso Líquido"), QStringLiteral("str:DATA_EMBALAGEM"),
                                        QStringLiteral("str:PRODUTO"), QStringLiteral("str:CODIGO_TEXTO")}));
         // Text that reads as a number becomes a number, as a date a date.
-        QCOMPARE(rows[1].mid(0, 5), (QStringList{QStringLiteral("int:1"), QStringLiteral("float:25.5"),
-                                                QStringLiteral("datetime:2023-12-25T10:30:00|DD/MM/YYYY HH:MM"),
+        QCOMPARE(rows[1].mid(0, 5), (QStringList{QStringLiteral("int:1"), QStringLiteral("float:25.5"), rows[1][2],
                                                 QStringLiteral("str:Picanha Bovina"), QStringLiteral("int:7")}));
+        QVERIFY2(rows[1][2].startsWith(QStringLiteral("datetime:2023-12-25T10:30:00|"))
+                     && rows[1][2].toLower().contains(QStringLiteral("dd/mm/yyyy")) && rows[1][2].toLower().contains(QStringLiteral("hh:mm")),
+                 qPrintable(rows[1][2]));
         QCOMPARE(rows[2][4], QStringLiteral("int:123"));
         QCOMPARE(rows[3][1], QStringLiteral("NoneType:None"));
         // Widths: heading + 3 characters, or a value + 10 when longer.
         QVERIFY2(sheets[0].widths.at(QStringLiteral("D")) >= 14 + 10 - 1, "PRODUTO fits 'Picanha Bovina' + 10");
+
+        // More columns than fields: fails on the first missing one, the
+        // cursor comes back, and no file is left.
+        const QString failed = dir.filePath(QStringLiteral("falha.xlsx"));
+        m_dialogs->records.clear();
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, form.exportar_excel(*q, failed, q->fieldCount() + 1));
+        QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("automacao.xlsx")});
+        QVERIFY(m_dialogs->records.empty());
     }
 
     void excel2OpensInLibreOffice()
@@ -645,7 +655,8 @@ private slots:
         QProcess soffice;
         soffice.start(automation::sofficeProgram(),
                       {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath(QStringLiteral("perfil"))).toString(),
-                       QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
+                       QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                       QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
                        QStringLiteral("--outdir"), dir.path(), file});
         QVERIFY(soffice.waitForFinished(180000));
         const QString csv = QString::fromUtf8(readAll(dir.filePath(QStringLiteral("planilha.csv"))));

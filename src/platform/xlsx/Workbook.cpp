@@ -83,7 +83,12 @@ struct WorkbookHandle {
 Sheet::Cell &Sheet::at(int col, int row)
 {
     checkAddress(col, row);
-    if (row >= rowCount()) m_rows.resize(static_cast<std::size_t>(row) + 1);
+    if (row >= rowCount()) {
+        // Rows are usually as wide as the one before.
+        const std::size_t width = m_rows.empty() ? 0 : m_rows.back().size();
+        m_rows.resize(static_cast<std::size_t>(row) + 1);
+        m_rows.back().reserve(width);
+    }
     std::vector<Cell> &cells = m_rows[static_cast<std::size_t>(row)];
     if (col >= static_cast<int>(cells.size())) cells.resize(static_cast<std::size_t>(col) + 1);
     return cells[static_cast<std::size_t>(col)];

@@ -21,6 +21,13 @@ echo
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   "$host" open "$db" --modeless
 else
-  # No desktop: open the window off screen and save a picture of it.
-  QT_QPA_PLATFORM=offscreen "$host" open "$db" --screenshot "$build_dir/report-window.png"
+  # No desktop: a picture of the window, then both listings of the demo data as PDF.
+  export QT_QPA_PLATFORM=offscreen
+  "$host" open "$db" --screenshot "$build_dir/report-window.png"
+  "$host" report "$db" --pdf "$build_dir/relatorio-analitico.pdf"
+  "$host" report "$db" --sintetico --pdf "$build_dir/relatorio-sintetico.pdf"
+  echo
+  echo "Window picture:     $build_dir/report-window.png"
+  echo "Analytic listing:   $build_dir/relatorio-analitico.pdf"
+  echo "Synthetic listing:  $build_dir/relatorio-sintetico.pdf"
 fi

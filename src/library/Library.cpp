@@ -20,7 +20,6 @@ namespace korva::library {
 
 lookup::TF_PesquisaGlobal *F_PesquisaGlobal = nullptr;
 lookup::TF_PesquisaGlobal2 *F_PesquisaGlobal2 = nullptr;
-lookup::TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
 lookup::TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report = nullptr;
 errors::TF_Erro *F_Erro = nullptr;
 report::TF_RPalletProducao *F_RPalletProducao = nullptr;
@@ -133,8 +132,24 @@ void Ex_F_RPalletProducao(bool modal)
     ExibeFormulario(form, modal);
 }
 
+// Modeless report windows are owned by the application object from
+// Ex_F_RPalletProducao until LibExit. They must go before the start-up objects
+// they use (lookups, error dialog, Database1) and before the host unloads the
+// code their virtual tables live in; closing one earlier only hides it.
+static void releaseReportWindows()
+{
+    F_RPalletProducao = nullptr;
+    for (QObject *component : ui::Application::instance().components()) {
+        auto *form = qobject_cast<report::TF_RPalletProducao *>(component);
+        if (!form) continue;
+        form->hide();
+        ui::Application::instance().release(form);
+    }
+}
+
 void LibExit()
 {
+    releaseReportWindows();
     release(F_PesquisaGlobal);
     release(F_PesquisaGlobal2);
     release(F_PesquisaGlobal5);

@@ -15,6 +15,8 @@
 
 namespace korva::lookup {
 
+TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
+
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent) : TF_Global_Form5(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5"));

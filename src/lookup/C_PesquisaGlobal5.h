@@ -71,4 +71,8 @@ private:
     pgStyle m_style = pgWordSearch;
 };
 
+// The library-wide instance every window's lookups use; the library creates it
+// at start-up and frees it in LibExit.
+extern TF_PesquisaGlobal5 *F_PesquisaGlobal5;
+
 } // namespace korva::lookup

@@ -738,7 +738,9 @@ void TestReporting::sampleReportListing()
     for (const auto &[id, pages] : palletPages) QVERIFY2(pages.size() == 1, qPrintable(id));
 
     // Rendered to PDF and PNG pages beside the test program, for a person to look at.
-    const QString dir = QStringLiteral(KORVA_REPORTING_OUT_DIR);
+    // One folder a platform: the off-screen and the X server runs go in parallel.
+    const QString dir = QStringLiteral(KORVA_REPORTING_OUT_DIR "/") + QGuiApplication::platformName();
+    QDir().mkpath(dir);
     const QString pdf = dir + QStringLiteral("/sample_report.pdf");
     QFile::remove(pdf);
     PdfDevice::write(doc, pdf);

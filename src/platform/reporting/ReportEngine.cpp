@@ -426,7 +426,7 @@ void Generator::run()
         }
         if (i + 1 < rows) p->next();
     }
-    if (rows > 0) printBand(r.summaryBand(), rows - 1);
+    if (rows > 0 || r.noDataBehavior == NoDataBehavior::BlankReport) printBand(r.summaryBand(), rows - 1);
     finishPage(rows > 0 ? rows - 1 : -1);
     sink.endDocument();
 }

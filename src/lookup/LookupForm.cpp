@@ -11,16 +11,6 @@
 
 namespace korva::lookup {
 
-WaitCursor::WaitCursor()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-WaitCursor::~WaitCursor()
-{
-    QApplication::restoreOverrideCursor();
-}
-
 // ---------------------------------------------------------------- LookupForm
 
 LookupForm::LookupForm(const QString &name, QSize clientSize, QWidget *parent) : TF_Global_Form5(parent)

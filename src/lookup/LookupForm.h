@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/WaitCursor.h"
 #include "controls/C_Global_Form5.h"
 #include "core/Variant.h"
 #include "lookup/LookupStatement.h"
@@ -13,14 +14,7 @@ namespace korva::ui { class DBGrid; class PopupMenu; class MenuItem; struct Grid
 
 namespace korva::lookup {
 
-// The hourglass for the length of an action, restored also when it fails.
-class WaitCursor {
-public:
-    WaitCursor();
-    ~WaitCursor();
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
+using ui::WaitCursor;
 
 // What every lookup dialog has: OK and Cancel on the tool bar, a query on
 // Data_Base with its data source, and the context menu PopupMenu1 with the

@@ -10,6 +10,8 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C "$build_dir" -j "$(nproc 2>/dev/null || echo 2)" korva-host rpalletproducao
 
 host="$build_dir/host/korva-host"
+# The plant's formats ("," decimals, dd/mm/yyyy) unless the caller chose others.
+export KORVA_LOCALE="${KORVA_LOCALE:-pt_BR}"
 db="${KORVA_DEMO_DB:-$build_dir/demo.db}"
 if [ ! -f "$db" ]; then
   "$host" seed "$db"

@@ -12,7 +12,6 @@
 #include "ui/RadioGroup.h"
 #include "ui/SpeedButton.h"
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -72,118 +71,72 @@ private:
 
 } // namespace
 
-QString ReportRun::usage()
+Subcommand ReportRun::reportCommand()
 {
-    return QStringLiteral(
-        "usage: korva-host report DB --pdf FILE [--company N] [--user NAME] [--empresa N]\n"
-        "          [--camara N] [--pallet N] [--endereco CODE] [--ordem-producao N]\n"
-        "          [--produto CODE] [--mix N] [--destino N] [--etiqueta CODE]\n"
-        "          [--data DD/MM/YYYY DD/MM/YYYY] [--tipo-data producao|embalagem]\n"
-        "          [--data-alocacao DD/MM/YYYY DD/MM/YYYY] [--data-abate DD/MM/YYYY DD/MM/YYYY]\n"
-        "          [--sem-data-embalagem] [--valida-palletizacao] [--sintetico] [--screenshot PNG]\n");
+    return {QStringLiteral("report"),
+            QStringLiteral("report DB --pdf FILE [--company N] [--user NAME] [--empresa N]\n"
+                           "      [--camara N] [--pallet N] [--endereco CODE] [--ordem-producao N]\n"
+                           "      [--produto CODE] [--mix N] [--destino N] [--etiqueta CODE]\n"
+                           "      [--data DD/MM/YYYY DD/MM/YYYY] [--tipo-data producao|embalagem]\n"
+                           "      [--data-alocacao DD/MM/YYYY DD/MM/YYYY] [--data-abate DD/MM/YYYY DD/MM/YYYY]\n"
+                           "      [--sem-data-embalagem] [--valida-palletizacao] [--sintetico] [--screenshot PNG]"),
+            QStringLiteral("Runs the report window without a person: sets the filters as a user would and writes\n"
+                           "the analytic (or synthetic) listing to a PDF file."),
+            true, &ReportRun::declare, [this](const CommandLine &line) { return run(read(line)); }};
 }
 
-bool ReportRun::parse(const QStringList &arguments, ReportRunOptions &o, QString &error)
+void ReportRun::declare(CommandLine &line)
 {
-    // The date ranges take two values each; QCommandLineParser reads the rest.
-    QStringList args{QStringLiteral("korva-host report")};
-    const std::pair<const char *, std::optional<ReportRunOptions::DateRange> *> ranges[] = {
-        {"--data", &o.data}, {"--data-alocacao", &o.dataAlocacao}, {"--data-abate", &o.dataAbate}};
-    for (int i = 0; i < arguments.size(); ++i) {
-        bool consumed = false;
-        for (const auto &[name, range] : ranges) {
-            if (arguments[i] != QLatin1String(name)) continue;
-            if (i + 2 >= arguments.size() || arguments[i + 1].startsWith(u"--") || arguments[i + 2].startsWith(u"--")) {
-                error = QStringLiteral("%1 needs two dates").arg(QLatin1String(name));
-                return false;
-            }
-            *range = ReportRunOptions::DateRange{arguments[i + 1], arguments[i + 2]};
-            i += 2;
-            consumed = true;
-        }
-        if (!consumed) args << arguments[i];
-    }
-
-    QCommandLineParser p;
-    p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption pdf(QStringLiteral("pdf"), QString(), QStringLiteral("FILE"));
-    const QCommandLineOption company(QStringLiteral("company"), QString(), QStringLiteral("N"));
-    const QCommandLineOption user(QStringLiteral("user"), QString(), QStringLiteral("NAME"));
-    const QCommandLineOption empresa(QStringLiteral("empresa"), QString(), QStringLiteral("N"));
-    const QCommandLineOption tipoData(QStringLiteral("tipo-data"), QString(), QStringLiteral("KIND"));
-    const QCommandLineOption semData(QStringLiteral("sem-data-embalagem"));
-    const QCommandLineOption valida(QStringLiteral("valida-palletizacao"));
-    const QCommandLineOption sintetico(QStringLiteral("sintetico"));
-    const QCommandLineOption screenshot(QStringLiteral("screenshot"), QString(), QStringLiteral("PNG"));
-    const std::pair<QCommandLineOption, std::optional<QString> *> codes[] = {
-        {QCommandLineOption(QStringLiteral("camara"), QString(), QStringLiteral("N")), &o.camara},
-        {QCommandLineOption(QStringLiteral("pallet"), QString(), QStringLiteral("N")), &o.pallet},
-        {QCommandLineOption(QStringLiteral("endereco"), QString(), QStringLiteral("CODE")), &o.endereco},
-        {QCommandLineOption(QStringLiteral("ordem-producao"), QString(), QStringLiteral("N")), &o.ordemProducao},
-        {QCommandLineOption(QStringLiteral("produto"), QString(), QStringLiteral("CODE")), &o.produto},
-        {QCommandLineOption(QStringLiteral("mix"), QString(), QStringLiteral("N")), &o.mix},
-        {QCommandLineOption(QStringLiteral("destino"), QString(), QStringLiteral("N")), &o.destino},
-        {QCommandLineOption(QStringLiteral("etiqueta"), QString(), QStringLiteral("CODE")), &o.etiqueta},
-    };
-    p.addOptions({pdf, company, user, empresa, tipoData, semData, valida, sintetico, screenshot});
-    for (const auto &[option, value] : codes) p.addOption(option);
-    if (!p.parse(args)) {
-        error = p.errorText();
-        return false;
-    }
-    const QStringList positional = p.positionalArguments();
-    if (positional.size() != 1) {
-        error = positional.isEmpty() ? QStringLiteral("report needs a database file")
-                                     : QStringLiteral("unexpected argument %1").arg(positional[1]);
-        return false;
-    }
-    o.database = positional[0];
-    o.pdf = p.value(pdf);
-    if (o.pdf.isEmpty()) {
-        error = QStringLiteral("report needs --pdf FILE");
-        return false;
-    }
-    auto number = [&](const QCommandLineOption &option, int &out) {
-        if (!p.isSet(option)) return true;
-        bool ok = false;
-        out = p.value(option).toInt(&ok);
-        if (!ok) error = QStringLiteral("--%1 needs a number").arg(option.names().first());
-        return ok;
-    };
-    if (!number(company, o.company)) return false;
-    if (p.isSet(empresa)) {
-        int n = 0;
-        if (!number(empresa, n)) return false;
-        o.empresa = n;
-    }
-    if (p.isSet(user)) o.user = p.value(user);
-    for (const auto &[option, value] : codes)
-        if (p.isSet(option)) *value = p.value(option);
-    if (p.isSet(tipoData)) {
-        const QString kind = p.value(tipoData);
-        if (kind != u"producao" && kind != u"embalagem") {
-            error = QStringLiteral("--tipo-data is producao or embalagem");
-            return false;
-        }
-        o.tipoEmbalagem = kind == u"embalagem";
-    }
-    o.semDataEmbalagem = p.isSet(semData);
-    o.validaPalletizacao = p.isSet(valida);
-    o.sintetico = p.isSet(sintetico);
-    o.screenshot = p.value(screenshot);
-    return true;
+    line.addOption({QStringLiteral("pdf")}, QStringLiteral("FILE"), QStringLiteral("the PDF file to write (required)"));
+    line.addOption({QStringLiteral("company")}, QStringLiteral("N"), QStringLiteral("the session's company (default 1)"));
+    line.addOption({QStringLiteral("user")}, QStringLiteral("NAME"), QStringLiteral("the session's user (default KORVA)"));
+    line.addOption({QStringLiteral("empresa")}, QStringLiteral("N"), QStringLiteral("company N of the window's list; 0 = all"));
+    const struct { const char *name, *value, *what; } codes[] = {
+        {"camara", "N", "cold chamber"}, {"pallet", "N", "pallet"}, {"endereco", "CODE", "warehouse address"},
+        {"ordem-producao", "N", "production order"}, {"produto", "CODE", "product"}, {"mix", "N", "product mix"},
+        {"destino", "N", "destination country"}, {"etiqueta", "CODE", "box label"}};
+    for (const auto &c : codes)
+        line.addOption({QString::fromLatin1(c.name)}, QString::fromLatin1(c.value),
+                       QStringLiteral("filter on the %1").arg(QString::fromLatin1(c.what)));
+    line.addPairOption(QStringLiteral("data"), QStringLiteral("DD/MM/YYYY"), QStringLiteral("DD/MM/YYYY"),
+                       QStringLiteral("production (or packing) date range"));
+    line.addOption({QStringLiteral("tipo-data")}, QStringLiteral("producao|embalagem"),
+                   QStringLiteral("which date --data filters on (default producao)"));
+    line.addPairOption(QStringLiteral("data-alocacao"), QStringLiteral("DD/MM/YYYY"), QStringLiteral("DD/MM/YYYY"),
+                       QStringLiteral("allocation date range"));
+    line.addPairOption(QStringLiteral("data-abate"), QStringLiteral("DD/MM/YYYY"), QStringLiteral("DD/MM/YYYY"),
+                       QStringLiteral("slaughter date range"));
+    line.addFlag({QStringLiteral("sem-data-embalagem")}, QStringLiteral("leave out the packing date column"));
+    line.addFlag({QStringLiteral("valida-palletizacao")},
+                 QStringLiteral("only product lines that validate palletisation at shipping"));
+    line.addFlag({QStringLiteral("sintetico")}, QStringLiteral("the synthetic listing instead of the analytic one"));
+    line.addOption({QStringLiteral("screenshot")}, QStringLiteral("PNG"),
+                   QStringLiteral("save a picture of the window with the filters set"));
 }
 
-int ReportRun::run(const QStringList &args)
+ReportRunOptions ReportRun::read(const CommandLine &line)
 {
-    ReportRunOptions options;
-    QString error;
-    if (!parse(args, options, error)) {
-        m_err << "korva-host: " << error << '\n' << usage();
-        m_err.flush();
-        return 2;
-    }
-    return run(options);
+    ReportRunOptions o;
+    o.database = line.arguments({QStringLiteral("DB")}).first();
+    o.pdf = line.value(QStringLiteral("pdf"), QString());
+    if (o.pdf.isEmpty()) throw CommandError::usage(QStringLiteral("report needs --pdf FILE"));
+    o.company = line.integer(QStringLiteral("company"), o.company);
+    o.user = line.value(QStringLiteral("user"), o.user);
+    if (line.isSet(QStringLiteral("empresa"))) o.empresa = line.integer(QStringLiteral("empresa"), 0, 0);
+    const std::pair<const char *, std::optional<QString> *> codes[] = {
+        {"camara", &o.camara},   {"pallet", &o.pallet},   {"endereco", &o.endereco},   {"ordem-producao", &o.ordemProducao},
+        {"produto", &o.produto}, {"mix", &o.mix},         {"destino", &o.destino},     {"etiqueta", &o.etiqueta}};
+    for (const auto &[name, value] : codes) *value = line.value(QString::fromLatin1(name));
+    o.data = line.pair(QStringLiteral("data"));
+    o.dataAlocacao = line.pair(QStringLiteral("data-alocacao"));
+    o.dataAbate = line.pair(QStringLiteral("data-abate"));
+    o.tipoEmbalagem = line.choice(QStringLiteral("tipo-data"), {QStringLiteral("producao"), QStringLiteral("embalagem")},
+                                  QStringLiteral("producao")) == u"embalagem";
+    o.semDataEmbalagem = line.isSet(QStringLiteral("sem-data-embalagem"));
+    o.validaPalletizacao = line.isSet(QStringLiteral("valida-palletizacao"));
+    o.sintetico = line.isSet(QStringLiteral("sintetico"));
+    o.screenshot = line.value(QStringLiteral("screenshot"), QString());
+    return o;
 }
 
 int ReportRun::run(const ReportRunOptions &o)
@@ -193,22 +146,18 @@ int ReportRun::run(const ReportRunOptions &o)
     try {
         conn = openHostSession(o.database, o.company, o.user, 1);
     } catch (const korva::Exception &e) {
-        m_err << "korva-host: " << e.message() << '\n';
-        m_err.flush();
-        return 1;
+        throw CommandError::failed(e.message());
     }
+    if (m_startWidgets) m_startWidgets();
 
     // The finished PDF replaces FILE only when it is complete.
     const QFileInfo target(o.pdf);
     QTemporaryFile partial(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!partial.open()) {
-        m_err << "korva-host: cannot write in " << QDir::toNativeSeparators(target.absolutePath()) << '\n';
-        m_err.flush();
-        return 1;
-    }
+    if (!partial.open())
+        throw CommandError::failed(QStringLiteral("cannot write in %1").arg(QDir::toNativeSeparators(target.absolutePath())));
     partial.close();
 
-    int status = 0;
+    std::optional<CommandError> failure;
     library::Startup();
     try {
         library::DBSync(static_cast<db::Connection *>(conn.get()));
@@ -223,11 +172,7 @@ int ReportRun::run(const ReportRunOptions &o)
                 list->setCurrentIndex(i);
                 if (list->keyValue().toInt() == *o.empresa) index = i;
             }
-            if (index < 0) {
-                m_err << "korva-host: company " << *o.empresa << " is not in the report window's list\n";
-                status = 2;
-                throw Stopped{};
-            }
+            if (index < 0) throw CommandError::usage(QStringLiteral("company %1 is not in the report window's list").arg(*o.empresa));
         }
         auto code = [&](const std::optional<QString> &value, QCheckBox *box, QWidget *field) {
             if (!value) return;
@@ -265,25 +210,24 @@ int ReportRun::run(const ReportRunOptions &o)
         form.B_Visualiza->Click();
         if (!QFileInfo(partial.fileName()).size()) throw Stopped{};
         QFile::remove(o.pdf);
-        if (!QFile::rename(partial.fileName(), o.pdf)) {
-            m_err << "korva-host: cannot write " << o.pdf << '\n';
-            status = 1;
-        } else {
-            m_out << "pdf: " << o.pdf << '\n';
-        }
+        if (!QFile::rename(partial.fileName(), o.pdf)) throw CommandError::failed(QStringLiteral("cannot write %1").arg(o.pdf));
+        m_out << "pdf: " << o.pdf << '\n';
+    } catch (const CommandError &e) {
+        failure = e;
     } catch (const Stopped &) {
-        if (status == 0) status = 1;
+        failure = CommandError::failed(QStringLiteral("the report was not written"));
     } catch (const EAbort &) {
-        status = 1;   // a warning stopped the run; it has been printed
+        // a warning stopped the run; it has been printed
+        failure = CommandError::failed(QStringLiteral("the report was not written"));
     } catch (...) {
         // Shown as the error dialog would show it (printed when unattended).
         ui::Application::instance().handleException(std::current_exception());
-        status = 1;
+        failure = CommandError::failed(QStringLiteral("the report was not written"));
     }
     library::LibExit();
     m_out.flush();
-    m_err.flush();
-    return status;
+    if (failure) throw *failure;
+    return Ok;
 }
 
 } // namespace korva::host

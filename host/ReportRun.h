@@ -1,6 +1,8 @@
 #pragma once
+#include "HostCommands.h"
 #include <QString>
 #include <QTextStream>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -32,19 +34,23 @@ struct ReportRunOptions {
 
 class ReportRun {
 public:
-    ReportRun(QTextStream &out, QTextStream &err) : m_out(out), m_err(err) {}
-    static QString usage();
-    // The arguments after "report"; false with the reason when they are wrong.
-    static bool parse(const QStringList &args, ReportRunOptions &options, QString &error);
-    // Parses and runs: 0 written, 1 failed, 2 bad arguments.
-    int run(const QStringList &args);
-    // 0 written; 1 the run failed or a warning stopped it (no file is left);
-    // 2 bad arguments (an --empresa not in the window's list).
+    // startWidgets creates the QApplication once the arguments are read.
+    ReportRun(QTextStream &out, std::function<void()> startWidgets)
+        : m_out(out), m_startWidgets(std::move(startWidgets)) {}
+    Q_DISABLE_COPY_MOVE(ReportRun)   // its subcommand holds this
+
+    // "korva-host report", run by this object.
+    Subcommand reportCommand();
+    static void declare(CommandLine &line);
+    static ReportRunOptions read(const CommandLine &line);
+    // 0 written; throws CommandError: failed (1) when the run failed or a
+    // warning stopped it, no file being left; bad arguments (2) for an
+    // --empresa not in the window's list.
     int run(const ReportRunOptions &options);
 
 private:
     QTextStream &m_out;
-    QTextStream &m_err;
+    std::function<void()> m_startWidgets;
 };
 
 } // namespace korva::host

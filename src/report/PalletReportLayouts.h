@@ -1,5 +1,4 @@
 #pragma once
-// Placeholder until the listings land: the two layouts with their names.
 #include "reporting/DataPipeline.h"
 #include "reporting/ReportLayout.h"
 #include <QImage>
@@ -7,27 +6,52 @@
 
 namespace korva::report {
 
+// The two listings of the production pallet report and their print-time
+// rules: ppRelatorioAna, one line per box, and ppRelatorioSint, one line per
+// pallet, product and sales order. Both read the report query through the
+// window's pipeline pp_Relatorio; the window sets the captions of the date
+// labels (ppLabel23, ppLabel40) by name and supplies what the rules read.
 class PalletReportLayouts {
 public:
-    explicit PalletReportLayouts(reporting::DataPipeline &pipeline)
-    {
-        ppRelatorioAna.name = QStringLiteral("ppRelatorioAna");
-        ppRelatorioSint.name = QStringLiteral("ppRelatorioSint");
-        for (reporting::ReportLayout *r : {&ppRelatorioAna, &ppRelatorioSint}) {
-            r->setDataPipeline(&pipeline);
-            r->detail().height = 4;
-            r->detail().addDataText(QStringLiteral("id"), QStringLiteral("ID_PALLET"), 0, 0, 20);
-        }
-        ppRelatorioAna.pageHeader().addLabel(QStringLiteral("ppLabel23"), QStringLiteral("Data de Produção:"), 100, 0);
-        ppRelatorioSint.pageHeader().addLabel(QStringLiteral("ppLabel40"), QStringLiteral("Data de Produção:"), 100, 0);
-        ppRelatorioAna.pageHeader().height = 10;
-        ppRelatorioSint.pageHeader().height = 10;
-    }
+    explicit PalletReportLayouts(reporting::DataPipeline &pp_Relatorio);
+    PalletReportLayouts(const PalletReportLayouts &) = delete;
+    PalletReportLayouts &operator=(const PalletReportLayouts &) = delete;
+
     reporting::ReportLayout ppRelatorioAna;
     reporting::ReportLayout ppRelatorioSint;
+
+    // The filter check boxes the footers follow (cbCamara, cbPallet,
+    // cbProduto); unset reads as unticked.
     std::function<bool()> chamberTicked, palletTicked, productTicked;
+    // The current company's logo, a null image when it has none; may throw.
+    // Defaults to BuscaLogotipoEmpresa.
     std::function<QImage()> companyLogo;
-    void setPackingDateShown(bool) {}
+
+    // The packing-date option, on both layouts: the packing-date column and
+    // heading shown or hidden, and the analytic traceability column at its
+    // design place or moved left into the room the hidden column leaves.
+    void setPackingDateShown(bool shown);
+
+    // Before-print handlers, bound to the layouts and footers of their names.
+    void ppRelatorioAnaBeforePrint(reporting::ReportLayout &Sender);
+    void ppRelatorioSintBeforePrint(reporting::ReportLayout &Sender);
+    void ppRodapeCamaraAnaBeforePrint(reporting::Band &Sender);
+    void ppRodapePalletAnaBeforePrint(reporting::Band &Sender);
+    void ppRodapeProdutoAnaBeforePrint(reporting::Band &Sender);
+    void ppRodapeCamaraSintBeforePrint(reporting::Band &Sender);
+    void ppRodapePalletSintBeforePrint(reporting::Band &Sender);
+
+    // Left edge of the traceability column with and without the packing date.
+    static constexpr double kRastreabilidadeLeft = 54.24;
+    static constexpr double kRastreabilidadeLeftSemEmbalagem = 40.64;
+
+private:
+    void buildAnalitico();
+    void buildSintetico();
+    // Fetches the logo into the image once for the life of the layouts.
+    void loadLogo(reporting::Image *logo);
+
+    reporting::DataPipeline &m_pipeline;
 };
 
 } // namespace korva::report

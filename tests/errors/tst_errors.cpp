@@ -1,6 +1,7 @@
 // The error dialog and the accounting inconsistency listing, driven on the
 // real windows over the embedded server on a temporary database.
 #include "ErrorsFixture.h"
+#include "ReadBack.h"
 #include "TestSupport.h"
 #include "core/Exceptions.h"
 #include "db/StatementLog.h"
@@ -416,7 +417,7 @@ void TestErrors::listingHeaderAndPrintedReport()
     QCOMPARE(printer->records[0].kind, QStringLiteral("print"));
     QCOMPARE(listing.pplbEmpresa->text, name);
 
-    const QString text = testing::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), printer->file, QStringLiteral("-")});
+    const QString text = testing::runReader(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), printer->file, QStringLiteral("-")});
     QStringList expected{"Relação Inconsistências Contabilização", "Empresa:", name, "Período:", "05/03/2024 a 05/03/2024",
                          "Empresa", "Data", "Chave", "Espécie", "Documento", "Descrição",
                          "04/03/2024", "12", "Cheque", "CH-5", "Centro de custo inativo",

@@ -116,15 +116,27 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".r.pdf*")}, QDir::Files | QDir::Hidden).size(), 0);
     }
 
+    void grandTotalCountsTheBoxes_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("company");   // the condition on the box's warehouse
+        // The window opens on the session's company (1): boxes of its warehouses
+        // and of warehouses without a company. "<Todas>" takes every box.
+        QTest::newRow("session company") << QStringList{} << "nvl(al.codigo_empresa, 1) = 1";
+        QTest::newRow("all companies") << QStringList{"--empresa", "0"} << "1 = 1";
+    }
     void grandTotalCountsTheBoxes()
     {
+        QFETCH(QStringList, options);
+        QFETCH(QString, company);
         const QString pdf = dir.filePath(QStringLiteral("total.pdf"));
-        QCOMPARE(korvaHost({QStringLiteral("report"), db, QStringLiteral("--pdf"), pdf}).status, 0);
+        QCOMPARE(korvaHost(QStringList{QStringLiteral("report"), db, QStringLiteral("--pdf"), pdf} + options).status, 0);
         // Boxes on pallets, neither shipped nor cancelled, whose order item has a product.
         const QString boxes = scalar(QStringLiteral(
-            "select count(*) from korva_pcp.lote_entrada l, korva_pcp.item_tabela_pcp i "
+            "select count(*) from korva_pcp.lote_entrada l, korva_pcp.item_tabela_pcp i, korva_mat.almoxarifado al "
             "where l.id_item_tabela_pcp = i.id_item_tabela_pcp and l.id_pallet is not null "
-            "and l.expedido = 0 and l.cancelado = 0 and i.sequencial_produto is not null"));
+            "and l.codigo_almoxarifado = al.codigo_almoxarifado(+) and %1 "
+            "and l.expedido = 0 and l.cancelado = 0 and i.sequencial_produto is not null").arg(company));
         QCOMPARE(valuesAfter(pdfText(pdf), QStringLiteral("Total Geral de caixas:")), QStringList{boxes});
     }
 

@@ -3,7 +3,6 @@
 #include "ui/DialogService.h"
 #include <QApplication>
 #include <QPrinter>
-#include <QProcess>
 #include <QTest>
 #include <QWidget>
 
@@ -42,29 +41,5 @@ public:
         return true;
     }
 };
-
-// Runs a tool (pdftotext, pdfinfo, ...) and returns its output, or a text
-// saying it failed.
-inline QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The first of the texts not found in the haystack in this order; empty when
-// all are there.
-inline QString missingInOrder(const QString &haystack, const QStringList &texts)
-{
-    qsizetype from = 0;
-    for (const QString &t : texts) {
-        const qsizetype at = haystack.indexOf(t, from);
-        if (at < 0) return t;
-        from = at + t.size();
-    }
-    return QString();
-}
 
 } // namespace korva::testing

@@ -58,6 +58,7 @@ struct Node {
     std::vector<OrderItem> overOrder;
     std::unique_ptr<Select> sub;
     int begin = 0, end = 0;       // source span
+    int height = 1;               // levels of expression below and including this node
 
     explicit Node(Kind k) : kind(k) {}
 };

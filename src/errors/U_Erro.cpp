@@ -4,6 +4,7 @@
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "session/U_Library.h"
 #include "ui/Application.h"
+#include "ui/DialogService.h"
 #include "ui/Look.h"
 #include "ui/PopupMenu.h"
 #include "ui/SpeedButton.h"
@@ -142,7 +143,7 @@ void TF_Erro::Translate(const std::exception &E)
         return;
     }
     if (texto.contains(QLatin1String("CTB_ONLINE")) && !m_accounting) {
-        const QStringList falhas = ProcessaInconsistencias();
+        const QStringList falhas = ProcessaInconsistencias(texto);
         if (falhas.isEmpty()) return;
         sMensagemTecnica = (QStringList{texto} + falhas).join(kCrLf);
         Exibe(texto);
@@ -170,7 +171,7 @@ QString TF_Erro::MensagemErro(const QString &texto)
     return q->fieldByName(QStringLiteral("mensagem")).asString();
 }
 
-QStringList TF_Erro::ProcessaInconsistencias()
+QStringList TF_Erro::ProcessaInconsistencias(const QString &texto)
 {
     QStringList falhas;
     auto tenta = [&falhas](auto &&passo) {
@@ -190,12 +191,14 @@ QStringList TF_Erro::ProcessaInconsistencias()
                       QStringLiteral("END;")});
     });
     if (gravou) {
-        tenta([] {
+        tenta([this, &texto] {
             auto *listagem = new TF_ProcessarContabilizacaoInconsistencia();
             Released liberada(listagem);
             listagem->Q_Inconsistencia->close();
             listagem->Q_Inconsistencia->open();
-            if (!listagem->Q_Inconsistencia->isEmpty()) listagem->ShowModal();
+            if (listagem->Q_Inconsistencia->isEmpty()) return;
+            if (m_unattended) ui::DialogService::instance().error(unifyLineBreaks(texto), this);
+            else listagem->ShowModal();
         });
     }
     // Always: the server's state is reset and the table emptied.
@@ -210,7 +213,8 @@ void TF_Erro::Exibe(const QString &mensagem)
 {
     Memo1->setPlainText(unifyLineBreaks(mensagem));
     const QScopedValueRollback<bool> showing(m_showing, true);
-    ShowModal();
+    if (m_unattended) ui::DialogService::instance().error(Memo1->toPlainText(), this);
+    else ShowModal();
 }
 
 } // namespace korva::errors

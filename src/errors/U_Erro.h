@@ -46,17 +46,25 @@ public:
     // What "Copiar informações técnicas" puts on the clipboard.
     QString InformacoesTecnicas() const;
 
+    // Unattended runs: nothing waits for a person. The message goes to the
+    // dialog service as an error box (which prints and answers it), and an
+    // accounting error with inconsistencies reports its own text that way
+    // instead of showing the listing.
+    void setUnattended(bool on) { m_unattended = on; }
+    bool isUnattended() const { return m_unattended; }
+
 protected:
     void FormShow() override;
 
 private:
     QString MensagemErro(const QString &texto);
     // The accounting steps; returns the texts of those that failed.
-    QStringList ProcessaInconsistencias();
+    QStringList ProcessaInconsistencias(const QString &texto);
     void Exibe(const QString &mensagem);
 
     bool m_showing = false;
     bool m_accounting = false;
+    bool m_unattended = false;
 };
 
 } // namespace korva::errors

@@ -48,16 +48,17 @@ void release(T *&reference)
 }
 
 // Unattended runs (KORVA_DIALOGS=stdout): every message box is written to
-// standard output and answered with its default button.
-void installUnattendedDialogs()
+// standard output and answered with its default button. Returns whether the run is unattended.
+bool installUnattendedDialogs()
 {
-    if (qEnvironmentVariable("KORVA_DIALOGS") != u"stdout") return;
+    if (qEnvironmentVariable("KORVA_DIALOGS") != u"stdout") return false;
     auto responder = std::make_shared<ui::ScriptedResponder>();
     responder->onDialog = [](const ui::DialogRecord &r) {
         std::printf("dialog: %s: %s\n", qUtf8Printable(r.kind), qUtf8Printable(r.text));
         std::fflush(stdout);
     };
     ui::DialogService::instance().setResponder(responder);
+    return true;
 }
 
 // Support runs (KORVA_RAISE=TEXT, korva-host open --raise): the report
@@ -79,13 +80,16 @@ void raiseOnFirstEvent(report::TF_RPalletProducao *form)
 void Startup()
 {
     ui::Application::ensureQtApplication();
-    installUnattendedDialogs();
+    const bool unattended = installUnattendedDialogs();
     ui::InitRegistry::instance().runInitialization();
     F_PesquisaGlobal = create<lookup::TF_PesquisaGlobal>();
     F_PesquisaGlobal2 = create<lookup::TF_PesquisaGlobal2>();
     F_PesquisaGlobal5 = create<lookup::TF_PesquisaGlobal5>();
     F_PesquisaGlobal5Report = create<lookup::TF_PesquisaGlobal5Report>();
     F_Erro = create<errors::TF_Erro>();
+    // The error dialog does not wait either; a support run that raises an
+    // error (KORVA_RAISE) shows it, as the host captures what the handler opens.
+    F_Erro->setUnattended(unattended && qEnvironmentVariable("KORVA_RAISE").isEmpty());
     DataModule_Library = create<session::TDataModule_Library>();
     FormatSettings::global().shortDateFormat = QStringLiteral("dd/mm/yyyy");
 }

@@ -123,6 +123,7 @@ private slots:
     void errorInsideTheListing();
     void listingHeaderAndPrintedReport_data();
     void listingHeaderAndPrintedReport();
+    void unattendedRunsDoNotWait();
 };
 
 void TestErrors::dialogAsDefined()
@@ -428,6 +429,22 @@ void TestErrors::listingHeaderAndPrintedReport()
     const QString missing = testing::missingInOrder(text, expected);
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("missing in order: ") + missing + QStringLiteral("\n") + text));
     QVERIFY(!text.contains(testing::longDescription()));   // wrapped, not one line
+}
+
+// Unattended: no window waits; the message goes to the dialog service, and an
+// accounting error with inconsistencies reports its own text there.
+void TestErrors::unattendedRunsDoNotWait()
+{
+    addRows();
+    dlg->setUnattended(true);
+    dlg->Translate(EDatabaseError(QStringLiteral("ORA-01722: invalid number")));
+    dlg->Translate(EDatabaseError(kCtb));
+    QVERIFY(windows->shown.isEmpty());
+    QStringList boxes;
+    for (const ui::DialogRecord &r : dialogs->records) boxes << r.kind + QStringLiteral(": ") + r.text;
+    QCOMPARE(boxes, QStringList({QStringLiteral("error: Número inválido."), QStringLiteral("error: ") + kCtb}));
+    QCOMPARE(sqlSent().count(kZera), 1);
+    QCOMPARE(fx->count(QStringLiteral("korva_fis.inconsistencia_contabilizacao")), 0);
 }
 
 QTEST_MAIN(TestErrors)

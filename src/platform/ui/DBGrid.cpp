@@ -510,12 +510,15 @@ int DBGrid::footerHeight() const
 // let the last rows scroll into the part above it.
 void DBGrid::updateGeometries()
 {
+    QScrollBar *bar = verticalScrollBar();
+    const int position = bar->value();   // the table view clamps it to its own, shorter range
     QTableView::updateGeometries();
     const int h = footerHeight();
     if (h == 0) return;
     const int room = std::max(0, viewport()->height() - h);
-    verticalScrollBar()->setPageStep(room);
-    verticalScrollBar()->setRange(0, std::max(0, verticalHeader()->length() - room));
+    bar->setPageStep(room);
+    bar->setRange(0, std::max(0, verticalHeader()->length() - room));
+    if (position > bar->value()) bar->setValue(std::min(position, bar->maximum()));
     const QRect area = viewport()->geometry();
     m_footer->setGeometry(area.left(), area.bottom() + 1 - h, area.width(), h);
     m_footer->raise();

@@ -276,7 +276,7 @@ struct OracleConnection::Impl {
         }
         const QString &p = step.procedure;
         if (session.isDropped(p))
-            raise(QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00201: identifier '%1' must be declared").arg(p));
+            raisePls(1, 7, 201, {p});
         auto arity = [&](std::size_t n) {
             if (values.size() != n) raisePls(1, 7, 306, {p.section(QLatin1Char('.'), -1)});
         };
@@ -310,7 +310,7 @@ struct OracleConnection::Impl {
     void dropPackage(const QString &name)
     {
         if (!ServerSession::packages().contains(name) || session.droppedPackages.contains(name))
-            raise(QStringLiteral("ORA-04043: object %1 does not exist").arg(name));
+            raiseOra(4043, {name});
         session.droppedPackages.insert(name);
     }
 

@@ -466,8 +466,7 @@ void fUser(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &) { 
 void requirePackage(const ServerSession &ss, const QString &function)
 {
     if (ss.isDropped(function))
-        oraError(904, QLatin1Char('"') + function.split(QLatin1Char('.')).join(QStringLiteral("\".\"")) +
-                          QStringLiteral("\": invalid identifier"));
+        raiseInvalidIdentifier(function.split(QLatin1Char('.')).join(QStringLiteral("\".\"")));
 }
 
 void fGetEmpresa(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &)

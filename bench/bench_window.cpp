@@ -128,11 +128,6 @@ int runCase(int argc, char **argv, int boxes, bool analytic)
             host::ReportRun run(out, {});
             run.run(o);
         }
-        state.PauseTiming();
-        phases = timePhases(boxes, analytic, dir.filePath(QStringLiteral("phases.pdf")));
-        state.ResumeTiming();
-        state.counters["rows"] = phases.rows;
-        state.counters["rows_per_s"] = benchmark::Counter(phases.rows, benchmark::Counter::kIsRate);
     })->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
     // Captures the end-to-end time for the summary line the parent reads.
@@ -146,6 +141,8 @@ int runCase(int argc, char **argv, int boxes, bool analytic)
     } reporter;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The phases apart, after the timed run, on the same data.
+    phases = timePhases(boxes, analytic, dir.filePath(QStringLiteral("phases.pdf")));
     const double parts = phases.query + phases.generation + phases.pdf;
     std::printf("result: %s boxes=%d rows=%d total_s=%.3f rows_per_s=%.0f query=%.0f%% generation=%.0f%% pdf=%.0f%% "
                 "peak_rss_mb=%.0f\n",

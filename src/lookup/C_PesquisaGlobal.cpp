@@ -99,7 +99,7 @@ void TF_PesquisaGlobal::FormShow()
         Word_Search->setFocus();
         setWordSearchParameter();
     }
-    WaitCursor wait;
+    ui::WaitCursor wait;
     Query->close();
     Query->open();
 }
@@ -119,7 +119,7 @@ void TF_PesquisaGlobal::setWordSearchParameter()
 void TF_PesquisaGlobal::B_PesquisaClick(QObject *)
 {
     setWordSearchParameter();
-    WaitCursor wait;
+    ui::WaitCursor wait;
     Query->close();
     Query->open();
 }
@@ -132,7 +132,7 @@ void TF_PesquisaGlobal::Pesquisar2Click(QObject *sender)
 
 void OrdenaColunaGrade(ui::DBGrid *grid, const ui::GridColumn &column)
 {
-    WaitCursor wait;
+    ui::WaitCursor wait;
     db::Query *query = grid ? grid->query() : nullptr;
     if (!query || !column.field) return;
     const QStringList before = query->sql();

@@ -140,7 +140,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     Query->setAfterOpen([this](db::Query &) { QueryAfterOpen(); });
     cxGrid1 = createGrid(QStringLiteral("cxGrid1"));
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    cxGrid1->setTitleAlignment(Qt::AlignCenter);
     QPalette pal = cxGrid1->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
         pal.setColor(group, QPalette::Highlight, kSelectedRow);

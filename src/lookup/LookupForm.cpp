@@ -98,7 +98,7 @@ void LookupForm::B_CancelaClick(QObject *)
 
 void LookupForm::reopen(const QStringList &lines)
 {
-    WaitCursor wait;
+    ui::WaitCursor wait;
     Query->close();
     Query->setSql(lines);
     Query->open();

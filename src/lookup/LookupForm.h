@@ -1,9 +1,9 @@
 #pragma once
-#include "ui/WaitCursor.h"
 #include "controls/C_Global_Form5.h"
 #include "core/Variant.h"
 #include "lookup/LookupStatement.h"
 #include "ui/Focus.h"
+#include "ui/WaitCursor.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -13,8 +13,6 @@ namespace korva::db { class Query; class DataSource; }
 namespace korva::ui { class DBGrid; class PopupMenu; class MenuItem; struct GridColumn; }
 
 namespace korva::lookup {
-
-using ui::WaitCursor;
 
 // What every lookup dialog has: OK and Cancel on the tool bar, a query on
 // Data_Base with its data source, and the context menu PopupMenu1 with the

@@ -1,11 +1,11 @@
 #include "ExportFixture.h"
+#include "ReadBack.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 #include <csignal>
 #include <sys/resource.h>
@@ -101,14 +101,13 @@ QString python3()
 
 QList<XlsxSheet> readXlsx(const QString &path)
 {
-    QProcess p;
-    p.start(python3(), {QStringLiteral("-c"), QString::fromUtf8(kReader), path});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        qWarning("openpyxl could not read %s: %s", qPrintable(path), p.readAllStandardError().constData());
+    const QString out = runReader(python3(), {QStringLiteral("-c"), QString::fromUtf8(kReader), path});
+    if (out.startsWith(QLatin1Char('<'))) {
+        qWarning("openpyxl could not read %s: %s", qPrintable(path), qPrintable(out));
         return {};
     }
     QList<XlsxSheet> sheets;
-    for (const QJsonValue &s : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+    for (const QJsonValue &s : QJsonDocument::fromJson(out.toUtf8()).array()) {
         XlsxSheet sheet;
         sheet.name = s[QStringLiteral("name")].toString();
         for (const QJsonValue &row : s[QStringLiteral("rows")].toArray()) {
@@ -125,10 +124,7 @@ QList<XlsxSheet> readXlsx(const QString &path)
 
 QString pdfText(const QString &path)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return runReader(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
 }
 
 QStringList filesIn(const QString &dir)

@@ -625,6 +625,7 @@ void TestUi::gridFooterCountsRows()
     q->open();
     QCOMPARE(grid->footer()->text(QStringLiteral("ID")), QStringLiteral("Total:2.187"));
     const int last = grid->model()->rowCount() - 1;
+    QApplication::processEvents();   // the view lays its rows out again
     const int room = grid->viewport()->height() - grid->footer()->height();
     QScrollBar *bar = grid->verticalScrollBar();
     bar->setValue(bar->maximum());

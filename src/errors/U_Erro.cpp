@@ -1,5 +1,4 @@
 #include "errors/U_Erro.h"
-#include "ui/DialogService.h"
 #include "core/Exceptions.h"
 #include "db/Query.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
@@ -210,12 +209,6 @@ QStringList TF_Erro::ProcessaInconsistencias()
 void TF_Erro::Exibe(const QString &mensagem)
 {
     Memo1->setPlainText(unifyLineBreaks(mensagem));
-    // Unattended runs (korva-host report, open --screenshot) have nobody to
-    // close the dialog: the message goes to the dialog service, which prints it.
-    if (qEnvironmentVariable("KORVA_DIALOGS") == u"stdout") {
-        ui::DialogService::instance().error(Memo1->toPlainText(), this);
-        return;
-    }
     const QScopedValueRollback<bool> showing(m_showing, true);
     ShowModal();
 }

@@ -2,6 +2,7 @@
 #include "HostSession.h"
 #include "controls/NumEdit.h"
 #include "core/Exceptions.h"
+#include "errors/U_Erro.h"
 #include "library/Library.h"
 #include "oracle/OracleConnection.h"
 #include "report/U_RPalletProducao.h"
@@ -219,9 +220,16 @@ int ReportRun::run(const ReportRunOptions &o)
     } catch (const EAbort &) {
         // a warning stopped the run; it has been printed
         failure = CommandError::failed(QStringLiteral("the report was not written"));
-    } catch (...) {
-        // Shown as the error dialog would show it (printed when unattended).
-        ui::Application::instance().handleException(std::current_exception());
+    } catch (const std::exception &e) {
+        // Printed as the error dialog words it; nobody is there to close a dialog.
+        const auto *k = dynamic_cast<const korva::Exception *>(&e);
+        QString text = k ? k->message() : QString::fromUtf8(e.what());
+        try {
+            if (library::F_Erro) text = library::F_Erro->MensagemErro(text);
+        } catch (const std::exception &) {
+            // the server cannot word it: the raw text
+        }
+        m_out << "dialog: error: " << text << '\n';
         failure = CommandError::failed(QStringLiteral("the report was not written"));
     }
     library::LibExit();

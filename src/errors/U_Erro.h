@@ -56,8 +56,11 @@ public:
 protected:
     void FormShow() override;
 
-private:
+public:
+    // The server's wording of an error text (korva.pkg_erro.mensagem_erro).
     QString MensagemErro(const QString &texto);
+
+private:
     // The accounting steps; returns the texts of those that failed.
     QStringList ProcessaInconsistencias(const QString &texto);
     void Exibe(const QString &mensagem);

@@ -53,12 +53,11 @@ public:
     void setUnattended(bool on) { m_unattended = on; }
     bool isUnattended() const { return m_unattended; }
 
+    // The server's wording of an error text (korva.pkg_erro.mensagem_erro); raises when the server cannot give it.
+    QString MensagemErro(const QString &texto);
+
 protected:
     void FormShow() override;
-
-public:
-    // The server's wording of an error text (korva.pkg_erro.mensagem_erro).
-    QString MensagemErro(const QString &texto);
 
 private:
     // The accounting steps; returns the texts of those that failed.

@@ -63,6 +63,25 @@ ui::SpeedButton *bigButton(const QString &name, const QString &caption, const QS
     return b;
 }
 
+// The zoom selector's items in order, each with the zoom it applies: a
+// setting, or a percentage when one is given.
+struct ZoomItem {
+    const char *caption;
+    reporting::PageViewer::ZoomSetting setting;
+    int percentage;
+};
+constexpr ZoomItem kZooms[] = {
+    {"Largura da Página", reporting::PageViewer::ZoomSetting::PageWidth, 0},
+    {"Página Inteira", reporting::PageViewer::ZoomSetting::WholePage, 0},
+    {"Tamanho Normal", reporting::PageViewer::ZoomSetting::Percentage, 100},
+    {"10%", reporting::PageViewer::ZoomSetting::Percentage, 10},
+    {"25%", reporting::PageViewer::ZoomSetting::Percentage, 25},
+    {"50%", reporting::PageViewer::ZoomSetting::Percentage, 50},
+    {"75%", reporting::PageViewer::ZoomSetting::Percentage, 75},
+    {"100%", reporting::PageViewer::ZoomSetting::Percentage, 100},
+    {"150%", reporting::PageViewer::ZoomSetting::Percentage, 150},
+};
+
 } // namespace
 
 TF_Preview::TF_Preview(QWidget *owner) : ui::Form(owner)
@@ -147,9 +166,7 @@ TF_Preview::TF_Preview(QWidget *owner) : ui::Form(owner)
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setFixedWidth(124);
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
-    AdrockComboBox1->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
-                               QStringLiteral("Tamanho Normal"), QStringLiteral("10%"), QStringLiteral("25%"),
-                               QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%")});
+    for (const ZoomItem &zoom : kZooms) AdrockComboBox1->addItem(QString::fromUtf8(zoom.caption));
     p3->addWidget(AdrockComboBox1);
     p4->addWidget(Panel3);
     bar->addWidget(Panel4);
@@ -326,17 +343,12 @@ void TF_Preview::SpeedButton6Click(QObject *) { ppViewer1->lastPage(); }
 
 void TF_Preview::AdrockComboBox1Change(QObject *)
 {
-    using Zoom = reporting::PageViewer::ZoomSetting;
-    const QString text = AdrockComboBox1->currentText();
-    if (text == AdrockComboBox1->itemText(0)) ppViewer1->setZoomSetting(Zoom::PageWidth);
-    else if (text == AdrockComboBox1->itemText(1)) ppViewer1->setZoomSetting(Zoom::WholePage);
-    else if (text == AdrockComboBox1->itemText(2)) ppViewer1->setZoomPercentage(100);
-    else if (text == AdrockComboBox1->itemText(3)) ppViewer1->setZoomPercentage(10);
-    else if (text == AdrockComboBox1->itemText(4)) ppViewer1->setZoomPercentage(25);
-    else if (text == AdrockComboBox1->itemText(5)) ppViewer1->setZoomPercentage(50);
-    else if (text == AdrockComboBox1->itemText(6)) ppViewer1->setZoomPercentage(75);
-    else if (text == AdrockComboBox1->itemText(7)) ppViewer1->setZoomPercentage(100);
-    else if (text == AdrockComboBox1->itemText(8)) ppViewer1->setZoomPercentage(150);
+    const int index = AdrockComboBox1->currentIndex();
+    if (index >= 0 && index < int(std::size(kZooms))) {
+        const ZoomItem &zoom = kZooms[index];
+        if (zoom.percentage > 0) ppViewer1->setZoomPercentage(zoom.percentage);
+        else ppViewer1->setZoomSetting(zoom.setting);
+    }
     NumEdit1->setFocus(Qt::OtherFocusReason);
 }
 
@@ -346,7 +358,5 @@ void TF_Preview::Imprime1Click(QObject *) { B_Imprime->Click(); }
 void TF_Preview::Irparapgina1Click(QObject *) { NumEdit1->setFocus(Qt::OtherFocusReason); }
 void TF_Preview::Zoom1Click(QObject *) { AdrockComboBox1->setFocus(Qt::OtherFocusReason); }
 void TF_Preview::Sair1Click(QObject *) { B_Sair->Click(); }
-void TF_Preview::SpeedButton1Click(QObject *) { ppViewer1->print(); }
-void TF_Preview::SpeedButton2Click(QObject *) { close(); }
 
 } // namespace korva

@@ -71,8 +71,6 @@ public:
     void Irparapgina1Click(QObject *Sender);
     void Zoom1Click(QObject *Sender);
     void Sair1Click(QObject *Sender);
-    void SpeedButton1Click(QObject *Sender);
-    void SpeedButton2Click(QObject *Sender);
 
 protected:
     void FormShow() override;

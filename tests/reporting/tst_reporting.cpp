@@ -14,13 +14,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include "TestSupport.h"
+#include "ReadBack.h"
 #include <QTest>
 #include <QTimer>
 #include <optional>
@@ -77,27 +77,9 @@ QString besides(const ReportDocument &doc, const QString &anchor, const QString 
     return QStringLiteral("<anchor missing>");
 }
 
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// Checks that the texts appear in the haystack in this order.
-QString missingInOrder(const QString &haystack, const QStringList &texts)
-{
-    qsizetype from = 0;
-    for (const QString &t : texts) {
-        const qsizetype at = haystack.indexOf(t, from);
-        if (at < 0) return t;
-        from = at + t.size();
-    }
-    return QString();
-}
-
 using korva::testing::FilePrintResponder;
+using korva::testing::missingInOrder;
+using korva::testing::runReader;
 
 } // namespace
 
@@ -178,6 +160,7 @@ private slots:
     void deviceTypeNames();
 
     void sampleReportListing();
+    void interleavedGenerationsOfOneLayout();
     void pdfTextAndFonts();
     void pdfDeviceRefusesUnwritableFile();
     void printerDeviceCancelled();
@@ -404,19 +387,21 @@ void TestReporting::memoStretchesBand()
     TextMetrics tm;
     const DrawFont font = drawFont(memo.font);
     QVERIFY(lines.size() >= 5);
-    QStringList words;
+    QStringList firstMemo;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
         const TextItem *t = lines[i];
         QVERIFY2(tm.width(font, t->text) <= 40.0 + 1e-6, qPrintable(t->text));
-        words << t->text;
+        firstMemo << t->text;
     }
-    // Wrapped at blanks: nothing lost, nothing broken inside a word.
-    QCOMPARE(words.join(QLatin1Char(' ')).section(QLatin1Char(' '), 0, -1), words.join(QLatin1Char(' ')));
-    QCOMPARE(words.mid(0, int(lines.size()) - 1).join(QLatin1Char(' ')) + QLatin1Char(' ') + QStringLiteral("curto"),
-             QStringList(words).join(QLatin1Char(' ')) + QStringLiteral(" curto"));
-    QStringList firstMemo;
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) firstMemo << lines[i]->text;
+    // Wrapped at blanks: joined again with one blank the lines give the text
+    // back, so nothing was lost and no word was broken.
     QCOMPARE(firstMemo.join(QLatin1Char(' ')), longText);
+    // Each line took every word that fits: the next line's first word would not.
+    for (qsizetype i = 0; i + 1 < firstMemo.size(); ++i) {
+        QVERIFY2(!firstMemo[i].startsWith(QLatin1Char(' ')) && !firstMemo[i].endsWith(QLatin1Char(' ')), qPrintable(firstMemo[i]));
+        const QString longer = firstMemo[i] + QLatin1Char(' ') + firstMemo[i + 1].section(QLatin1Char(' '), 0, 0);
+        QVERIFY2(tm.width(font, longer) > 40.0, qPrintable(longer));
+    }
     QCOMPARE(lines.back()->text, QStringLiteral("curto"));
     // The band grew to hold every line; the next record starts below it.
     const double lh = tm.lineHeight(font);
@@ -682,34 +667,50 @@ void TestReporting::sampleReportListing()
         QCOMPARE(p.findByName(QStringLiteral("ppPagina"))->text, QString::number(p.number));
         QCOMPARE(p.findByName(QStringLiteral("ppEmissao"))->text, QStringLiteral("05/03/2026 14:07"));
     }
-    // Walk the rows: pallet sums and chamber sums as the listing prints them.
+    // Walk the rows: pallet sums and chamber sums as the listing prints them,
+    // chambers in the order the query returns them.
     db::Query &q = sample.query;
     std::map<double, std::pair<int, double>> pallets;
-    std::map<QString, std::pair<int, double>> chambers;
+    std::vector<std::pair<QString, std::pair<int, double>>> chambers;
     int rows = 0;
     for (q.first(); !q.eof(); q.next()) {
         ++rows;
         auto &p = pallets[q.fieldByName(QStringLiteral("ID_PALLET")).asFloat()];
-        auto &c = chambers[q.fieldByName(QStringLiteral("CAMARA")).asString()];
+        const QString chamber = q.fieldByName(QStringLiteral("CAMARA")).asString();
+        if (chambers.empty() || chambers.back().first != chamber) chambers.push_back({chamber, {0, 0.0}});
+        auto &c = chambers.back().second;
         const int n = q.fieldByName(QStringLiteral("QUANTIDADE_CAIXA")).asInteger();
         const double w = q.fieldByName(QStringLiteral("PESO_LIQUIDO")).asFloat();
         p.first += n; p.second += w;
         c.first += n; c.second += w;
     }
     QCOMPARE(rows, 160);
-    QStringList palletTotals, chamberTotals, palletNumbers;
+    QVERIFY(chambers.size() >= 2);
+    QStringList palletTotals, palletCounts, chamberTotals, chamberCounts, palletNumbers;
     int details = 0;
     for (const Page &p : doc.pages) {
         for (const TextItem *t : p.textsByName(QStringLiteral("ppPesoPallet"))) palletTotals << t->text;
+        for (const TextItem *t : p.textsByName(QStringLiteral("ppQtdePallet"))) palletCounts << t->text;
         for (const TextItem *t : p.textsByName(QStringLiteral("ppPesoCamara"))) chamberTotals << t->text;
+        for (const TextItem *t : p.textsByName(QStringLiteral("ppQtdeCamara"))) chamberCounts << t->text;
         for (const TextItem *t : p.textsByName(QStringLiteral("ppPallet"))) palletNumbers << t->text;
         details += int(p.textsByName(QStringLiteral("ppCaixa")).size());
     }
     QCOMPARE(details, 160);
-    QStringList expectedPallets, expectedChambers;
-    for (const auto &[id, sum] : pallets) expectedPallets << formatFloat(QStringLiteral("#,0.000;-#,0.000"), sum.second);
+    const QString weight = QStringLiteral("#,0.000;-#,0.000");
+    QStringList expectedPallets, expectedPalletCounts, expectedChambers, expectedChamberCounts;
+    for (const auto &[id, sum] : pallets) {
+        expectedPallets << formatFloat(weight, sum.second);
+        expectedPalletCounts << QString::number(sum.first);
+    }
+    for (const auto &[name, sum] : chambers) {
+        expectedChambers << formatFloat(weight, sum.second);
+        expectedChamberCounts << QString::number(sum.first);
+    }
     QCOMPARE(palletTotals, expectedPallets);
-    QCOMPARE(int(chamberTotals.size()), int(chambers.size()));
+    QCOMPARE(palletCounts, expectedPalletCounts);
+    QCOMPARE(chamberTotals, expectedChambers);
+    QCOMPARE(chamberCounts, expectedChamberCounts);
     // The pallet number is printed once per pallet, and again at the top of a page.
     QStringList collapsed;
     for (const QString &n : palletNumbers)
@@ -738,14 +739,68 @@ void TestReporting::sampleReportListing()
     for (const auto &[id, pages] : palletPages) QVERIFY2(pages.size() == 1, qPrintable(id));
 
     // Rendered to PDF and PNG pages beside the test program, for a person to look at.
-    const QString dir = QStringLiteral(KORVA_REPORTING_OUT_DIR);
+    // One folder a platform: the off-screen and the X server runs go in parallel.
+    const QString dir = QStringLiteral(KORVA_REPORTING_OUT_DIR "/") + QGuiApplication::platformName();
+    QDir().mkpath(dir);
     const QString pdf = dir + QStringLiteral("/sample_report.pdf");
     QFile::remove(pdf);
     PdfDevice::write(doc, pdf);
     QVERIFY(QFileInfo(pdf).size() > 1000);
     for (const QString &old : QDir(dir).entryList({QStringLiteral("sample_report-*.png")})) QFile::remove(dir + QLatin1Char('/') + old);
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("110"), QStringLiteral("-png"), pdf, dir + QStringLiteral("/sample_report")});
+    runReader(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("110"), QStringLiteral("-png"), pdf, dir + QStringLiteral("/sample_report")});
     QCOMPARE(QDir(dir).entryList({QStringLiteral("sample_report-*.png")}).size(), doc.pageCount());
+}
+
+// Two runs of one layout under way at once (a preview generated in slices and
+// an export), stepped in turn: each gives the pages of a run on its own, and
+// handlers see their own run's sums and records.
+void TestReporting::interleavedGenerationsOfOneLayout()
+{
+    testing::SampleData data(160, QStringLiteral("Amostra"));
+    testing::SampleReport sample(QStringLiteral("Amostra"));
+    sample.open();
+    const auto *palletWeight = sample.layout.element<RunningSum>(QStringLiteral("ppPesoPallet"));
+    QVERIFY(palletWeight);
+    // What the pallet footer's handler sees, per run.
+    std::map<const ReportGeneration *, QStringList> seen;
+    const ReportGeneration *outside = ReportGeneration::current();
+    sample.pallet->footer().beforePrint = [&](Band &) {
+        const ReportGeneration *g = ReportGeneration::current();
+        seen[g] << QStringLiteral("%1=%2").arg(sample.query.fieldByName(QStringLiteral("ID_PALLET")).asString(),
+                                                formatFloat(QStringLiteral("#,0.000;-#,0.000"), g ? g->runningSum(*palletWeight) : -1));
+    };
+    ReportEngine engine(sample.layout);
+    engine.setPrintDateTime(DateTime::fromDateTime(2026, 3, 5, 14, 7, 0));
+    const ReportDocument alone = engine.generate();
+    QVERIFY(alone.pageCount() >= 4);
+    const QStringList aloneSeen = seen.begin()->second;
+    QCOMPARE(int(seen.size()), 1);
+    seen.clear();
+
+    ReportDocument a, b;
+    const auto runA = engine.start(a);
+    QVERIFY(runA->nextPage());   // A is a page ahead
+    const auto runB = engine.start(b);
+    QCOMPARE(runA->pagesFinished(), 1);
+    QCOMPARE(runB->pagesFinished(), 0);
+    while (!runA->finished() || !runB->finished()) {
+        if (!runB->finished()) runB->nextPage();
+        if (!runA->finished()) runA->nextPage();
+    }
+    QCOMPARE(runA->recordsRead(), 160);
+    QCOMPARE(runB->recordsRead(), 160);
+    QCOMPARE(runA->pagesFinished(), alone.pageCount());
+    for (const ReportDocument *doc : {&a, &b}) {
+        QCOMPARE(doc->pageCount(), alone.pageCount());
+        for (int i = 0; i < alone.pageCount(); ++i) QCOMPARE(doc->pages[i].texts(), alone.pages[i].texts());
+    }
+    QCOMPARE(seen[runA.get()], aloneSeen);
+    QCOMPARE(seen[runB.get()], aloneSeen);
+    QCOMPARE(ReportGeneration::current(), outside);
+    QVERIFY(!outside);
+    // The running sums of the finished runs: the grand totals.
+    const auto *grand = sample.layout.element<RunningSum>(QStringLiteral("ppQtdeGeral"));
+    QCOMPARE(runB->runningSum(*grand), double(data.totalBoxes()));
 }
 
 void TestReporting::pdfTextAndFonts()
@@ -760,7 +815,7 @@ void TestReporting::pdfTextAndFonts()
     QVERIFY(sample.layout.print());
     QVERIFY(responder->records.empty());
 
-    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString text = runReader(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     sample.query.first();
     const QString firstChamber = sample.query.fieldByName(QStringLiteral("CAMARA")).asString();
     const QString firstProduct = sample.query.fieldByName(QStringLiteral("PRODUTO")).asString();
@@ -776,7 +831,7 @@ void TestReporting::pdfTextAndFonts()
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("missing in order: ") + missing + QStringLiteral("\n") + text.left(3000)));
 
     // Every face is embedded; Arial was drawn in Liberation Sans.
-    const QStringList fonts = run(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList fonts = runReader(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY2(fonts.size() >= 3, qPrintable(fonts.join('\n')));
     bool liberation = false;
     for (const QString &line : fonts.mid(2)) {
@@ -836,7 +891,7 @@ void TestReporting::printerDevicePrintsChosenPages()
     QVERIFY(printer.print(*layout));
     QCOMPARE(printedPages, QList<int>{2});
     QCOMPARE(int(r->records.size()), 1);
-    const QString text = run(QStringLiteral("pdftotext"), {r->file, QStringLiteral("-")});
+    const QString text = runReader(QStringLiteral("pdftotext"), {r->file, QStringLiteral("-")});
     QVERIFY2(text.contains(QStringLiteral("linha 9")) && text.contains(QStringLiteral("linha 16")), qPrintable(text));
     QVERIFY(!text.contains(QStringLiteral("linha 8\n")) && !text.contains(QStringLiteral("linha 17")));
     // Without the dialog the report goes straight to the printer's output.
@@ -847,7 +902,7 @@ void TestReporting::printerDevicePrintsChosenPages()
     direct.printer().setOutputFileName(file2);
     QVERIFY(direct.print(ReportEngine(*layout).generate()));
     QCOMPARE(int(r->records.size()), 1);
-    QVERIFY(run(QStringLiteral("pdfinfo"), {file2}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3"))));
+    QVERIFY(runReader(QStringLiteral("pdfinfo"), {file2}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3"))));
 }
 
 void TestReporting::reportPrintFollowsDeviceType()
@@ -982,7 +1037,7 @@ void TestReporting::viewerPrintsShownReport()
     connect(&viewer, &PageViewer::statusChanged, &viewer, [&] { statuses << viewer.statusText(); });
     QVERIFY(viewer.print());
     QCOMPARE(statuses, QStringList({"Imprimindo página 1...", "Página 1 de 1"}));
-    QVERIFY(run(QStringLiteral("pdftotext"), {r->file, QStringLiteral("-")}).contains(QStringLiteral("Linha impressa")));
+    QVERIFY(runReader(QStringLiteral("pdftotext"), {r->file, QStringLiteral("-")}).contains(QStringLiteral("Linha impressa")));
     r->accept = false;
     QFile::remove(r->file);
     QVERIFY(!viewer.print());

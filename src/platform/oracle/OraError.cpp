@@ -44,6 +44,7 @@ const QHash<int, const char *> &oraTexts()
         {1789, "query block has incorrect number of result columns"},
         {3001, "unimplemented feature"},
         {3095, "expression level is too deep"},
+        {4043, "object %1 does not exist"},
         {6550, "line %1, column %2:\n%3"},
         {25156, "old style outer join (+) cannot be used with ANSI joins"},
         {30484, "missing window specification for this function"},

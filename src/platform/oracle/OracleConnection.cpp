@@ -306,6 +306,8 @@ struct OracleConnection::Impl {
             for (int i = 0; i < args->columnCount(); ++i) values.push_back(args->value(0, i));
         }
         const QString &p = step.procedure;
+        if (session.isDropped(p))
+            raisePls(1, 7, 201, {p});
         auto arity = [&](std::size_t n) {
             if (values.size() != n) raisePls(1, 7, 306, {p.section(QLatin1Char('.'), -1)});
         };
@@ -336,6 +338,13 @@ struct OracleConnection::Impl {
         }
     }
 
+    void dropPackage(const QString &name)
+    {
+        if (!ServerSession::packages().contains(name) || session.droppedPackages.contains(name))
+            raiseOra(4043, {name});
+        session.droppedPackages.insert(name);
+    }
+
     int run(const Translation &tr, const db::ParamValues &params, std::unique_ptr<db::RowSet> *rows)
     {
         switch (tr.kind) {
@@ -346,6 +355,7 @@ struct OracleConnection::Impl {
         case Translation::Dml: return dml(tr, params);
         case Translation::Ddl: ddl(tr); return 0;
         case Translation::SetRole: setRole(tr); return 0;
+        case Translation::DropPackage: dropPackage(tr.package); return 0;
         case Translation::Transaction:
         case Translation::NoOp: return 0;
         case Translation::Block: {

@@ -461,14 +461,24 @@ void fRpad(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a) {
 void fSysdate(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &) { resultDate(ctx, ss.sysdate()); }
 void fUser(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &) { resultText(ctx, ss.user.toUpper()); }
 
+// A function of a package dropped in this session is no longer known. The
+// check runs on each call, as statements are translated once and cached.
+void requirePackage(const ServerSession &ss, const QString &function)
+{
+    if (ss.isDropped(function))
+        raiseInvalidIdentifier(function.split(QLatin1Char('.')).join(QStringLiteral("\".\"")));
+}
+
 void fGetEmpresa(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &)
 {
+    requirePackage(ss, QStringLiteral("KORVA.PKG_KORVA.GET_EMPRESA"));
     if (ss.company.isNullOrEmpty()) sqlite3_result_null(ctx);
     else resultNumber(ctx, ss.company.toDouble());
 }
 
 void fMensagemErro(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
+    requirePackage(ss, QStringLiteral("KORVA.PKG_ERRO.MENSAGEM_ERRO"));
     resultText(ctx, mensagemErro(asText(ss, a[0])));
 }
 
@@ -476,6 +486,7 @@ void fMensagemErro(sqlite3_context *ctx, ServerSession &ss, const std::vector<Va
 // slaughter date (DDMMYY), as "EEE-SSSS-DDMMYY".
 void fFormataRastreabilidade(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
+    requirePackage(ss, QStringLiteral("KORVA_PCP.PKG_PARAMETROS.FORMATA_COD_RASTREABILIDADE"));
     if (a[2].kind == Val::Null) { sqlite3_result_null(ctx); return; }
     const long long empresa = a[0].kind == Val::Null ? 0 : clamped(asNumber(ss, a[0]), -kTextLimit, kTextLimit);
     const long long sif = a[1].kind == Val::Null ? 0 : clamped(asNumber(ss, a[1]), -kTextLimit, kTextLimit);
@@ -487,6 +498,7 @@ void fFormataRastreabilidade(sqlite3_context *ctx, ServerSession &ss, const std:
 // the company prefix added when the text lacks it.
 void fReformataRastreabilidade(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
+    requirePackage(ss, QStringLiteral("KORVA_PCP.PKG_PARAMETROS.REFORMATA_COD_RASTREABILIDADE"));
     if (a[1].kind == Val::Null) { sqlite3_result_null(ctx); return; }
     const long long empresa = a[0].kind == Val::Null ? 0 : clamped(asNumber(ss, a[0]), -kTextLimit, kTextLimit);
     QString t = asText(ss, a[1]).toUpper();

@@ -44,6 +44,13 @@ void DataPipeline::next()
     if (isActive()) query()->next();
 }
 
+void DataPipeline::moveTo(int index)
+{
+    if (!isActive() || index < 0 || index >= recordCount()) return;
+    if (index == 0) query()->first();
+    else query()->setRecNo(index + 1);
+}
+
 int DataPipeline::currentIndex() const
 {
     return isActive() ? query()->recNo() - 1 : -1;

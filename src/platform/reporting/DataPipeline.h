@@ -29,6 +29,8 @@ public:
     // record being printed.
     void first();
     void next();
+    // Places the cursor on the record (0-based); outside the records nothing moves.
+    void moveTo(int index);
     int currentIndex() const;   // 0-based, -1 when there is no current record
 
     // Index of the field in the query; raises EDatabaseError "Field 'X' not found".

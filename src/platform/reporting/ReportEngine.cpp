@@ -1,5 +1,6 @@
 #include "reporting/ReportEngine.h"
 #include "core/Convert.h"
+#include "core/Exceptions.h"
 #include "reporting/DataPipeline.h"
 #include "reporting/TextMetrics.h"
 #include <algorithm>
@@ -20,7 +21,8 @@ QString formatValue(const Variant &v, const QString &format)
 }
 } // namespace
 
-// One generation run.
+// One generation run: the layout is only read; what the run accumulates
+// lives here.
 class Generator {
 public:
     Generator(ReportLayout &report, PageSink &sink, DateTime now)
@@ -28,7 +30,24 @@ public:
     {
     }
 
-    void run();
+    // Opens the document and the first page.
+    void begin();
+    // Prints the next record, or closes the document after the last one.
+    void step();
+    bool finished() const { return phase == Phase::Done || phase == Phase::Failed; }
+    int pagesFinished() const { return pagesSent; }
+    int recordsRead() const { return nextRow; }
+    int recordCount() const { return rows; }
+    double runningSum(const RunningSum &s) const
+    {
+        for (std::size_t i = 0; i < sumElements.size(); ++i)
+            if (sumElements[i] == &s) return sums[i];
+        return 0.0;
+    }
+
+    // Marks the run failed when a step raises.
+    template <class F>
+    void guardedStep(F &&f);
 
 private:
     // ---- data
@@ -37,12 +56,14 @@ private:
     int breakLevel(int a, int b);
     QString memoText(const Memo &m, int row);
     const QStringList &memoLines(const Memo &m, int row);
+    void placeCursor(int row);
 
     // ---- bands
     double bandHeight(Band &band, int row);
     void printBand(Band *band, int row);
     void render(Band &band, int row, double top);
     void emitText(const TextElement &e, const QString &text, double x, double y);
+    QString suppressedText(const DataText &d, QString text);
 
     // ---- pages
     void startPage(int row);
@@ -55,16 +76,25 @@ private:
     double measureGroup(int k, int row, double limit, int &endRow);
     double visibleHeight(Band *band, int row);
 
+    enum class Phase { NotStarted, Records, Done, Failed };
+
     ReportLayout &r;
     PageSink &sink;
     DataPipeline *p;
     DateTime now;
     TextMetrics tm;
+    Phase phase = Phase::NotStarted;
+    int rows = 0;
+    int nextRow = 0;
+    int pagesSent = 0;
 
     std::vector<Group *> groups;
     std::vector<int> breakColumns;
-    std::vector<RunningSum *> sums;
-    std::vector<DataText *> dataTexts;
+    std::vector<const RunningSum *> sumElements;
+    std::vector<const DataText *> suppressed;   // data texts that suppress repeated values
+    std::vector<double> sums;                   // parallel to sumElements
+    // The text each suppressing data text printed last; absent: print the next value.
+    std::unordered_map<const DataText *, QString> lastPrinted;
     std::unordered_map<const Element *, int> columns;
     struct MemoCache { int row = -2; QString text; double width = 0; QStringList lines; };
     std::unordered_map<const Memo *, MemoCache> memoCache;
@@ -186,18 +216,19 @@ void Generator::render(Band &band, int row, double top)
         }
         case ElementKind::DataText: {
             auto &d = static_cast<DataText &>(e);
-            const QString text = formatValue(fieldValue(&d, d.fieldName, row), d.displayFormat);
+            QString text = formatValue(fieldValue(&d, d.fieldName, row), d.displayFormat);
             if (d.suppressRepeatedValues) {
-                if (d.m_hasLast && d.m_last == text) break;
-                d.m_hasLast = true;
-                d.m_last = text;
+                const auto last = lastPrinted.find(&d);
+                if (last != lastPrinted.end() && last->second == text) break;
+                lastPrinted.insert_or_assign(&d, text);
             }
             emitText(d, text, x, yy);
             break;
         }
         case ElementKind::RunningSum: {
             auto &s = static_cast<RunningSum &>(e);
-            emitText(s, s.displayFormat.isEmpty() ? floatToStr(s.m_sum) : formatFloat(s.displayFormat, s.m_sum), x, yy);
+            const double sum = runningSum(s);
+            emitText(s, s.displayFormat.isEmpty() ? floatToStr(sum) : formatFloat(s.displayFormat, sum), x, yy);
             break;
         }
         case ElementKind::SystemVariable: {
@@ -293,8 +324,8 @@ void Generator::startPage(int row)
     page->height = r.pageSetup.pageHeight();
     y = 0.0;
     securedUntil = -1;
-    for (DataText *d : dataTexts)
-        if (d->reprintOnNewPage) d->m_hasLast = false;
+    for (const DataText *d : suppressed)
+        if (d->reprintOnNewPage) lastPrinted.erase(d);
     if (Band *h = r.pageHeaderBand()) {
         if (h->beforePrint) h->beforePrint(*h);
         if (h->visible) {
@@ -314,6 +345,7 @@ void Generator::finishPage(int row)
         if (f->beforePrint) f->beforePrint(*f);
         if (f->visible) render(*f, row, contentHeight - f->height);
     }
+    ++pagesSent;
     sink.addPage(std::move(*page));
     page.reset();
 }
@@ -382,59 +414,153 @@ void Generator::keepHeadersWithData(int g, int row)
     if (y + need > bodyBottom + kEpsilon) newPage(row);
 }
 
-void Generator::run()
+void Generator::placeCursor(int row)
+{
+    // Another run of the same report may have moved the cursor between steps.
+    if (p && p->currentIndex() != row) p->moveTo(row);
+}
+
+template <class F>
+void Generator::guardedStep(F &&f)
+{
+    if (phase == Phase::Failed) return;
+    try {
+        f();
+    } catch (...) {
+        phase = Phase::Failed;
+        page.reset();
+        throw;
+    }
+}
+
+void Generator::begin()
 {
     contentHeight = r.pageSetup.printableHeight();
     for (const auto &g : r.groups()) groups.push_back(g.get());
     for (Band *b : r.bands()) {
         for (const auto &e : b->elements()) {
-            if (e->kind() == ElementKind::RunningSum) sums.push_back(static_cast<RunningSum *>(e.get()));
-            if (e->kind() == ElementKind::DataText) dataTexts.push_back(static_cast<DataText *>(e.get()));
+            if (e->kind() == ElementKind::RunningSum) {
+                const auto *s = static_cast<const RunningSum *>(e.get());
+                sumElements.push_back(s);
+                sums.push_back(0.0);
+            }
+            if (e->kind() == ElementKind::DataText && static_cast<const DataText &>(*e).suppressRepeatedValues)
+                suppressed.push_back(static_cast<const DataText *>(e.get()));
         }
     }
-    for (RunningSum *s : sums) s->m_sum = 0.0;
-    for (DataText *d : dataTexts) d->m_hasLast = false;
 
     sink.beginDocument(r);
     if (r.beforePrint) r.beforePrint(r);
 
-    const int rows = p ? p->recordCount() : 0;
+    rows = p ? p->recordCount() : 0;
     if (rows > 0) {
         for (Group *g : groups) breakColumns.push_back(p->fieldIndex(g->breakField));
-        p->first();
+        placeCursor(0);
     }
+    phase = Phase::Records;
     startPage(rows > 0 ? 0 : -1);
-    const int n = static_cast<int>(groups.size());
-    for (int i = 0; i < rows; ++i) {
-        const int g = i == 0 ? 0 : breakLevel(i - 1, i);
-        if (g < n) {
-            for (DataText *d : dataTexts)
-                if (d->reprintOnGroupBreak && d->reprintOnGroupBreak->index() >= g) d->m_hasLast = false;
-            keepHeadersWithData(g, i);
-            for (int k = g; k < n; ++k) {
-                keepTogether(k, i);
-                printBand(groups[k]->headerBand(), i);
-            }
-        }
-        for (RunningSum *s : sums) s->m_sum += fieldValue(s, s->fieldName, i).toDouble();
-        printBand(r.detailBand(), i);
-        const int gEnd = i + 1 < rows ? breakLevel(i, i + 1) : 0;
-        for (int k = n - 1; k >= gEnd; --k) {
-            printBand(groups[k]->footerBand(), i);
-            for (RunningSum *s : sums)
-                if (s->resetGroup == groups[k]) s->m_sum = 0.0;
-        }
-        if (i + 1 < rows) p->next();
+}
+
+void Generator::step()
+{
+    if (phase != Phase::Records) return;
+    if (nextRow >= rows) {
+        if (rows > 0 || r.noDataBehavior == NoDataBehavior::BlankReport) printBand(r.summaryBand(), rows - 1);
+        finishPage(rows > 0 ? rows - 1 : -1);
+        phase = Phase::Done;
+        sink.endDocument();
+        return;
     }
-    if (rows > 0) printBand(r.summaryBand(), rows - 1);
-    finishPage(rows > 0 ? rows - 1 : -1);
-    sink.endDocument();
+    if (!p->isActive() || p->recordCount() != rows)
+        throw Exception(QStringLiteral("Os dados do relatório foram alterados durante a sua geração."));
+    const int i = nextRow;
+    const int n = static_cast<int>(groups.size());
+    placeCursor(i);
+    const int g = i == 0 ? 0 : breakLevel(i - 1, i);
+    if (g < n) {
+        for (const DataText *d : suppressed)
+            if (d->reprintOnGroupBreak && d->reprintOnGroupBreak->index() >= g) lastPrinted.erase(d);
+        keepHeadersWithData(g, i);
+        for (int k = g; k < n; ++k) {
+            keepTogether(k, i);
+            printBand(groups[k]->headerBand(), i);
+        }
+    }
+    for (std::size_t k = 0; k < sumElements.size(); ++k)
+        sums[k] += fieldValue(sumElements[k], sumElements[k]->fieldName, i).toDouble();
+    printBand(r.detailBand(), i);
+    const int gEnd = i + 1 < rows ? breakLevel(i, i + 1) : 0;
+    for (int k = n - 1; k >= gEnd; --k) {
+        printBand(groups[k]->footerBand(), i);
+        for (std::size_t j = 0; j < sumElements.size(); ++j)
+            if (sumElements[j]->resetGroup == groups[k]) sums[j] = 0.0;
+    }
+    ++nextRow;
+}
+
+// ---------------------------------------------------------------- ReportGeneration
+
+namespace {
+thread_local ReportGeneration *t_current = nullptr;
+
+// Makes a generation current for the handlers its step runs.
+class CurrentScope {
+public:
+    explicit CurrentScope(ReportGeneration *g) : m_previous(t_current) { t_current = g; }
+    ~CurrentScope() { t_current = m_previous; }
+    CurrentScope(const CurrentScope &) = delete;
+    CurrentScope &operator=(const CurrentScope &) = delete;
+
+private:
+    ReportGeneration *m_previous;
+};
+} // namespace
+
+ReportGeneration::ReportGeneration(std::unique_ptr<Generator> generator) : m_generator(std::move(generator)) {}
+ReportGeneration::~ReportGeneration() = default;
+
+bool ReportGeneration::nextPage()
+{
+    Generator &g = *m_generator;
+    CurrentScope scope(this);
+    const int before = g.pagesFinished();
+    g.guardedStep([&] {
+        while (!g.finished() && g.pagesFinished() == before) g.step();
+    });
+    return !g.finished();
+}
+
+void ReportGeneration::runToEnd()
+{
+    Generator &g = *m_generator;
+    CurrentScope scope(this);
+    g.guardedStep([&] {
+        while (!g.finished()) g.step();
+    });
+}
+
+bool ReportGeneration::finished() const { return m_generator->finished(); }
+int ReportGeneration::pagesFinished() const { return m_generator->pagesFinished(); }
+int ReportGeneration::recordsRead() const { return m_generator->recordsRead(); }
+int ReportGeneration::recordCount() const { return m_generator->recordCount(); }
+double ReportGeneration::runningSum(const RunningSum &sum) const { return m_generator->runningSum(sum); }
+ReportGeneration *ReportGeneration::current() { return t_current; }
+
+// ---------------------------------------------------------------- ReportEngine
+
+std::unique_ptr<ReportGeneration> ReportEngine::start(PageSink &sink)
+{
+    auto generation = std::unique_ptr<ReportGeneration>(
+        new ReportGeneration(std::make_unique<Generator>(m_report, sink, m_printDateTime.value_or(DateTime::now()))));
+    Generator &g = *generation->m_generator;
+    CurrentScope scope(generation.get());
+    g.guardedStep([&] { g.begin(); });
+    return generation;
 }
 
 void ReportEngine::generate(PageSink &sink)
 {
-    Generator g(m_report, sink, m_printDateTime.value_or(DateTime::now()));
-    g.run();
+    start(sink)->runToEnd();
 }
 
 ReportDocument ReportEngine::generate()

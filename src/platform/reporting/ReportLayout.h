@@ -44,7 +44,9 @@ enum class ElementKind { Label, DataText, RunningSum, Line, Shape, Image, Memo, 
 
 // Every printable element: a box in millimetres relative to its band (top from
 // the band's top, left from the page's left margin), a visibility switch and a
-// free integer tag for the code that drives the layout.
+// free integer tag for the code that drives the layout. The engine only reads
+// elements: what a generation accumulates (sums, values printed last) is kept
+// by the generation, so one layout can be generated twice at the same time.
 class Element {
 public:
     virtual ~Element() = default;
@@ -110,27 +112,17 @@ public:
     Group *reprintOnGroupBreak = nullptr;
     // With suppressRepeatedValues: prints again on the first record of a page.
     bool reprintOnNewPage = false;
-
-private:
-    friend class Generator;
-    bool m_hasLast = false;
-    QString m_last;
 };
 
 // The running sum of a field over the records printed so far; it restarts
 // after its reset group's footer (the whole report when no group is given).
+// The sum itself belongs to each generation (ReportGeneration::runningSum).
 class RunningSum : public TextElement {
 public:
     RunningSum() : TextElement(ElementKind::RunningSum) {}
     QString fieldName;
     QString displayFormat;   // formatFloat pattern; empty prints the plain number
     Group *resetGroup = nullptr;
-
-    double value() const { return m_sum; }
-
-private:
-    friend class Generator;
-    double m_sum = 0.0;
 };
 
 // A line along one edge of the element's box.
@@ -285,6 +277,10 @@ struct PageSetup {
 
 enum class DeviceType { Screen, Printer, PdfFile };
 
+// What a generation without records prints: the page header and footer alone,
+// or also the summary, its running sums at zero.
+enum class NoDataBehavior { BlankPage, BlankReport };
+
 // "Screen", "Printer", "PDFFile"; parsing ignores case.
 QString deviceTypeName(DeviceType type);
 DeviceType deviceTypeFromName(const QString &name);   // raises korva::Exception for an unknown name
@@ -310,6 +306,7 @@ public:
     QString name;
     PageSetup pageSetup;
     OutputSettings output;
+    NoDataBehavior noDataBehavior = NoDataBehavior::BlankPage;
     BeforePrint beforePrint;
 
     void setDeviceType(const QString &name) { output.deviceType = deviceTypeFromName(name); }

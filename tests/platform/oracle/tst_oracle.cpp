@@ -326,6 +326,35 @@ private slots:
         }
     }
 
+    // A dropped package's functions and procedures are unknown from then on,
+    // also to statements translated before the drop; other sessions keep them.
+    void droppedPackage()
+    {
+        const QString translate = QStringLiteral("select korva.pkg_erro.mensagem_erro(:1) mensagem from dual");
+        const QString accounting = QStringLiteral("BEGIN\n  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;\nEND;");
+        const db::ParamValues text{{QStringLiteral("1"), Variant::fromString(QStringLiteral("ORA-01722: invalid number"))}};
+        QCOMPARE(run(translate, text), QStringLiteral("Número inválido."));
+        run(accounting);
+        run(QStringLiteral("DROP PACKAGE korva.pkg_erro"));
+        run(QStringLiteral("DROP PACKAGE BODY KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL"));
+        auto fails = [&](const QString &sql, const db::ParamValues &p, const QString &message) {
+            try {
+                conn->execute(sql, p);
+                QFAIL(qPrintable(sql + QStringLiteral(": no error")));
+            } catch (const EDatabaseError &e) {
+                QCOMPARE(e.message(), message);
+            }
+        };
+        fails(translate, text, QStringLiteral("ORA-00904: \"KORVA\".\"PKG_ERRO\".\"MENSAGEM_ERRO\": invalid identifier"));
+        fails(accounting, {}, QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00201: identifier "
+                                             "'KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA' must be declared"));
+        fails(QStringLiteral("DROP PACKAGE korva.pkg_erro"), {}, QStringLiteral("ORA-04043: object KORVA.PKG_ERRO does not exist"));
+        fails(QStringLiteral("DROP PACKAGE korva.pkg_nenhum"), {}, QStringLiteral("ORA-04043: object KORVA.PKG_NENHUM does not exist"));
+        QCOMPARE(run(QStringLiteral("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual")), QStringLiteral("\\N"));
+        auto other = OracleConnection::open(QStringLiteral(":memory:"), OracleConnection::OpenMode::Create);
+        QCOMPARE(render(*other->execute(translate, text).rows), QStringLiteral("Número inválido."));
+    }
+
     void roleNeedsItsPassword()
     {
         oracle::ServerSettings::createTable(conn->handle());

@@ -200,11 +200,19 @@ private:
                 raiseOra(901);
             }
         } else if (acceptWord(u"DROP")) {
-            expectWord(u"TABLE");
-            st.kind = Statement::DropTable;
-            st.table = dottedName();
-            if (acceptWord(u"CASCADE")) expectWord(u"CONSTRAINTS");
-            acceptWord(u"PURGE");
+            if (acceptWord(u"PACKAGE")) {
+                st.kind = Statement::DropPackage;
+                acceptWord(u"BODY");
+                QStringList names;
+                for (const Ident &i : dottedName()) names << i.name;
+                st.procedure = names.join(QLatin1Char('.'));
+            } else {
+                expectWord(u"TABLE");
+                st.kind = Statement::DropTable;
+                st.table = dottedName();
+                if (acceptWord(u"CASCADE")) expectWord(u"CONSTRAINTS");
+                acceptWord(u"PURGE");
+            }
         } else if (acceptWord(u"COMMIT")) {
             st.kind = Statement::Commit;
             acceptWord(u"WORK");

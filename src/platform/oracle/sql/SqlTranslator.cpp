@@ -673,6 +673,10 @@ Translation translate(const Statement &st, const Catalog &catalog, const ParamTy
         break;
     case Statement::CreateTable: return createTable(st, catalog);
     case Statement::DropTable: return dropTable(st, catalog);
+    case Statement::DropPackage:
+        out.kind = Translation::DropPackage;
+        out.package = st.procedure;
+        break;
     case Statement::CreateIndex: return createIndex(st, catalog);
     case Statement::Commit:
     case Statement::Rollback: out.kind = Translation::Transaction; break;

@@ -1,4 +1,8 @@
 #include "HandWrittenQueries.h"
+#include "core/Exceptions.h"
+#include "oracle/DateCodec.h"
+#include <cmath>
+#include <sqlite3.h>
 
 namespace korva::bench {
 
@@ -259,5 +263,183 @@ const char *const kHandSynthetic =
     "                  descricao_produto, produto, id_ordem_venda, id_item_tabela_pcp) x\n"
     " ORDER BY x.codigo_camara NULLS LAST, x.id_endereco_almoxarifado NULLS LAST, x.id_pallet NULLS LAST,\n"
     "          x.codigo_produto NULLS LAST, x.id_ordem_venda NULLS LAST";
+
+// ------------------------------------------------------------------ running them
+
+namespace {
+
+QString dayText(DateTime d)
+{
+    return d.date().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString rangeText(bool on, DateTime from, DateTime to)
+{
+    return on ? dayText(from) + QStringLiteral(" à ") + dayText(to) : QStringLiteral("Todas");
+}
+
+double endOfDay(DateTime d)
+{
+    return std::floor(d.days()) + 0.99999;
+}
+
+} // namespace
+
+db::ParamValues oracleParams(const ReportFilters &f)
+{
+    db::ParamValues p;
+    auto num = [&](const char *n, double v) { p[QString::fromLatin1(n).toUpper()] = Variant::fromDouble(v); };
+    auto text = [&](const char *n, const QString &v) { p[QString::fromLatin1(n).toUpper()] = Variant::fromString(v); };
+    auto date = [&](const char *n, std::optional<DateTime> v) {
+        p[QString::fromLatin1(n).toUpper()] = v ? Variant::fromDateTime(*v) : Variant::null();
+    };
+    auto flag = [](bool on) { return on ? QStringLiteral("S") : QStringLiteral("N"); };
+    const bool dates = f.data != ReportFilters::Dates::None;
+    num("codigo_empresa", f.codigoEmpresa);
+    num("id_pallet", f.idPallet);
+    num("codigo_camara", f.codigoCamara);
+    num("id_tabela_pcp", f.idTabelaPcp);
+    text("codigo_produto", f.codigoProduto);
+    text("numero_caixa", f.numeroCaixa);
+    num("ID_ENDERECO_ALMOXARIFADO", f.endereco);
+    date("data_producao_ini", dates ? std::optional(f.producaoIni) : std::nullopt);
+    date("data_producao_fim", dates ? std::optional(f.producaoFim) : std::nullopt);
+    date("data_alocacao_ini", f.alocacao ? std::optional(f.alocacao->first) : std::nullopt);
+    date("data_alocacao_fim", f.alocacao ? std::optional(f.alocacao->second) : std::nullopt);
+    text("data_producao", flag(f.data == ReportFilters::Dates::Producao));
+    text("data_etiqueta", flag(f.data == ReportFilters::Dates::Etiqueta));
+    text("data_alocacao", flag(f.alocacao.has_value()));
+    num("valida_palletizacao", f.validaPalletizacao ? 1 : 0);
+    text("data_abate", flag(f.abate.has_value()));
+    date("data_abate_ini", f.abate ? std::optional(f.abate->first) : std::nullopt);
+    date("data_abate_fim", f.abate ? std::optional(f.abate->second) : std::nullopt);
+    num("codigo_pais", f.codigoPais);
+    text("cabecalho_mix", f.cabecalhoMix);
+    return p;
+}
+
+HandWrittenQuery::HandWrittenQuery(sqlite3 *db, const char *sql) : m_db(db)
+{
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_st, nullptr) != SQLITE_OK)
+        throw EDatabaseError(QStringLiteral("hand-written query: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
+HandWrittenQuery::~HandWrittenQuery()
+{
+    sqlite3_finalize(m_st);
+}
+
+std::unique_ptr<db::RowSet> HandWrittenQuery::run(const ReportFilters &f, const QString &user)
+{
+    sqlite3_reset(m_st);
+    sqlite3_clear_bindings(m_st);
+    const bool dates = f.data != ReportFilters::Dates::None;
+    bindInt(":codigo_empresa", f.codigoEmpresa);
+    bindInt(":id_pallet", f.idPallet);
+    bindInt(":codigo_camara", f.codigoCamara);
+    bindInt(":id_tabela_pcp", f.idTabelaPcp);
+    bindInt(":endereco", f.endereco);
+    bindInt(":codigo_pais", f.codigoPais);
+    bindInt(":valida_palletizacao", f.validaPalletizacao ? 1 : 0);
+    bindText(":codigo_produto", f.codigoProduto);
+    bindText(":numero_caixa", f.numeroCaixa);
+    bindText(":data_producao", f.data == ReportFilters::Dates::Producao ? QStringLiteral("S") : QStringLiteral("N"));
+    bindText(":data_etiqueta", f.data == ReportFilters::Dates::Etiqueta ? QStringLiteral("S") : QStringLiteral("N"));
+    bindText(":data_alocacao", f.alocacao ? QStringLiteral("S") : QStringLiteral("N"));
+    bindText(":data_abate", f.abate ? QStringLiteral("S") : QStringLiteral("N"));
+    if (dates) {
+        bindDate(":producao_ini", f.producaoIni.days());
+        bindDate(":producao_fim", f.producaoFim.days());
+        bindDate(":producao_fim_dia", endOfDay(f.producaoFim));
+    }
+    if (f.alocacao) {
+        bindDate(":alocacao_ini", f.alocacao->first.days());
+        bindDate(":alocacao_fim_dia", endOfDay(f.alocacao->second));
+    }
+    if (f.abate) {
+        bindDate(":abate_ini", f.abate->first.days());
+        bindDate(":abate_fim_dia", endOfDay(f.abate->second));
+    }
+    bindText(":usuario", user);
+    bindText(":p_data_producao", rangeText(dates, f.producaoIni, f.producaoFim));
+    bindText(":p_data_alocacao", f.alocacao ? rangeText(true, f.alocacao->first, f.alocacao->second) : rangeText(false, {}, {}));
+    bindText(":p_data_abate", f.abate ? rangeText(true, f.abate->first, f.abate->second) : rangeText(false, {}, {}));
+    bindText(":p_mix", f.cabecalhoMix);
+
+    const int n = sqlite3_column_count(m_st);
+    std::vector<db::ColumnInfo> cols(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) cols[static_cast<size_t>(i)].name = QString::fromUtf8(sqlite3_column_name(m_st, i)).toUpper();
+    auto rows = std::make_unique<db::RowSet>(std::move(cols));
+    int rc;
+    while ((rc = sqlite3_step(m_st)) == SQLITE_ROW) {
+        rows->beginRow();
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(m_st, i)) {
+            case SQLITE_NULL: rows->appendNull(); break;
+            case SQLITE_INTEGER: rows->appendDouble(static_cast<double>(sqlite3_column_int64(m_st, i))); break;
+            case SQLITE_FLOAT: rows->appendDouble(sqlite3_column_double(m_st, i)); break;
+            case SQLITE_TEXT:
+                rows->appendTextUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_st, i)), sqlite3_column_bytes(m_st, i));
+                break;
+            default: {
+                const void *b = sqlite3_column_blob(m_st, i);
+                const int size = sqlite3_column_bytes(m_st, i);
+                if (auto d = oracle::datecodec::decode(b, size)) rows->appendDate(*d);
+                else rows->appendBytes(QByteArray(static_cast<const char *>(b), size));
+            }
+            }
+        }
+    }
+    if (rc != SQLITE_DONE) throw EDatabaseError(QStringLiteral("hand-written query: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+    sqlite3_reset(m_st);
+    return rows;
+}
+
+void HandWrittenQuery::bindInt(const char *name, double v)
+{
+    if (int i = sqlite3_bind_parameter_index(m_st, name)) sqlite3_bind_int64(m_st, i, static_cast<sqlite3_int64>(v));
+}
+
+void HandWrittenQuery::bindText(const char *name, const QString &v)
+{
+    const QByteArray u = v.toUtf8();
+    if (int i = sqlite3_bind_parameter_index(m_st, name)) sqlite3_bind_text(m_st, i, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+}
+
+void HandWrittenQuery::bindDate(const char *name, double days)
+{
+    unsigned char buf[oracle::datecodec::kSize];
+    oracle::datecodec::encode(days, buf);
+    if (int i = sqlite3_bind_parameter_index(m_st, name)) sqlite3_bind_blob(m_st, i, buf, sizeof buf, SQLITE_TRANSIENT);
+}
+
+bool sameRows(const db::RowSet &a, const db::RowSet &b, QString *why)
+{
+    if (a.rowCount() != b.rowCount()) {
+        *why = QStringLiteral("%1 rows against %2").arg(a.rowCount()).arg(b.rowCount());
+        return false;
+    }
+    if (a.columnCount() != b.columnCount()) {
+        *why = QStringLiteral("%1 columns against %2").arg(a.columnCount()).arg(b.columnCount());
+        return false;
+    }
+    for (int r = 0; r < a.rowCount(); ++r)
+        for (int c = 0; c < a.columnCount(); ++c) {
+            const Variant x = a.value(r, c), y = b.value(r, c);
+            bool same;
+            if (x.isNullOrEmpty() || y.isNullOrEmpty()) same = x.isNullOrEmpty() == y.isNullOrEmpty();
+            else if (x.isNumeric() && y.isNumeric()) same = std::abs(x.toDouble() - y.toDouble()) < 1e-9;
+            else if (x.isDate() && y.isDate()) same = x.rawDouble() == y.rawDouble();
+            else same = x.toString() == y.toString();
+            if (!same) {
+                *why = QStringLiteral("row %1 column %2 (%3): %4 against %5")
+                           .arg(r + 1)
+                           .arg(c + 1)
+                           .arg(a.columns()[static_cast<size_t>(c)].name, x.debugString(), y.debugString());
+                return false;
+            }
+        }
+    return true;
+}
 
 } // namespace korva::bench

@@ -35,7 +35,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 
 using namespace korva;
 
@@ -47,141 +46,25 @@ constexpr const char *kAlias = "Data_Base";
 
 // ------------------------------------------------------------------ filters
 
-struct Filters {
-    bool producao = false;   // "Data" ticked, "Produção", 01/03/2024 to 05/03/2024
-};
-
-DateTime producaoIni() { return DateTime::fromDate(2024, 3, 1); }
-DateTime producaoFim() { return DateTime::fromDate(2024, 3, 5); }
-
-db::ParamValues oracleParams(const Filters &f)
+// One case of the bench: all filters neutral, or "Data" ticked with "Produção"
+// from 01/03/2024 to 05/03/2024.
+bench::ReportFilters filters(bool producao)
 {
-    db::ParamValues p;
-    auto num = [&](const char *n, double v) { p[QString::fromLatin1(n).toUpper()] = Variant::fromDouble(v); };
-    auto text = [&](const char *n, const QString &v) { p[QString::fromLatin1(n).toUpper()] = Variant::fromString(v); };
-    auto date = [&](const char *n, std::optional<DateTime> v) {
-        p[QString::fromLatin1(n).toUpper()] = v ? Variant::fromDateTime(*v) : Variant::null();
-    };
-    num("codigo_empresa", 0);
-    num("id_pallet", 0);
-    num("codigo_camara", 0);
-    num("id_tabela_pcp", 0);
-    text("codigo_produto", QStringLiteral("0"));
-    text("numero_caixa", QStringLiteral("0"));
-    num("ID_ENDERECO_ALMOXARIFADO", 0);
-    date("data_producao_ini", f.producao ? std::optional(producaoIni()) : std::nullopt);
-    date("data_producao_fim", f.producao ? std::optional(producaoFim()) : std::nullopt);
-    date("data_alocacao_ini", std::nullopt);
-    date("data_alocacao_fim", std::nullopt);
-    text("data_producao", f.producao ? QStringLiteral("S") : QStringLiteral("N"));
-    text("data_etiqueta", QStringLiteral("N"));
-    text("data_alocacao", QStringLiteral("N"));
-    num("valida_palletizacao", 0);
-    text("data_abate", QStringLiteral("N"));
-    date("data_abate_ini", std::nullopt);
-    date("data_abate_fim", std::nullopt);
-    num("codigo_pais", 0);
-    text("cabecalho_mix", QStringLiteral("0 - <Todos>"));
-    return p;
+    bench::ReportFilters f;
+    if (producao) {
+        f.data = bench::ReportFilters::Dates::Producao;
+        f.producaoIni = DateTime::fromDate(2024, 3, 1);
+        f.producaoFim = DateTime::fromDate(2024, 3, 5);
+    }
+    return f;
 }
-
-// ------------------------------------------------------------------ hand-written runner
-
-class HandWritten {
-public:
-    HandWritten(sqlite3 *db, const char *sql) : m_db(db)
-    {
-        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_st, nullptr) != SQLITE_OK)
-            throw EDatabaseError(QStringLiteral("hand-written query: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
-    }
-    ~HandWritten() { sqlite3_finalize(m_st); }
-    HandWritten(const HandWritten &) = delete;
-    HandWritten &operator=(const HandWritten &) = delete;
-
-    // Runs the statement and holds its rows the way the server hands them over.
-    std::unique_ptr<db::RowSet> run(const Filters &f, const QString &user)
-    {
-        sqlite3_reset(m_st);
-        sqlite3_clear_bindings(m_st);
-        bindInt(":codigo_empresa", 0);
-        bindInt(":id_pallet", 0);
-        bindInt(":codigo_camara", 0);
-        bindInt(":id_tabela_pcp", 0);
-        bindInt(":endereco", 0);
-        bindInt(":codigo_pais", 0);
-        bindInt(":valida_palletizacao", 0);
-        bindText(":codigo_produto", "0");
-        bindText(":numero_caixa", "0");
-        bindText(":data_producao", f.producao ? "S" : "N");
-        bindText(":data_etiqueta", "N");
-        bindText(":data_alocacao", "N");
-        bindText(":data_abate", "N");
-        if (f.producao) {
-            bindDate(":producao_ini", producaoIni().days());
-            bindDate(":producao_fim", producaoFim().days());
-            bindDate(":producao_fim_dia", std::floor(producaoFim().days()) + 0.99999);
-        }
-        bindText(":usuario", user.toUtf8());
-        bindText(":p_data_producao", f.producao ? QByteArray("01/03/2024 à 05/03/2024") : QByteArray("Todas"));
-        bindText(":p_data_alocacao", "Todas");
-        bindText(":p_data_abate", "Todas");
-        bindText(":p_mix", "0 - <Todos>");
-
-        const int n = sqlite3_column_count(m_st);
-        std::vector<db::ColumnInfo> cols(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) cols[static_cast<size_t>(i)].name = QString::fromUtf8(sqlite3_column_name(m_st, i)).toUpper();
-        auto rows = std::make_unique<db::RowSet>(std::move(cols));
-        int rc;
-        while ((rc = sqlite3_step(m_st)) == SQLITE_ROW) {
-            rows->beginRow();
-            for (int i = 0; i < n; ++i) {
-                switch (sqlite3_column_type(m_st, i)) {
-                case SQLITE_NULL: rows->appendNull(); break;
-                case SQLITE_INTEGER: rows->appendDouble(static_cast<double>(sqlite3_column_int64(m_st, i))); break;
-                case SQLITE_FLOAT: rows->appendDouble(sqlite3_column_double(m_st, i)); break;
-                case SQLITE_TEXT:
-                    rows->appendText(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_st, i)),
-                                                       sqlite3_column_bytes(m_st, i)));
-                    break;
-                default: {
-                    const void *b = sqlite3_column_blob(m_st, i);
-                    const int size = sqlite3_column_bytes(m_st, i);
-                    if (auto d = oracle::datecodec::decode(b, size)) rows->appendDate(*d);
-                    else rows->appendBytes(QByteArray(static_cast<const char *>(b), size));
-                }
-                }
-            }
-        }
-        if (rc != SQLITE_DONE)
-            throw EDatabaseError(QStringLiteral("hand-written query: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
-        sqlite3_reset(m_st);
-        return rows;
-    }
-
-private:
-    int index(const char *name) { return sqlite3_bind_parameter_index(m_st, name); }
-    void bindInt(const char *name, sqlite3_int64 v) { if (int i = index(name)) sqlite3_bind_int64(m_st, i, v); }
-    void bindText(const char *name, const QByteArray &v)
-    {
-        if (int i = index(name)) sqlite3_bind_text(m_st, i, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-    }
-    void bindDate(const char *name, double days)
-    {
-        unsigned char buf[oracle::datecodec::kSize];
-        oracle::datecodec::encode(days, buf);
-        if (int i = index(name)) sqlite3_bind_blob(m_st, i, buf, sizeof buf, SQLITE_TRANSIENT);
-    }
-
-    sqlite3 *m_db;
-    sqlite3_stmt *m_st = nullptr;
-};
 
 // ------------------------------------------------------------------ shared state
 
 struct Bench {
     std::unique_ptr<oracle::OracleConnection> conn;
     QString user;
-    std::unique_ptr<HandWritten> handAna, handSint;
+    std::unique_ptr<bench::HandWrittenQuery> handAna, handSint;
 };
 Bench *g = nullptr;
 
@@ -197,68 +80,53 @@ QString oracleText(bool analytic)
     return (analytic ? report::Q_RelatorioAnaText() : report::Q_RelatorioSintText()).join(QLatin1Char('\n'));
 }
 
-std::unique_ptr<db::RowSet> runTranslated(bool analytic, const Filters &f)
+std::unique_ptr<db::RowSet> runTranslated(bool analytic, bool producao)
 {
-    return std::move(g->conn->execute(oracleText(analytic), oracleParams(f)).rows);
+    return std::move(g->conn->execute(oracleText(analytic), bench::oracleParams(filters(producao))).rows);
 }
 
-std::unique_ptr<db::RowSet> runHand(bool analytic, const Filters &f)
+std::unique_ptr<db::RowSet> runHand(bool analytic, bool producao)
 {
-    return (analytic ? g->handAna : g->handSint)->run(f, g->user);
+    return (analytic ? g->handAna : g->handSint)->run(filters(producao), g->user);
 }
 
-// Same rows, same values: the hand-written queries are only a fair yardstick if
-// they answer the same.
-bool sameResult(const db::RowSet &a, const db::RowSet &b, QString *why)
+void openBench(Bench &bench, const QString &path)
 {
-    if (a.rowCount() != b.rowCount()) { *why = QStringLiteral("%1 rows against %2").arg(a.rowCount()).arg(b.rowCount()); return false; }
-    if (a.columnCount() != b.columnCount()) { *why = QStringLiteral("%1 columns against %2").arg(a.columnCount()).arg(b.columnCount()); return false; }
-    for (int r = 0; r < a.rowCount(); ++r)
-        for (int c = 0; c < a.columnCount(); ++c) {
-            const Variant x = a.value(r, c), y = b.value(r, c);
-            bool same;
-            if (x.isNullOrEmpty() || y.isNullOrEmpty()) same = x.isNullOrEmpty() == y.isNullOrEmpty();
-            else if (x.isNumeric() && y.isNumeric()) same = std::abs(x.toDouble() - y.toDouble()) < 1e-9;
-            else if (x.isDate() && y.isDate()) same = x.rawDouble() == y.rawDouble();
-            else same = x.toString() == y.toString();
-            if (!same) {
-                *why = QStringLiteral("row %1 column %2 (%3): %4 against %5")
-                           .arg(r + 1).arg(c + 1).arg(a.columns()[static_cast<size_t>(c)].name, x.debugString(), y.debugString());
-                return false;
-            }
-        }
-    return true;
+    bench.conn = oracle::OracleConnection::open(path, oracle::OracleConnection::OpenMode::Existing);
+    bench.user = bench.conn->execute(QStringLiteral("SELECT USER FROM DUAL"), {}).rows->value(0, 0).toString();
+    bench.handAna = std::make_unique<bench::HandWrittenQuery>(bench.conn->handle(), bench::kHandAnalytic);
+    bench.handSint = std::make_unique<bench::HandWrittenQuery>(bench.conn->handle(), bench::kHandSynthetic);
+    fillProductList(*bench.conn);
 }
 
 // ------------------------------------------------------------------ benchmarks
 
 void BM_Query(benchmark::State &state, bool analytic, bool producao, bool translated)
 {
-    const Filters f{producao};
     std::size_t rows = 0;
     for (auto _ : state) {
-        auto r = translated ? runTranslated(analytic, f) : runHand(analytic, f);
+        auto r = translated ? runTranslated(analytic, producao) : runHand(analytic, producao);
         rows = static_cast<std::size_t>(r->rowCount());
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = static_cast<double>(rows);
 }
 
-// Collects the time of each run so the ratios can be printed at the end.
+// Collects the median times of each benchmark so the ratios can be printed at
+// the end: wall-clock time, and the process's CPU time, which other work on a
+// shared machine disturbs less.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> secondsPerIteration;
-    std::set<std::string> medians;
+    struct Times {
+        double real = 0, cpu = 0;   // seconds per iteration
+    };
+    std::map<std::string, Times> medians;
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        // The median of the repetitions when there are several, else the single run.
         for (const Run &r : runs) {
-            const std::string &name = r.run_name.function_name;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                secondsPerIteration[name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-            else if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !medians.count(name))
-                secondsPerIteration[name] = r.real_accumulated_time / static_cast<double>(r.iterations);
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") medians.insert(name);
+            if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
+            const double unit = benchmark::GetTimeUnitMultiplier(r.time_unit);
+            medians[r.run_name.function_name] = {r.GetAdjustedRealTime() / unit, r.GetAdjustedCPUTime() / unit};
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -294,7 +162,7 @@ int memoryProbe(const QString &path)
     db::Query q;
     q.setDatabaseName(QString::fromLatin1(kAlias));
     q.setSql(report::Q_RelatorioAnaText());
-    const db::ParamValues values = oracleParams(Filters{});
+    const db::ParamValues values = bench::oracleParams(filters(false));
     for (int i = 0; i < q.paramCount(); ++i) {
         db::Param &p = q.params().at(i);
         const Variant &v = values.at(p.name().toUpper());
@@ -341,7 +209,7 @@ void reportTranslationCache()
         oracle::Schema::create(conn->handle());
         fillProductList(*conn);
         const QString text = oracleText(analytic);
-        const db::ParamValues params = oracleParams(Filters{});
+        const db::ParamValues params = bench::oracleParams(filters(false));
         QElapsedTimer t;
         t.start();
         conn->execute(text, params);
@@ -358,6 +226,41 @@ void reportTranslationCache()
     }
 }
 
+// ------------------------------------------------------------------ query plans
+
+void printPlan(sqlite3 *db, const QByteArray &sql)
+{
+    sqlite3_stmt *st = nullptr;
+    const QByteArray explain = "EXPLAIN QUERY PLAN " + sql;
+    if (sqlite3_prepare_v2(db, explain.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        std::printf("  (no plan: %s)\n", sqlite3_errmsg(db));
+        return;
+    }
+    std::map<int, int> depth;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const int id = sqlite3_column_int(st, 0), parent = sqlite3_column_int(st, 1);
+        depth[id] = depth.count(parent) ? depth[parent] + 1 : 0;
+        std::printf("  %*s%s\n", 2 * depth[id], "", reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
+    }
+    sqlite3_finalize(st);
+}
+
+// "--plans": the SQLite text of each translated report query and the plans of it
+// and of the hand-written one, to read side by side.
+int printPlans(const QString &path)
+{
+    auto conn = oracle::OracleConnection::open(path, oracle::OracleConnection::OpenMode::Existing);
+    for (bool analytic : {true, false}) {
+        const QByteArray translated = conn->sqliteText(oracleText(analytic)).toUtf8();
+        std::printf("==== %s, translated:\n%s\n\n---- plan of the translated text:\n", analytic ? "analytic" : "synthetic", translated.constData());
+        printPlan(conn->handle(), translated);
+        std::printf("\n---- plan of the hand-written text:\n");
+        printPlan(conn->handle(), analytic ? bench::kHandAnalytic : bench::kHandSynthetic);
+        std::printf("\n");
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -367,6 +270,19 @@ int main(int argc, char **argv)
     try {
         if (argc > 1 && std::string(argv[1]) == "--memory-probe") return memoryProbe(path);
         if (argc > 1 && std::string(argv[1]) == "--seed") { ensureDatabase(path); return 0; }
+        if (argc > 1 && std::string(argv[1]) == "--plans") return printPlans(path);
+        if (argc > 4 && std::string(argv[1]) == "--profile") {
+            // "--profile Ana|Sint Neutral|Producao Translated|HandWritten [N]": one
+            // case run N times (10) and nothing else, for a profiler.
+            Bench bench;
+            g = &bench;
+            openBench(bench, path);
+            const bool analytic = std::string(argv[2]) == "Ana", producao = std::string(argv[3]) == "Producao";
+            const bool translated = std::string(argv[4]) == "Translated";
+            const int n = argc > 5 ? std::atoi(argv[5]) : 10;
+            for (int i = 0; i < n; ++i) translated ? runTranslated(analytic, producao) : runHand(analytic, producao);
+            return 0;
+        }
 
         // Seeding and the memory probe run in processes of their own, before this
         // one has grown: a child's peak RSS starts from its parent's.
@@ -376,17 +292,13 @@ int main(int argc, char **argv)
 
         Bench bench;
         g = &bench;
-        bench.conn = oracle::OracleConnection::open(path, oracle::OracleConnection::OpenMode::Existing);
-        bench.user = bench.conn->execute(QStringLiteral("SELECT USER FROM DUAL"), {}).rows->value(0, 0).toString();
-        bench.handAna = std::make_unique<HandWritten>(bench.conn->handle(), bench::kHandAnalytic);
-        bench.handSint = std::make_unique<HandWritten>(bench.conn->handle(), bench::kHandSynthetic);
-        fillProductList(*bench.conn);
+        openBench(bench, path);
 
         std::printf("database: %s\n", qPrintable(path));
         for (bool analytic : {true, false})
             for (bool producao : {false, true}) {
                 QString why;
-                const bool same = sameResult(*runTranslated(analytic, {producao}), *runHand(analytic, {producao}), &why);
+                const bool same = bench::sameRows(*runTranslated(analytic, producao), *runHand(analytic, producao), &why);
                 std::printf("check %s/%s: translated and hand-written results %s%s\n", analytic ? "Ana" : "Sint",
                             producao ? "Producao" : "Neutral", same ? "agree" : "DIFFER: ", qPrintable(why));
             }
@@ -401,7 +313,7 @@ int main(int argc, char **argv)
                         ->Unit(benchmark::kMillisecond)
                         ->UseRealTime()
                         ->MinTime(1.0)
-                        ->Repetitions(3)
+                        ->Repetitions(5)
                         ->DisplayAggregatesOnly(true);
                 }
         benchmark::Initialize(&argc, argv);
@@ -412,12 +324,14 @@ int main(int argc, char **argv)
         for (const char *q : {"Ana", "Sint"})
             for (const char *f : {"Neutral", "Producao"}) {
                 const std::string base = std::string(q) + "/" + f;
-                auto tr = reporter.secondsPerIteration.find(base + "/Translated");
-                auto hw = reporter.secondsPerIteration.find(base + "/HandWritten");
-                if (tr == reporter.secondsPerIteration.end() || hw == reporter.secondsPerIteration.end()) continue;
-                const double ratio = tr->second / hw->second;
-                std::printf("ratio %-14s translated/hand-written = %.2f (median %.1f ms / %.1f ms) - target <= 1.5: %s\n",
-                            base.c_str(), ratio, tr->second * 1e3, hw->second * 1e3, ratio <= 1.5 ? "met" : "NOT MET");
+                auto tr = reporter.medians.find(base + "/Translated");
+                auto hw = reporter.medians.find(base + "/HandWritten");
+                if (tr == reporter.medians.end() || hw == reporter.medians.end()) continue;
+                const double real = tr->second.real / hw->second.real, cpu = tr->second.cpu / hw->second.cpu;
+                std::printf("ratio %-14s translated/hand-written = %.2f wall-clock (median %.1f ms / %.1f ms), %.2f CPU time "
+                            "(median %.1f ms / %.1f ms) - target <= 1.2: %s\n",
+                            base.c_str(), real, tr->second.real * 1e3, hw->second.real * 1e3, cpu, tr->second.cpu * 1e3,
+                            hw->second.cpu * 1e3, real <= 1.2 ? "met" : "NOT MET");
             }
         bench.handAna.reset();
         bench.handSint.reset();

@@ -31,6 +31,7 @@ const QHash<int, const char *> &oraTexts()
         {942, "table or view does not exist"},
         {947, "not enough values"},
         {955, "name is already used by an existing object"},
+        {972, "identifier is too long"},
         {988, "missing or invalid password(s)"},
         {1416, "two tables cannot be outer-joined to each other"},
         {1468, "a predicate may reference only one outer-joined table"},

@@ -25,7 +25,8 @@ struct OracleConnection::Impl {
     sqlite3 *db = nullptr;
     QString path;
     ServerSession session;
-    QHash<QString, std::shared_ptr<const Translation>> translations;
+    // Translations by text; one per set of bound types the text was run with.
+    QHash<QString, std::vector<std::shared_ptr<const Translation>>> translations;
     std::unordered_map<std::string, sqlite3_stmt *> statements;
     QHash<QString, std::optional<sql::TableInfo>> catalog;
 
@@ -101,17 +102,47 @@ struct OracleConnection::Impl {
         return info;
     }
 
-    std::shared_ptr<const Translation> translation(const QString &text)
+    // The SQL type of the value bind() gives a parameter.
+    static OraType boundType(const db::ParamValues &params, const QString &name)
     {
-        auto it = translations.constFind(text);
-        if (it != translations.constEnd()) return *it;
+        const auto it = params.find(name);
+        if (it == params.end()) return OraType::Unknown;
+        const Variant &v = it->second;
+        if (v.isNullOrEmpty()) return OraType::Unknown;
+        if (v.isString()) return v.rawString().isEmpty() ? OraType::Unknown : OraType::Text;
+        if (v.isDate()) return OraType::Date;
+        if (v.isNumeric() || v.type() == VarType::Boolean) return OraType::Number;
+        if (v.isBytes()) return OraType::Blob;
+        return OraType::Unknown;
+    }
+
+    static bool fits(const Translation &tr, const db::ParamValues &params)
+    {
+        for (qsizetype i = 0; i < tr.params.size(); ++i)
+            if (tr.paramTypes[static_cast<std::size_t>(i)] != boundType(params, tr.params[i])) return false;
+        return true;
+    }
+
+    std::shared_ptr<const Translation> translation(const QString &text, const db::ParamValues &params)
+    {
+        auto it = translations.find(text);
+        if (it != translations.end()) {
+            for (const auto &tr : *it)
+                if (fits(*tr, params)) return tr;
+        }
         const sql::Statement st = sql::parseStatement(text);
         auto tr = std::make_shared<const Translation>(
-            sql::translate(st, [this](const QString &name) { return tableInfo(name); }));
+            sql::translate(st, [this](const QString &name) { return tableInfo(name); },
+                           [&params](const QString &name) { return boundType(params, name); }));
         if (qEnvironmentVariableIsSet("KORVA_TRACE_TRANSLATION"))
             qInfo("oracle: %s\nsqlite: %s", qUtf8Printable(text), qUtf8Printable(tr->sql));
-        if (translations.size() > 512) translations.clear();
-        translations.insert(text, tr);
+        if (translations.size() > 512) {
+            translations.clear();
+            it = translations.end();
+        }
+        if (it == translations.end()) it = translations.insert(text, {});
+        if (it->size() >= 8) it->erase(it->begin());
+        it->push_back(tr);
         return tr;
     }
 
@@ -407,7 +438,7 @@ std::unique_ptr<OracleConnection> OracleConnection::open(const QString &path, Op
 db::StatementResult OracleConnection::execute(const QString &sql, const db::ParamValues &params)
 {
     if (!d->db) raiseOra(3114);
-    std::shared_ptr<const Translation> tr = d->translation(sql);
+    std::shared_ptr<const Translation> tr = d->translation(sql, params);
     db::StatementResult result;
     result.rowsAffected = d->run(*tr, params, &result.rows);
     return result;
@@ -415,7 +446,7 @@ db::StatementResult OracleConnection::execute(const QString &sql, const db::Para
 
 QString OracleConnection::sqliteText(const QString &sql)
 {
-    return d->translation(sql)->sql;
+    return d->translation(sql, {})->sql;
 }
 
 QString OracleConnection::description() const { return d->path; }

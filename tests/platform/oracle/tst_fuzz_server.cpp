@@ -40,6 +40,7 @@ constexpr int kCases = 3000;                 // the suite's run
 constexpr quint32 kDefaultSeed = 20240301;
 constexpr int kStatementBudget = 20000;      // progress callbacks of 1000 VM steps each
 constexpr int kWatchdogSeconds = 120;        // a case running this long counts as a hang
+constexpr int kMaxInput = 1 << 20;
 
 const char *const kRolePassword = "FUZZ0ROLE0PASSWORD0123456789";
 
@@ -209,10 +210,12 @@ public:
 
     // Mostly one mutation, so that many inputs still parse and reach the
     // translator and the database; sometimes two or three.
+    // Inputs stop growing at kMaxInput characters: far beyond any statement,
+    // small enough to keep a case quick.
     QString mutate(QString s)
     {
         const int count = std::discrete_distribution<int>({0, 6, 3, 1})(m_rng);
-        for (int i = 0; i < count; ++i) s = once(s);
+        for (int i = 0; i < count; ++i) s = once(s).left(kMaxInput);
         return s;
     }
 
@@ -528,8 +531,10 @@ private slots:
         QString input;
         auto check = [&](long long number) {
             const QString fault = runCase(corpus, usual, number, &input);
-            if (!fault.isEmpty() && faults.size() < 20)
-                faults << QStringLiteral("case %1: %2\n  input: %3").arg(number).arg(fault, printable(input));
+            if (fault.isEmpty()) return;
+            const QString report = QStringLiteral("case %1: %2\n  input: %3").arg(number).arg(fault, printable(input));
+            qWarning("fuzz: %s", qPrintable(report));
+            if (faults.size() < 20) faults << report;
         };
 
         long long cases = 0;
@@ -560,5 +565,14 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFuzzServer)
+int main(int argc, char **argv)
+{
+    // A long run outlasts QTest's five minutes per test function.
+    if (const int seconds = qEnvironmentVariableIntValue("KORVA_FUZZ_SECONDS"); seconds > 0 && !qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number((seconds + 600) * 1000LL));
+    QCoreApplication app(argc, argv);
+    TestFuzzServer test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_fuzz_server.moc"

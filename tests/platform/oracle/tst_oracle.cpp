@@ -120,6 +120,10 @@ private slots:
         QTest::newRow("|| of fraction") << "select 'v' || 0.5 from dual" << none << "v.5";
         QTest::newRow("|| of date uses NLS") << "select 'd ' || to_date('05/03/2026','DD/MM/YYYY') from dual" << none << "d 05/03/2026";
         QTest::newRow("|| all null is null") << "select nvl(null || null, 'z') from dual" << none << "z";
+        QTest::newRow("|| of columns") << "select id_caixa || '-' || nome, 'p' || peso, nvl(nome || nome, 'z') from korva_pcp.caixa where id_caixa in (1, 4) order by id_caixa"
+                                       << none << "1-Picanha|p10.5|PicanhaPicanha\n4-|p1|z";
+        QTest::newRow("|| of parameters") << "select :n || :t || :d from dual"
+                                          << QVariantMap{{"n", 2.5}, {"t", "x"}, {"d", QDateTime(QDate(2026, 3, 5), QTime(0, 0))}} << "2.5x05/03/2026";
         // DECODE, NVL, CASE
         QTest::newRow("decode null matches null") << "select decode(null, null, 'y', 'n') from dual" << none << "y";
         QTest::newRow("decode default") << "select decode(3, 1, 'um', 2, 'dois', 'outro') from dual" << none << "outro";
@@ -127,6 +131,10 @@ private slots:
         QTest::newRow("decode number param vs 0") << "select decode(:p, 0, 'Todos', :p) from dual" << QVariantMap{{"p", 0.0}} << "Todos";
         QTest::newRow("decode number result as text") << "select decode(:p, 0, 'Todos', :p) from dual" << QVariantMap{{"p", 12.0}} << "12";
         QTest::newRow("decode text search") << "select decode(:p, '0', 'Todos', 'X') from dual" << QVariantMap{{"p", "0"}} << "Todos";
+        QTest::newRow("decode filter, neutral") << "select count(*) from korva_mat.endereco where nvl(busca, 0) = decode(:b, 0, nvl(busca, 0), :b)" << QVariantMap{{"b", 0.0}} << "3";
+        QTest::newRow("decode filter, a value") << "select count(*) from korva_mat.endereco where nvl(busca, 0) = decode(:b, 0, nvl(busca, 0), :b)" << QVariantMap{{"b", 5.0}} << "1";
+        QTest::newRow("decode filter, null") << "select count(*) from korva_mat.endereco where nvl(busca, 0) = decode(:b, 0, nvl(busca, 0), :b)" << QVariantMap{{"b", QVariant()}} << "0";
+        QTest::newRow("decode filter, text") << "select count(*) from korva_mat.endereco where nvl(busca, 0) = decode(:b, 0, nvl(busca, 0), :b)" << QVariantMap{{"b", "5"}} << "1";
         QTest::newRow("nvl keeps first type") << "select nvl(null, 5) + 1 from dual" << none << "6";
         QTest::newRow("case searched") << "select case when 1 = 2 then 'a' else 'b' end from dual" << none << "b";
         QTest::newRow("case simple") << "select case 2 when 1 then 'a' when 2 then 'b' end from dual" << none << "b";
@@ -161,6 +169,12 @@ private slots:
         QTest::newRow("between") << "select count(*) from korva_pcp.caixa where peso between 7 and 11" << none << "2";
         QTest::newRow("in list") << "select count(*) from korva_pcp.caixa where id_caixa in (1, '3', 9)" << none << "2";
         QTest::newRow("in select") << "select count(*) from korva_pcp.pallet where id_camara in (select id_camara from korva_mat.camara where codigo_camara = 10)" << none << "2";
+        QTest::newRow("in union, one branch of the outer row") << "select count(*) from korva_pcp.caixa c where c.id_pallet in (select id_pallet from korva_pcp.pallet where id_camara = 2 union all select c.id_pallet from dual)"
+                                                               << none << "3";
+        QTest::newRow("not in union") << "select count(*) from korva_pcp.caixa c where c.id_pallet not in (select id_pallet from korva_pcp.pallet where id_camara = 2 union all select 99 from dual)"
+                                      << none << "2";
+        QTest::newRow("not in union holding null") << "select count(*) from korva_pcp.caixa c where c.id_pallet not in (select 5 from dual union all select null from dual)"
+                                                   << none << "0";
         QTest::newRow("exists") << "select id_pallet from korva_pcp.pallet p where exists (select 1 from korva_pcp.caixa c where c.id_pallet = p.id_pallet) order by 1" << none << "1\n2";
         QTest::newRow("not exists") << "select count(*) from korva_pcp.pallet p where not exists (select 1 from korva_pcp.caixa c where c.id_pallet = p.id_pallet)" << none << "3";
         // ordering
@@ -172,6 +186,8 @@ private slots:
         QTest::newRow("sum over partition") << "select id_caixa, sum(peso) over (partition by id_pallet) t from korva_pcp.caixa where id_pallet is not null order by id_caixa"
                                            << none << "1|30.5\n2|30.5\n3|7.25";
         QTest::newRow("group by having") << "select id_pallet, count(*) from korva_pcp.caixa group by id_pallet having count(*) > 1" << none << "1|2";
+        QTest::newRow("group by without aggregates") << "select nvl(nome, '-') n, id_pallet from korva_pcp.caixa group by id_pallet, nvl(nome, '-') order by 2, 1"
+                                                     << none << "Picanha|1\npicanha|1\nAlcatra|2\n-|\\N";
         QTest::newRow("distinct") << "select distinct id_pallet from korva_pcp.caixa where id_pallet is not null order by 1" << none << "1\n2";
         QTest::newRow("count distinct") << "select count(distinct id_pallet) from korva_pcp.caixa" << none << "2";
         QTest::newRow("inline view") << "select x.n from (select count(*) n from korva_pcp.caixa) x" << none << "4";
@@ -224,6 +240,22 @@ private slots:
             QCOMPARE(run(sql, params(binds)), expected);
         } catch (const korva::Exception &e) {
             QFAIL(qPrintable(e.message()));
+        }
+    }
+
+    // A text is translated for the types of the values bound to it; run again
+    // with values of other types, it must not reuse a translation made for others.
+    void oneTextManyTypes()
+    {
+        const QString sql = QStringLiteral("select nvl(:p, 'x') || '!', decode(:p, 5, 'five', 'other') from dual");
+        const QList<QPair<QVariant, QString>> cases = {
+            {5.0, "5!|five"}, {"7", "7!|other"}, {QVariant(), "x!|other"}, {0.5, ".5!|other"}, {"5", "5!|five"}, {5.0, "5!|five"}};
+        for (const auto &[value, expected] : cases) {
+            try {
+                QCOMPARE(run(sql, params({{"p", value}})), expected);
+            } catch (const korva::Exception &e) {
+                QFAIL(qPrintable(value.toString() + QStringLiteral(": ") + e.message()));
+            }
         }
     }
 
@@ -356,6 +388,7 @@ private slots:
         QTest::newRow("unterminated") << "select 'abc from dual" << none << "ORA-01756: quoted string not properly terminated";
         QTest::newRow("two statements") << "select 1 from dual; drop table korva_mat.camara" << none << "ORA-00933: SQL command not properly ended";
         QTest::newRow("not a statement") << "ATTACH DATABASE 'x.db' AS x" << none << "ORA-00900: invalid SQL statement";
+        QTest::newRow("name too long") << "select 1 from korva." + QString(129, 'X') << none << "ORA-00972: identifier is too long";
         QTest::newRow("unknown function") << "select sqlite_version() from dual" << none << "ORA-00904: \"SQLITE_VERSION\": invalid identifier";
         QTest::newRow("divide by zero") << "select 1 / 0 from dual" << none << "ORA-01476: divisor is equal to zero";
         QTest::newRow("unique key") << "insert into korva_mat.camara values (1, 1, 'x')" << none << "ORA-00001: unique constraint (KORVA_MAT__CAMARA.ID_CAMARA) violated";

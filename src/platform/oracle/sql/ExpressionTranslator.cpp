@@ -1,6 +1,8 @@
 #include "oracle/sql/ExpressionTranslator.h"
 #include "oracle/OraError.h"
 #include "oracle/sql/FunctionTable.h"
+#include <algorithm>
+#include <optional>
 
 namespace korva::oracle::sql {
 
@@ -8,20 +10,20 @@ namespace korva::oracle::sql {
 
 QString toNumber(const Expr &e)
 {
-    if (e.type == OraType::Number) return e.sql;
-    if (e.type == OraType::Text || e.type == OraType::Clob) return QStringLiteral("ora_to_number(") + e.sql + QLatin1Char(')');
+    if (e.is(OraType::Number)) return e.sql;
+    if (e.is(OraType::Text) || e.is(OraType::Clob)) return QStringLiteral("ora_to_number(") + e.sql + QLatin1Char(')');
     return QStringLiteral("ora_num(") + e.sql + QLatin1Char(')');
 }
 
 QString toText(const Expr &e)
 {
-    if (e.type == OraType::Text || e.type == OraType::Clob) return e.sql;
+    if (e.is(OraType::Text) || e.is(OraType::Clob)) return e.sql;
     return QStringLiteral("ora_to_char(") + e.sql + QLatin1Char(')');
 }
 
 QString toDate(const Expr &e)
 {
-    if (e.type == OraType::Date) return e.sql;
+    if (e.is(OraType::Date)) return e.sql;
     return QStringLiteral("ora_date(") + e.sql + QLatin1Char(')');
 }
 
@@ -46,6 +48,16 @@ std::pair<QString, QString> comparable(const Expr &a, const Expr &b)
     return {a.sql, b.sql};
 }
 
+QString textOf(const Expr &e)
+{
+    const bool text = e.type == OraType::Text || e.type == OraType::Clob;
+    if ((text && e.holdsItsType()) || (e.shape == Expr::Param && (e.bound == OraType::Text || e.bound == OraType::Clob))) return e.sql;
+    if (e.type == OraType::Number && e.shape == Expr::Column)
+        return QStringLiteral("(CASE WHEN typeof(%1) = 'integer' AND %1 BETWEEN -999999999999999 AND 999999999999999 "
+                              "THEN CAST(%1 AS TEXT) ELSE ora_to_char(%1) END)").arg(e.sql);
+    return QStringLiteral("ora_to_char(") + e.sql + QLatin1Char(')');
+}
+
 OraType firstKnown(const std::vector<Expr> &v)
 {
     for (const Expr &e : v)
@@ -62,6 +74,19 @@ QString orderSuffix(const OrderItem &oi)
 }
 
 // ---------------------------------------------------------------- expressions
+
+bool sameExpression(const Node &a, const Node &b)
+{
+    if (a.kind != b.kind || a.text != b.text || a.outerMark != b.outerMark || a.negated != b.negated || a.distinct != b.distinct ||
+        a.star != b.star || a.hasOperand != b.hasOperand || a.hasElse != b.hasElse || a.hasOver || b.hasOver || a.sub || b.sub ||
+        a.parts.size() != b.parts.size() || a.args.size() != b.args.size())
+        return false;
+    for (std::size_t i = 0; i < a.parts.size(); ++i)
+        if (a.parts[i].name != b.parts[i].name || a.parts[i].quoted != b.parts[i].quoted) return false;
+    for (std::size_t i = 0; i < a.args.size(); ++i)
+        if (!sameExpression(*a.args[i], *b.args[i])) return false;
+    return true;
+}
 
 namespace {
 
@@ -87,7 +112,15 @@ Expr rowidOf(const Source &src)
 
 Expr columnOf(const Source &src, const Column &c)
 {
-    return {src.sqlAlias + QLatin1Char('.') + quotedName(c.name), c.type};
+    return {src.sqlAlias + QLatin1Char('.') + quotedName(c.name), c.type, Expr::Column};
+}
+
+// A whole number as Oracle writes it, when the literal is one that fits.
+std::optional<QString> wholeNumberText(const QString &literal)
+{
+    if (literal.size() > 15 || !std::all_of(literal.begin(), literal.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+        return std::nullopt;
+    return QString::number(literal.toLongLong());
 }
 
 // The operands of a chain of one operator ("a || b || c", "a AND b AND c"), in
@@ -106,6 +139,25 @@ void flattenChain(const Node &chain, const Node &n, std::vector<const Node *> &o
     }
 }
 
+// True when the expression can never be NULL: a literal, or NVL / COALESCE
+// ending in one.
+bool neverNull(const Node &n)
+{
+    if (n.kind == Node::Number || n.kind == Node::String) return true;
+    if (n.kind != Node::Function || n.args.empty()) return false;
+    if (n.text == u"NVL" || n.text == u"COALESCE") return std::any_of(n.args.begin(), n.args.end(), [](const NodeP &a) { return neverNull(*a); });
+    return false;
+}
+
+// The filter idiom "x = DECODE(p, s, x, y)" (x never NULL): true where p is s,
+// else x = y. Written so, it costs SQLite a test on a constant instead of a
+// CASE over the row; the result is the same, and never NULL where the CASE was not.
+const Node *decodeOfSelf(const Node &x, const Node &other)
+{
+    if (other.kind != Node::Function || other.text != u"DECODE" || other.args.size() != 4) return nullptr;
+    return sameExpression(x, *other.args[2]) && neverNull(x) ? &other : nullptr;
+}
+
 QString negatedWord(const Node &n, const char *word)
 {
     return (n.negated ? QStringLiteral(" NOT ") : QStringLiteral(" ")) + QLatin1String(word) + QLatin1Char(' ');
@@ -113,14 +165,17 @@ QString negatedWord(const Node &n, const char *word)
 
 } // namespace
 
-QString ExpressionTranslator::param(const QString &name)
+Expr ExpressionTranslator::param(const QString &name)
 {
     qsizetype i = m_params.indexOf(name);
     if (i < 0) {
         m_params << name;
+        m_boundTypes.push_back(m_paramTypes ? m_paramTypes(name) : OraType::Unknown);
         i = m_params.size() - 1;
     }
-    return QStringLiteral("?%1").arg(i + 1);
+    Expr e{QStringLiteral("?%1").arg(i + 1), OraType::Unknown, Expr::Param};
+    e.bound = m_boundTypes[static_cast<std::size_t>(i)];
+    return e;
 }
 
 std::vector<Expr> ExpressionTranslator::exprs(const std::vector<NodeP> &nodes, const Scope &scope)
@@ -134,10 +189,10 @@ std::vector<Expr> ExpressionTranslator::exprs(const std::vector<NodeP> &nodes, c
 Expr ExpressionTranslator::expr(const Node &n, const Scope &scope)
 {
     switch (n.kind) {
-    case Node::Number: return {n.text, OraType::Number};
-    case Node::String: return {stringLiteral(n.text), OraType::Text};
+    case Node::Number: return {n.text, OraType::Number, Expr::Literal};
+    case Node::String: return {stringLiteral(n.text), OraType::Text, Expr::Literal};
     case Node::Null: return {QStringLiteral("NULL"), OraType::Unknown};
-    case Node::Param: return {param(n.text), OraType::Unknown};
+    case Node::Param: return param(n.text);
     case Node::Column:
         if (n.outerMark && !m_outerJoinMarks) raiseOra(1705);
         return column(n, scope);
@@ -166,7 +221,7 @@ Expr ExpressionTranslator::expr(const Node &n, const Scope &scope)
     case Node::InSelect:
     case Node::Exists: return predicate(n, scope);
     case Node::ScalarSelect: {
-        SelectResult sub = m_subSelect(*n.sub, &scope);
+        SelectResult sub = m_subSelects.select(*n.sub, &scope);
         if (sub.columns.size() != 1) raiseOra(913);
         return {QLatin1Char('(') + sub.sql + QLatin1Char(')'), sub.columns[0].type};
     }
@@ -182,6 +237,19 @@ Expr ExpressionTranslator::predicate(const Node &n, const Scope &scope)
     QString sql;
     switch (n.kind) {
     case Node::Compare: {
+        const bool leftIsX = n.text == u"=" && decodeOfSelf(*n.args[0], *n.args[1]);
+        if (leftIsX || (n.text == u"=" && decodeOfSelf(*n.args[1], *n.args[0]))) {
+            const Node &decode = *n.args[leftIsX ? 1 : 0];
+            const Expr x = expr(*n.args[leftIsX ? 0 : 1], scope);
+            const Expr e = expr(*decode.args[0], scope), search = expr(*decode.args[1], scope), other = expr(*decode.args[3], scope);
+            // DECODE's types: the search's (else e's) for the test, x's for the results.
+            const OraType st = search.type != OraType::Unknown ? search.type : e.type;
+            const OraType rt = x.isNullLiteral() ? (other.isNullLiteral() ? OraType::Unknown : other.type) : x.type;
+            const QString test = coerce(e, st) + (search.isNullLiteral() ? QStringLiteral(" IS NULL") : QStringLiteral(" IS ") + coerce(search, st));
+            auto [a, b] = comparable(x, Expr{coerce(other, rt), rt});
+            sql = test + QStringLiteral(" OR ") + a + QStringLiteral(" = ") + b;
+            break;
+        }
         const Expr a = expr(*n.args[0], scope), b = expr(*n.args[1], scope);
         auto [x, y] = comparable(a, b);
         sql = x + QLatin1Char(' ') + n.text + QLatin1Char(' ') + y;
@@ -210,16 +278,9 @@ Expr ExpressionTranslator::predicate(const Node &n, const Scope &scope)
         sql = coerce(v[0], t) + negatedWord(n, "IN") + QLatin1Char('(') + items.join(QStringLiteral(", ")) + QLatin1Char(')');
         break;
     }
-    case Node::InSelect: {
-        const Expr a = expr(*n.args[0], scope);
-        const SelectResult sub = m_subSelect(*n.sub, &scope);
-        const OraType t = sub.columns.empty() ? OraType::Unknown : sub.columns[0].type;
-        const bool convert = a.type == OraType::Unknown || (t == OraType::Number && a.type == OraType::Text);
-        sql = (convert ? coerce(a, t) : a.sql) + negatedWord(n, "IN") + QLatin1Char('(') + sub.sql + QLatin1Char(')');
-        break;
-    }
+    case Node::InSelect: return {m_subSelects.in(expr(*n.args[0], scope), *n.sub, n.negated, scope), OraType::Number};
     case Node::Exists:
-        sql = (n.negated ? QStringLiteral("NOT EXISTS (") : QStringLiteral("EXISTS (")) + m_subSelect(*n.sub, &scope).sql + QLatin1Char(')');
+        sql = (n.negated ? QStringLiteral("NOT EXISTS (") : QStringLiteral("EXISTS (")) + m_subSelects.select(*n.sub, &scope).sql + QLatin1Char(')');
         break;
     default: raiseOra(936);
     }
@@ -265,13 +326,7 @@ Expr ExpressionTranslator::column(const Node &n, const Scope &scope)
 
 Expr ExpressionTranslator::binary(const Node &n, const Scope &scope)
 {
-    if (n.text == u"||") {
-        std::vector<const Node *> operands;
-        flattenChain(n, n, operands);
-        QStringList args;
-        for (const Node *o : operands) args << expr(*o, scope).sql;
-        return {QStringLiteral("ora_concat(") + args.join(QStringLiteral(", ")) + QLatin1Char(')'), OraType::Text};
-    }
+    if (n.text == u"||") return concatenation(n, scope);
     const Expr a = expr(*n.args[0], scope), b = expr(*n.args[1], scope);
     const bool numbers = a.type == OraType::Number && b.type == OraType::Number;
     auto infix = [&](const QString &x, const QString &y) {
@@ -289,6 +344,32 @@ Expr ExpressionTranslator::binary(const Node &n, const Scope &scope)
     if (n.text == u"*") return {infix(toNumber(a), toNumber(b)), OraType::Number};
     // "/" is never integer division in Oracle; a zero divisor is an error.
     return {QStringLiteral("ora_div(") + toNumber(a) + QStringLiteral(", ") + toNumber(b) + QLatin1Char(')'), OraType::Number};
+}
+
+// "a || b || c": each operand as text, NULL as no text, and the result NULL
+// when it is empty (Oracle's empty string). SQLite's own || does it; only
+// operands that are no text go through the server's conversion.
+Expr ExpressionTranslator::concatenation(const Node &n, const Scope &scope)
+{
+    std::vector<const Node *> operands;
+    flattenChain(n, n, operands);
+    QStringList parts;
+    bool neverEmpty = false;
+    for (const Node *o : operands) {
+        const Expr e = expr(*o, scope);
+        if (e.shape == Expr::Literal) {
+            neverEmpty = true;
+            if (e.type == OraType::Text) parts << e.sql;
+            else if (const auto whole = wholeNumberText(e.sql)) parts << stringLiteral(*whole);
+            else parts << textOf(e);
+        } else if (!e.isNullLiteral()) {
+            parts << QStringLiteral("coalesce(") + textOf(e) + QStringLiteral(", '')");
+        }
+    }
+    if (parts.isEmpty()) return {QStringLiteral("NULL"), OraType::Text, Expr::Typed};
+    const QString joined = parts.join(QStringLiteral(" || "));
+    return {neverEmpty ? QLatin1Char('(') + joined + QLatin1Char(')') : QStringLiteral("nullif(") + joined + QStringLiteral(", '')"), OraType::Text,
+            Expr::Typed};
 }
 
 // CASE [operand] WHEN w THEN t ... [ELSE e] END: the whens compare in the

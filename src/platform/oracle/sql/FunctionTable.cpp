@@ -25,11 +25,12 @@ struct Call {
     Expr arg(std::size_t i) const { return ex.expr(*node.args[i], scope); }
 };
 
+// A call of a server function, whose result is of its type or NULL.
 Expr callOf(const QString &fn, const std::vector<Expr> &v, OraType type)
 {
     QStringList s;
     for (const Expr &e : v) s << e.sql;
-    return {fn + QLatin1Char('(') + s.join(QStringLiteral(", ")) + QLatin1Char(')'), type};
+    return {fn + QLatin1Char('(') + s.join(QStringLiteral(", ")) + QLatin1Char(')'), type, Expr::Typed};
 }
 
 // Functions the server registers, taking their arguments as they come.
@@ -87,6 +88,15 @@ Expr plain(const Call &c, const Plain &f)
     return callOf(QString::fromLatin1(f.sqlName), c.args(), f.type);
 }
 
+// TO_CHAR without a format needs no call for text, and none for whole numbers in columns.
+Expr toChar(const Call &c)
+{
+    if (c.node.args.size() != 1) return plain(c, builtins().value(QStringLiteral("TO_CHAR")));
+    const Expr e = c.arg(0);
+    const bool unchanged = (e.type == OraType::Text || e.type == OraType::Clob) && e.holdsItsType();
+    return {textOf(e), OraType::Text, unchanged ? e.shape : Expr::Typed};
+}
+
 // SUM, COUNT, MIN, MAX, AVG, optionally as a window: OVER ([PARTITION BY ...] [ORDER BY ...]).
 Expr aggregate(const Call &c)
 {
@@ -117,13 +127,18 @@ Expr aggregate(const Call &c)
     return {sql, t};
 }
 
-bool isAggregate(const Node &n)
+} // namespace
+
+bool isAggregateCall(const Node &n)
 {
+    if (n.kind != Node::Function) return false;
     static const QSet<QString> names = {QStringLiteral("SUM"), QStringLiteral("COUNT"), QStringLiteral("MIN"),
                                         QStringLiteral("MAX"), QStringLiteral("AVG")};
     // MIN and MAX of several arguments are not Oracle functions (LEAST, GREATEST are).
     return names.contains(n.text) && !(n.args.size() > 1 && (n.text == u"MIN" || n.text == u"MAX"));
 }
+
+namespace {
 
 // DECODE(e, s1, r1, ..., [default]): NULL matches NULL; e and the searches are
 // compared in the type of the first search (of e when that type is unknown),
@@ -223,6 +238,7 @@ const QHash<QString, Special> &specials()
 {
     static const QHash<QString, Special> fns = {
         {QStringLiteral("DECODE"), decode},         {QStringLiteral("NVL"), nvl},
+        {QStringLiteral("TO_CHAR"), toChar},
         {QStringLiteral("NVL2"), nvl2},             {QStringLiteral("COALESCE"), coalesceFn},
         {QStringLiteral("GREATEST"), greatestLeast}, {QStringLiteral("LEAST"), greatestLeast},
         {QStringLiteral("TRUNC"), truncRound},      {QStringLiteral("ROUND"), truncRound},
@@ -242,7 +258,7 @@ Expr translateFunction(const Node &n, const Scope &scope, ExpressionTranslator &
     const Call c{n, scope, expressions};
     if (auto it = packageFunctions().constFind(n.text); it != packageFunctions().constEnd()) return plain(c, *it);
     if (n.text.contains(QLatin1Char('.'))) raiseInvalidIdentifier(n.text);
-    if (isAggregate(n)) return aggregate(c);
+    if (isAggregateCall(n)) return aggregate(c);
     if (n.hasOver) raiseOra(30484);
     if (auto it = specials().constFind(n.text); it != specials().constEnd()) return (*it)(c);
     if (auto it = builtins().constFind(n.text); it != builtins().constEnd()) return plain(c, *it);

@@ -13,6 +13,9 @@ class ExpressionTranslator;
 // number of arguments.
 Expr translateFunction(const Node &call, const Scope &scope, ExpressionTranslator &expressions);
 
+// True for a call of an aggregate (SUM, COUNT, MIN, MAX, AVG of one argument).
+bool isAggregateCall(const Node &n);
+
 // True for a server package function ("KORVA.PKG_KORVA.GET_EMPRESA"), which may
 // also be called without parentheses.
 bool isPackageFunction(const QString &dottedName);

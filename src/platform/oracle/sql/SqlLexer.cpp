@@ -4,6 +4,14 @@
 namespace korva::oracle::sql {
 
 namespace {
+// Oracle's longest name, in bytes.
+constexpr int kMaxIdentifierBytes = 128;
+
+void checkIdentifierLength(QStringView name)
+{
+    if (name.size() > kMaxIdentifierBytes || name.toUtf8().size() > kMaxIdentifierBytes) raiseOra(972);
+}
+
 bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 bool isIdentPart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#'); }
 }
@@ -49,6 +57,7 @@ std::vector<Token> tokenize(const QString &sql)
             const int e = sql.indexOf(QLatin1Char('"'), i + 1);
             if (e < 0) raiseOra(1740);
             if (e == i + 1) raiseOra(1741);
+            checkIdentifierLength(QStringView(sql).mid(i + 1, e - i - 1));
             push(TokenKind::QuotedIdentifier, sql.mid(i + 1, e - i - 1), b, e + 1);
             i = e + 1;
             continue;
@@ -72,12 +81,14 @@ std::vector<Token> tokenize(const QString &sql)
         }
         if (isIdentStart(c)) {
             while (i < n && isIdentPart(sql.at(i))) ++i;
+            checkIdentifierLength(QStringView(sql).mid(b, i - b));
             push(TokenKind::Identifier, sql.mid(b, i - b).toUpper(), b, i);
             continue;
         }
         if (c == QLatin1Char(':') && i + 1 < n && (isIdentStart(sql.at(i + 1)) || sql.at(i + 1).isDigit())) {
             ++i;
             while (i < n && isIdentPart(sql.at(i))) ++i;
+            checkIdentifierLength(QStringView(sql).mid(b + 1, i - b - 1));
             push(TokenKind::Parameter, sql.mid(b + 1, i - b - 1).toUpper(), b, i);
             continue;
         }

@@ -4,6 +4,7 @@
 #include "oracle/sql/SqlTranslator.h"
 #include "oracle/OraError.h"
 #include "oracle/sql/ExpressionTranslator.h"
+#include "oracle/sql/FunctionTable.h"
 #include "oracle/sql/TranslationScope.h"
 #include <QSet>
 #include <algorithm>
@@ -120,14 +121,33 @@ void collectSources(const Node &n, const Scope &scope, QSet<int> &marked, QSet<i
     for (const NodeP &a : n.partitionBy) collectSources(*a, scope, marked, referenced, false);
 }
 
-class StatementTranslator {
-public:
-    explicit StatementTranslator(const Catalog &catalog)
-        : m_catalog(catalog), m_ex([this](const Select &sel, const Scope *parent) { return select(sel, parent); })
-    {
+// True when the expression reads a column of the scope's own sources, or holds
+// something whose meaning depends on the rows (a sub-select, an aggregate, ROWID).
+bool readsSources(const Node &n, const Scope &scope)
+{
+    if (n.sub || n.kind == Node::Star || isAggregateCall(n)) return true;
+    if (n.kind == Node::Column) {
+        if (n.parts.back().name == u"ROWID" || sourceIndex(n, scope) >= 0) return true;
+        if (n.parts.size() == 2)
+            for (const Source &s : scope.sources)
+                if (s.answersTo(n.parts[0].name)) return true;
+        return false;
     }
+    auto any = [&](const std::vector<NodeP> &v) { return std::any_of(v.begin(), v.end(), [&](const NodeP &a) { return readsSources(*a, scope); }); };
+    return any(n.args) || any(n.partitionBy) ||
+           std::any_of(n.overOrder.begin(), n.overOrder.end(), [&](const OrderItem &oi) { return readsSources(*oi.expr, scope); });
+}
 
-    const QStringList &params() const { return m_ex.params(); }
+class StatementTranslator : public SubSelects {
+public:
+    StatementTranslator(const Catalog &catalog, const ParamTypes &paramTypes) : m_catalog(catalog), m_ex(*this, paramTypes) {}
+
+    // The parameters the statement uses, into the translation.
+    void takeParams(Translation &tr) const
+    {
+        tr.params = m_ex.params();
+        tr.paramTypes = m_ex.paramTypes();
+    }
 
     TableInfo table(const std::vector<Ident> &name)
     {
@@ -137,7 +157,7 @@ public:
     }
 
     // ---------------- SELECT ----------------
-    SelectResult select(const Select &sel, const Scope *parent)
+    SelectResult select(const Select &sel, const Scope *parent) override
     {
         SelectResult result;
         const bool compound = sel.cores.size() > 1;
@@ -178,7 +198,60 @@ public:
         return result;
     }
 
-    QString core(const SelectCore &c, const Scope *parent, std::vector<Column> &outCols, const std::vector<OrderItem> *orderBy)
+    // "value IN (sub-select)". A sub-select of UNION branches is taken branch by
+    // branch (value IN (a) OR value IN (b)), and a branch whose one column reads
+    // nothing of its own rows (select outer.x from t where ...) becomes
+    // "EXISTS (select 1 from t where ...) AND value = outer.x": SQLite then runs
+    // it once instead of once per row.
+    QString in(const Expr &value, const Select &sel, bool negated, const Scope &scope) override
+    {
+        const bool unions = std::all_of(sel.setOps.begin(), sel.setOps.end(), [](const QString &op) { return op.startsWith(u"UNION"); });
+        if (!unions || (sel.cores.size() == 1 && !isOuterValue(sel.cores[0]))) {
+            const SelectResult sub = select(sel, &scope);
+            return inList(value, sub.columns, sub.sql, negated);
+        }
+        // The EXISTS parts first: once known, they spare the rows the IN lookups.
+        QStringList probes, lists;
+        for (const SelectCore &c : sel.cores) {
+            std::vector<Column> cols;
+            if (isOuterValue(c)) {
+                const QString probe = core(c, &scope, cols, nullptr, true);
+                const Expr item = m_ex.expr(*c.items[0].expr, scope);
+                const auto [x, y] = comparable(value, item);
+                probes << QStringLiteral("(EXISTS (") + probe + QStringLiteral(") AND ") + x + QStringLiteral(" = ") + y + QLatin1Char(')');
+            } else {
+                const QString sql = core(c, &scope, cols, nullptr);
+                lists << inList(value, cols, sql, false);
+            }
+        }
+        const QStringList parts = probes + lists;
+        const QString any = parts.size() == 1 ? parts[0] : QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        return negated ? QStringLiteral("(NOT ") + any + QLatin1Char(')') : any;
+    }
+
+    // "(value IN (sql))", the value converted to the sub-select's type where Oracle would.
+    static QString inList(const Expr &value, const std::vector<Column> &cols, const QString &sql, bool negated)
+    {
+        const OraType t = cols.empty() ? OraType::Unknown : cols[0].type;
+        const bool convert = value.type == OraType::Unknown || (t == OraType::Number && value.type == OraType::Text);
+        return QLatin1Char('(') + (convert ? coerce(value, t) : value.sql) + (negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + sql +
+               QStringLiteral("))");
+    }
+
+    // A plain query block of one column that reads nothing of its own tables.
+    bool isOuterValue(const SelectCore &c)
+    {
+        if (c.items.size() != 1 || c.items[0].star || !c.groupBy.empty() || c.having) return false;
+        Scope inner;
+        for (const TableRef &tr : c.from) {
+            if (tr.sub) return false;
+            inner.sources.push_back(tableSource(table(tr.name), tr.name.back().name, tr.hasAlias ? &tr.alias : nullptr));
+        }
+        return !readsSources(*c.items[0].expr, inner);
+    }
+
+    // One query block; with probe, "SELECT 1 FROM ... WHERE ..." for EXISTS.
+    QString core(const SelectCore &c, const Scope *parent, std::vector<Column> &outCols, const std::vector<OrderItem> *orderBy, bool probe = false)
     {
         Scope scope;
         scope.parent = parent;
@@ -203,26 +276,16 @@ public:
         const QString fromClause = joinClause(c, scope, fromSql, whereClause);
 
         QStringList items;
-        for (const SelectItem &it : c.items) {
-            if (it.star) {
-                starItems(it, scope, items, outCols);
-                continue;
-            }
-            const Expr e = m_ex.expr(*it.expr, scope);
-            QString name;
-            if (it.hasAlias) name = it.alias.name;
-            else if (it.expr->kind == Node::Column) name = it.expr->parts.back().name;
-            else name = expressionColumnName(it.sourceText);
-            items << e.sql + QStringLiteral(" AS ") + quotedName(name);
-            outCols.push_back(Column{name, e.type});
-        }
+        if (probe) items << QStringLiteral("1");
+        else selectList(c, scope, items, outCols);
 
         QString sql = QStringLiteral("SELECT ");
-        if (c.distinct) sql += QStringLiteral("DISTINCT ");
+        const bool groupsAsDistinct = !probe && onlyGroupsRows(c);
+        if (c.distinct || groupsAsDistinct) sql += QStringLiteral("DISTINCT ");
         sql += items.join(QStringLiteral(", "));
         sql += QStringLiteral(" FROM ") + fromClause;
         if (!whereClause.isEmpty()) sql += QStringLiteral(" WHERE ") + whereClause;
-        if (!c.groupBy.empty()) {
+        if (!c.groupBy.empty() && !groupsAsDistinct) {
             QStringList g;
             for (const NodeP &n : c.groupBy) g << m_ex.expr(*n, scope).sql;
             sql += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
@@ -242,6 +305,45 @@ public:
             sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
         }
         return sql;
+    }
+
+    // A GROUP BY that only removes repeated rows: no aggregate, no HAVING, and
+    // the select list and the grouping hold the same expressions. SQLite runs
+    // it as DISTINCT with one index instead of a sort and a grouping pass.
+    static bool onlyGroupsRows(const SelectCore &c)
+    {
+        if (c.groupBy.empty() || c.having) return false;
+        auto grouped = [&](const Node &n) {
+            return std::any_of(c.groupBy.begin(), c.groupBy.end(), [&](const NodeP &g) { return sameExpression(*g, n); });
+        };
+        for (const SelectItem &it : c.items)
+            if (it.star || hasAggregate(*it.expr) || !grouped(*it.expr)) return false;
+        return std::all_of(c.groupBy.begin(), c.groupBy.end(), [&](const NodeP &g) {
+            return std::any_of(c.items.begin(), c.items.end(), [&](const SelectItem &it) { return sameExpression(*it.expr, *g); });
+        });
+    }
+
+    static bool hasAggregate(const Node &n)
+    {
+        if (isAggregateCall(n) || n.hasOver) return true;
+        return std::any_of(n.args.begin(), n.args.end(), [](const NodeP &a) { return hasAggregate(*a); });
+    }
+
+    void selectList(const SelectCore &c, const Scope &scope, QStringList &items, std::vector<Column> &outCols)
+    {
+        for (const SelectItem &it : c.items) {
+            if (it.star) {
+                starItems(it, scope, items, outCols);
+                continue;
+            }
+            const Expr e = m_ex.expr(*it.expr, scope);
+            QString name;
+            if (it.hasAlias) name = it.alias.name;
+            else if (it.expr->kind == Node::Column) name = it.expr->parts.back().name;
+            else name = expressionColumnName(it.sourceText);
+            items << e.sql + QStringLiteral(" AS ") + quotedName(name);
+            outCols.push_back(Column{name, e.type});
+        }
     }
 
     // "*" or "qualifier.*": every column of the sources it names.
@@ -455,7 +557,7 @@ public:
             tr.columnNames << name;
         }
         tr.sql = QStringLiteral("SELECT ") + items.join(QStringLiteral(", "));
-        tr.params = params();
+        takeParams(tr);
         return tr;
     }
 
@@ -515,7 +617,7 @@ Translation block(const Statement &st, const Catalog &catalog)
         Translation::Step step;
         if (s.kind == Statement::Call) {
             step.procedure = s.procedure;
-            step.statement = std::make_shared<Translation>(StatementTranslator(catalog).callArguments(s));
+            step.statement = std::make_shared<Translation>(StatementTranslator(catalog, {}).callArguments(s));
         } else {
             step.statement = std::make_shared<Translation>(translate(s, catalog));
         }
@@ -545,9 +647,9 @@ OraType typeFromDeclaration(const QString &declType)
     return OraType::Unknown;
 }
 
-Translation translate(const Statement &st, const Catalog &catalog)
+Translation translate(const Statement &st, const Catalog &catalog, const ParamTypes &paramTypes)
 {
-    StatementTranslator t(catalog);
+    StatementTranslator t(catalog, paramTypes);
     Translation out;
     switch (st.kind) {
     case Statement::SelectStmt: {
@@ -581,7 +683,7 @@ Translation translate(const Statement &st, const Catalog &catalog)
     case Statement::Call:
     case Statement::NullStmt: out.kind = Translation::NoOp; break;
     }
-    out.params = t.params();
+    t.takeParams(out);
     return out;
 }
 

@@ -15,6 +15,9 @@ struct TableInfo {
     std::vector<std::pair<QString, OraType>> columns;  // upper-case names, in table order
 };
 using Catalog = std::function<std::optional<TableInfo>(const QString &sqliteName)>;
+// The type of the value bound to a parameter (upper-case name), Unknown when
+// not known. A translation for one set of types is only valid for values of them.
+using ParamTypes = std::function<OraType(const QString &name)>;
 
 // The Oracle object name [schema.]table as the SQLite table that holds it.
 QString sqliteTableName(const std::vector<Ident> &name);
@@ -26,6 +29,7 @@ struct Translation {
     Kind kind = Query;
     QString sql;                       // SQLite text (Query, Dml, Ddl)
     QStringList params;                // parameter names in ?1, ?2, ... order
+    std::vector<OraType> paramTypes;   // the bound types the translation assumed, in the same order
     std::vector<OraType> columnTypes;  // Query: inferred type of each result column
     QStringList columnNames;           // Query: Oracle's names of the result columns
 
@@ -40,7 +44,9 @@ struct Translation {
 };
 
 // Translates one parsed statement. Raises EDatabaseError with Oracle's texts for
-// unknown tables, columns and functions.
-Translation translate(const Statement &st, const Catalog &catalog);
+// unknown tables, columns and functions. With the types of the bound values, a
+// parameter already of the type an expression needs is used as it is, without
+// a conversion; Oracle's type inference is the same either way.
+Translation translate(const Statement &st, const Catalog &catalog, const ParamTypes &paramTypes = {});
 
 } // namespace korva::oracle::sql

@@ -9,9 +9,22 @@ namespace korva::oracle::sql {
 
 // A translated expression: SQLite text and the Oracle type it has.
 struct Expr {
+    // Where the value comes from, as far as the translation can use it.
+    enum Shape {
+        Computed,   // anything else: its type is what Oracle would infer, its values may be raw parameters
+        Literal,    // a number or text written in the statement: of its type, never NULL
+        Column,     // a column of a table or view: of its type or NULL, cheap to read twice
+        Typed,      // a server function whose result is of its type or NULL
+        Param,      // a parameter: its type is unknown to Oracle's inference, bound is the value's
+    };
     QString sql;
     OraType type = OraType::Unknown;
+    Shape shape = Computed;
+    OraType bound = OraType::Unknown;   // Param: the type of the value bound to it
     bool isNullLiteral() const { return sql == u"NULL"; }
+    bool holdsItsType() const { return shape != Computed && shape != Param; }
+    // Already of the type: its own, or for a parameter the bound value's.
+    bool is(OraType t) const { return type == t || (shape == Param && bound == t); }
 };
 
 struct Column {

@@ -107,14 +107,18 @@ private:
     int generations = 0;
 
     // Shows the preview of the sample report modally and runs the script once
-    // the window is active; the window is closed afterwards if the script left
-    // it open. Returns false when the script failed.
-    void preview(TF_Preview &f, const std::function<void()> &script, ReportLayout *report = nullptr)
+    // the window is active and (unless asked not to wait) the generation in
+    // the background has ended; the window is closed afterwards if the script
+    // left it open.
+    void preview(TF_Preview &f, const std::function<void()> &script, ReportLayout *report = nullptr,
+                 bool waitForAllPages = true)
     {
         bool ran = false;
         QTimer::singleShot(0, &f, [&] {
-            if (QTest::qWaitForWindowActive(&f)) script();
-            else QTest::qFail("the preview window did not become active", __FILE__, __LINE__);
+            if (!QTest::qWaitForWindowActive(&f)) QTest::qFail("the preview window did not become active", __FILE__, __LINE__);
+            else if (waitForAllPages && !QTest::qWaitFor([&] { return !f.ppViewer1->isGenerating(); }))
+                QTest::qFail("the generation did not end", __FILE__, __LINE__);
+            else script();
             ran = true;
             if (f.isVisible()) f.close();
         });
@@ -395,6 +399,7 @@ void TestPrint::previewGenerationFailureIsRetried()
         key(Qt::Key_G, Qt::ControlModifier);
         QCOMPARE(focused(), f.NumEdit1);
         QVERIFY(f.Executed);
+        QVERIFY(QTest::qWaitFor([&] { return !f.ppViewer1->isGenerating(); }));
         QCOMPARE(f.ppViewer1->pageCount(), 4);
         QCOMPARE(f.L_Status->text(), QStringLiteral("Página 1 de 4"));
     });

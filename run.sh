@@ -10,6 +10,8 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C "$build_dir" -j "$(nproc 2>/dev/null || echo 2)" korva-host rpalletproducao
 
 host="$build_dir/host/korva-host"
+# The plant's formats ("," decimals, dd/mm/yyyy) unless the caller chose others.
+export KORVA_LOCALE="${KORVA_LOCALE:-pt_BR}"
 db="${KORVA_DEMO_DB:-$build_dir/demo.db}"
 if [ ! -f "$db" ]; then
   "$host" seed "$db"
@@ -21,6 +23,13 @@ echo
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   "$host" open "$db" --modeless
 else
-  # No desktop: open the window off screen and save a picture of it.
-  QT_QPA_PLATFORM=offscreen "$host" open "$db" --screenshot "$build_dir/report-window.png"
+  # No desktop: a picture of the window, then both listings of the demo data as PDF.
+  export QT_QPA_PLATFORM=offscreen
+  "$host" open "$db" --screenshot "$build_dir/report-window.png"
+  "$host" report "$db" --pdf "$build_dir/relatorio-analitico.pdf"
+  "$host" report "$db" --sintetico --pdf "$build_dir/relatorio-sintetico.pdf"
+  echo
+  echo "Window picture:     $build_dir/report-window.png"
+  echo "Analytic listing:   $build_dir/relatorio-analitico.pdf"
+  echo "Synthetic listing:  $build_dir/relatorio-sintetico.pdf"
 fi

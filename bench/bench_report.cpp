@@ -6,6 +6,7 @@
 //
 // The database is made once with the demo data and kept beside the program
 // (KORVA_BENCH_DB names another file).
+#include "BenchDatabase.h"
 #include "HandWrittenQueries.h"
 #include "core/DateTime.h"
 #include "core/Exceptions.h"
@@ -40,33 +41,9 @@ using namespace korva;
 
 namespace {
 
-constexpr int kBoxes = 200000;
+using bench::databasePath;
+using bench::ensureDatabase;
 constexpr const char *kAlias = "Data_Base";
-
-QString databasePath()
-{
-    const QByteArray env = qgetenv("KORVA_BENCH_DB");
-    if (!env.isEmpty()) return QString::fromLocal8Bit(env);
-    return QStringLiteral(KORVA_BENCH_DIR "/korva_bench_%1.db").arg(kBoxes);
-}
-
-// Seeds into a temporary file and renames it, so an interrupted run never leaves
-// a half-filled database behind.
-void ensureDatabase(const QString &path)
-{
-    if (QFileInfo::exists(path)) return;
-    const QString tmp = path + QStringLiteral(".part");
-    QFile::remove(tmp);
-    std::fprintf(stderr, "bench: creating %d-box demo database %s ...\n", kBoxes, qPrintable(path));
-    QElapsedTimer t;
-    t.start();
-    {
-        auto conn = oracle::OracleConnection::open(tmp, oracle::OracleConnection::OpenMode::Create);
-        oracle::DemoData::seed(conn->handle(), kBoxes);
-    }
-    if (!QFile::rename(tmp, path)) throw Exception(QStringLiteral("cannot rename %1").arg(tmp));
-    std::fprintf(stderr, "bench: database ready in %.1f s\n", t.elapsed() / 1000.0);
-}
 
 // ------------------------------------------------------------------ filters
 

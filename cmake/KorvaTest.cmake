@@ -1,13 +1,43 @@
-# korva_add_test(NAME SOURCES ... LIBS ...)
+# korva_add_test(NAME [GUI] SOURCES ... LIBS ...)
 # One Qt Test executable per area, run headless with Brazilian format settings.
+# A GUI test (one built with QTEST_MAIN, or marked GUI because it drives a
+# program that opens windows) runs twice, as separate ctest entries so a failure says which:
+# NAME off screen (QT_QPA_PLATFORM=offscreen) and NAME_xvfb on a real X server
+# (Xvfb through scripts/xvfb-test), where focus, activation and keys behave as
+# on a desktop.
+find_program(KORVA_XVFB_RUN xvfb-run)
+
 function(korva_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE KORVA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  set(env "KORVA_LOCALE=pt_BR;TZ=America/Sao_Paulo")
+  if(KORVA_SANITIZE)
+    # Any report fails the test; leaks are checked, with suppressions only for
+    # the system libraries' own leaks (each explained in the file).
+    list(APPEND env
+      "ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
+      "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan.supp:print_suppressions=0")
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVA_LOCALE=pt_BR;TZ=America/Sao_Paulo"
-    TIMEOUT 600)
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${env}" LABELS "offscreen" TIMEOUT 600)
+  foreach(src ${T_SOURCES})
+    file(READ ${CMAKE_CURRENT_SOURCE_DIR}/${src} text)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${src})
+    if(text MATCHES "QTEST_MAIN\\(")
+      set(T_GUI ON)
+    endif()
+  endforeach()
+  if(T_GUI)
+    if(NOT KORVA_XVFB_RUN)
+      message(FATAL_ERROR "xvfb-run not found: run scripts/install-deps (GUI tests also run under Xvfb)")
+    endif()
+    add_test(NAME ${name}_xvfb COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb-test $<TARGET_FILE:${name}>)
+    set_tests_properties(${name}_xvfb PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=xcb;${env}" LABELS "xvfb" TIMEOUT 600)
+  endif()
 endfunction()

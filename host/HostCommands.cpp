@@ -1,5 +1,6 @@
 #include "HostCommands.h"
 #include "ResultPrinter.h"
+#include "SqlOptions.h"
 #include "SqlScript.h"
 #include "core/DateTime.h"
 #include "core/Exceptions.h"
@@ -45,169 +46,164 @@ QString checkDatabaseFile(const QString &path)
 
 } // namespace
 
-HostCommands::HostCommands(QTextStream &out, QTextStream &err) : m_out(out), m_err(err) {}
-
-QString HostCommands::usage()
+HostCommands::HostCommands(QTextStream &out, QTextStream &err) : m_out(out), m_err(err)
 {
-    return QStringLiteral(
-        "usage:\n"
-        "  korva-host seed [--boxes N] [--seed S] DB\n"
-        "  korva-host server-setting DB KEY VALUE      (KEY: role_password | clock_offset_seconds)\n"
-        "  korva-host sql DB [--company N] [--types] [--param NAME=TEXT | NAME:n=NUMBER | NAME:d=DD/MM/YYYY[ HH:MM:SS]]...\n"
-        "                    (STATEMENT | -f FILE)\n"
-        "  korva-host open DB [--company N] [--language N] [--user NAME] [--modeless] [--screenshot FILE]\n");
+    add({QStringLiteral("seed"), QStringLiteral("seed [--boxes N] [--seed S] DB"),
+         QStringLiteral("Creates a new database DB with deterministic demo data."), false,
+         [](CommandLine &line) {
+             line.addOption({QStringLiteral("boxes")}, QStringLiteral("N"),
+                            QStringLiteral("boxes of demo data (default %1)").arg(oracle::DemoData::DefaultBoxes));
+             line.addOption({QStringLiteral("seed")}, QStringLiteral("S"),
+                            QStringLiteral("seed of the generator (default %1)").arg(oracle::DemoData::DefaultSeed));
+         },
+         [this](const CommandLine &line) { return seed(line); }});
+    add({QStringLiteral("server-setting"),
+         QStringLiteral("server-setting DB KEY VALUE          KEY: role_password | clock_offset_seconds"),
+         QStringLiteral("Sets the password of the role KORVA_USER (stored as a salted hash) or the seconds the\n"
+                        "server's SYSDATE adds to the clock."),
+         false, [](CommandLine &) {}, [this](const CommandLine &line) { return serverSetting(line); }});
+    add({QStringLiteral("sql"),
+         QStringLiteral("sql DB [--company N] [--types] [--param NAME=TEXT | NAME:n=NUMBER | NAME:d=DD/MM/YYYY[ HH:MM:SS]]...\n"
+                        "               (STATEMENT | -f FILE)"),
+         QStringLiteral("Runs a statement, or the statements of a script, on one connection in the Oracle dialect\n"
+                        "and prints each result tab-separated."),
+         false, &SqlOptions::declare, [this](const CommandLine &line) { return sql(SqlOptions::read(line)); }});
 }
 
-bool HostCommands::isCommand(const QString &name)
+void HostCommands::add(Subcommand command)
 {
-    return name == QLatin1String("seed") || name == QLatin1String("server-setting") || name == QLatin1String("sql");
+    m_commands << std::move(command);
 }
 
+const Subcommand *HostCommands::find(const QString &name) const
+{
+    for (const Subcommand &c : m_commands)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+QString HostCommands::usage() const
+{
+    QString text = QStringLiteral("usage:\n");
+    for (const Subcommand &c : m_commands) text += QStringLiteral("  korva-host ") + c.synopsis + QLatin1Char('\n');
+    text += QStringLiteral("'korva-host COMMAND --help' describes a command's options.\n");
+    return text;
+}
+
+// The one way out of korva-host: a command's status, its help, or a CommandError
+// printed with the usage when the arguments were wrong.
 int HostCommands::run(const QStringList &args)
 {
-    if (args.isEmpty()) return badArguments(QStringLiteral("no command given"));
-    const QString cmd = args.first();
-    const QStringList rest = args.mid(1);
-    if (cmd == QLatin1String("seed")) return seed(rest);
-    if (cmd == QLatin1String("server-setting")) return serverSetting(rest);
-    if (cmd == QLatin1String("sql")) return sql(rest);
-    if (cmd == QLatin1String("--help") || cmd == QLatin1String("-h") || cmd == QLatin1String("help")) {
-        m_out << usage();
-        m_out.flush();
-        return Ok;
-    }
-    return badArguments(QStringLiteral("unknown command '%1'").arg(cmd));
-}
-
-int HostCommands::badArguments(const QString &reason)
-{
-    m_err << kProgram << ": " << reason << '\n' << usage();
-    m_err.flush();
-    return BadArguments;
-}
-
-int HostCommands::seed(const QStringList &args)
-{
-    int boxes = oracle::DemoData::DefaultBoxes;
-    quint32 seedValue = oracle::DemoData::DefaultSeed;
-    QStringList positional;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == QLatin1String("--boxes") || a == QLatin1String("--seed")) {
-            if (i + 1 >= args.size()) return badArguments(QStringLiteral("%1 needs a value").arg(a));
-            const QString v = args[++i];
-            bool ok = false;
-            if (a == QLatin1String("--boxes")) {
-                boxes = v.toInt(&ok);
-                if (!ok || boxes < 0) return badArguments(QStringLiteral("--boxes needs a count of boxes, not '%1'").arg(v));
-            } else {
-                seedValue = v.toUInt(&ok);
-                if (!ok) return badArguments(QStringLiteral("--seed needs an unsigned 32-bit number, not '%1'").arg(v));
-            }
-        } else if (a.startsWith(QLatin1Char('-')) && a != QLatin1String("-")) {
-            return badArguments(QStringLiteral("unknown option '%1'").arg(a));
-        } else {
-            positional << a;
+    std::optional<CommandLine> line;
+    try {
+        if (!args.isEmpty() && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")
+                                || args.first() == QLatin1String("help"))) {
+            m_out << usage();
+            m_out.flush();
+            return Ok;
         }
+        if (args.isEmpty()) throw CommandError::usage(QStringLiteral("no command given"));
+        const Subcommand *command = find(args.first());
+        if (!command) throw CommandError::usage(QStringLiteral("unknown command '%1'").arg(args.first()));
+        line.emplace(command->name, command->synopsis, command->summary);
+        command->declare(*line);
+        line->parse(args.mid(1));
+        if (line->helpRequested()) {
+            m_out << line->help();
+            m_out.flush();
+            return Ok;
+        }
+        const int status = command->run(*line);
+        m_out.flush();
+        m_err.flush();
+        return status;
+    } catch (const CommandError &e) {
+        m_out.flush();
+        m_err << kProgram << ": " << e.message() << '\n';
+        if (e.status() == BadArguments) {
+            if (line) m_err << line->usage() << "'korva-host " << args.first() << " --help' describes its options.\n";
+            else m_err << usage();
+        }
+        m_err.flush();
+        return e.status();
     }
-    if (positional.size() != 1) return badArguments(QStringLiteral("seed needs exactly one database file"));
-    const QString path = positional.first();
+}
+
+int HostCommands::seed(const CommandLine &line)
+{
+    const int boxes = line.integer(QStringLiteral("boxes"), oracle::DemoData::DefaultBoxes, 0);
+    const quint32 seedValue = line.unsignedInteger(QStringLiteral("seed"), oracle::DemoData::DefaultSeed);
+    const QString path = line.arguments({QStringLiteral("DB")}).first();
     if (QFileInfo::exists(path))
-        return badArguments(QStringLiteral("'%1' already exists; seed creates a new database").arg(path));
+        throw CommandError::usage(QStringLiteral("'%1' already exists; seed creates a new database").arg(path));
 
     SqliteFile file;
     const QByteArray native = QFile::encodeName(path);
-    if (sqlite3_open_v2(native.constData(), &file.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        m_err << kProgram << ": cannot create database file '" << path << "': " << sqliteError(file.db) << '\n';
-        m_err.flush();
-        return Failed;
-    }
+    if (sqlite3_open_v2(native.constData(), &file.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        throw CommandError::failed(QStringLiteral("cannot create database file '%1': %2").arg(path, sqliteError(file.db)));
     try {
         oracle::DemoData::seed(file.db, boxes, seedValue);
     } catch (const Exception &e) {
         sqlite3_close(file.db);
         file.db = nullptr;
         QFile::remove(path);
-        m_err << kProgram << ": cannot seed '" << path << "': " << e.message() << '\n';
-        m_err.flush();
-        return Failed;
+        throw CommandError::failed(QStringLiteral("cannot seed '%1': %2").arg(path, e.message()));
     }
     m_out << kProgram << ": created '" << path << "' with " << boxes << " boxes (seed " << seedValue << ")\n";
-    m_out.flush();
     return Ok;
 }
 
-int HostCommands::serverSetting(const QStringList &args)
+int HostCommands::serverSetting(const CommandLine &line)
 {
-    if (args.size() != 3) return badArguments(QStringLiteral("server-setting needs DB KEY VALUE"));
+    const QStringList args = line.arguments({QStringLiteral("DB"), QStringLiteral("KEY"), QStringLiteral("VALUE")});
     const QString &path = args[0];
     const QString &key = args[1];
     if (key != QLatin1String(oracle::ServerSettings::RolePassword) && key != QLatin1String(oracle::ServerSettings::ClockOffsetSeconds))
-        return badArguments(QStringLiteral("unknown server setting '%1'").arg(key));
-    if (const QString why = checkDatabaseFile(path); !why.isEmpty()) {
-        m_err << kProgram << ": " << why << '\n';
-        m_err.flush();
-        return Failed;
-    }
+        throw CommandError::usage(QStringLiteral("unknown server setting '%1'").arg(key));
+    if (const QString why = checkDatabaseFile(path); !why.isEmpty()) throw CommandError::failed(why);
     SqliteFile file;
     const QByteArray native = QFile::encodeName(path);
-    if (sqlite3_open_v2(native.constData(), &file.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        m_err << kProgram << ": cannot open database file '" << path << "': " << sqliteError(file.db) << '\n';
-        m_err.flush();
-        return Failed;
-    }
+    if (sqlite3_open_v2(native.constData(), &file.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        throw CommandError::failed(QStringLiteral("cannot open database file '%1': %2").arg(path, sqliteError(file.db)));
     sqlite3_busy_timeout(file.db, 2000);
     try {
         oracle::ServerSettings::set(file.db, key, args[2]);
     } catch (const EDatabaseError &e) {
-        m_err << kProgram << ": cannot write the setting into '" << path << "': " << e.message() << '\n';
-        m_err.flush();
-        return Failed;
+        throw CommandError::failed(QStringLiteral("cannot write the setting into '%1': %2").arg(path, e.message()));
     } catch (const Exception &e) {
-        return badArguments(e.message());
+        throw CommandError::usage(e.message());
     }
     return Ok;
 }
 
-int HostCommands::sql(const QStringList &args)
+int HostCommands::sql(const SqlOptions &opts)
 {
-    QString error;
-    const auto opts = SqlOptions::parse(args, &error);
-    if (!opts) return badArguments(error);
-
     QList<ScriptStatement> statements;
-    if (!opts->file.isEmpty()) {
-        QFile f(opts->file);
-        if (!f.open(QIODevice::ReadOnly)) {
-            m_err << kProgram << ": cannot read script file '" << opts->file << "': " << f.errorString() << '\n';
-            m_err.flush();
-            return BadArguments;
-        }
+    if (!opts.file.isEmpty()) {
+        QFile f(opts.file);
+        if (!f.open(QIODevice::ReadOnly))
+            throw CommandError::usage(QStringLiteral("cannot read script file '%1': %2").arg(opts.file, f.errorString()));
         statements = SqlScript::split(QString::fromUtf8(f.readAll()));
     } else {
-        statements << SqlScript::single(opts->statement);
+        statements << SqlScript::single(opts.statement);
     }
 
-    if (const QString why = checkDatabaseFile(opts->database); !why.isEmpty()) {
-        m_err << kProgram << ": " << why << '\n';
-        m_err.flush();
-        return Failed;
-    }
+    if (const QString why = checkDatabaseFile(opts.database); !why.isEmpty()) throw CommandError::failed(why);
 
-    ResultPrinter printer(m_out, opts->types);
+    ResultPrinter printer(m_out, opts.types);
     const ScriptStatement *current = nullptr;
     try {
-        const auto connection = oracle::OracleConnection::open(opts->database, oracle::OracleConnection::OpenMode::Existing);
+        const auto connection = oracle::OracleConnection::open(opts.database, oracle::OracleConnection::OpenMode::Existing);
         db::Database database;
         database.setDatabaseName(kDatabaseName);
         database.setLoginPrompt(false);
         database.adoptHandle(static_cast<db::Connection *>(connection.get()));
 
-        if (opts->company) {
+        if (opts.company) {
             db::Query q;
             q.setDatabaseName(kDatabaseName);
             q.setSqlText(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:e); END;"));
-            q.paramByName(QStringLiteral("e")).setAsFloat(*opts->company);
+            q.paramByName(QStringLiteral("e")).setAsFloat(*opts.company);
             q.execSQL();
         }
 
@@ -218,7 +214,7 @@ int HostCommands::sql(const QStringList &args)
             q.setSqlText(st.text);
             for (int i = 0; i < q.paramCount(); ++i) {
                 db::Param &p = q.params().at(i);
-                for (const ParamOption &opt : opts->params) {
+                for (const ParamOption &opt : opts.params) {
                     if (db::sqlParamKey(opt.name) != p.key()) continue;
                     switch (opt.kind) {
                     case ParamOption::Kind::Text: p.setAsString(opt.value.rawString()); break;
@@ -240,14 +236,10 @@ int HostCommands::sql(const QStringList &args)
         current = nullptr;
         database.close();
     } catch (const Exception &e) {
-        m_out.flush();
-        m_err << kProgram << ": ";
-        if (current && !opts->file.isEmpty()) m_err << opts->file << ':' << current->line << ": ";
-        m_err << e.message() << '\n';
-        m_err.flush();
-        return Failed;
+        if (current && !opts.file.isEmpty())
+            throw CommandError::failed(QStringLiteral("%1:%2: %3").arg(opts.file, QString::number(current->line), e.message()));
+        throw CommandError::failed(e.message());
     }
-    m_out.flush();
     return Ok;
 }
 

@@ -1,36 +1,53 @@
 #pragma once
-#include "SqlOptions.h"
+#include "CommandLine.h"
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <functional>
+#include <optional>
 
 namespace korva::host {
 
-// The command-line tools of korva-host:
+struct SqlOptions;
+
+// One subcommand of korva-host: its usage, its options and what it does.
+struct Subcommand {
+    QString name;
+    QString synopsis;    // usage after "korva-host "; continuation lines indented
+    QString summary;     // one line for --help
+    bool widgets = false;   // shows windows: creates its QApplication once its arguments are read
+    std::function<void(CommandLine &)> declare;        // adds the options
+    std::function<int(const CommandLine &)> run;       // throws CommandError; returns the status
+};
+
+// The command-line tools of korva-host. Built in:
 //   seed [--boxes N] [--seed S] DB          create a demo database
 //   server-setting DB KEY VALUE             set role_password or clock_offset_seconds
 //   sql DB [--company N] [--types] [--param ...]... (STATEMENT | -f FILE)
+// more are added with add() ("open" by the executable, which loads windows).
 // Exit status: 0 done, 1 the database or a statement failed, 2 bad arguments.
 class HostCommands {
 public:
-    enum Status { Ok = 0, Failed = 1, BadArguments = 2 };
-
     HostCommands(QTextStream &out, QTextStream &err);
+    Q_DISABLE_COPY_MOVE(HostCommands)   // the commands hold this
+
+    void add(Subcommand command);
+    const Subcommand *find(const QString &name) const;
 
     // args: the arguments after the program name. Returns the exit status.
     int run(const QStringList &args);
 
-    static QString usage();
-    static bool isCommand(const QString &name);
+    QString usage() const;
 
 private:
-    int seed(const QStringList &args);
-    int serverSetting(const QStringList &args);
-    int sql(const QStringList &args);
-    int badArguments(const QString &reason);
+    int seed(const CommandLine &line);
+    int serverSetting(const CommandLine &line);
+    int sql(const SqlOptions &options);
 
     QTextStream &m_out;
     QTextStream &m_err;
+    QList<Subcommand> m_commands;
 };
 
 } // namespace korva::host

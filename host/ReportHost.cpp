@@ -1,12 +1,15 @@
 #include "ReportHost.h"
+#include "HostSession.h"
 #include "core/Exceptions.h"
 #include "db/Connection.h"
 #include "oracle/OracleConnection.h"
 #include <QApplication>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
 #include <dlfcn.h>
 
 namespace korva::host {
@@ -17,20 +20,41 @@ using DBSyncFn = void (*)(void *, void *, void *);
 using ExFn = void (*)(void *, unsigned char);
 using LibExitFn = void (*)();
 
-bool readInt(const QString &text, int &value)
+// With a raised error: saves the first window its handler shows (the error
+// dialog or the accounting listing) and closes each, printing the dialog's
+// message; closes the report window once the handler is done.
+void captureRaisedError(QTimer *timer, const QString &file, bool &saved)
 {
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    if (ok) value = v;
-    return ok;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || (w->objectName() != u"F_Erro" && w->objectName() != u"F_ProcessarContabilizacaoInconsistencia"))
+            continue;
+        QApplication::processEvents();
+        if (!saved) saved = w->grab().save(file, "PNG");   // the first window the handler showed
+        if (auto *memo = w->findChild<QPlainTextEdit *>(QStringLiteral("Memo1")))
+            std::printf("dialog: error: %s\n", qUtf8Printable(memo->toPlainText().replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        std::fflush(stdout);
+        w->close();
+        return;
+    }
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() != u"F_RPalletProducao" || !w->property("korvaRaiseHandled").toBool()) continue;
+        timer->stop();
+        timer->deleteLater();
+        w->close();
+        return;
+    }
 }
 
 // Saves the report window once it is on screen, then closes it.
-void scheduleScreenshot(const QString &file, bool &saved)
+void scheduleScreenshot(const QString &file, bool raised, bool &saved)
 {
     auto *timer = new QTimer(qApp);
     timer->setInterval(100);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, file, &saved]() {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, file, raised, &saved]() {
+        if (raised) {
+            captureRaisedError(timer, file, saved);
+            return;
+        }
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (w->objectName() != u"F_RPalletProducao" || !w->isVisible()) continue;
             QApplication::processEvents();
@@ -55,103 +79,72 @@ QString ReportHost::modulePath()
     return QStringLiteral(KORVA_MODULE_PATH);
 }
 
-bool ReportHost::parse(const QStringList &args, OpenOptions &o, QString &error)
+Subcommand ReportHost::openCommand()
 {
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        auto value = [&](QString &out) {
-            if (i + 1 >= args.size()) { error = QStringLiteral("%1 needs a value").arg(a); return false; }
-            out = args[++i];
-            return true;
-        };
-        QString v;
-        if (a == u"--company") {
-            if (!value(v) || !readInt(v, o.company)) { if (error.isEmpty()) error = QStringLiteral("--company needs a number"); return false; }
-        } else if (a == u"--language") {
-            if (!value(v) || !readInt(v, o.language)) { if (error.isEmpty()) error = QStringLiteral("--language needs a number"); return false; }
-        } else if (a == u"--user") {
-            if (!value(o.user)) return false;
-        } else if (a == u"--screenshot") {
-            if (!value(o.screenshot)) return false;
-        } else if (a == u"--modeless") {
-            o.modeless = true;
-        } else if (a.startsWith(u"--")) {
-            error = QStringLiteral("unknown option %1").arg(a);
-            return false;
-        } else if (o.database.isEmpty()) {
-            o.database = a;
-        } else {
-            error = QStringLiteral("unexpected argument %1").arg(a);
-            return false;
-        }
-    }
-    if (o.database.isEmpty()) { error = QStringLiteral("open needs a database file"); return false; }
-    return true;
+    return {QStringLiteral("open"),
+            QStringLiteral("open DB [--company N] [--language N] [--user NAME] [--modeless] [--screenshot FILE] [--raise TEXT]"),
+            QStringLiteral("Plays the suite's host: opens DB as its own session, loads the report module and opens\n"
+                           "the window \"Relatório de Pallets e Produção\"."),
+            true, &ReportHost::declareOpen, [this](const CommandLine &line) { return open(readOpen(line)); }};
 }
 
-int ReportHost::run(const QStringList &args)
+void ReportHost::declareOpen(CommandLine &line)
 {
-    OpenOptions options;
-    QString error;
-    if (!parse(args, options, error)) {
-        m_err << "korva-host: " << error << "\nusage: korva-host open DB [--company N] [--language N] [--user NAME] [--modeless] [--screenshot FILE]\n";
-        m_err.flush();
-        return 2;
-    }
-    return open(options);
+    line.addOption({QStringLiteral("company")}, QStringLiteral("N"), QStringLiteral("the session's company (default 1)"));
+    line.addOption({QStringLiteral("language")}, QStringLiteral("N"),
+                   QStringLiteral("the session's language: 1 Portuguese, 2 Spanish, 3 English (default 1)"));
+    line.addOption({QStringLiteral("user")}, QStringLiteral("NAME"), QStringLiteral("the session's user (default KORVA)"));
+    line.addFlag({QStringLiteral("modeless")}, QStringLiteral("open the window modeless and wait until it is closed"));
+    line.addOption({QStringLiteral("screenshot")}, QStringLiteral("FILE"),
+                   QStringLiteral("unattended: answer message boxes with their default button, save the window as a PNG, close it"));
+    line.addOption({QStringLiteral("raise")}, QStringLiteral("TEXT"),
+                   QStringLiteral("support: raise a database error with TEXT in the window's first event; with --screenshot\n"
+                                  "the window its handler opens is saved instead"));
+}
+
+OpenOptions ReportHost::readOpen(const CommandLine &line)
+{
+    OpenOptions o;
+    o.company = line.integer(QStringLiteral("company"), o.company);
+    o.language = line.integer(QStringLiteral("language"), o.language);
+    o.user = line.value(QStringLiteral("user"), o.user);
+    o.modeless = line.isSet(QStringLiteral("modeless"));
+    o.screenshot = line.value(QStringLiteral("screenshot"), QString());
+    o.raise = line.value(QStringLiteral("raise"), QString());
+    if (line.isSet(QStringLiteral("raise")) && o.raise.isEmpty()) throw CommandError::usage(QStringLiteral("--raise needs a text"));
+    o.database = line.arguments({QStringLiteral("DB")}).first();
+    return o;
 }
 
 int ReportHost::open(const OpenOptions &o)
 {
     if (!o.screenshot.isEmpty()) qputenv("KORVA_DIALOGS", "stdout");
+    if (!o.raise.isEmpty()) qputenv("KORVA_RAISE", o.raise.toUtf8());
     std::unique_ptr<oracle::OracleConnection> conn;
     try {
-        conn = oracle::OracleConnection::open(o.database, oracle::OracleConnection::OpenMode::Existing, o.user);
-        // The host's own session: formats, company, and the role when configured.
-        if (!qEnvironmentVariable("KORVA_ROLE_PASSWORD").isEmpty()) {
-            db::ParamValues none;
-            const QString pw = qEnvironmentVariable("KORVA_ROLE_PASSWORD");
-            static const QRegularExpression ok(QStringLiteral("^[A-Za-z0-9]+$"));
-            if (ok.match(pw).hasMatch()) conn->execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + pw, none);
-        }
-        conn->execute(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"), {});
-        conn->execute(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:e); END;"), {{QStringLiteral("E"), Variant::fromDouble(o.company)}});
-        const QStringList names{QStringLiteral("SERVER NAME"), QStringLiteral("USER NAME"), QStringLiteral("DEFAULT COMPANY"), QStringLiteral("LANGUAGE")};
-        const QStringList values{o.database, o.user, QString::number(o.company), QString::number(o.language)};
-        for (int i = 0; i < names.size(); ++i) {
-            conn->execute(QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES (:name, :valor, :ordem)"),
-                          {{QStringLiteral("NAME"), Variant::fromString(QStringLiteral("*BDE*") + names[i])},
-                           {QStringLiteral("VALOR"), Variant::fromString(values[i])},
-                           {QStringLiteral("ORDEM"), Variant::fromInt(i + 1)}});
-        }
+        conn = openHostSession(o.database, o.company, o.user, o.language);
     } catch (const korva::Exception &e) {
-        m_err << "korva-host: " << e.message() << '\n';
-        m_err.flush();
-        return 1;
+        throw CommandError::failed(e.message());
     }
 
+    // The module's windows need the widget application before it loads.
+    if (m_startWidgets) m_startWidgets();
     const QString path = modulePath();
     void *module = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        m_err << "korva-host: cannot load " << path << ": " << dlerror() << '\n';
-        m_err.flush();
-        return 1;
-    }
+    if (!module) throw CommandError::failed(QStringLiteral("cannot load %1: %2").arg(path, QString::fromLocal8Bit(dlerror())));
     auto dbSync = reinterpret_cast<DBSyncFn>(dlsym(module, "DBSync"));
     auto exReport = reinterpret_cast<ExFn>(dlsym(module, "Ex_F_RPalletProducao"));
     auto libExit = reinterpret_cast<LibExitFn>(dlsym(module, "LibExit"));
     if (!dbSync || !exReport || !libExit) {
-        m_err << "korva-host: " << path << " lacks DBSync, Ex_F_RPalletProducao or LibExit\n";
-        m_err.flush();
         dlclose(module);
-        return 1;
+        throw CommandError::failed(QStringLiteral("%1 lacks DBSync, Ex_F_RPalletProducao or LibExit").arg(path));
     }
 
-    int status = 0;
+    QStringList failures;
     bool saved = false;
     try {
         dbSync(nullptr, static_cast<db::Connection *>(conn.get()), nullptr);
-        if (!o.screenshot.isEmpty()) scheduleScreenshot(o.screenshot, saved);
+        if (!o.screenshot.isEmpty()) scheduleScreenshot(o.screenshot, !o.raise.isEmpty(), saved);
         exReport(nullptr, o.modeless ? 0 : 1);
         if (o.modeless) {
             bool open = false;
@@ -162,21 +155,20 @@ int ReportHost::open(const OpenOptions &o)
             }
         }
         if (!o.screenshot.isEmpty() && saved) m_out << "screenshot: " << o.screenshot << '\n';
+        if (!o.screenshot.isEmpty() && !o.raise.isEmpty() && !saved) failures << QStringLiteral("the error's handler showed no window to save");
     } catch (const std::exception &e) {
-        m_err << "korva-host: " << QString::fromUtf8(e.what()) << '\n';
-        status = 1;
+        failures << QString::fromUtf8(e.what());
     }
+    // LibExit runs also after a failure, as a host unloading the module would.
     try {
         libExit();
     } catch (const std::exception &e) {
-        m_err << "korva-host: LibExit: " << QString::fromUtf8(e.what()) << '\n';
-        status = 1;
+        failures << QStringLiteral("LibExit: ") + QString::fromUtf8(e.what());
     }
-    m_out.flush();
-    m_err.flush();
     // The module keeps Qt objects registered with the process; it stays loaded
     // until exit, as the suite's hosts keep their libraries.
-    return status;
+    if (!failures.isEmpty()) throw CommandError::failed(failures.join(QStringLiteral("\nkorva-host: ")));
+    return Ok;
 }
 
 } // namespace korva::host

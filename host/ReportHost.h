@@ -1,7 +1,9 @@
 #pragma once
+#include "HostCommands.h"
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <functional>
 
 namespace korva::host {
 
@@ -15,21 +17,29 @@ struct OpenOptions {
     QString user = QStringLiteral("KORVA");
     bool modeless = false;
     QString screenshot;   // unattended run: save the report window here and close it
+    QString raise;        // support: an error with this text raised in the window's first event
 };
 
 class ReportHost {
 public:
-    ReportHost(QTextStream &out, QTextStream &err) : m_out(out), m_err(err) {}
-    // Parses the arguments after "open"; 0 done, 1 failed, 2 bad arguments.
-    int run(const QStringList &args);
-    static bool parse(const QStringList &args, OpenOptions &options, QString &error);
+    // startWidgets creates the QApplication; the host calls it once the
+    // arguments are read, so that usage and help need no display.
+    ReportHost(QTextStream &out, std::function<void()> startWidgets) : m_out(out), m_startWidgets(std::move(startWidgets)) {}
+    Q_DISABLE_COPY_MOVE(ReportHost)   // its subcommands hold this
+
+    // "korva-host open", run by this host.
+    Subcommand openCommand();
+    static void declareOpen(CommandLine &line);
+    static OpenOptions readOpen(const CommandLine &line);
+
     // Where the module is loaded from: $KORVA_MODULE, else the build's module.
     static QString modulePath();
+    // 0 done; throws CommandError.
+    int open(const OpenOptions &options);
 
 private:
-    int open(const OpenOptions &options);
     QTextStream &m_out;
-    QTextStream &m_err;
+    std::function<void()> m_startWidgets;
 };
 
 } // namespace korva::host

@@ -1,4 +1,5 @@
 #include "SqlOptions.h"
+#include "CommandLine.h"
 #include "core/DateTime.h"
 #include <QDateTime>
 #include <QRegularExpression>
@@ -65,79 +66,53 @@ std::optional<ParamOption> ParamOption::parse(const QString &arg, QString *error
     return p;
 }
 
-std::optional<SqlOptions> SqlOptions::parse(const QStringList &args, QString *error)
+void SqlOptions::declare(CommandLine &line)
+{
+    line.addOption({QStringLiteral("company")}, QStringLiteral("N"), QStringLiteral("the session's company (KORVA.PKG_KORVA.SET_EMPRESA)"));
+    line.addFlag({QStringLiteral("types")}, QStringLiteral("print a line of field types under the column names"));
+    line.addOption({QStringLiteral("param")}, QStringLiteral("NAME=TEXT|NAME:n=NUMBER|NAME:d=DD/MM/YYYY[ HH:MM:SS]"),
+                   QStringLiteral("binds a parameter of the statements; repeat for more"));
+    line.addOption({QStringLiteral("f")}, QStringLiteral("FILE"),
+                   QStringLiteral("a script: \";\" ends a statement, a line holding only \"/\" ends a block"));
+}
+
+SqlOptions SqlOptions::read(const CommandLine &line)
 {
     SqlOptions o;
-    QStringList positional;
-    bool fileGiven = false;
-    bool optionsEnded = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        auto value = [&](QString *out) {
-            if (i + 1 >= args.size()) {
-                *error = QStringLiteral("%1 needs a value").arg(a);
-                return false;
-            }
-            *out = args[++i];
-            return true;
-        };
-        if (optionsEnded || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
-            positional << a;
-        } else if (a == QLatin1String("--")) {
-            optionsEnded = true;
-        } else if (a == QLatin1String("--types")) {
-            o.types = true;
-        } else if (a == QLatin1String("--company")) {
-            QString v;
-            if (!value(&v)) return std::nullopt;
-            bool ok = false;
-            const double c = v.trimmed().toDouble(&ok);
-            if (!ok || !std::isfinite(c)) {
-                *error = QStringLiteral("--company needs a number, not '%1'").arg(v);
-                return std::nullopt;
-            }
-            o.company = c;
-        } else if (a == QLatin1String("--param")) {
-            QString v;
-            if (!value(&v)) return std::nullopt;
-            auto p = ParamOption::parse(v, error);
-            if (!p) return std::nullopt;
-            o.params << *p;
-        } else if (a == QLatin1String("-f")) {
-            if (fileGiven) {
-                *error = QStringLiteral("only one -f FILE");
-                return std::nullopt;
-            }
-            if (!value(&o.file)) return std::nullopt;
-            fileGiven = true;
-        } else {
-            *error = QStringLiteral("unknown option '%1'").arg(a);
-            return std::nullopt;
-        }
+    o.company = line.number(QStringLiteral("company"));
+    o.types = line.isSet(QStringLiteral("types"));
+    for (const QString &arg : line.values(QStringLiteral("param"))) {
+        QString error;
+        const auto p = ParamOption::parse(arg, &error);
+        if (!p) throw CommandError::usage(error);
+        o.params << *p;
     }
-    if (positional.isEmpty()) {
-        *error = QStringLiteral("sql needs a database file");
-        return std::nullopt;
-    }
-    o.database = positional.takeFirst();
-    if (fileGiven) {
-        if (!positional.isEmpty()) {
-            *error = QStringLiteral("give either a statement or -f FILE, not both");
-            return std::nullopt;
-        }
+    const QStringList files = line.values(QStringLiteral("f"));
+    if (files.size() > 1) throw CommandError::usage(QStringLiteral("only one -f FILE"));
+    const QStringList args = line.arguments({QStringLiteral("DB")}, 1);
+    o.database = args.first();
+    if (!files.isEmpty()) {
+        if (args.size() > 1) throw CommandError::usage(QStringLiteral("give either a statement or -f FILE, not both"));
+        o.file = files.first();
     } else {
-        if (positional.size() != 1) {
-            *error = positional.isEmpty() ? QStringLiteral("sql needs a statement or -f FILE")
-                                          : QStringLiteral("give the statement as one argument");
-            return std::nullopt;
-        }
-        o.statement = positional.first();
-        if (o.statement.trimmed().isEmpty()) {
-            *error = QStringLiteral("the statement is empty");
-            return std::nullopt;
-        }
+        if (args.size() < 2) throw CommandError::usage(QStringLiteral("sql needs a statement or -f FILE"));
+        o.statement = args[1];
+        if (o.statement.trimmed().isEmpty()) throw CommandError::usage(QStringLiteral("the statement is empty"));
     }
     return o;
+}
+
+std::optional<SqlOptions> SqlOptions::parse(const QStringList &args, QString *error)
+{
+    try {
+        CommandLine line(QStringLiteral("sql"), QString());
+        declare(line);
+        line.parse(args);
+        return read(line);
+    } catch (const CommandError &e) {
+        *error = e.message();
+        return std::nullopt;
+    }
 }
 
 } // namespace korva::host

@@ -7,6 +7,8 @@
 
 namespace korva::host {
 
+class CommandLine;
+
 // A --param option of "korva-host sql": NAME=TEXT, NAME:n=NUMBER or
 // NAME:d=DD/MM/YYYY[ HH:MM:SS].
 struct ParamOption {
@@ -25,7 +27,10 @@ struct SqlOptions {
     QList<ParamOption> params;
     QString statement;   // set unless file is
     QString file;
-    // nullopt and a reason when the arguments are malformed.
+    // The options of "korva-host sql" and reading them back; read throws CommandError.
+    static void declare(CommandLine &line);
+    static SqlOptions read(const CommandLine &line);
+    // args: the arguments after "sql"; nullopt and a reason when they are malformed.
     static std::optional<SqlOptions> parse(const QStringList &args, QString *error);
 };
 

@@ -1,21 +1,28 @@
 // korva-host: the demo host of the KORVA suite and the project's command-line tools.
 #include "HostCommands.h"
 #include "ReportHost.h"
+#include "ReportRun.h"
 #include <QApplication>
 #include <QTextStream>
-#include <cstdio>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (argc > 1 && qstrcmp(argv[1], "open") == 0) {
-        // The report window needs a widget application.
-        QApplication app(argc, argv);
-        korva::host::ReportHost host(out, err);
-        return host.run(QCoreApplication::arguments().mid(2));
-    }
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
     korva::host::HostCommands commands(out, err);
-    return commands.run(QCoreApplication::arguments().mid(1));
+    // A command that shows windows creates its widget application (and so needs a
+    // display) only once its arguments are read; the others run in a core application.
+    const auto startWidgets = [&] { app = std::make_unique<QApplication>(argc, argv); };
+    korva::host::ReportHost host(out, startWidgets);
+    commands.add(host.openCommand());
+    korva::host::ReportRun report(out, startWidgets);
+    commands.add(report.reportCommand());
+    const korva::host::Subcommand *command = commands.find(args.value(0));
+    if (!command || !command->widgets) app = std::make_unique<QCoreApplication>(argc, argv);
+    return commands.run(args);
 }

@@ -4,7 +4,9 @@
 #include "db/Database.h"
 #include "errors/U_Erro.h"
 #include "lookup/C_PesquisaGlobal.h"
+#include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
+#include "lookup/C_PesquisaGlobal5Report.h"
 #include "report/U_RPalletProducao.h"
 #include "session/U_Datamodule_Library.h"
 #include "session/U_Library.h"
@@ -13,6 +15,7 @@
 #include "ui/InitRegistry.h"
 #include "ui/LanguageDispatcher.h"
 #include <QApplication>
+#include <QTimer>
 #include <cmath>
 #include <cstdio>
 
@@ -20,7 +23,6 @@ namespace korva::library {
 
 lookup::TF_PesquisaGlobal *F_PesquisaGlobal = nullptr;
 lookup::TF_PesquisaGlobal2 *F_PesquisaGlobal2 = nullptr;
-lookup::TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
 lookup::TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report = nullptr;
 errors::TF_Erro *F_Erro = nullptr;
 report::TF_RPalletProducao *F_RPalletProducao = nullptr;
@@ -56,6 +58,20 @@ void installUnattendedDialogs()
         std::fflush(stdout);
     };
     ui::DialogService::instance().setResponder(responder);
+}
+
+// Support runs (KORVA_RAISE=TEXT, korva-host open --raise): the report
+// window's first event raises a database error with that text, so that the
+// installed exception handler deals with it as with any server error. The
+// window is marked once the handler is done.
+void raiseOnFirstEvent(report::TF_RPalletProducao *form)
+{
+    const QString text = qEnvironmentVariable("KORVA_RAISE");
+    if (text.isEmpty()) return;
+    QTimer::singleShot(0, form, [form, text] {
+        ui::guarded([&] { throw EDatabaseError(text); });
+        form->setProperty("korvaRaiseHandled", true);
+    });
 }
 
 } // namespace
@@ -114,12 +130,14 @@ void ExibeFormulario(report::TF_RPalletProducao *form, bool modal)
     }
     const DateTime local = DateTime::now();
     if (!modal) {
+        raiseOnFirstEvent(form);
         form->Show();
         return;
     }
     if (ClocksTooFarApart(server, local)) {
         ui::DialogService::instance().warning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
     } else {
+        raiseOnFirstEvent(form);
         form->ShowModal();
     }
     if (F_RPalletProducao == form) F_RPalletProducao = nullptr;
@@ -133,8 +151,24 @@ void Ex_F_RPalletProducao(bool modal)
     ExibeFormulario(form, modal);
 }
 
+// Modeless report windows are owned by the application object from
+// Ex_F_RPalletProducao until LibExit. They must go before the start-up objects
+// they use (lookups, error dialog, Database1) and before the host unloads the
+// code their virtual tables live in; closing one earlier only hides it.
+static void releaseReportWindows()
+{
+    F_RPalletProducao = nullptr;
+    for (QObject *component : ui::Application::instance().components()) {
+        auto *form = qobject_cast<report::TF_RPalletProducao *>(component);
+        if (!form) continue;
+        form->hide();
+        ui::Application::instance().release(form);
+    }
+}
+
 void LibExit()
 {
+    releaseReportWindows();
     release(F_PesquisaGlobal);
     release(F_PesquisaGlobal2);
     release(F_PesquisaGlobal5);

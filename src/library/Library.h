@@ -1,7 +1,11 @@
 #pragma once
 #include "core/DateTime.h"
 
-namespace korva::lookup { class TF_PesquisaGlobal; class TF_PesquisaGlobal2; class TF_PesquisaGlobal5; class TF_PesquisaGlobal5Report; }
+namespace korva::lookup {
+class TF_PesquisaGlobal; class TF_PesquisaGlobal2; class TF_PesquisaGlobal5; class TF_PesquisaGlobal5Report;
+// Defined with its class, so that every window reaches it.
+extern TF_PesquisaGlobal5 *F_PesquisaGlobal5;
+}
 namespace korva::errors { class TF_Erro; }
 namespace korva::session { class TDataModule_Library; }
 namespace korva::report { class TF_RPalletProducao; }
@@ -13,7 +17,7 @@ namespace korva::library {
 
 extern lookup::TF_PesquisaGlobal *F_PesquisaGlobal;
 extern lookup::TF_PesquisaGlobal2 *F_PesquisaGlobal2;
-extern lookup::TF_PesquisaGlobal5 *F_PesquisaGlobal5;
+using lookup::F_PesquisaGlobal5;
 extern lookup::TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report;
 extern errors::TF_Erro *F_Erro;
 extern report::TF_RPalletProducao *F_RPalletProducao;
@@ -22,6 +26,8 @@ void Startup();
 void DBSync(void *handle);
 void Ex_F_RPalletProducao(bool modal);
 void ExibeFormulario(report::TF_RPalletProducao *form, bool modal);
+// Closes and frees the report windows still open modeless, then frees the
+// start-up objects in creation order. Nothing is freed twice.
 void LibExit();
 
 // True when the two clocks are more than three hours (0.125 day) apart,

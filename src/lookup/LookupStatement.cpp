@@ -1,4 +1,5 @@
 #include "lookup/LookupStatement.h"
+#include <QRegularExpression>
 
 namespace korva::lookup {
 
@@ -45,6 +46,17 @@ QStringList LookupStatement::open(const QString &sql, const QString &orderField)
     return lines;
 }
 
+QStringList LookupStatement::openAliased(const QString &sql)
+{
+    return {QStringLiteral("SELECT T.*  FROM ("), sql, QStringLiteral(") T "), WhereMarker, OrderByMarker};
+}
+
+QString LookupStatement::columnReference(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$#]*$"));
+    return plain.match(name).hasMatch() ? name : quotedIdentifier(name);
+}
+
 QString LookupStatement::quotedIdentifier(const QString &name)
 {
     QString n = name;
@@ -89,6 +101,36 @@ void LookupStatement::sort(QStringList &lines, const QString &field)
     const int o = lastLineContaining(lines, OrderByMarker);
     lines.erase(lines.begin() + o, lines.end());
     lines << OrderByMarker << QStringLiteral("ORDER BY ") + quotedIdentifier(field);
+}
+
+QString LookupStatement::toggledOrder(const QString &text, const QString &field)
+{
+    // Positions as the original counts them: the keyword, then one more
+    // character, is skipped; the final line break is not part of a clause.
+    const qsizetype end = text.endsWith(QLatin1Char('\n')) ? text.size() - 1 : text.size();
+    const qsizetype pw = text.indexOf(QLatin1String("where"), 0, Qt::CaseInsensitive);
+    const qsizetype po = text.indexOf(QLatin1String("order by"), 0, Qt::CaseInsensitive);
+    auto part = [&](qsizetype from, qsizetype to) { return from < to ? text.mid(from, to - from) : QString(); };
+    QString base = text, wherePart, orderPart;
+    if (pw >= 0 && po < 0) {
+        wherePart = part(pw + 6, end);
+        base = text.left(pw);
+    } else if (pw < 0 && po >= 0) {
+        orderPart = part(po + 9, end);
+        base = text.left(po);
+    } else if (pw >= 0 && po >= 0) {
+        wherePart = part(pw + 6, po);
+        orderPart = part(po + 9, end);
+        base = text.left(pw);
+    }
+    QString result = base;
+    if (!wherePart.isEmpty()) result += QStringLiteral(" where ") + wherePart.trimmed();
+    const QString f = quotedIdentifier(field);
+    const QString direction = text.contains(QStringLiteral(" order by ") + f + QStringLiteral(" ASC /* ORDER ASC */"))
+                                  ? QStringLiteral(" DESC /* ORDER DESC */")
+                                  : QStringLiteral(" ASC /* ORDER ASC */");
+    if (orderPart != f) result += QStringLiteral(" order by ") + f + direction;
+    return result;
 }
 
 } // namespace korva::lookup

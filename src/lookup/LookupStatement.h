@@ -26,6 +26,9 @@ public:
 
     // The lines for a new lookup; orderField (trimmed) gives the first ordering.
     static QStringList open(const QString &sql, const QString &orderField);
+    // The same layout with the caller's query as the inline view T:
+    //   "SELECT T.*  FROM (", sql, ") T ", the two markers.
+    static QStringList openAliased(const QString &sql);
     // Replaces the WHERE line: WHERE <column expression> <predicate>.
     static void search(QStringList &lines, const QString &field, const QString &operatorText,
                        const QString &text, CaseMode mode);
@@ -40,6 +43,21 @@ public:
     static QString caseConverted(const QString &text, CaseMode mode);
 
     static const QStringList &operators();   // "Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"
+
+    // A column reference for a field name: the name itself when it is a plain
+    // upper-case identifier (as the server names an unquoted alias), else
+    // the name as a double-quoted identifier.
+    static QString columnReference(const QString &name);
+
+    // The sort of the oldest lookup dialog, which rewrites a caller's whole
+    // statement rather than marker lines. text is the statement with every
+    // line ended by a line break. It is split at the first "where" and the
+    // first "order by" (case-insensitive) into base, where part and order
+    // part, and rebuilt on one line as
+    //   base [ where <where part>] [ order by "FIELD" ASC|DESC /* ORDER ... */]
+    // DESC when text already orders by the field ascending; no ORDER BY when
+    // the old order part is exactly "FIELD".
+    static QString toggledOrder(const QString &text, const QString &field);
 };
 
 } // namespace korva::lookup

@@ -1,5 +1,6 @@
 // korva-host's building blocks: script splitting, result formats, option parsing,
 // and the server-side pieces it drives (schema, demo data, server settings).
+#include "CommandLine.h"
 #include "ResultPrinter.h"
 #include "SqlOptions.h"
 #include "SqlScript.h"
@@ -103,6 +104,10 @@ private slots:
     void paramOption();
     void sqlOptions_data();
     void sqlOptions();
+    void commandLine_data();
+    void commandLine();
+    void typedOptions_data();
+    void typedOptions();
 
     void schemaTables();
     void sessionTablesArePrivate();
@@ -373,6 +378,122 @@ void TestHost::sqlOptions()
     }
     if (QByteArray(QTest::currentDataTag()) == "-- ends options")
         QCOMPARE(o->statement, QStringLiteral("-1"));
+}
+
+namespace {
+
+// A command with the kinds of options korva-host's commands take.
+void declareSample(CommandLine &line)
+{
+    line.addOption({QStringLiteral("company")}, QStringLiteral("N"), QStringLiteral("company"));
+    line.addFlag({QStringLiteral("sintetico")}, QStringLiteral("synthetic layout"));
+    line.addPairOption(QStringLiteral("data"), QStringLiteral("FROM"), QStringLiteral("TO"), QStringLiteral("date range"));
+    line.addOption({QStringLiteral("f")}, QStringLiteral("FILE"), QStringLiteral("script"));
+}
+
+} // namespace
+
+void TestHost::commandLine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("error");        // part of the message; empty when the arguments are good
+    QTest::addColumn<QStringList>("positional");
+    QTest::addColumn<QString>("company");
+    QTest::addColumn<QString>("data");         // "FROM|TO", empty when not given
+    QTest::addColumn<bool>("flag");
+    QTest::addColumn<bool>("help");
+
+    QTest::newRow("options anywhere") << QStringList{"--company", "7", "db", "--sintetico", "x"} << ""
+                                      << QStringList{"db", "x"} << "7" << "" << true << false;
+    QTest::newRow("option=value") << QStringList{"db", "--company=7"} << "" << QStringList{"db"} << "7" << "" << false << false;
+    QTest::newRow("negative number is an argument") << QStringList{"db", "-3600"} << "" << QStringList{"db", "-3600"} << ""
+                                                    << "" << false << false;
+    QTest::newRow("a value is never an option") << QStringList{"--company", "--sintetico", "db"} << "" << QStringList{"db"}
+                                                << "--sintetico" << "" << false << false;
+    QTest::newRow("short option with value") << QStringList{"db", "-f", "x.sql"} << "" << QStringList{"db"} << "" << ""
+                                             << false << false;
+    QTest::newRow("two values") << QStringList{"db", "--data", "01/03/2024", "05/03/2024", "--sintetico"} << ""
+                                << QStringList{"db"} << "" << "01/03/2024|05/03/2024" << true << false;
+    QTest::newRow("two values, first with =") << QStringList{"--data=01/03/2024", "05/03/2024", "db"} << ""
+                                              << QStringList{"db"} << "" << "01/03/2024|05/03/2024" << false << false;
+    QTest::newRow("two values that look like options") << QStringList{"--data", "--company", "-1", "db"} << ""
+                                                        << QStringList{"db"} << "" << "--company|-1" << false << false;
+    QTest::newRow("-- ends the options") << QStringList{"db", "--", "--data", "-x"} << "" << QStringList{"db", "--data", "-x"}
+                                         << "" << "" << false << false;
+    QTest::newRow("help") << QStringList{"db", "--help"} << "" << QStringList{"db"} << "" << "" << false << true;
+    QTest::newRow("short help") << QStringList{"-h"} << "" << QStringList{} << "" << "" << false << true;
+    QTest::newRow("one value of two") << QStringList{"db", "--data", "01/03/2024"} << "--data needs two values"
+                                      << QStringList{} << "" << "" << false << false;
+    QTest::newRow("two values twice") << QStringList{"--data", "a", "b", "--data", "c", "d"} << "--data is given twice"
+                                      << QStringList{} << "" << "" << false << false;
+    QTest::newRow("unknown option") << QStringList{"db", "--verbose"} << "verbose" << QStringList{} << "" << "" << false << false;
+    QTest::newRow("missing value") << QStringList{"db", "--company"} << "--company" << QStringList{} << "" << "" << false << false;
+    QTest::newRow("flag with a value") << QStringList{"db", "--sintetico=1"} << "sintetico" << QStringList{} << "" << ""
+                                       << false << false;
+}
+
+void TestHost::commandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, error);
+    CommandLine line(QStringLiteral("sample"), QStringLiteral("sample DB [--data FROM TO]"));
+    declareSample(line);
+    try {
+        line.parse(args);
+    } catch (const CommandError &e) {
+        QCOMPARE(e.status(), BadArguments);
+        QVERIFY2(!error.isEmpty() && e.message().contains(error), qPrintable(e.message()));
+        return;
+    }
+    QVERIFY2(error.isEmpty(), "the arguments were taken");
+    QFETCH(QStringList, positional);
+    QFETCH(QString, company);
+    QFETCH(QString, data);
+    QFETCH(bool, flag);
+    QFETCH(bool, help);
+    QCOMPARE(line.arguments({}, 10), positional);
+    QCOMPARE(line.value(QStringLiteral("company"), QString()), company);
+    const auto pair = line.pair(QStringLiteral("data"));
+    QCOMPARE(pair ? pair->first + QLatin1Char('|') + pair->second : QString(), data);
+    QCOMPARE(line.isSet(QStringLiteral("data")), !data.isEmpty());
+    QCOMPARE(line.isSet(QStringLiteral("sintetico")), flag);
+    QCOMPARE(line.helpRequested(), help);
+    // The help lists every option, the two-value one with both values.
+    QVERIFY(line.help().startsWith(QStringLiteral("usage: korva-host sample DB [--data FROM TO]\n")));
+    for (const char *option : {"-h, --help", "--company N", "--sintetico", "--data FROM TO", "-f FILE"})
+        QVERIFY2(line.help().contains(QLatin1String(option)), option);
+}
+
+void TestHost::typedOptions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("error");   // empty: all values read
+    QTest::newRow("all good") << QStringList{"db", "--company", " 7 "} << "";
+    QTest::newRow("not a whole number") << QStringList{"db", "--company", "7.5"} << "--company needs a whole number from 0, not '7.5'";
+    QTest::newRow("below the minimum") << QStringList{"db", "--company", "-1"} << "--company needs a whole number from 0, not '-1'";
+    QTest::newRow("no file") << QStringList{"--company", "7"} << "sample needs DB";
+    QTest::newRow("one file too many") << QStringList{"db", "x.db", "--company", "7"} << "unexpected argument 'x.db'";
+}
+
+// The typed readers refuse a value with a message that names the option.
+void TestHost::typedOptions()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, error);
+    CommandLine line(QStringLiteral("sample"), QStringLiteral("sample DB"));
+    declareSample(line);
+    try {
+        line.parse(args);
+        QCOMPARE(line.integer(QStringLiteral("company"), 1, 0), 7);
+        QCOMPARE(line.arguments({QStringLiteral("DB")}), QStringList{QStringLiteral("db")});
+        QCOMPARE(line.integer(QStringLiteral("absent"), 42), 42);
+        QVERIFY(!line.number(QStringLiteral("absent")).has_value());
+        QVERIFY(!line.pair(QStringLiteral("data")).has_value());
+        QVERIFY2(error.isEmpty(), "the values were taken");
+    } catch (const CommandError &e) {
+        QCOMPARE(e.status(), BadArguments);
+        QCOMPARE(e.message(), error);
+    }
 }
 
 // ---------------------------------------------------------------- schema and demo data

@@ -16,11 +16,16 @@ struct Run {
     QString err;
 };
 
-Run korvaHost(const QStringList &args, const QByteArray &rolePassword = QByteArray())
+enum class Desktop { Offscreen, None };
+
+Run korvaHost(const QStringList &args, const QByteArray &rolePassword = QByteArray(), Desktop desktop = Desktop::Offscreen)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("KORVA_ROLE_PASSWORD"));
+    if (desktop == Desktop::None) {   // as on a server without a desktop
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QString::fromLatin1(name));
+    }
     if (!rolePassword.isEmpty()) env.insert(QStringLiteral("KORVA_ROLE_PASSWORD"), QString::fromUtf8(rolePassword));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(KORVA_HOST_BIN), args);
@@ -66,6 +71,8 @@ class TestHostCli : public QObject {
 
 private slots:
     void initTestCase();
+    void help_data();
+    void help();
     void badArguments_data();
     void badArguments();
     void seedRefusesExistingFile();
@@ -81,6 +88,8 @@ private slots:
     void failingStatement();
     void chamberCounts();
     void openReportUnattended();
+    void openRaisesAnError_data();
+    void openRaisesAnError();
 
 private:
     QString dbFile() const { return m_dir.filePath(QStringLiteral("demo.db")); }
@@ -97,11 +106,38 @@ void TestHostCli::initTestCase()
     QCOMPARE(direct(dbFile(), "SELECT count(*) FROM korva_pcp__lote_entrada"), QStringList{QStringLiteral("500")});
 }
 
+void TestHostCli::help_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("usage");
+    QTest::newRow("korva-host") << QStringList{"--help"} << "usage:\n  korva-host seed ";
+    QTest::newRow("seed") << QStringList{"seed", "--help"} << "usage: korva-host seed [--boxes N] [--seed S] DB\n";
+    QTest::newRow("server-setting") << QStringList{"server-setting", "-h"} << "usage: korva-host server-setting DB KEY VALUE";
+    QTest::newRow("sql") << QStringList{"sql", "DB", "--help", "select 1 from dual"} << "usage: korva-host sql DB [--company N]";
+    QTest::newRow("open") << QStringList{"open", "--help"} << "usage: korva-host open DB [--company N]";
+}
+
+// Every command describes itself on stdout, exits 0 and does nothing else, also
+// without a display.
+void TestHostCli::help()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, usage);
+    for (QString &a : args)
+        if (a == QLatin1String("DB")) a = dbFile();
+    const Run r = korvaHost(args, QByteArray(), Desktop::None);
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.startsWith(usage), qPrintable(r.out));
+    QCOMPARE(r.err, QString());
+    if (args.size() > 1) QVERIFY2(r.out.contains(QStringLiteral("\n  -h, --help ")), qPrintable(r.out));
+}
+
 void TestHostCli::badArguments_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("nothing") << QStringList{};
-    QTest::newRow("unknown command") << QStringList{"report"};
+    QTest::newRow("unknown command") << QStringList{"relatorio"};
+    QTest::newRow("unknown option") << QStringList{"sql", "DB", "--verbose", "select 1 from dual"};
     QTest::newRow("seed without file") << QStringList{"seed"};
     QTest::newRow("seed bad count") << QStringList{"seed", "--boxes", "many", "x.db"};
     QTest::newRow("seed negative count") << QStringList{"seed", "--boxes", "-5", "x.db"};
@@ -112,6 +148,12 @@ void TestHostCli::badArguments_data()
     QTest::newRow("sql bad param") << QStringList{"sql", "DB", "--param", "x:n=abc", "select 1 from dual"};
     QTest::newRow("sql bad date param") << QStringList{"sql", "DB", "--param", "x:d=32/01/2024", "select 1 from dual"};
     QTest::newRow("sql missing script") << QStringList{"sql", "DB", "-f", "/nonexistent/script.sql"};
+    QTest::newRow("open without file") << QStringList{"open"};
+    QTest::newRow("open two files") << QStringList{"open", "DB", "x.db"};
+    QTest::newRow("open bad company") << QStringList{"open", "DB", "--company", "sete"};
+    QTest::newRow("open flag with value") << QStringList{"open", "DB", "--modeless=1"};
+    QTest::newRow("open raise without text") << QStringList{"open", "DB", "--raise"};
+    QTest::newRow("open raise empty text") << QStringList{"open", "DB", "--raise", ""};
 }
 
 void TestHostCli::badArguments()
@@ -119,9 +161,12 @@ void TestHostCli::badArguments()
     QFETCH(QStringList, args);
     for (QString &a : args)
         if (a == QLatin1String("DB")) a = dbFile();
-    const Run r = korvaHost(args);
+    // Refused before any window: no display needed.
+    const Run r = korvaHost(args, QByteArray(), Desktop::None);
     QCOMPARE(r.status, 2);
-    QVERIFY(!r.err.isEmpty());
+    QVERIFY2(r.err.startsWith(QStringLiteral("korva-host: ")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("usage: korva-host ") + args.value(0)) || r.err.contains(QStringLiteral("usage:\n")),
+             qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("x.db"))));
 }
@@ -324,6 +369,44 @@ void TestHostCli::openReportUnattended()
     r = korvaHost({QStringLiteral("open"), m_dir.filePath(QStringLiteral("nao-existe.db")), QStringLiteral("--screenshot"), png});
     QCOMPARE(r.status, 1);
     QVERIFY(r.err.contains(QStringLiteral("nao-existe.db")));
+}
+
+// --raise: the error is raised inside the report window, so the module's own
+// handler shows it; the screenshot is of the window that handler opened.
+void TestHostCli::openRaisesAnError_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("rows");   // inconsistencies recorded before the run
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QSize>("picture");
+    QTest::newRow("server error") << "ORA-01722: invalid number" << false << 0 << "dialog: error: Número inválido.\n" << QSize(479, 208);
+    QTest::newRow("accounting error") << "ORA-20001: lote 15 CTB_ONLINE: conta sem saldo" << true << 0 << "" << QSize(885, 560);
+    QTest::newRow("accounting error, nothing recorded") << "ORA-20001: lote 15 CTB_ONLINE: conta sem saldo" << false << 1 << ""
+                                                         << QSize();
+}
+
+void TestHostCli::openRaisesAnError()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, rows);
+    QFETCH(int, status);
+    QFETCH(QString, dialog);
+    QFETCH(QSize, picture);
+    if (rows) {
+        const Run ins = korvaHost({QStringLiteral("sql"), dbFile(), QStringLiteral(
+            "INSERT INTO korva_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, documento, descricao_erro)"
+            " VALUES (1, TO_DATE('04/03/2024','DD/MM/YYYY'), 12, 'Cheque', 'CH-5', 'Centro de custo inativo')")});
+        QVERIFY2(ins.status == 0, qPrintable(ins.err));
+    }
+    const QString png = m_dir.filePath(QStringLiteral("raised.png"));
+    QFile::remove(png);
+    const Run r = korvaHost({QStringLiteral("open"), dbFile(), QStringLiteral("--raise"), text, QStringLiteral("--screenshot"), png});
+    QVERIFY2(r.status == status, qPrintable(r.err));
+    QCOMPARE(r.out, dialog + (picture.isValid() ? QStringLiteral("screenshot: ") + png + QLatin1Char('\n') : QString()));
+    if (picture.isValid()) QCOMPARE(QImage(png).size(), picture);
+    else QVERIFY(!QFile::exists(png));
+    QCOMPARE(direct(dbFile(), "SELECT count(*) FROM korva_fis__inconsistencia_contabilizacao"), QStringList{QStringLiteral("0")});
 }
 
 QTEST_GUILESS_MAIN(TestHostCli)

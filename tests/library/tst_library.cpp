@@ -13,6 +13,7 @@
 #include "ui/DialogService.h"
 #include "ui/LanguageDispatcher.h"
 #include <QApplication>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -80,8 +81,14 @@ private slots:
     {
         lib::LibExit();
         QVERIFY(!lib::F_PesquisaGlobal5 && !lib::F_Erro && !session::DataModule_Library);
+        // LibExit frees every report window; a leftover one is a fault, and is
+        // collected first and deleted after, since deleting a window also
+        // deletes the top-level windows it owns (its menus, its dialogs).
+        QList<QPointer<QWidget>> leftovers;
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == u"F_RPalletProducao") delete w;
+            if (w->objectName() == u"F_RPalletProducao") leftovers << w;
+        for (const QPointer<QWidget> &w : leftovers) delete w.data();
+        QVERIFY2(leftovers.isEmpty(), "a report window outlived LibExit");
         setServerClockOffset(0);
         DateTime::setClockOverride(std::nullopt);
         host.reset();
@@ -225,6 +232,14 @@ private slots:
         first->close();
         QVERIFY(!first->isVisible());
         QVERIFY(ui::Application::instance().components().size() >= 8);
+        // LibExit closes and frees both, the hidden and the visible one, before
+        // the start-up objects; nothing is left for the host to free.
+        QPointer<QWidget> firstAlive(first), secondAlive(second);
+        lib::LibExit();
+        QVERIFY(!firstAlive && !secondAlive);
+        QVERIFY(!lib::F_RPalletProducao);
+        QVERIFY(ui::Application::instance().components().empty());
+        lib::Startup();   // cleanup() releases again: a second LibExit frees nothing twice
     }
 
     void clockReadFailureGoesToTheHost()

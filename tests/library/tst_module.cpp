@@ -21,11 +21,11 @@ class TestModule : public QObject {
     void (*exReport)(void *, unsigned char) = nullptr;
     void (*libExit)() = nullptr;
 
-    static int visibleReportWindows()
+    static int reportWindows(bool visibleOnly = true)
     {
         int n = 0;
         for (QWidget *w : QApplication::topLevelWidgets())
-            n += w->objectName() == u"F_RPalletProducao" && w->isVisible();
+            n += w->objectName() == u"F_RPalletProducao" && (w->isVisible() || !visibleOnly);
         return n;
     }
 
@@ -63,10 +63,12 @@ private slots:
         QCOMPARE(host->execute(QStringLiteral("select count(*) from korva.korva_session"), {}).rows->value(0, 0).toInt(), 0);
         exReport(reinterpret_cast<void *>(0x3), 0);
         exReport(nullptr, 0);
-        QCOMPARE(visibleReportWindows(), 2);
+        QCOMPARE(reportWindows(), 2);
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == u"F_RPalletProducao") w->close();
+        QCOMPARE(reportWindows(false), 2);   // closing only hid them
         libExit();
+        QCOMPARE(reportWindows(false), 0);   // LibExit freed them before the module goes
         // the host's connection is still the host's
         QCOMPARE(host->execute(QStringLiteral("select 1 from dual"), {}).rows->rowCount(), 1);
     }

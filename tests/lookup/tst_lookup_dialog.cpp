@@ -1,5 +1,6 @@
 // The standard lookup dialog driven by keys and clicks, on the embedded server,
 // with the report's own lookup statements.
+#include "LookupTestSupport.h"
 #include "core/Exceptions.h"
 #include "db/Database.h"
 #include "db/Query.h"
@@ -58,89 +59,45 @@ const char *const kFixture[] = {
 class TestLookupDialog : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<oracle::OracleConnection> conn;
-    std::unique_ptr<db::Database> database;
+    std::unique_ptr<testing::LookupServer> server;
     std::unique_ptr<TF_PesquisaGlobal5> dlg;
     std::shared_ptr<ui::ScriptedResponder> dialogs;
-    QStringList errors;
     bool scriptRan = false;
 
     // Runs the script once the dialog is on screen, then returns Open's result.
     Variant openWith(const QString &sql, int defaultOperator, const std::function<void()> &script,
                      pgStyle style = pgWordSearch, const QString &orderField = QString(), int resultField = 1)
     {
-        scriptRan = false;
-        QTimer::singleShot(0, this, [this, script]() {
-            QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
-            QApplication::setActiveWindow(dlg.get());
-            QTest::qWait(20);
-            script();
-            scriptRan = true;
-            // anything the script left open is cancelled
-            if (dlg->isVisible()) dlg->reject();
-        });
-        return dlg->Open(sql, resultField, 2, defaultOperator, style, orderField);
+        return testing::whileShown(dlg.get(), script, &scriptRan,
+                                   [&] { return dlg->Open(sql, resultField, 2, defaultOperator, style, orderField); });
     }
 
-    QStringList sqlSent() const
-    {
-        QStringList out;
-        for (const auto &e : db::StatementLog::entries()) out << e.sql;
-        return out;
-    }
-
+    static QStringList sqlSent() { return testing::sqlSent(); }
+    static void type(QWidget *w, const QString &text) { testing::typeText(w, text); }
     void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton); }
-
-    // Types text as key presses; letters outside ASCII arrive as their text.
-    static void type(QWidget *w, const QString &text)
-    {
-        for (QChar c : text) {
-            if (c.unicode() < 128) {
-                QTest::keyClicks(w, QString(c));
-            } else {
-                QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-                QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-            }
-        }
-    }
 
 private slots:
     void initTestCase()
     {
-        conn = oracle::OracleConnection::open(QStringLiteral(":memory:"), oracle::OracleConnection::OpenMode::Create);
-        for (const char *s : kFixture) conn->execute(QString::fromUtf8(s), {});
-        database = std::make_unique<db::Database>();
-        database->setDatabaseName(QStringLiteral("Data_Base"));
-        database->adoptHandle(static_cast<db::Connection *>(conn.get()));
+        server = std::make_unique<testing::LookupServer>(kFixture);
         dlg = std::make_unique<TF_PesquisaGlobal5>();
-        ui::Application::instance().setOnException([this](const std::exception &e) {
-            const auto *k = dynamic_cast<const korva::Exception *>(&e);
-            errors << (k ? k->message() : QString::fromUtf8(e.what()));
-        });
     }
 
     void init()
     {
-        dialogs = std::make_shared<ui::ScriptedResponder>();
-        ui::DialogService::instance().setResponder(dialogs);
-        errors.clear();
-        db::StatementLog::setEnabled(true);
-        db::StatementLog::clear();
+        dialogs = server->beginTest();
     }
 
     void cleanup()
     {
-        db::StatementLog::setEnabled(false);
-        dlg->Word_Search->clear();
-        dlg->RadioMaiuscula->setChecked(true);
+        server->endTest(dlg.get());
         QVERIFY(!dlg->Query->isActive());   // closed after every lookup
     }
 
     void cleanupTestCase()
     {
         dlg.reset();
-        database.reset();
-        ui::Application::instance().setOnException({});
+        server.reset();
     }
 
     void cancelInThreeWays_data()
@@ -358,7 +315,7 @@ private slots:
             click(dlg->RadioIdentico);
             QTest::keyClicks(dlg->Word_Search, QStringLiteral("abc"));
             click(dlg->B_Localiza);
-            QCOMPARE(errors, QStringList{QStringLiteral("ORA-01722: invalid number")});
+            QCOMPARE(server->errors, QStringList{QStringLiteral("ORA-01722: invalid number")});
             QVERIFY(dlg->isVisible());
             QCOMPARE(QApplication::overrideCursor(), nullptr);
             dlg->ComboBox2->setCurrentIndex(3);   // "="
@@ -400,16 +357,16 @@ private slots:
         QTemporaryDir dir;
         auto demo = oracle::OracleConnection::open(dir.filePath(QStringLiteral("demo.db")), oracle::OracleConnection::OpenMode::Create);
         oracle::DemoData::seed(demo->handle(), 300, 1);
-        database->detachHandle();
-        database->adoptHandle(static_cast<db::Connection *>(demo.get()));
-        const QString file = QDir::current().absoluteFilePath(QStringLiteral("lookup-camaras.png"));
+        server->database->detachHandle();
+        server->database->adoptHandle(static_cast<db::Connection *>(demo.get()));
+        const QString file = testing::screenshotPath(QStringLiteral("lookup-camaras"));
         int rows = 0;
         openWith(kCamaras, 3, [&]() {
             rows = dlg->Query->recordCount();
             QVERIFY(dlg->grab().save(file));
         });
-        database->detachHandle();
-        database->adoptHandle(static_cast<db::Connection *>(conn.get()));
+        server->database->detachHandle();
+        server->database->adoptHandle(static_cast<db::Connection *>(server->conn.get()));
         QVERIFY(rows > 2);
         QVERIFY(!QImage(file).isNull());
     }

@@ -44,6 +44,69 @@ private slots:
         QCOMPARE(LookupStatement::open(QStringLiteral("x"), QStringLiteral("  Câmara ")).last(), QStringLiteral("ORDER BY \"Câmara\""));
     }
 
+    void aliasedLayout()
+    {
+        QCOMPARE(LookupStatement::openAliased(QStringLiteral("select 1 from dual")),
+                 (QStringList{QStringLiteral("SELECT T.*  FROM ("), QStringLiteral("select 1 from dual"), QStringLiteral(") T "),
+                              QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */")}));
+    }
+
+    void columnReference_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reference");
+        QTest::newRow("plain") << "ATIVO" << "ATIVO";
+        QTest::newRow("digits and underscore") << "FL_ATIVO_2" << "FL_ATIVO_2";
+        QTest::newRow("mixed case") << "Ativo" << "\"Ativo\"";
+        QTest::newRow("accents") << "SITUAÇÃO" << "\"SITUAÇÃO\"";
+        QTest::newRow("blank") << "EM USO" << "\"EM USO\"";
+        QTest::newRow("quote doubled") << "A\"B" << "\"A\"\"B\"";
+        QTest::newRow("leading digit") << "1X" << "\"1X\"";
+        QTest::newRow("text after the name") << "ATIVO = 1 OR 1" << "\"ATIVO = 1 OR 1\"";
+    }
+    void columnReference()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reference);
+        QCOMPARE(LookupStatement::columnReference(name), reference);
+    }
+
+    // The oldest dialog's sort: the statement is split at the first "where"
+    // and the first "order by" and rebuilt on one line.
+    void toggledOrder_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("result");
+        const QString asc = QStringLiteral(" ASC /* ORDER ASC */");
+        const QString desc = QStringLiteral(" DESC /* ORDER DESC */");
+        QTest::newRow("neither") << "select a, b from t\n" << "B" << "select a, b from t\n order by \"B\"" + asc;
+        QTest::newRow("where") << "select a from t\nWHERE upper(a) like :WordSearch\n" << "A"
+                               << "select a from t\n where upper(a) like :WordSearch order by \"A\"" + asc;
+        QTest::newRow("second click descends") << "select a from t where x = 1 order by \"A\" ASC /* ORDER ASC */\n" << "A"
+                                               << "select a from t  where x = 1 order by \"A\"" + desc;
+        QTest::newRow("third click ascends") << "select a from t order by \"A\" DESC /* ORDER DESC */\n" << "A"
+                                             << "select a from t  order by \"A\"" + asc;
+        QTest::newRow("another column ascends") << "select a, b from t order by \"A\" ASC /* ORDER ASC */\n" << "B"
+                                                << "select a, b from t  order by \"B\"" + asc;
+        QTest::newRow("caller's order replaced") << "select a, b from t\nOrder By b desc\n" << "A"
+                                                 << "select a, b from t\n order by \"A\"" + asc;
+        QTest::newRow("order exactly the field: none") << "select a from t order by \"A\"\n" << "A" << "select a from t ";
+        QTest::newRow("quote in the name") << "select 1 \"x\"\"y\" from dual\n" << "x\"y"
+                                           << "select 1 \"x\"\"y\" from dual\n order by \"x\"\"y\"" + asc;
+        QTest::newRow("where inside a name") << "select nowhere_x from t where a = 1\n" << "NOWHERE_X"
+                                             << "select no where x from t where a = 1 order by \"NOWHERE_X\"" + asc;
+        QTest::newRow("where only after order by") << "select a from t order by decode(a, 'where', 1)\n" << "A"
+                                                   << "select a from t order by decode(a, ' order by \"A\"" + asc;
+    }
+    void toggledOrder()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, field);
+        QFETCH(QString, result);
+        QCOMPARE(LookupStatement::toggledOrder(text, field), result);
+    }
+
     void predicado_data()
     {
         QTest::addColumn<QString>("op");

@@ -14,13 +14,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include "TestSupport.h"
+#include "ReadBack.h"
 #include <QTest>
 #include <QTimer>
 #include <optional>
@@ -77,27 +77,9 @@ QString besides(const ReportDocument &doc, const QString &anchor, const QString 
     return QStringLiteral("<anchor missing>");
 }
 
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// Checks that the texts appear in the haystack in this order.
-QString missingInOrder(const QString &haystack, const QStringList &texts)
-{
-    qsizetype from = 0;
-    for (const QString &t : texts) {
-        const qsizetype at = haystack.indexOf(t, from);
-        if (at < 0) return t;
-        from = at + t.size();
-    }
-    return QString();
-}
-
 using korva::testing::FilePrintResponder;
+using korva::testing::missingInOrder;
+using korva::testing::runReader;
 
 } // namespace
 
@@ -758,13 +740,15 @@ void TestReporting::sampleReportListing()
     for (const auto &[id, pages] : palletPages) QVERIFY2(pages.size() == 1, qPrintable(id));
 
     // Rendered to PDF and PNG pages beside the test program, for a person to look at.
-    const QString dir = QStringLiteral(KORVA_REPORTING_OUT_DIR);
+    // One folder a platform: the off-screen and the X server runs go in parallel.
+    const QString dir = QStringLiteral(KORVA_REPORTING_OUT_DIR "/") + QGuiApplication::platformName();
+    QDir().mkpath(dir);
     const QString pdf = dir + QStringLiteral("/sample_report.pdf");
     QFile::remove(pdf);
     PdfDevice::write(doc, pdf);
     QVERIFY(QFileInfo(pdf).size() > 1000);
     for (const QString &old : QDir(dir).entryList({QStringLiteral("sample_report-*.png")})) QFile::remove(dir + QLatin1Char('/') + old);
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("110"), QStringLiteral("-png"), pdf, dir + QStringLiteral("/sample_report")});
+    runReader(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("110"), QStringLiteral("-png"), pdf, dir + QStringLiteral("/sample_report")});
     QCOMPARE(QDir(dir).entryList({QStringLiteral("sample_report-*.png")}).size(), doc.pageCount());
 }
 
@@ -832,7 +816,7 @@ void TestReporting::pdfTextAndFonts()
     QVERIFY(sample.layout.print());
     QVERIFY(responder->records.empty());
 
-    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString text = runReader(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     sample.query.first();
     const QString firstChamber = sample.query.fieldByName(QStringLiteral("CAMARA")).asString();
     const QString firstProduct = sample.query.fieldByName(QStringLiteral("PRODUTO")).asString();
@@ -848,7 +832,7 @@ void TestReporting::pdfTextAndFonts()
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("missing in order: ") + missing + QStringLiteral("\n") + text.left(3000)));
 
     // Every face is embedded; Arial was drawn in Liberation Sans.
-    const QStringList fonts = run(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList fonts = runReader(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY2(fonts.size() >= 3, qPrintable(fonts.join('\n')));
     bool liberation = false;
     for (const QString &line : fonts.mid(2)) {
@@ -948,7 +932,7 @@ void TestReporting::printerDevicePrintsChosenPages()
     QVERIFY(printer.print(*layout));
     QCOMPARE(printedPages, QList<int>{2});
     QCOMPARE(int(r->records.size()), 1);
-    const QString text = run(QStringLiteral("pdftotext"), {r->file, QStringLiteral("-")});
+    const QString text = runReader(QStringLiteral("pdftotext"), {r->file, QStringLiteral("-")});
     QVERIFY2(text.contains(QStringLiteral("linha 9")) && text.contains(QStringLiteral("linha 16")), qPrintable(text));
     QVERIFY(!text.contains(QStringLiteral("linha 8\n")) && !text.contains(QStringLiteral("linha 17")));
     // Without the dialog the report goes straight to the printer's output.
@@ -959,7 +943,7 @@ void TestReporting::printerDevicePrintsChosenPages()
     direct.printer().setOutputFileName(file2);
     QVERIFY(direct.print(ReportEngine(*layout).generate()));
     QCOMPARE(int(r->records.size()), 1);
-    QVERIFY(run(QStringLiteral("pdfinfo"), {file2}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3"))));
+    QVERIFY(runReader(QStringLiteral("pdfinfo"), {file2}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3"))));
 }
 
 void TestReporting::reportPrintFollowsDeviceType()
@@ -1094,7 +1078,7 @@ void TestReporting::viewerPrintsShownReport()
     connect(&viewer, &PageViewer::statusChanged, &viewer, [&] { statuses << viewer.statusText(); });
     QVERIFY(viewer.print());
     QCOMPARE(statuses, QStringList({"Imprimindo página 1...", "Página 1 de 1"}));
-    QVERIFY(run(QStringLiteral("pdftotext"), {r->file, QStringLiteral("-")}).contains(QStringLiteral("Linha impressa")));
+    QVERIFY(runReader(QStringLiteral("pdftotext"), {r->file, QStringLiteral("-")}).contains(QStringLiteral("Linha impressa")));
     r->accept = false;
     QFile::remove(r->file);
     QVERIFY(!viewer.print());

@@ -13,6 +13,10 @@ namespace korva::testing {
 inline bool activate(QWidget *w)
 {
     w->show();
+    // On a real X server without a window manager nobody activates a new
+    // window: ask for it once the window is mapped.
+    if (!QTest::qWaitForWindowExposed(w)) return false;
+    w->activateWindow();
     QApplication::setActiveWindow(w);
     return QTest::qWaitForWindowActive(w);
 }

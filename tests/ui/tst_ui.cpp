@@ -5,6 +5,7 @@
 #include "db/Query.h"
 #include "oracle/OracleConnection.h"
 #include "ui/DBGrid.h"
+#include "ui/GridFooter.h"
 #include "ui/DialogService.h"
 #include "ui/Form.h"
 #include "ui/PopupMenu.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -112,6 +114,8 @@ private slots:
     void gridModelOverQuery();
     void gridCurrentRowFollowsQuery();
     void gridColumnsAndEvents();
+    void gridColumnLayout();
+    void gridFooterCountsRows();
     void gridReadOnlyOrEditable();
 };
 
@@ -555,6 +559,86 @@ void TestUi::gridColumnsAndEvents()
     q->open();
     QTRY_VERIFY(grid->isColumnHidden(2));
     QCOMPARE(grid->fieldCount(), 2);
+}
+
+void TestUi::gridColumnLayout()
+{
+    openGridServer();
+    auto q = gridQuery();
+    ui::Form form;
+    new QVBoxLayout(&form);
+    auto *grid = new ui::DBGrid(QStringLiteral("DBGrid1"), &form);
+    form.layout()->addWidget(grid);
+    form.resize(500, 300);
+    grid->setQuery(q.get());
+    // Listed in another order than the query's: the query's order stands.
+    grid->setColumnLayout({{QStringLiteral("nome"), QStringLiteral("Descrição"), 120}, {QStringLiteral("ID"), QStringLiteral("Código"), 50}});
+    grid->setTitleAlignment(Qt::AlignCenter);
+    q->open();
+    QVERIFY(activate(&form));
+    QAbstractItemModel *m = grid->model();
+    for (int pass = 0; pass < 2; ++pass) {   // the layout holds after the query reopens
+        QTRY_COMPARE(grid->columnWidth(1), 120);
+        QCOMPARE(grid->columnWidth(0), 50);
+        QVERIFY(grid->isColumnHidden(2));
+        QCOMPARE(grid->fieldCount(), 2);
+        QCOMPARE(grid->column(0).fieldName, QStringLiteral("ID"));
+        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Código"));
+        QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Descrição"));
+        q->close();
+        q->open();
+    }
+    QCOMPARE(grid->horizontalHeader()->defaultAlignment(), Qt::Alignment(Qt::AlignCenter));
+
+    // A column without a width takes what the others leave.
+    grid->setColumnLayout({{QStringLiteral("ID"), QString(), 40}, {QStringLiteral("PESO"), QString(), 0}});
+    QTRY_COMPARE(grid->columnWidth(2), grid->viewport()->width() - 40);
+    QVERIFY(grid->isColumnHidden(1));
+    QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("PESO"));
+}
+
+void TestUi::gridFooterCountsRows()
+{
+    openGridServer();
+    auto q = gridQuery();
+    ui::Form form;
+    new QVBoxLayout(&form);
+    auto *grid = new ui::DBGrid(QStringLiteral("DBGrid1"), &form);
+    form.layout()->addWidget(grid);
+    form.resize(400, 300);
+    grid->setQuery(q.get());
+    QVERIFY(!grid->isFooterVisible());
+    grid->setFooterVisible(true);
+    grid->footer()->setCount(QStringLiteral("id"), QStringLiteral("Total:,0"));
+    QCOMPARE(grid->footer()->text(QStringLiteral("ID")), QStringLiteral("Total:0"));
+    q->open();
+    QVERIFY(activate(&form));
+    QCOMPARE(grid->footer()->text(QStringLiteral("ID")), QStringLiteral("Total:3"));
+    QCOMPARE(grid->footer()->text(QStringLiteral("NOME")), QString());
+    const QRect area = grid->viewport()->geometry();
+    QCOMPARE(grid->footer()->geometry().bottom(), area.bottom());
+    QCOMPARE(grid->footer()->width(), area.width());
+
+    // 3^7 rows: thousands grouped, and the last row scrolls clear of the footer.
+    q->close();
+    q->setSqlText(QStringLiteral("SELECT a.ID FROM T_GRADE a, T_GRADE b, T_GRADE c, T_GRADE d, T_GRADE e, T_GRADE f, T_GRADE g"));
+    q->open();
+    QCOMPARE(grid->footer()->text(QStringLiteral("ID")), QStringLiteral("Total:2.187"));
+    const int last = grid->model()->rowCount() - 1;
+    QApplication::processEvents();   // the view lays its rows out again
+    const int room = grid->viewport()->height() - grid->footer()->height();
+    QScrollBar *bar = grid->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QVERIFY2(grid->rowViewportPosition(last) + grid->rowHeight(last) <= room,
+             qPrintable(QStringLiteral("%1 + %2 > %3").arg(grid->rowViewportPosition(last)).arg(grid->rowHeight(last)).arg(room)));
+    bar->setValue(0);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(grid->currentIndex().row(), last);
+    QVERIFY(grid->rowViewportPosition(last) >= 0);
+    QVERIFY(grid->rowViewportPosition(last) + grid->rowHeight(last) <= room);
+    grid->setFooterVisible(false);
+    QVERIFY(!grid->footer()->isVisible());
 }
 
 void TestUi::gridReadOnlyOrEditable()

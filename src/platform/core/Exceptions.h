@@ -18,6 +18,13 @@ private:
     std::string m_utf8;
 };
 
+// The text of any error: the message of the system's own, what() of others.
+inline QString exceptionMessage(const std::exception &e)
+{
+    const auto *k = dynamic_cast<const Exception *>(&e);
+    return k ? k->message() : QString::fromUtf8(e.what());
+}
+
 // Silent abort: ends an action without any message.
 class EAbort : public Exception {
 public:

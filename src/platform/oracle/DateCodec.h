@@ -15,6 +15,12 @@ namespace datecodec {
 constexpr int kSize = 9;
 constexpr unsigned char kTag = 'D';
 
+// Oracle's DATE range, 01/01/4713 BC to 31/12/9999 AD, in days since 30/12/1899.
+constexpr double kMinDays = -2414981.0;
+constexpr double kMaxDays = 2958466.0;   // 01/01/10000, excluded
+
+inline bool inRange(double days) { return days >= kMinDays && days < kMaxDays; }
+
 inline void encode(double days, unsigned char out[kSize])
 {
     std::uint64_t bits;
@@ -36,6 +42,8 @@ inline bool isDate(const void *data, int size)
     return size == kSize && static_cast<const unsigned char *>(data)[0] == kTag;
 }
 
+// The day count of a DATE value; nullopt for other values, and for a blob that
+// only looks like a date (no date the server makes falls outside Oracle's range).
 inline std::optional<double> decode(const void *data, int size)
 {
     if (!isDate(data, size)) return std::nullopt;
@@ -45,6 +53,7 @@ inline std::optional<double> decode(const void *data, int size)
     bits = (bits & 0x8000000000000000ULL) ? (bits & ~0x8000000000000000ULL) : ~bits;
     double days;
     std::memcpy(&days, &bits, sizeof days);
+    if (!inRange(days)) return std::nullopt;
     return days;
 }
 

@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "oracle/DateCodec.h"
 #include "oracle/OracleFunctions.h"
+#include "oracle/OraError.h"
 #include "oracle/OracleText.h"
 #include "oracle/ServerSession.h"
 #include "oracle/schema/Schema.h"
@@ -11,6 +12,7 @@
 #include "oracle/sql/SqlTranslator.h"
 #include <QFileInfo>
 #include <QHash>
+#include <cmath>
 #include <sqlite3.h>
 #include <unordered_map>
 
@@ -18,15 +20,6 @@ namespace korva::oracle {
 
 using sql::OraType;
 using sql::Translation;
-
-namespace {
-
-[[noreturn]] void raise(const QString &text)
-{
-    throw EDatabaseError(text, oratext::errorCode(text));
-}
-
-} // namespace
 
 struct OracleConnection::Impl {
     sqlite3 *db = nullptr;
@@ -57,34 +50,30 @@ struct OracleConnection::Impl {
 
     [[noreturn]] void sqliteError(int rc) const
     {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-        raise(mapError(rc, msg));
+        throw mapError(rc, QString::fromUtf8(sqlite3_errmsg(db)));
     }
 
-    static QString mapError(int rc, const QString &msg)
+    // SQLite's error as the Oracle error it stands for. A server function's
+    // error already carries Oracle's text.
+    static EDatabaseError mapError(int rc, const QString &msg)
     {
-        if (msg.startsWith(QLatin1String("ORA-"))) return msg;
+        if (msg.startsWith(QLatin1String("ORA-"))) return EDatabaseError(msg, oratext::errorCode(msg));
         const int primary = rc & 0xff;
-        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-            return QStringLiteral("ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
-        if (msg.startsWith(QLatin1String("no such table"))) return QStringLiteral("ORA-00942: table or view does not exist");
-        if (msg.startsWith(QLatin1String("no such column: "))) {
-            QString col = msg.mid(16).toUpper();
-            col.remove(QLatin1Char('"'));
-            return QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(col);
-        }
-        if (msg.startsWith(QLatin1String("UNIQUE constraint failed")) || msg.startsWith(QLatin1String("PRIMARY KEY")))
-            return QStringLiteral("ORA-00001: unique constraint (%1) violated").arg(msg.section(QLatin1Char(':'), 1).trimmed().toUpper());
-        if (msg.startsWith(QLatin1String("NOT NULL constraint failed")))
-            return QStringLiteral("ORA-01400: cannot insert NULL into (%1)").arg(msg.section(QLatin1Char(':'), 1).trimmed().toUpper());
-        if (msg.startsWith(QLatin1String("FOREIGN KEY constraint failed")))
-            return QStringLiteral("ORA-02291: integrity constraint violated - parent key not found");
-        if (msg.contains(QLatin1String("syntax error")))
-            return QStringLiteral("ORA-00900: invalid SQL statement");
-        if (msg.contains(QLatin1String("not authorized")))
-            return QStringLiteral("ORA-01031: insufficient privileges");
-        if (primary == SQLITE_READONLY) return QStringLiteral("ORA-16000: database open for read-only access");
-        return QStringLiteral("ORA-00600: internal error code, arguments: [%1]").arg(msg);
+        const QString detail = msg.section(QLatin1Char(':'), 1).trimmed().toUpper();
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return oraError(54);
+        if (primary == SQLITE_INTERRUPT) return oraError(1013);
+        if (msg.startsWith(QLatin1String("no such table"))) return oraError(942);
+        if (msg.startsWith(QLatin1String("no such column: "))) return oraError(904, {QLatin1Char('"') + QString(detail).remove(QLatin1Char('"')) + QLatin1Char('"')});
+        if (msg.startsWith(QLatin1String("UNIQUE constraint failed")) || msg.startsWith(QLatin1String("PRIMARY KEY"))) return oraError(1, {detail});
+        if (msg.startsWith(QLatin1String("NOT NULL constraint failed"))) return oraError(1400, {detail});
+        if (msg.startsWith(QLatin1String("FOREIGN KEY constraint failed"))) return oraError(2291);
+        if (msg.contains(QLatin1String("syntax error"))) return oraError(900);
+        // SQLite's own limits on nesting, which a statement within the server's may still reach
+        if (msg == u"parser stack overflow" || msg.startsWith(QLatin1String("Expression tree is too large"))) return oraError(3095);
+        if (msg.startsWith(QLatin1String("too many arguments on function"))) return oraError(939);
+        if (msg.contains(QLatin1String("not authorized"))) return oraError(1031);
+        if (primary == SQLITE_READONLY) return oraError(16000);
+        return oraError(600, {msg});
     }
 
     std::optional<sql::TableInfo> tableInfo(const QString &name)
@@ -141,7 +130,7 @@ struct OracleConnection::Impl {
         if (rc != SQLITE_OK) { sqlite3_finalize(st); sqliteError(rc); }
         if (tail && *tail) {
             sqlite3_finalize(st);
-            raise(QStringLiteral("ORA-00933: SQL command not properly ended"));
+            raiseOra(933);
         }
         if (statements.size() > 256) clearStatements();
         statements.emplace(key, st);
@@ -152,7 +141,7 @@ struct OracleConnection::Impl {
     {
         for (int i = 0; i < tr.params.size(); ++i) {
             const auto it = params.find(tr.params[i]);
-            if (it == params.end()) raise(QStringLiteral("ORA-01008: not all variables bound"));
+            if (it == params.end()) raiseOra(1008);
             const Variant &v = it->second;
             const int idx = i + 1;
             if (v.isNullOrEmpty()) sqlite3_bind_null(st, idx);
@@ -161,6 +150,7 @@ struct OracleConnection::Impl {
                 if (u.isEmpty()) sqlite3_bind_null(st, idx);   // empty text is NULL
                 else sqlite3_bind_text(st, idx, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
             } else if (v.isDate()) {
+                if (!datecodec::inRange(v.rawDouble())) raiseOra(1841);
                 unsigned char buf[datecodec::kSize];
                 datecodec::encode(v.rawDouble(), buf);
                 sqlite3_bind_blob(st, idx, buf, datecodec::kSize, SQLITE_TRANSIENT);
@@ -272,9 +262,8 @@ struct OracleConnection::Impl {
 
     void setRole(const Translation &tr)
     {
-        if (tr.role != u"KORVA_USER") raise(QStringLiteral("ORA-01919: role '%1' does not exist").arg(tr.role));
-        if (!ServerSettings::verifyRolePassword(db, tr.password))
-            raise(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(tr.role));
+        if (tr.role != u"KORVA_USER") raiseOra(1919, {tr.role});
+        if (!ServerSettings::verifyRolePassword(db, tr.password)) raiseOra(1979, {tr.role});
         session.enabledRoles = {tr.role};
     }
 
@@ -286,10 +275,10 @@ struct OracleConnection::Impl {
             for (int i = 0; i < args->columnCount(); ++i) values.push_back(args->value(0, i));
         }
         const QString &p = step.procedure;
+        if (session.isDropped(p))
+            raisePls(1, 7, 201, {p});
         auto arity = [&](std::size_t n) {
-            if (values.size() != n)
-                raise(QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00306: wrong number or types of arguments in call to '%1'")
-                          .arg(p.section(QLatin1Char('.'), -1)));
+            if (values.size() != n) raisePls(1, 7, 306, {p.section(QLatin1Char('.'), -1)});
         };
         if (p == u"KORVA.PKG_KORVA.SET_EMPRESA") {
             arity(1);
@@ -308,15 +297,21 @@ struct OracleConnection::Impl {
             // keeps no further state, so both calls only check their arguments.
         } else if (p == u"RAISE_APPLICATION_ERROR") {
             if (values.size() < 2) arity(2);
-            const int code = static_cast<int>(values[0].toDouble());
-            if (code > -20000 || code < -20999)
-                raise(QStringLiteral("ORA-21000: error number argument to raise_application_error of %1 is out of range").arg(code));
-            raise(QStringLiteral("ORA%1: %2").arg(code).arg(values[1].toString()));
+            const double code = values[0].isNumeric() ? std::trunc(values[0].toDouble()) : 0;
+            if (!(code <= -20000 && code >= -20999)) raiseOra(21000, {values[0].toString()});
+            raiseOra(static_cast<int>(-code), {values[1].toString()});
         } else if (p == u"DBMS_OUTPUT.PUT_LINE") {
             // no output buffer on this server
         } else {
-            raise(QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00201: identifier '%1' must be declared").arg(p));
+            raisePls(1, 7, 201, {p});
         }
+    }
+
+    void dropPackage(const QString &name)
+    {
+        if (!ServerSession::packages().contains(name) || session.droppedPackages.contains(name))
+            raiseOra(4043, {name});
+        session.droppedPackages.insert(name);
     }
 
     int run(const Translation &tr, const db::ParamValues &params, std::unique_ptr<db::RowSet> *rows)
@@ -329,6 +324,7 @@ struct OracleConnection::Impl {
         case Translation::Dml: return dml(tr, params);
         case Translation::Ddl: ddl(tr); return 0;
         case Translation::SetRole: setRole(tr); return 0;
+        case Translation::DropPackage: dropPackage(tr.package); return 0;
         case Translation::Transaction:
         case Translation::NoOp: return 0;
         case Translation::Block: {
@@ -355,7 +351,7 @@ int authorize(void *, int action, const char *, const char *, const char *, cons
 
 [[noreturn]] void openFailed(const QString &path, const QString &why)
 {
-    throw EDatabaseError(QStringLiteral("ORA-01157: cannot open database file '%1': %2").arg(path, why), 1157);
+    raiseOra(1157, {path, why});
 }
 
 } // namespace
@@ -410,11 +406,16 @@ std::unique_ptr<OracleConnection> OracleConnection::open(const QString &path, Op
 
 db::StatementResult OracleConnection::execute(const QString &sql, const db::ParamValues &params)
 {
-    if (!d->db) raise(QStringLiteral("ORA-03114: not connected to ORACLE"));
+    if (!d->db) raiseOra(3114);
     std::shared_ptr<const Translation> tr = d->translation(sql);
     db::StatementResult result;
     result.rowsAffected = d->run(*tr, params, &result.rows);
     return result;
+}
+
+QString OracleConnection::sqliteText(const QString &sql)
+{
+    return d->translation(sql)->sql;
 }
 
 QString OracleConnection::description() const { return d->path; }
@@ -433,7 +434,7 @@ void registerBackend()
             if (key == u"SERVER NAME") server = value;
             else if (key == u"USER NAME" && !value.isEmpty()) user = value;
         }
-        if (server.isEmpty()) raise(QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified"));
+        if (server.isEmpty()) raiseOra(12154);
         return OracleConnection::open(server, OracleConnection::OpenMode::Existing, user);
     });
 }

@@ -25,6 +25,10 @@ public:
 
     db::StatementResult execute(const QString &sql, const db::ParamValues &params) override;
     QString description() const override;
+
+    // The SQLite text the server runs for an Oracle statement (for developers:
+    // query plans, traces). Raises EDatabaseError as execute() would.
+    QString sqliteText(const QString &sql);
     bool isOpen() const override;
 
     sqlite3 *handle() const;

@@ -3,9 +3,11 @@
 #include "core/Exceptions.h"
 #include "oracle/DateCodec.h"
 #include "oracle/ErrorMessages.h"
+#include "oracle/OraError.h"
 #include "oracle/OracleText.h"
 #include "oracle/ServerSession.h"
 #include <QDate>
+#include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -72,20 +74,16 @@ double roundToSecond(double days)
 
 void resultDate(sqlite3_context *ctx, double days)
 {
+    if (!datecodec::inRange(days)) raiseOra(1841);
     unsigned char buf[datecodec::kSize];
     datecodec::encode(days, buf);
     sqlite3_result_blob(ctx, buf, datecodec::kSize, SQLITE_TRANSIENT);
 }
 
-[[noreturn]] void oraError(int code, const QString &text)
-{
-    throw EDatabaseError(QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text), code);
-}
-
 [[noreturn]] void inconsistent(const char *expected, const Val &got)
 {
     static const char *const names[] = {"NULL", "NUMBER", "CHAR", "DATE", "BLOB"};
-    oraError(932, QStringLiteral("inconsistent datatypes: expected %1 got %2").arg(QString::fromLatin1(expected), QString::fromLatin1(names[got.kind])));
+    raiseOra(932, {QString::fromLatin1(expected), QString::fromLatin1(names[got.kind])});
 }
 
 QString asText(const ServerSession &ss, const Val &v)
@@ -105,7 +103,7 @@ double asNumber(const ServerSession &ss, const Val &v)
     if (v.kind == Val::Num) return v.d;
     if (v.kind == Val::Text) {
         if (auto d = oratext::textToNumber(v.s, ss.nlsDecimal)) return *d;
-        oraError(1722, QStringLiteral("invalid number"));
+        raiseOra(1722);
     }
     inconsistent("NUMBER", v);
 }
@@ -116,6 +114,19 @@ double asDate(const ServerSession &ss, const Val &v)
     if (v.kind == Val::Text) return oratext::textToDate(v.s, ss.nlsDateFormat);
     inconsistent("DATE", v);
 }
+
+// A number used as a count, position or number of digits, brought into the
+// range the function can use (NaN counts as 0).
+long long clamped(double v, long long lo, long long hi)
+{
+    if (std::isnan(v)) return 0;
+    return static_cast<long long>(std::clamp(std::trunc(v), static_cast<double>(lo), static_cast<double>(hi)));
+}
+
+// Positions and lengths in text: beyond any text the server holds.
+constexpr long long kTextLimit = 1LL << 40;
+// Oracle's longest VARCHAR2, the most LPAD and RPAD make.
+constexpr long long kMaxPad = 32767;
 
 using Fn = void (*)(sqlite3_context *, ServerSession &, const std::vector<Val> &);
 
@@ -171,7 +182,7 @@ void fToNumber(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &
         if (fmt.contains(QLatin1Char(','))) s.remove(QLatin1Char(','));
         QChar dec = fmt.contains(QLatin1Char('.')) ? QLatin1Char('.') : ss.nlsDecimal;
         if (auto d = oratext::textToNumber(s, dec)) { resultNumber(ctx, *d); return; }
-        oraError(1722, QStringLiteral("invalid number"));
+        raiseOra(1722);
     }
     resultNumber(ctx, asNumber(ss, a[0]));
 }
@@ -196,6 +207,17 @@ void fDate(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
     resultDate(ctx, asDate(ss, a[0]));
 }
 
+// TRUNC and ROUND of a number to a number of decimal digits (negative: to
+// tens, hundreds, ...).
+double atDigits(double v, double digits, double (*cut)(double))
+{
+    const double scale = std::pow(10.0, static_cast<double>(clamped(digits, -400, 400)));
+    if (scale == 0) return 0;                  // beyond the largest power of ten nothing is left
+    const double scaled = v * scale;
+    if (!std::isfinite(scaled)) return v;      // more digits than the value has
+    return cut(scaled) / scale;
+}
+
 double truncDate(double days, const QString &fmt)
 {
     const QString f = fmt.toUpper();
@@ -206,7 +228,7 @@ double truncDate(double days, const QString &fmt)
     if (f == u"YYYY" || f == u"YEAR" || f == u"YY" || f == u"RRRR") return DateTime::fromQDate(QDate(d.year(), 1, 1)).days();
     if (f == u"HH" || f == u"HH24") return DateTime::fromQDateTime(QDateTime(d, QTime(dt.time().hour(), 0))).days();
     if (f == u"MI") return DateTime::fromQDateTime(QDateTime(d, QTime(dt.time().hour(), dt.time().minute()))).days();
-    oraError(1898, QStringLiteral("too many precision specifiers"));
+    raiseOra(1898);
 }
 
 void fTrunc(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
@@ -217,9 +239,7 @@ void fTrunc(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
         return;
     }
     const double v = asNumber(ss, a[0]);
-    const int digits = a.size() > 1 ? static_cast<int>(asNumber(ss, a[1])) : 0;
-    const double scale = std::pow(10.0, digits);
-    resultNumber(ctx, std::trunc(v * scale) / scale);
+    resultNumber(ctx, atDigits(v, a.size() > 1 ? asNumber(ss, a[1]) : 0, [](double x) { return std::trunc(x); }));
 }
 
 void fRound(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
@@ -231,16 +251,14 @@ void fRound(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
         return;
     }
     const double v = asNumber(ss, a[0]);
-    const int digits = a.size() > 1 ? static_cast<int>(asNumber(ss, a[1])) : 0;
-    const double scale = std::pow(10.0, digits);
-    resultNumber(ctx, std::round(v * scale) / scale);
+    resultNumber(ctx, atDigits(v, a.size() > 1 ? asNumber(ss, a[1]) : 0, [](double x) { return std::round(x); }));
 }
 
 // ---- arithmetic ----
 void fAdd(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
     if (anyNull(a)) { sqlite3_result_null(ctx); return; }
-    if (a[0].kind == Val::Date && a[1].kind == Val::Date) oraError(975, QStringLiteral("date + date not allowed"));
+    if (a[0].kind == Val::Date && a[1].kind == Val::Date) raiseOra(975);
     if (a[0].kind == Val::Date) { resultDate(ctx, roundToSecond(a[0].d + asNumber(ss, a[1]))); return; }
     if (a[1].kind == Val::Date) { resultDate(ctx, roundToSecond(a[1].d + asNumber(ss, a[0]))); return; }
     resultNumber(ctx, asNumber(ss, a[0]) + asNumber(ss, a[1]));
@@ -259,7 +277,7 @@ void fDiv(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
     if (anyNull(a)) { sqlite3_result_null(ctx); return; }
     const double d = asNumber(ss, a[1]);
-    if (d == 0.0) oraError(1476, QStringLiteral("divisor is equal to zero"));
+    if (d == 0.0) raiseOra(1476);
     resultNumber(ctx, asNumber(ss, a[0]) / d);
 }
 
@@ -301,7 +319,8 @@ void fAddMonths(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> 
     const double days = asDate(ss, a[0]);
     const QDateTime dt = DateTime(days).toQDateTime();
     const QDate d = dt.date();
-    const int months = static_cast<int>(asNumber(ss, a[1]));
+    // Enough months to leave the date range either way; the result is then refused.
+    const int months = static_cast<int>(clamped(asNumber(ss, a[1]), -200000, 200000));
     QDate target = QDate(d.year(), d.month(), 1).addMonths(months);
     // the last day of a month stays the last day
     int day = d.day() == d.daysInMonth() ? target.daysInMonth() : std::min(d.day(), target.daysInMonth());
@@ -345,12 +364,12 @@ void fSubstr(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
     if (anyNull(a)) { sqlite3_result_null(ctx); return; }
     const QString s = asText(ss, a[0]);
-    long long pos = static_cast<long long>(std::trunc(asNumber(ss, a[1])));
+    long long pos = clamped(asNumber(ss, a[1]), -kTextLimit, kTextLimit);
     if (pos == 0) pos = 1;
     if (pos < 0) pos = s.size() + pos + 1;
     if (pos < 1 || pos > s.size()) { sqlite3_result_null(ctx); return; }
     if (a.size() > 2) {
-        const long long len = static_cast<long long>(std::trunc(asNumber(ss, a[2])));
+        const long long len = clamped(asNumber(ss, a[2]), -kTextLimit, kTextLimit);
         if (len < 1) { sqlite3_result_null(ctx); return; }
         resultText(ctx, s.mid(static_cast<qsizetype>(pos - 1), static_cast<qsizetype>(len)));
     } else {
@@ -368,8 +387,8 @@ void fInstr(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
     if (anyNull(a)) { sqlite3_result_null(ctx); return; }
     const QString s = asText(ss, a[0]), sub = asText(ss, a[1]);
-    long long pos = a.size() > 2 ? static_cast<long long>(asNumber(ss, a[2])) : 1;
-    long long occ = a.size() > 3 ? static_cast<long long>(asNumber(ss, a[3])) : 1;
+    long long pos = a.size() > 2 ? clamped(asNumber(ss, a[2]), -kTextLimit, kTextLimit) : 1;
+    long long occ = a.size() > 3 ? clamped(asNumber(ss, a[3]), -kTextLimit, kTextLimit) : 1;
     if (pos == 0 || occ < 1) { resultNumber(ctx, 0); return; }
     qsizetype found = -1;
     if (pos > 0) {
@@ -382,6 +401,11 @@ void fInstr(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
     } else {
         qsizetype from = s.size() + static_cast<qsizetype>(pos);
         while (occ-- > 0) {
+            // Qt reads a negative start as counted from the end: past the text's start there is nothing left.
+            if (from < 0) {
+                found = -1;
+                break;
+            }
             found = s.lastIndexOf(sub, from);
             if (found < 0) break;
             from = found - 1;
@@ -421,7 +445,7 @@ void pad(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a, boo
 {
     if (anyNull(a)) { sqlite3_result_null(ctx); return; }
     const QString s = asText(ss, a[0]);
-    const qsizetype n = static_cast<qsizetype>(asNumber(ss, a[1]));
+    const qsizetype n = static_cast<qsizetype>(clamped(asNumber(ss, a[1]), 0, kMaxPad));
     const QString fill = a.size() > 2 ? asText(ss, a[2]) : QStringLiteral(" ");
     if (n <= 0) { sqlite3_result_null(ctx); return; }
     if (s.size() >= n) { resultText(ctx, s.left(n)); return; }
@@ -437,14 +461,24 @@ void fRpad(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a) {
 void fSysdate(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &) { resultDate(ctx, ss.sysdate()); }
 void fUser(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &) { resultText(ctx, ss.user.toUpper()); }
 
+// A function of a package dropped in this session is no longer known. The
+// check runs on each call, as statements are translated once and cached.
+void requirePackage(const ServerSession &ss, const QString &function)
+{
+    if (ss.isDropped(function))
+        raiseInvalidIdentifier(function.split(QLatin1Char('.')).join(QStringLiteral("\".\"")));
+}
+
 void fGetEmpresa(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &)
 {
+    requirePackage(ss, QStringLiteral("KORVA.PKG_KORVA.GET_EMPRESA"));
     if (ss.company.isNullOrEmpty()) sqlite3_result_null(ctx);
     else resultNumber(ctx, ss.company.toDouble());
 }
 
 void fMensagemErro(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
+    requirePackage(ss, QStringLiteral("KORVA.PKG_ERRO.MENSAGEM_ERRO"));
     resultText(ctx, mensagemErro(asText(ss, a[0])));
 }
 
@@ -452,9 +486,10 @@ void fMensagemErro(sqlite3_context *ctx, ServerSession &ss, const std::vector<Va
 // slaughter date (DDMMYY), as "EEE-SSSS-DDMMYY".
 void fFormataRastreabilidade(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
+    requirePackage(ss, QStringLiteral("KORVA_PCP.PKG_PARAMETROS.FORMATA_COD_RASTREABILIDADE"));
     if (a[2].kind == Val::Null) { sqlite3_result_null(ctx); return; }
-    const long long empresa = a[0].kind == Val::Null ? 0 : static_cast<long long>(asNumber(ss, a[0]));
-    const long long sif = a[1].kind == Val::Null ? 0 : static_cast<long long>(asNumber(ss, a[1]));
+    const long long empresa = a[0].kind == Val::Null ? 0 : clamped(asNumber(ss, a[0]), -kTextLimit, kTextLimit);
+    const long long sif = a[1].kind == Val::Null ? 0 : clamped(asNumber(ss, a[1]), -kTextLimit, kTextLimit);
     resultText(ctx, QStringLiteral("%1-%2-%3").arg(empresa, 3, 10, QLatin1Char('0')).arg(sif, 4, 10, QLatin1Char('0'))
                         .arg(oratext::dateToText(asDate(ss, a[2]), QStringLiteral("DDMMYY"))));
 }
@@ -463,8 +498,9 @@ void fFormataRastreabilidade(sqlite3_context *ctx, ServerSession &ss, const std:
 // the company prefix added when the text lacks it.
 void fReformataRastreabilidade(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
+    requirePackage(ss, QStringLiteral("KORVA_PCP.PKG_PARAMETROS.REFORMATA_COD_RASTREABILIDADE"));
     if (a[1].kind == Val::Null) { sqlite3_result_null(ctx); return; }
-    const long long empresa = a[0].kind == Val::Null ? 0 : static_cast<long long>(asNumber(ss, a[0]));
+    const long long empresa = a[0].kind == Val::Null ? 0 : clamped(asNumber(ss, a[0]), -kTextLimit, kTextLimit);
     QString t = asText(ss, a[1]).toUpper();
     t.remove(QLatin1Char(' '));
     const QString prefix = QStringLiteral("%1-").arg(empresa, 3, 10, QLatin1Char('0'));

@@ -1,10 +1,12 @@
 #include "oracle/OracleText.h"
 #include "core/DateTime.h"
-#include "core/Exceptions.h"
+#include "oracle/OraError.h"
 #include <QDate>
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
+#include <vector>
+#include <algorithm>
 
 namespace korva::oracle::oratext {
 
@@ -15,11 +17,6 @@ const char *const kMonths[] = {"JANEIRO", "FEVEREIRO", "MARÇO", "ABRIL", "MAIO"
 const char *const kMonthsShort[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
 const char *const kDays[] = {"DOMINGO", "SEGUNDA-FEIRA", "TERÇA-FEIRA", "QUARTA-FEIRA", "QUINTA-FEIRA", "SEXTA-FEIRA", "SÁBADO"};
 const char *const kDaysShort[] = {"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SÁB"};
-
-[[noreturn]] void dateError(int code, const char *text)
-{
-    throw EDatabaseError(QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(QString::fromUtf8(text)), code);
-}
 
 // Applies the letter case of the format element to a name: MON -> JAN, Mon -> Jan, mon -> jan.
 QString caseLike(const QString &element, const QString &upperName)
@@ -60,7 +57,7 @@ std::vector<Element> dateElements(const QString &fmt)
             }
         }
         if (matched) continue;
-        if (fmt.at(i).isLetterOrNumber()) dateError(1821, "date format not recognized");
+        if (fmt.at(i).isLetterOrNumber()) raiseOra(1821);
         out.push_back(Element{QString(), fmt.mid(i, 1)});
         ++i;
     }
@@ -126,7 +123,7 @@ QString numberToText(double v, const QString &format, QChar decimal, QChar group
     const QString intFmt = point < 0 ? fmt : fmt.left(point);
     const QString fracFmt = point < 0 ? QString() : fmt.mid(point + 1);
     for (QChar c : intFmt + fracFmt)
-        if (!QStringLiteral("90,G").contains(c)) throw EDatabaseError(QStringLiteral("ORA-01481: invalid number format model"), 1481);
+        if (!QStringLiteral("90,G").contains(c)) raiseOra(1481);
     int intDigits = 0, zeroFrom = -1;
     for (QChar c : intFmt) {
         if (c == QLatin1Char('9') || c == QLatin1Char('0')) {
@@ -135,12 +132,15 @@ QString numberToText(double v, const QString &format, QChar decimal, QChar group
         }
     }
     const int fracDigits = static_cast<int>(fracFmt.count(QLatin1Char('9')) + fracFmt.count(QLatin1Char('0')));
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "%.*f", fracDigits, std::fabs(v));
-    QString num = QString::fromLatin1(buf);
+    if (!std::isfinite(v)) return QString(format.size() + 1, QLatin1Char('#'));
+    // A double has at most 309 integer digits; the fraction is as long as the format asks.
+    std::vector<char> buf(static_cast<std::size_t>(fracDigits) + 320);
+    std::snprintf(buf.data(), buf.size(), "%.*f", fracDigits, std::fabs(v));
+    const QString num = QString::fromLatin1(buf.data());
     QString ip = num.section(QLatin1Char('.'), 0, 0);
     QString fp = fracDigits ? num.section(QLatin1Char('.'), 1, 1) : QString();
-    const bool negative = v < 0 && (ip.toLongLong() != 0 || fp.toLongLong() != 0);
+    auto nonZero = [](const QString &digits) { return std::any_of(digits.begin(), digits.end(), [](QChar c) { return c != QLatin1Char('0'); }); };
+    const bool negative = v < 0 && (nonZero(ip) || nonZero(fp));
     if (ip == QLatin1String("0")) ip.clear();
     if (ip.size() > intDigits) return QString(format.size() + 1, QLatin1Char('#'));
     // digits needed: the value's own, or down to the first '0' of the format
@@ -256,7 +256,7 @@ double textToDate(const QString &in, const QString &format)
         int start = pos;
         if (pos < s.size() && (s.at(pos) == QLatin1Char('-') || s.at(pos) == QLatin1Char('+'))) ++pos;
         while (pos < s.size() && pos - start < maxDigits && s.at(pos).isDigit()) ++pos;
-        if (pos == start) dateError(1858, "a non-numeric character was found where a numeric was expected");
+        if (pos == start) raiseOra(1858);
         return s.mid(start, pos - start).toInt();
     };
     for (const Element &e : dateElements(format)) {
@@ -267,7 +267,7 @@ double textToDate(const QString &in, const QString &format)
             skipSpaces();
             if (pos < s.size() && !s.at(pos).isLetterOrNumber()) ++pos;
             else if (pos < s.size() && n == u"\"") {
-                if (s.mid(pos, e.raw.size()).compare(e.raw, Qt::CaseInsensitive) != 0) dateError(1861, "literal does not match format string");
+                if (s.mid(pos, e.raw.size()).compare(e.raw, Qt::CaseInsensitive) != 0) raiseOra(1861);
                 pos += static_cast<int>(e.raw.size());
             }
             continue;
@@ -282,7 +282,7 @@ double textToDate(const QString &in, const QString &format)
             year += n == u"RR" ? (year < 50 ? 2000 : 1900) : (today.year() / 100) * 100;
         } else if (n == u"MM") {
             month = readInt(2);
-            if (month < 1 || month > 12) dateError(1843, "not a valid month");
+            if (month < 1 || month > 12) raiseOra(1843);
         } else if (n == u"MON" || n == u"MONTH") {
             skipSpaces();
             bool found = false;
@@ -292,39 +292,39 @@ double textToDate(const QString &in, const QString &format)
                     if (s.mid(pos, nm.size()).toUpper() == nm) { month = m + 1; pos += static_cast<int>(nm.size()); found = true; break; }
                 }
             }
-            if (!found) dateError(1843, "not a valid month");
+            if (!found) raiseOra(1843);
         } else if (n == u"DD") {
             day = readInt(2);
-            if (day < 1 || day > 31) dateError(1847, "day of month must be between 1 and last day of month");
+            if (day < 1 || day > 31) raiseOra(1847);
         } else if (n == u"HH24") {
             hour = readInt(2);
-            if (hour > 23) dateError(1850, "hour must be between 0 and 23");
+            if (hour > 23) raiseOra(1850);
         } else if (n == u"HH" || n == u"HH12") {
             hour = readInt(2);
             hour12 = true;
-            if (hour < 1 || hour > 12) dateError(1849, "hour must be between 1 and 12");
+            if (hour < 1 || hour > 12) raiseOra(1849);
         } else if (n == u"MI") {
             minute = readInt(2);
-            if (minute > 59) dateError(1851, "minutes must be between 0 and 59");
+            if (minute > 59) raiseOra(1851);
         } else if (n == u"SS") {
             second = readInt(2);
-            if (second > 59) dateError(1852, "seconds must be between 0 and 59");
+            if (second > 59) raiseOra(1852);
         } else if (n == u"AM" || n == u"PM") {
             skipSpaces();
             const QString w = s.mid(pos, 2).toUpper();
-            if (w != u"AM" && w != u"PM") dateError(1855, "AM/A.M. or PM/P.M. required");
+            if (w != u"AM" && w != u"PM") raiseOra(1855);
             pm = w == u"PM";
             ampm = true;
             pos += 2;
         } else {
-            dateError(1821, "date format not recognized");
+            raiseOra(1821);
         }
     }
     skipSpaces();
-    if (pos < s.size()) dateError(1830, "date format picture ends before converting entire input string");
+    if (pos < s.size()) raiseOra(1830);
     if (hour12 && ampm) hour = (hour % 12) + (pm ? 12 : 0);
     const QDate date(year, month, day);
-    if (!date.isValid()) dateError(1839, "date not valid for month specified");
+    if (!date.isValid()) raiseOra(1839);
     return DateTime::fromQDateTime(QDateTime(date, QTime(hour, minute, second))).days();
 }
 

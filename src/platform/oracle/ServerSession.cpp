@@ -18,4 +18,17 @@ double ServerSession::sysdate() const
     return DateTime::fromQDateTime(toSecond).days();
 }
 
+const QStringList &ServerSession::packages()
+{
+    static const QStringList names{QStringLiteral("KORVA.PKG_KORVA"), QStringLiteral("KORVA.PKG_ERRO"),
+                                   QStringLiteral("KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL"),
+                                   QStringLiteral("KORVA_PCP.PKG_PARAMETROS")};
+    return names;
+}
+
+bool ServerSession::isDropped(const QString &qualifiedName) const
+{
+    return !droppedPackages.isEmpty() && droppedPackages.contains(qualifiedName.section(QLatin1Char('.'), 0, -2));
+}
+
 } // namespace korva::oracle

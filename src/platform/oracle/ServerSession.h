@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Variant.h"
 #include <QSet>
+#include <QStringList>
 #include <QString>
 
 struct sqlite3;
@@ -16,12 +17,20 @@ public:
     QChar nlsDecimal = QLatin1Char('.');
     QChar nlsGroup = QLatin1Char(',');
     QSet<QString> enabledRoles;
+    // Server packages dropped in this session (dotted, upper case). The packages
+    // are built into the server, so a drop lasts until the connection closes.
+    QSet<QString> droppedPackages;
     sqlite3 *db = nullptr;
 
     // Seconds the server's clock runs ahead of this machine's (a server setting).
     qint64 clockOffsetSeconds() const;
     // The server's clock: local time plus the offset, to the second.
     double sysdate() const;
+
+    // The packages this server provides.
+    static const QStringList &packages();
+    // The package of a dotted procedure or function name when it has been dropped.
+    bool isDropped(const QString &qualifiedName) const;
 };
 
 } // namespace korva::oracle

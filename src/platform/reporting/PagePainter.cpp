@@ -16,6 +16,21 @@ const QFont &FontCache::font(const DrawFont &face, double pointSize)
     return it.value();
 }
 
+namespace {
+// The length of the longest start of `text` no wider than `width`.
+qsizetype fittingLength(const QFontMetricsF &fm, const QString &text, double width)
+{
+    qsizetype lo = 0, hi = text.size();
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (fm.horizontalAdvance(text.left(mid)) <= width) lo = mid;
+        else hi = mid - 1;
+    }
+    if (lo > 0 && lo < text.size() && text.at(lo - 1).isHighSurrogate()) --lo;
+    return lo;
+}
+} // namespace
+
 void paintPage(QPainter &painter, const Page &page, double dotsPerMm, QPointF origin, FontCache *fonts)
 {
     FontCache pageFonts;
@@ -49,12 +64,17 @@ void paintPage(QPainter &painter, const Page &page, double dotsPerMm, QPointF or
             if (t->alignment == Alignment::Right) x = box.right() - w;
             else if (t->alignment == Alignment::Center) x = box.left() + (box.width() - w) / 2;
             const bool clip = w > box.width() * 1.03 + 1.0;
+            QString text = t->text;
             if (clip) {
                 painter.save();
                 painter.setClipRect(box.adjusted(0, -fm.descent(), 0, fm.descent()), Qt::IntersectClip);
+                // A left-aligned text keeps only the characters that fit: a
+                // clipped tail would still be in a PDF's text and run into the
+                // next column for whoever extracts it.
+                if (t->alignment == Alignment::Left) text.truncate(fittingLength(fm, text, box.width()));
             }
             painter.setPen(t->color.isValid() ? t->color : QColor(Qt::black));
-            painter.drawText(QPointF(x, box.top() + fm.ascent()), t->text);
+            painter.drawText(QPointF(x, box.top() + fm.ascent()), text);
             if (clip) painter.restore();
         } else if (const auto *l = std::get_if<LineItem>(&item)) {
             QPen pen(l->color.isValid() ? l->color : QColor(Qt::black));

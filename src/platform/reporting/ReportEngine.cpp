@@ -466,7 +466,7 @@ void Generator::step()
 {
     if (phase != Phase::Records) return;
     if (nextRow >= rows) {
-        if (rows > 0) printBand(r.summaryBand(), rows - 1);
+        if (rows > 0 || r.noDataBehavior == NoDataBehavior::BlankReport) printBand(r.summaryBand(), rows - 1);
         finishPage(rows > 0 ? rows - 1 : -1);
         phase = Phase::Done;
         sink.endDocument();

@@ -277,6 +277,10 @@ struct PageSetup {
 
 enum class DeviceType { Screen, Printer, PdfFile };
 
+// What a generation without records prints: the page header and footer alone,
+// or also the summary, its running sums at zero.
+enum class NoDataBehavior { BlankPage, BlankReport };
+
 // "Screen", "Printer", "PDFFile"; parsing ignores case.
 QString deviceTypeName(DeviceType type);
 DeviceType deviceTypeFromName(const QString &name);   // raises korva::Exception for an unknown name
@@ -302,6 +306,7 @@ public:
     QString name;
     PageSetup pageSetup;
     OutputSettings output;
+    NoDataBehavior noDataBehavior = NoDataBehavior::BlankPage;
     BeforePrint beforePrint;
 
     void setDeviceType(const QString &name) { output.deviceType = deviceTypeFromName(name); }

@@ -34,11 +34,10 @@ void Application::handleException(std::exception_ptr e)
                 m_onException(ex);
             } catch (const std::exception &inner) {
                 // A failing handler must not take the event loop down.
-                DialogService::instance().error(QString::fromUtf8(inner.what()));
+                DialogService::instance().error(exceptionMessage(inner));
             }
         } else {
-            const auto *k = dynamic_cast<const korva::Exception *>(&ex);
-            DialogService::instance().error(k ? k->message() : QString::fromUtf8(ex.what()));
+            DialogService::instance().error(exceptionMessage(ex));
         }
     } catch (...) {
         DialogService::instance().error(QStringLiteral("Unknown error"));

@@ -3,8 +3,14 @@
 #include "db/DataSource.h"
 #include "db/Query.h"
 #include "ui/Application.h"
+#include "ui/GridFooter.h"
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
 
@@ -100,6 +106,7 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows || index.column() >= m_columns) return {};
     if (!m_query || !m_query->isActive() || index.column() >= m_query->fieldCount()) return {};
+    if (role == Qt::CheckStateRole) return checkState(index);
     db::Field &field = m_query->field(index.column());
     switch (role) {
     case Qt::DisplayRole:
@@ -120,6 +127,7 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     if (section < 0 || section >= m_columns || !m_query || !m_query->isActive() || section >= m_query->fieldCount()) return {};
+    if (const CheckBoxField *checkBox = checkBoxField(section)) return checkBox->title;
     return m_query->field(section).displayLabel();
 }
 
@@ -127,12 +135,14 @@ Qt::ItemFlags QueryModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    if (checkBoxField(index.column())) return f | Qt::ItemIsUserCheckable;
     if (!m_readOnly) f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool QueryModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
+    if (role == Qt::CheckStateRole) return setCheckState(index, value);
     if (role != Qt::EditRole || m_readOnly || !index.isValid() || index.row() >= m_rows || index.column() >= m_columns) return false;
     if (!m_query || !m_query->isActive()) return false;
     db::Query *q = m_query;
@@ -143,6 +153,111 @@ bool QueryModel::setData(const QModelIndex &index, const QVariant &value, int ro
         q->post();
     });
 }
+
+// ---------------------------------------------------------------- QueryModel: check-box fields
+
+void QueryModel::setCheckBoxField(const QString &fieldName, const CheckBoxField &format)
+{
+    m_checkBoxes.insert(fieldName.toUpper(), format);
+    reload();
+}
+
+void QueryModel::removeCheckBoxField(const QString &fieldName)
+{
+    if (m_checkBoxes.remove(fieldName.toUpper()) > 0) reload();
+}
+
+const QueryModel::CheckBoxField *QueryModel::checkBoxField(int column) const
+{
+    if (m_checkBoxes.isEmpty() || !m_query || !m_query->isActive() || column < 0 || column >= m_query->fieldCount()) return nullptr;
+    const auto it = m_checkBoxes.constFind(m_query->field(column).fieldName().toUpper());
+    return it == m_checkBoxes.cend() ? nullptr : &*it;
+}
+
+QVariant QueryModel::checkState(const QModelIndex &index) const
+{
+    const CheckBoxField *checkBox = checkBoxField(index.column());
+    if (!checkBox) return {};
+    const Variant v = m_query->valueAt(index.row(), index.column());
+    const QString text = v.isNullOrEmpty() ? QString() : v.toString();
+    return text == checkBox->checkedValue ? Qt::Checked : Qt::Unchecked;
+}
+
+bool QueryModel::setCheckState(const QModelIndex &index, const QVariant &state)
+{
+    const CheckBoxField *checkBox = index.isValid() && index.row() < m_rows ? checkBoxField(index.column()) : nullptr;
+    if (!checkBox) return false;
+    const QString value = state.toInt() == Qt::Checked ? checkBox->checkedValue : checkBox->uncheckedValue;
+    db::Query *q = m_query;
+    return guarded([&] {
+        q->setRecNo(index.row() + 1);
+        q->edit();
+        q->field(index.column()).setAsString(value);
+        q->post();
+    });
+}
+
+namespace {
+
+// A check-box field's cell: a check box in the middle of the cell's
+// background. A click anywhere in the cell toggles it as the button goes
+// down; a double click (a press, then the double click) toggles it once.
+// Space toggles the current cell.
+class CheckBoxDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const bool checked = opt.checkState == Qt::Checked;
+        opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        opt.text.clear();
+        QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        QStyleOptionViewItem box = opt;
+        const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, &opt, opt.widget),
+                         style->pixelMetric(QStyle::PM_IndicatorHeight, &opt, opt.widget));
+        box.rect = QStyle::alignedRect(opt.direction, Qt::AlignCenter, size, opt.rect);
+        box.state &= ~QStyle::State_HasFocus;
+        box.state |= checked ? QStyle::State_On : QStyle::State_Off;
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, opt.widget);
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index) override
+    {
+        if (!(index.flags() & Qt::ItemIsUserCheckable)) return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto *e = static_cast<QMouseEvent *>(event);
+            if (e->button() != Qt::LeftButton || !option.rect.contains(e->position().toPoint())) return false;
+            toggle(model, index);
+            return false;   // the view still makes the cell current
+        }
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+            return false;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key != Qt::Key_Space && key != Qt::Key_Select) return false;
+            toggle(model, index);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    static void toggle(QAbstractItemModel *model, const QModelIndex &index)
+    {
+        const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+};
+
+} // namespace
 
 // ---------------------------------------------------------------- DBGrid
 
@@ -159,6 +274,7 @@ DBGrid::DBGrid(const QString &name, QWidget *parent) : QTableView(parent), m_mod
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(4);   // the fields' widths decide
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::modelWasReset);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::applyCheckBoxColumns);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logical) {
         if (!OnTitleClick) return;
         const GridColumn c = column(visibleIndex(logical));
@@ -254,6 +370,7 @@ void DBGrid::refreshColumns()
         const int titleWidth = titleFm.horizontalAdvance(f.displayLabel()) + 8;
         setColumnWidth(c, std::max(dataWidth, titleWidth));
     }
+    applyColumnLayout();
 }
 
 void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
@@ -320,6 +437,118 @@ int DBGrid::visibleIndex(int logicalColumn) const
     for (int c = 0; c < logicalColumn && c < m_model->columnCount(); ++c)
         if (!isColumnHidden(c)) ++n;
     return n;
+}
+
+// ---------------------------------------------------------------- column layout and footer
+
+void DBGrid::setColumnLayout(std::vector<GridColumnSetup> columns)
+{
+    m_columnLayout = std::move(columns);
+    refreshColumns();
+}
+
+void DBGrid::setTitleAlignment(Qt::Alignment alignment)
+{
+    horizontalHeader()->setDefaultAlignment(alignment);
+}
+
+void DBGrid::applyColumnLayout()
+{
+    db::Query *q = query();
+    if (m_columnLayout.empty() || !q || !q->isActive()) return;
+    QHeaderView *header = horizontalHeader();
+    const int columns = std::min(m_model->columnCount(), q->fieldCount());
+    for (int c = 0; c < columns; ++c) {
+        db::Field &f = q->field(c);
+        const auto setup = std::find_if(m_columnLayout.begin(), m_columnLayout.end(), [&](const GridColumnSetup &s) {
+            return s.fieldName.compare(f.fieldName(), Qt::CaseInsensitive) == 0;
+        });
+        const bool shown = setup != m_columnLayout.end();
+        f.setVisible(shown);
+        setColumnHidden(c, !shown);
+        if (!shown) continue;
+        if (!setup->caption.isEmpty()) f.setDisplayLabel(setup->caption);
+        if (setup->width > 0) {
+            header->setSectionResizeMode(c, QHeaderView::Interactive);
+            setColumnWidth(c, setup->width);
+        } else {
+            header->setSectionResizeMode(c, QHeaderView::Stretch);
+        }
+    }
+    if (columns > 0) emit m_model->headerDataChanged(Qt::Horizontal, 0, columns - 1);
+}
+
+GridFooter *DBGrid::footer()
+{
+    if (!m_footer) {
+        m_footer = new GridFooter(this);
+        m_footer->hide();
+    }
+    return m_footer;
+}
+
+void DBGrid::setFooterVisible(bool on)
+{
+    footer()->setVisible(on);
+    // Scrolling by items aligns the last row with the bottom of the rows
+    // area, under the footer; by pixels the range decides (updateGeometries).
+    setVerticalScrollMode(on ? ScrollPerPixel : ScrollPerItem);
+    updateGeometries();
+}
+
+bool DBGrid::isFooterVisible() const
+{
+    return m_footer && !m_footer->isHidden();
+}
+
+int DBGrid::footerHeight() const
+{
+    return isFooterVisible() ? m_footer->sizeHint().height() : 0;
+}
+
+// The footer lies over the bottom of the rows area, so the vertical range must
+// let the last rows scroll into the part above it.
+void DBGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    const int h = footerHeight();
+    if (h == 0) return;
+    const int room = std::max(0, viewport()->height() - h);
+    verticalScrollBar()->setPageStep(room);
+    verticalScrollBar()->setRange(0, std::max(0, verticalHeader()->length() - room));
+    const QRect area = viewport()->geometry();
+    m_footer->setGeometry(area.left(), area.bottom() + 1 - h, area.width(), h);
+    m_footer->raise();
+}
+
+void DBGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QTableView::scrollTo(index, hint);
+    const int h = footerHeight();
+    if (h == 0 || !index.isValid()) return;
+    // A row under the footer is out of sight: bring it just above.
+    const int below = rowViewportPosition(index.row()) + rowHeight(index.row()) - (viewport()->height() - h);
+    if (below > 0) verticalScrollBar()->setValue(verticalScrollBar()->value() + below);
+}
+
+// ---------------------------------------------------------------- DBGrid: check-box columns
+
+void DBGrid::setCheckBoxField(const QString &fieldName, const QString &checkedValue, const QString &uncheckedValue,
+                              const QString &title)
+{
+    m_model->setCheckBoxField(fieldName, {checkedValue, uncheckedValue, title});
+}
+
+void DBGrid::removeCheckBoxField(const QString &fieldName)
+{
+    m_model->removeCheckBoxField(fieldName);
+}
+
+void DBGrid::applyCheckBoxColumns()
+{
+    if (!m_checkBoxDelegate) m_checkBoxDelegate = new CheckBoxDelegate(this);
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        setItemDelegateForColumn(c, m_model->checkBoxField(c) ? m_checkBoxDelegate : nullptr);
 }
 
 } // namespace korva::ui

@@ -3,9 +3,11 @@
 #include "db/Query.h"
 #include "ui/Focus.h"
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPointer>
 #include <QTableView>
 #include <functional>
+#include <vector>
 
 namespace korva::ui {
 
@@ -30,14 +32,30 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
+    // Check-box fields: shown as a check box, checked when the value reads
+    // checkedValue. Toggling one writes checkedValue or uncheckedValue into
+    // the query's cache (cached updates), also while the grid is read-only.
+    struct CheckBoxField {
+        QString checkedValue = QStringLiteral("1");
+        QString uncheckedValue = QStringLiteral("0");
+        QString title;   // the column's title, instead of the field's label
+    };
+    void setCheckBoxField(const QString &fieldName, const CheckBoxField &format);
+    void removeCheckBoxField(const QString &fieldName);
+    // The format of the field at a column, or nullptr when it is no check box.
+    const CheckBoxField *checkBoxField(int column) const;
+
 private:
     void reload();
     void currentRowChanged();
+    QVariant checkState(const QModelIndex &index) const;
+    bool setCheckState(const QModelIndex &index, const QVariant &state);
 
     QPointer<db::Query> m_query;
     int m_rows = 0;
     int m_columns = 0;
     bool m_readOnly = true;
+    QHash<QString, CheckBoxField> m_checkBoxes;   // by upper-cased field name
 };
 
 // A grid column as events see it: its index among the visible columns and its field.
@@ -46,6 +64,16 @@ struct GridColumn {
     QString fieldName;
     db::Field *field = nullptr;
 };
+
+// A column of a grid's fixed layout: the field it shows, its title (empty:
+// the field's label) and its width in pixels (0: the width the others leave).
+struct GridColumnSetup {
+    QString fieldName;
+    QString caption;
+    int width = 0;
+};
+
+class GridFooter;
 
 // The data grid: a table over a Query (directly or through a DataSource).
 // Columns are the visible fields, sized by their display widths. The grid's
@@ -79,21 +107,51 @@ public:
     std::function<void(const GridColumn &column)> OnTitleClick;
     NotifyEvent OnDblClick;
 
+    // Fixed columns: only these fields are shown, with these titles and widths,
+    // in the query's field order; applied again each time the query opens.
+    // An empty layout shows every visible field.
+    void setColumnLayout(std::vector<GridColumnSetup> columns);
+    const std::vector<GridColumnSetup> &columnLayout() const { return m_columnLayout; }
+    void setTitleAlignment(Qt::Alignment alignment);
+
+    // The footer row under the rows (hidden until shown). While it shows, the
+    // rows scroll by pixels.
+    void setFooterVisible(bool on);
+    bool isFooterVisible() const;
+    GridFooter *footer();   // created on first use
+
+    // Shows a field as a check box column (checked "1", unchecked "0" unless
+    // given): a click in the cell or Space toggles it. The query needs cached
+    // updates. The setting holds for every opening of a field of that name.
+    void setCheckBoxField(const QString &fieldName, const QString &checkedValue = QStringLiteral("1"),
+                          const QString &uncheckedValue = QStringLiteral("0"), const QString &title = QString());
+    void removeCheckBoxField(const QString &fieldName);
+
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void updateGeometries() override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 private:
     void modelWasReset();
     void followQuery();
     int logicalColumn(int visibleIndex) const;
     int visibleIndex(int logicalColumn) const;
+    void applyCheckBoxColumns();
+
+    void applyColumnLayout();
+    int footerHeight() const;
+    void placeFooter();
 
     QueryModel *m_model;
     QPointer<db::DataSource> m_dataSource;
+    std::vector<GridColumnSetup> m_columnLayout;
+    GridFooter *m_footer = nullptr;
     QMetaObject::Connection m_scrolled;
     int m_selectedIndex = 0;
     bool m_syncing = false;
+    QAbstractItemDelegate *m_checkBoxDelegate = nullptr;
 };
 
 } // namespace korva::ui

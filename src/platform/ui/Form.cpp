@@ -104,6 +104,9 @@ void Form::showEvent(QShowEvent *e)
         if (QScreen *s = screen()) move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }
     m_shownOnce = true;
+    // A window that is shown becomes the active one, as users expect; on an X
+    // server without a window manager nothing else would activate it.
+    if (isWindow()) activateWindow();
     guarded([this] { FormShow(); });
 }
 

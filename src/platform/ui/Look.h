@@ -1,5 +1,6 @@
 #pragma once
 #include <QFont>
+#include <QIcon>
 
 class QWidget;
 
@@ -12,5 +13,9 @@ QFont msSansSerif(int pixels = 11, bool bold = false);
 void fillWhite(QWidget *w);
 // Navy text, as the tool-bar buttons' captions have.
 void setNavy(QWidget *w);
+// The glyph of the lookup buttons beside code fields.
+QIcon lookupGlyph();
+// Shrinks the widget's font, down to minPixels, until its text fits its width.
+void fitText(QWidget *w, int minPixels = 9);
 
 } // namespace korva::ui

@@ -139,6 +139,8 @@ private slots:
         QTest::newRow("to_char plain") << "select to_char(12.50), to_char(-3), to_char(0.5) from dual" << none << "12.5|-3|.5";
         QTest::newRow("to_char decimals") << "select to_char(1234.5, 'FM9G990D00') from dual" << none << "1,234.50";
         QTest::newRow("to_number") << "select to_number('12.5') * 2 from dual" << none << "25";
+        QTest::newRow("digits beyond a double") << "select round(1.5, 1e10), trunc(123.4, -1e10), round(2.5, -2) from dual" << none << "1.5|0|0";
+        QTest::newRow("to_char of a large negative") << "select to_char(-1e20, '999999999999999999999') from dual" << none << "-100000000000000000000";
         QTest::newRow("mod abs sign") << "select mod(7, 3), abs(-2), sign(-9) from dual" << none << "1|2|-1";
         // text
         QTest::newRow("upper accents") << "select upper('são joão'), lower('ÇÃO') from dual" << none << "SÃO JOÃO|ção";
@@ -146,6 +148,9 @@ private slots:
         QTest::newRow("like is case-sensitive") << "select count(*) from korva_pcp.caixa where nome like 'p%'" << none << "1";
         QTest::newRow("like on accents") << "select descricao from korva_mat.camara where upper(descricao) like '%CÂMARA%'" << none << "Câmara Fria 01";
         QTest::newRow("like escape") << "select count(*) from dual where 'a_b' like 'a\\_b' escape '\\'" << none << "1";
+        QTest::newRow("lpad stops at the longest text") << "select length(lpad('x', 1e12, 'y')), length(rpad('x', 40000)) from dual" << none << "32767|32767";
+        QTest::newRow("instr backwards past the start") << "select instr('aXa', 'a', -1, 5), instr('aXa', 'a', -1, 2) from dual" << none << "0|1";
+        QTest::newRow("substr of a huge length") << "select substr('abc', 2, 1e30), nvl(substr('abc', 1e30), 'x') from dual" << none << "bc|x";
         QTest::newRow("replace instr lpad") << "select replace('a-b-c', '-'), instr('banana', 'an', 1, 2), lpad('7', 3, '0') from dual" << none << "abc|4|007";
         // comparisons between numbers and text
         QTest::newRow("nvl expression vs text param") << "select descricao from korva_mat.endereco where nvl(busca, id_endereco) = :1 order by 1"
@@ -289,6 +294,35 @@ private slots:
         }
     }
 
+    // A dropped package's functions and procedures are unknown from then on,
+    // also to statements translated before the drop; other sessions keep them.
+    void droppedPackage()
+    {
+        const QString translate = QStringLiteral("select korva.pkg_erro.mensagem_erro(:1) mensagem from dual");
+        const QString accounting = QStringLiteral("BEGIN\n  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;\nEND;");
+        const db::ParamValues text{{QStringLiteral("1"), Variant::fromString(QStringLiteral("ORA-01722: invalid number"))}};
+        QCOMPARE(run(translate, text), QStringLiteral("Número inválido."));
+        run(accounting);
+        run(QStringLiteral("DROP PACKAGE korva.pkg_erro"));
+        run(QStringLiteral("DROP PACKAGE BODY KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL"));
+        auto fails = [&](const QString &sql, const db::ParamValues &p, const QString &message) {
+            try {
+                conn->execute(sql, p);
+                QFAIL(qPrintable(sql + QStringLiteral(": no error")));
+            } catch (const EDatabaseError &e) {
+                QCOMPARE(e.message(), message);
+            }
+        };
+        fails(translate, text, QStringLiteral("ORA-00904: \"KORVA\".\"PKG_ERRO\".\"MENSAGEM_ERRO\": invalid identifier"));
+        fails(accounting, {}, QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00201: identifier "
+                                             "'KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA' must be declared"));
+        fails(QStringLiteral("DROP PACKAGE korva.pkg_erro"), {}, QStringLiteral("ORA-04043: object KORVA.PKG_ERRO does not exist"));
+        fails(QStringLiteral("DROP PACKAGE korva.pkg_nenhum"), {}, QStringLiteral("ORA-04043: object KORVA.PKG_NENHUM does not exist"));
+        QCOMPARE(run(QStringLiteral("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual")), QStringLiteral("\\N"));
+        auto other = OracleConnection::open(QStringLiteral(":memory:"), OracleConnection::OpenMode::Create);
+        QCOMPARE(render(*other->execute(translate, text).rows), QStringLiteral("Número inválido."));
+    }
+
     void roleNeedsItsPassword()
     {
         oracle::ServerSettings::createTable(conn->handle());
@@ -326,6 +360,8 @@ private slots:
         QTest::newRow("divide by zero") << "select 1 / 0 from dual" << none << "ORA-01476: divisor is equal to zero";
         QTest::newRow("unique key") << "insert into korva_mat.camara values (1, 1, 'x')" << none << "ORA-00001: unique constraint (KORVA_MAT__CAMARA.ID_CAMARA) violated";
         QTest::newRow("bad date") << "select to_date('31/02/2026','DD/MM/YYYY') from dual" << none << "ORA-01839: date not valid for month specified";
+        QTest::newRow("date beyond year 9999") << "select to_date('31/12/9999','DD/MM/YYYY') + 1 from dual" << none << "ORA-01841: (full) year must be between -4713 and +9999, and not be 0";
+        QTest::newRow("bound date beyond year 9999") << "select :d from dual" << QVariantMap{{"d", QDateTime(QDate(20000, 1, 1), QTime(0, 0))}} << "ORA-01841: (full) year must be between -4713 and +9999, and not be 0";
         QTest::newRow("unknown procedure") << "BEGIN korva.nao_existe; END;" << none << "ORA-06550: line 1, column 7:\nPLS-00201: identifier 'KORVA.NAO_EXISTE' must be declared";
     }
 

@@ -58,6 +58,7 @@ struct Node {
     std::vector<OrderItem> overOrder;
     std::unique_ptr<Select> sub;
     int begin = 0, end = 0;       // source span
+    int height = 1;               // levels of expression below and including this node
 
     explicit Node(Kind k) : kind(k) {}
 };
@@ -105,7 +106,7 @@ struct ColumnDef {
 };
 
 struct Statement {
-    enum Kind { SelectStmt, Insert, Update, Delete, Block, SetRole, CreateTable, DropTable, CreateIndex, Commit, Rollback, Call, NullStmt };
+    enum Kind { SelectStmt, Insert, Update, Delete, Block, SetRole, CreateTable, DropTable, DropPackage, CreateIndex, Commit, Rollback, Call, NullStmt };
     Kind kind = SelectStmt;
     std::unique_ptr<Select> select;          // SELECT, INSERT ... SELECT
     std::vector<Ident> table;                // INSERT/UPDATE/DELETE/CREATE/DROP target
@@ -120,7 +121,7 @@ struct Statement {
     std::vector<ColumnDef> columnDefs;       // CREATE TABLE
     QStringList tableConstraints;            // CREATE TABLE constraints as SQL text
     bool temporary = false;
-    QString procedure;                       // call: dotted name, upper case
+    QString procedure;                       // call, DROP PACKAGE: dotted name, upper case
     QString rawTail;                         // CREATE INDEX: text after the table name
     Ident indexName;
 };

@@ -1,5 +1,5 @@
 #include "oracle/sql/SqlLexer.h"
-#include "core/Exceptions.h"
+#include "oracle/OraError.h"
 
 namespace korva::oracle::sql {
 
@@ -10,6 +10,8 @@ bool isIdentPart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_')
 
 std::vector<Token> tokenize(const QString &sql)
 {
+    // SQLite would end the translated text at a NUL, inside a literal or not.
+    if (sql.contains(QChar(0))) raiseOra(911);
     std::vector<Token> out;
     const int n = sql.size();
     int i = 0;
@@ -23,7 +25,7 @@ std::vector<Token> tokenize(const QString &sql)
         }
         if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
             const int e = sql.indexOf(QLatin1String("*/"), i + 2);
-            if (e < 0) throw EDatabaseError(QStringLiteral("ORA-01756: quoted string not properly terminated"), 1756);
+            if (e < 0) raiseOra(1756);
             i = e + 2;
             continue;
         }
@@ -32,7 +34,7 @@ std::vector<Token> tokenize(const QString &sql)
             QString s;
             ++i;
             for (;;) {
-                if (i >= n) throw EDatabaseError(QStringLiteral("ORA-01756: quoted string not properly terminated"), 1756);
+                if (i >= n) raiseOra(1756);
                 if (sql.at(i) == QLatin1Char('\'')) {
                     if (i + 1 < n && sql.at(i + 1) == QLatin1Char('\'')) { s += QLatin1Char('\''); i += 2; continue; }
                     ++i;
@@ -45,8 +47,8 @@ std::vector<Token> tokenize(const QString &sql)
         }
         if (c == QLatin1Char('"')) {
             const int e = sql.indexOf(QLatin1Char('"'), i + 1);
-            if (e < 0) throw EDatabaseError(QStringLiteral("ORA-01740: missing double quote in identifier"), 1740);
-            if (e == i + 1) throw EDatabaseError(QStringLiteral("ORA-01741: illegal zero-length identifier"), 1741);
+            if (e < 0) raiseOra(1740);
+            if (e == i + 1) raiseOra(1741);
             push(TokenKind::QuotedIdentifier, sql.mid(i + 1, e - i - 1), b, e + 1);
             i = e + 1;
             continue;
@@ -98,7 +100,7 @@ std::vector<Token> tokenize(const QString &sql)
             ++i;
             continue;
         }
-        throw EDatabaseError(QStringLiteral("ORA-00911: invalid character"), 911);
+        raiseOra(911);
     }
     out.push_back(Token{TokenKind::End, QString(), n, n});
     return out;

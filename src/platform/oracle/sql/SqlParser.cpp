@@ -1,5 +1,5 @@
 #include "oracle/sql/SqlParser.h"
-#include "core/Exceptions.h"
+#include "oracle/OraError.h"
 #include <QSet>
 #include <algorithm>
 
@@ -27,10 +27,11 @@ const QSet<QString> &reserved()
     return words;
 }
 
-[[noreturn]] void fail(const char *text, int code)
-{
-    throw EDatabaseError(QString::fromUtf8(text), code);
-}
+// How deep statements may nest: parentheses, sub-selects, function calls, CASE,
+// unary operators and the operands of operator chains all count. Far beyond any
+// statement the suite writes, and well inside the stack and SQLite's own limit
+// on expression depth, which the translated text must also respect.
+constexpr int kMaxDepth = 200;
 
 class Parser {
 public:
@@ -40,11 +41,26 @@ public:
     {
         Statement st = statementBody(true);
         if (peek().isOp(u";")) next();
-        if (peek().kind != TokenKind::End) fail("ORA-00933: SQL command not properly ended", 933);
+        if (peek().kind != TokenKind::End) raiseOra(933);
         return st;
     }
 
 private:
+    // One level of recursion of the parser, counted against kMaxDepth.
+    class Nesting {
+    public:
+        explicit Nesting(Parser &p) : m_p(p)
+        {
+            if (++m_p.m_depth > kMaxDepth) tooDeep();
+        }
+        ~Nesting() { --m_p.m_depth; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+    private:
+        Parser &m_p;
+    };
+    [[noreturn]] static void tooDeep() { raiseOra(3095); }
+
     const Token &peek(int k = 0) const
     {
         const std::size_t i = std::min(m_pos + static_cast<std::size_t>(k), m_tokens.size() - 1);
@@ -53,17 +69,27 @@ private:
     const Token &next() { const Token &t = m_tokens[m_pos]; if (m_pos + 1 < m_tokens.size()) ++m_pos; return t; }
     bool acceptWord(QStringView w) { if (peek().isWord(w)) { next(); return true; } return false; }
     bool acceptOp(QStringView o) { if (peek().isOp(o)) { next(); return true; } return false; }
-    void expectWord(QStringView w, const char *err = "ORA-00905: missing keyword", int code = 905)
+    void expectWord(QStringView w, int code = 905)
     {
-        if (!acceptWord(w)) fail(err, code);
+        if (!acceptWord(w)) raiseOra(code);
     }
     void expectOp(QStringView o)
     {
         if (acceptOp(o)) return;
-        if (o == u")") fail("ORA-00907: missing right parenthesis", 907);
-        if (o == u"(") fail("ORA-00906: missing left parenthesis", 906);
-        if (o == u",") fail("ORA-00917: missing comma", 917);
-        fail("ORA-00933: SQL command not properly ended", 933);
+        if (o == u")") raiseOra(907);
+        if (o == u"(") raiseOra(906);
+        if (o == u",") raiseOra(917);
+        raiseOra(933);
+    }
+
+    // PLS-00103 at the current token, as the PL/SQL compiler reports it.
+    [[noreturn]] void unexpectedInBlock(const QString &expecting) const
+    {
+        const Token &t = peek();
+        const QStringView before = QStringView(m_sql).left(t.begin);
+        const qsizetype lineStart = before.lastIndexOf(QLatin1Char('\n')) + 1;
+        const QString symbol = t.kind == TokenKind::End ? QStringLiteral("end-of-file") : m_sql.mid(t.begin, t.end - t.begin);
+        raisePls(static_cast<int>(before.count(QLatin1Char('\n'))) + 1, static_cast<int>(t.begin - lineStart) + 1, 103, {symbol, expecting});
     }
 
     bool isIdentToken(const Token &t) const
@@ -75,7 +101,7 @@ private:
         const Token &t = peek();
         if (t.kind == TokenKind::QuotedIdentifier) { next(); return Ident{t.text, true}; }
         if (t.kind == TokenKind::Identifier) { next(); return Ident{t.text, false}; }
-        fail("ORA-00904: : invalid identifier", 904);
+        raiseOra(904, {QString()});
     }
     std::vector<Ident> dottedName()
     {
@@ -112,7 +138,7 @@ private:
             } else if (peek().isWord(u"SELECT") || peek().isOp(u"(")) {
                 st.select = select();
             } else {
-                fail("ORA-00926: missing VALUES keyword", 926);
+                raiseOra(926);
             }
         } else if (acceptWord(u"UPDATE")) {
             st.kind = Statement::Update;
@@ -132,15 +158,15 @@ private:
             if (isIdentToken(peek())) { st.alias = ident(); st.hasAlias = true; }
             if (acceptWord(u"WHERE")) st.where = condition();
         } else if (topLevel && (t.isWord(u"BEGIN") || t.isWord(u"DECLARE"))) {
-            if (t.isWord(u"DECLARE")) fail("ORA-06550: line 1, column 1:\nPLS-00103: DECLARE sections are not supported", 6550);
+            if (t.isWord(u"DECLARE")) raiseOra(3001);   // blocks with declarations are not supported
             next();
             st.kind = Statement::Block;
             while (!peek().isWord(u"END")) {
-                if (peek().kind == TokenKind::End) fail("ORA-06550: line 1, column 1:\nPLS-00103: Encountered the symbol \"end-of-file\"", 6550);
+                if (peek().kind == TokenKind::End) unexpectedInBlock(QStringLiteral("END"));
                 st.body.push_back(blockStatement());
             }
             next();
-            if (!peek().isOp(u";")) fail("ORA-06550: line 1, column 1:\nPLS-00103: Encountered the symbol \"end-of-file\" when expecting \";\"", 6550);
+            if (!peek().isOp(u";")) unexpectedInBlock(QStringLiteral(";"));
         } else if (acceptWord(u"SET")) {
             expectWord(u"ROLE");
             st.kind = Statement::SetRole;
@@ -149,14 +175,14 @@ private:
                 expectWord(u"BY");
                 const Token &pw = next();
                 if (pw.kind != TokenKind::Identifier && pw.kind != TokenKind::QuotedIdentifier && pw.kind != TokenKind::Number)
-                    fail("ORA-00988: missing or invalid password(s)", 988);
+                    raiseOra(988);
                 // Passwords are case-sensitive: take them as written.
                 st.password = pw.kind == TokenKind::QuotedIdentifier ? pw.text : m_sql.mid(pw.begin, pw.end - pw.begin);
             }
         } else if (acceptWord(u"CREATE")) {
             bool global = acceptWord(u"GLOBAL");
             bool temp = acceptWord(u"TEMPORARY");
-            if (global && !temp) fail("ORA-00901: invalid CREATE command", 901);
+            if (global && !temp) raiseOra(901);
             if (acceptWord(u"TABLE")) {
                 st.kind = Statement::CreateTable;
                 st.temporary = temp;
@@ -171,14 +197,22 @@ private:
                 do st.columns.push_back(ident()); while (acceptOp(u","));
                 expectOp(u")");
             } else {
-                fail("ORA-00901: invalid CREATE command", 901);
+                raiseOra(901);
             }
         } else if (acceptWord(u"DROP")) {
-            expectWord(u"TABLE");
-            st.kind = Statement::DropTable;
-            st.table = dottedName();
-            if (acceptWord(u"CASCADE")) expectWord(u"CONSTRAINTS");
-            acceptWord(u"PURGE");
+            if (acceptWord(u"PACKAGE")) {
+                st.kind = Statement::DropPackage;
+                acceptWord(u"BODY");
+                QStringList names;
+                for (const Ident &i : dottedName()) names << i.name;
+                st.procedure = names.join(QLatin1Char('.'));
+            } else {
+                expectWord(u"TABLE");
+                st.kind = Statement::DropTable;
+                st.table = dottedName();
+                if (acceptWord(u"CASCADE")) expectWord(u"CONSTRAINTS");
+                acceptWord(u"PURGE");
+            }
         } else if (acceptWord(u"COMMIT")) {
             st.kind = Statement::Commit;
             acceptWord(u"WORK");
@@ -186,7 +220,7 @@ private:
             st.kind = Statement::Rollback;
             acceptWord(u"WORK");
         } else {
-            fail("ORA-00900: invalid SQL statement", 900);
+            raiseOra(900);
         }
         return st;
     }
@@ -212,9 +246,9 @@ private:
                 expectOp(u")");
             }
         } else {
-            fail("ORA-06550: line 1, column 1:\nPLS-00103: Encountered an unexpected symbol", 6550);
+            unexpectedInBlock(QStringLiteral("NULL INSERT UPDATE DELETE COMMIT ROLLBACK <an identifier>"));
         }
-        if (!acceptOp(u";")) fail("ORA-06550: line 1, column 1:\nPLS-00103: Encountered a symbol when expecting \";\"", 6550);
+        if (!acceptOp(u";")) unexpectedInBlock(QStringLiteral(";"));
         return st;
     }
 
@@ -256,6 +290,7 @@ private:
 public:
     std::unique_ptr<Select> select()
     {
+        const Nesting nesting(*this);
         auto sel = std::make_unique<Select>();
         sel->cores.push_back(selectCore(*sel));
         for (;;) {
@@ -308,11 +343,11 @@ private:
             core.from.push_back(std::move(tr));
             return core;
         }
-        if (!acceptWord(u"SELECT")) fail("ORA-00928: missing SELECT keyword", 928);
+        if (!acceptWord(u"SELECT")) raiseOra(928);
         if (acceptWord(u"DISTINCT") || acceptWord(u"UNIQUE")) core.distinct = true;
         else acceptWord(u"ALL");
         do core.items.push_back(selectItem()); while (acceptOp(u","));
-        if (!acceptWord(u"FROM")) fail("ORA-00923: FROM keyword not found where expected", 923);
+        if (!acceptWord(u"FROM")) raiseOra(923);
         fromList(core);
         if (acceptWord(u"WHERE")) core.where = condition();
         if (acceptWord(u"GROUP")) {
@@ -388,10 +423,27 @@ private:
 
     // ---- expressions ----
     NodeP make(Node::Kind k, int begin) { auto n = std::make_unique<Node>(k); n->begin = begin; return n; }
-    NodeP finish(NodeP n) { n->end = m_tokens[m_pos > 0 ? m_pos - 1 : 0].end; return n; }
+    // Closes a node: its end in the text and its height, which with the
+    // recursion above it must stay within kMaxDepth (a long chain of operators
+    // nests as deeply as parentheses do).
+    NodeP finish(NodeP n)
+    {
+        n->end = m_tokens[m_pos > 0 ? m_pos - 1 : 0].end;
+        int below = 0;
+        for (const NodeP &a : n->args) below = std::max(below, a->height);
+        for (const NodeP &a : n->partitionBy) below = std::max(below, a->height);
+        for (const OrderItem &oi : n->overOrder) below = std::max(below, oi.expr->height);
+        n->height = below + 1;
+        if (m_depth + n->height > kMaxDepth) tooDeep();
+        return n;
+    }
 
 public:
-    NodeP condition() { return orExpr(); }
+    NodeP condition()
+    {
+        const Nesting nesting(*this);
+        return orExpr();
+    }
 
 private:
     // A chain of one binary operator over operands of the next level.
@@ -413,6 +465,7 @@ private:
     NodeP notExpr()
     {
         if (peek().isWord(u"NOT")) {
+            const Nesting nesting(*this);
             const int b = next().begin;
             auto n = make(Node::Unary, b);
             n->text = QStringLiteral("NOT");
@@ -442,7 +495,7 @@ private:
             n->text = op;
             n->args.push_back(std::move(left));
             if (peek().isWord(u"ANY") || peek().isWord(u"SOME") || peek().isWord(u"ALL"))
-                fail("ORA-00936: missing expression", 936);
+                raiseOra(936);
             n->args.push_back(expr());
             return finish(std::move(n));
         }
@@ -450,7 +503,7 @@ private:
             next();
             auto n = make(Node::IsNull, b);
             n->negated = acceptWord(u"NOT");
-            expectWord(u"NULL", "ORA-00908: missing NULL keyword", 908);
+            expectWord(u"NULL", 908);
             n->args.push_back(std::move(left));
             return finish(std::move(n));
         }
@@ -493,7 +546,7 @@ private:
             expectOp(u")");
             return finish(std::move(n));
         }
-        if (negated) fail("ORA-00920: invalid relational operator", 920);
+        if (negated) raiseOra(920);
         return left;
     }
 
@@ -522,6 +575,7 @@ private:
     NodeP unary()
     {
         if (peek().isOp(u"-") || peek().isOp(u"+")) {
+            const Nesting nesting(*this);
             const Token &t = next();
             auto n = make(Node::Unary, t.begin);
             n->text = t.text;
@@ -569,20 +623,22 @@ private:
                 inner->end = m_tokens[m_pos - 1].end;
                 return inner;
             }
-            fail("ORA-00936: missing expression", 936);
+            raiseOra(936);
         case TokenKind::Identifier:
             if (t.text == u"NULL") { next(); return finish(make(Node::Null, b)); }
             if (t.text == u"CASE") return caseExpr();
-            if (reserved().contains(t.text) && t.text != u"PRIOR") fail("ORA-00936: missing expression", 936);
+            if (reserved().contains(t.text) && t.text != u"PRIOR") raiseOra(936);
             [[fallthrough]];
         case TokenKind::QuotedIdentifier: {
             std::vector<Ident> parts = dottedName();
             if (peek().isOp(u"(") && !(peek(1).isOp(u"+") && peek(2).isOp(u")"))) {
                 bool anyQuoted = false;
-                for (const Ident &p : parts) anyQuoted |= p.quoted;
-                if (anyQuoted) fail("ORA-00904: invalid identifier", 904);
                 QStringList names;
-                for (const Ident &p : parts) names << p.name;
+                for (const Ident &p : parts) {
+                    anyQuoted |= p.quoted;
+                    names << p.name;
+                }
+                if (anyQuoted) raiseInvalidIdentifier(names.join(QLatin1Char('.')));
                 return functionCall(names.join(QLatin1Char('.')), b);
             }
             auto n = make(Node::Column, b);
@@ -596,11 +652,12 @@ private:
         case TokenKind::End:
             break;
         }
-        fail("ORA-00936: missing expression", 936);
+        raiseOra(936);
     }
 
     NodeP functionCall(const QString &name, int b)
     {
+        const Nesting nesting(*this);
         expectOp(u"(");
         auto n = make(Node::Function, b);
         n->text = name;
@@ -631,12 +688,14 @@ private:
 
     NodeP caseExpr()
     {
+        const Nesting nesting(*this);
         const int b = next().begin;
         auto n = make(Node::Case, b);
         if (!peek().isWord(u"WHEN")) {
             n->hasOperand = true;
             n->args.push_back(expr());
         }
+        if (!peek().isWord(u"WHEN")) raiseOra(905);
         while (acceptWord(u"WHEN")) {
             n->args.push_back(n->hasOperand ? expr() : condition());
             expectWord(u"THEN");
@@ -653,6 +712,7 @@ private:
     QString m_sql;
     std::vector<Token> m_tokens;
     std::size_t m_pos = 0;
+    int m_depth = 0;
 };
 
 } // namespace

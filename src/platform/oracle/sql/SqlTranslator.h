@@ -22,7 +22,7 @@ OraType typeFromDeclaration(const QString &declType);
 
 // One statement translated into SQLite's dialect.
 struct Translation {
-    enum Kind { Query, Dml, Ddl, Block, SetRole, Transaction, NoOp };
+    enum Kind { Query, Dml, Ddl, Block, SetRole, DropPackage, Transaction, NoOp };
     Kind kind = Query;
     QString sql;                       // SQLite text (Query, Dml, Ddl)
     QStringList params;                // parameter names in ?1, ?2, ... order
@@ -36,6 +36,7 @@ struct Translation {
     std::vector<Step> steps;
     QString role;                      // SET ROLE
     QString password;                  // SET ROLE ... IDENTIFIED BY (never logged)
+    QString package;                   // DROP PACKAGE (dotted, upper case)
 };
 
 // Translates one parsed statement. Raises EDatabaseError with Oracle's texts for

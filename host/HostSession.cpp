@@ -1,0 +1,34 @@
+#include "HostSession.h"
+#include "core/Variant.h"
+#include "db/Connection.h"
+#include "oracle/OracleConnection.h"
+#include <QRegularExpression>
+
+namespace korva::host {
+
+std::unique_ptr<oracle::OracleConnection> openHostSession(const QString &database, int company, const QString &user,
+                                                          int language)
+{
+    auto conn = oracle::OracleConnection::open(database, oracle::OracleConnection::OpenMode::Existing, user);
+    const QString pw = qEnvironmentVariable("KORVA_ROLE_PASSWORD");
+    if (!pw.isEmpty()) {
+        // The password goes into the statement's text: only a plain word may.
+        static const QRegularExpression ok(QStringLiteral("^[A-Za-z0-9]+$"));
+        if (ok.match(pw).hasMatch()) conn->execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + pw, {});
+    }
+    conn->execute(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"), {});
+    conn->execute(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:e); END;"),
+                  {{QStringLiteral("E"), Variant::fromDouble(company)}});
+    const QStringList names{QStringLiteral("SERVER NAME"), QStringLiteral("USER NAME"), QStringLiteral("DEFAULT COMPANY"),
+                            QStringLiteral("LANGUAGE")};
+    const QStringList values{database, user, QString::number(company), QString::number(language)};
+    for (int i = 0; i < names.size(); ++i) {
+        conn->execute(QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES (:name, :valor, :ordem)"),
+                      {{QStringLiteral("NAME"), Variant::fromString(QStringLiteral("*BDE*") + names[i])},
+                       {QStringLiteral("VALOR"), Variant::fromString(values[i])},
+                       {QStringLiteral("ORDEM"), Variant::fromInt(i + 1)}});
+    }
+    return conn;
+}
+
+} // namespace korva::host

@@ -1,0 +1,233 @@
+#include "ReportRun.h"
+#include "HostSession.h"
+#include "controls/NumEdit.h"
+#include "core/Exceptions.h"
+#include "library/Library.h"
+#include "oracle/OracleConnection.h"
+#include "report/U_RPalletProducao.h"
+#include "ui/Application.h"
+#include "ui/DBLookupComboBox.h"
+#include "ui/DateEdit.h"
+#include "ui/Focus.h"
+#include "ui/RadioGroup.h"
+#include "ui/SpeedButton.h"
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QTemporaryFile>
+
+namespace korva::host {
+
+namespace {
+
+using report::TF_RPalletProducao;
+
+// A run the window stopped: its warning or error has been printed already.
+struct Stopped {};
+
+class WindowDriver {
+public:
+    explicit WindowDriver(TF_RPalletProducao &form) : m_form(form) {}
+
+    void tick(QCheckBox *box, bool on = true)
+    {
+        if (box->isChecked() != on) box->click();
+    }
+
+    // Focus in, type the text over the field's contents, leave: the field's
+    // enter and exit processing run as for a user, and an exit check that
+    // refuses the value stops the run.
+    void type(QWidget *field, const QString &text)
+    {
+        QApplication::setActiveWindow(&m_form);
+        if (!m_form.setActiveControl(field)) throw Stopped{};
+        QApplication::processEvents();
+        if (auto *edit = qobject_cast<QLineEdit *>(field)) edit->selectAll();
+        for (QChar c : text) {
+            // The key code of a letter or digit is its upper-case code point.
+            const int key = c.toUpper().unicode() < 0x7f ? c.toUpper().unicode() : 0;
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &press);
+            QApplication::sendEvent(field, &release);
+        }
+        // Leaving runs the exit check directly: what it raises stops the run.
+        const bool left = field->hasFocus() ? m_form.setActiveControl(nullptr) : ui::exitControl(field);
+        if (!left) throw Stopped{};
+    }
+
+    void typeDigits(ui::DateEdit *field, const QString &date)
+    {
+        QString digits = date;
+        digits.remove(QLatin1Char('/'));
+        field->setCursorPosition(0);
+        type(field, digits);
+    }
+
+private:
+    TF_RPalletProducao &m_form;
+};
+
+} // namespace
+
+Subcommand ReportRun::reportCommand()
+{
+    return {QStringLiteral("report"),
+            QStringLiteral("report DB --pdf FILE [--company N] [--user NAME] [--empresa N]\n"
+                           "      [--camara N] [--pallet N] [--endereco CODE] [--ordem-producao N]\n"
+                           "      [--produto CODE] [--mix N] [--destino N] [--etiqueta CODE]\n"
+                           "      [--data DD/MM/YYYY DD/MM/YYYY] [--tipo-data producao|embalagem]\n"
+                           "      [--data-alocacao DD/MM/YYYY DD/MM/YYYY] [--data-abate DD/MM/YYYY DD/MM/YYYY]\n"
+                           "      [--sem-data-embalagem] [--valida-palletizacao] [--sintetico] [--screenshot PNG]"),
+            QStringLiteral("Runs the report window without a person: sets the filters as a user would and writes\n"
+                           "the analytic (or synthetic) listing to a PDF file."),
+            true, &ReportRun::declare, [this](const CommandLine &line) { return run(read(line)); }};
+}
+
+void ReportRun::declare(CommandLine &line)
+{
+    line.addOption({QStringLiteral("pdf")}, QStringLiteral("FILE"), QStringLiteral("the PDF file to write (required)"));
+    line.addOption({QStringLiteral("company")}, QStringLiteral("N"), QStringLiteral("the session's company (default 1)"));
+    line.addOption({QStringLiteral("user")}, QStringLiteral("NAME"), QStringLiteral("the session's user (default KORVA)"));
+    line.addOption({QStringLiteral("empresa")}, QStringLiteral("N"), QStringLiteral("company N of the window's list; 0 = all"));
+    const struct { const char *name, *value, *what; } codes[] = {
+        {"camara", "N", "cold chamber"}, {"pallet", "N", "pallet"}, {"endereco", "CODE", "warehouse address"},
+        {"ordem-producao", "N", "production order"}, {"produto", "CODE", "product"}, {"mix", "N", "product mix"},
+        {"destino", "N", "destination country"}, {"etiqueta", "CODE", "box label"}};
+    for (const auto &c : codes)
+        line.addOption({QString::fromLatin1(c.name)}, QString::fromLatin1(c.value),
+                       QStringLiteral("filter on the %1").arg(QString::fromLatin1(c.what)));
+    line.addPairOption(QStringLiteral("data"), QStringLiteral("DD/MM/YYYY"), QStringLiteral("DD/MM/YYYY"),
+                       QStringLiteral("production (or packing) date range"));
+    line.addOption({QStringLiteral("tipo-data")}, QStringLiteral("producao|embalagem"),
+                   QStringLiteral("which date --data filters on (default producao)"));
+    line.addPairOption(QStringLiteral("data-alocacao"), QStringLiteral("DD/MM/YYYY"), QStringLiteral("DD/MM/YYYY"),
+                       QStringLiteral("allocation date range"));
+    line.addPairOption(QStringLiteral("data-abate"), QStringLiteral("DD/MM/YYYY"), QStringLiteral("DD/MM/YYYY"),
+                       QStringLiteral("slaughter date range"));
+    line.addFlag({QStringLiteral("sem-data-embalagem")}, QStringLiteral("leave out the packing date column"));
+    line.addFlag({QStringLiteral("valida-palletizacao")},
+                 QStringLiteral("only product lines that validate palletisation at shipping"));
+    line.addFlag({QStringLiteral("sintetico")}, QStringLiteral("the synthetic listing instead of the analytic one"));
+    line.addOption({QStringLiteral("screenshot")}, QStringLiteral("PNG"),
+                   QStringLiteral("save a picture of the window with the filters set"));
+}
+
+ReportRunOptions ReportRun::read(const CommandLine &line)
+{
+    ReportRunOptions o;
+    o.database = line.arguments({QStringLiteral("DB")}).first();
+    o.pdf = line.value(QStringLiteral("pdf"), QString());
+    if (o.pdf.isEmpty()) throw CommandError::usage(QStringLiteral("report needs --pdf FILE"));
+    o.company = line.integer(QStringLiteral("company"), o.company);
+    o.user = line.value(QStringLiteral("user"), o.user);
+    if (line.isSet(QStringLiteral("empresa"))) o.empresa = line.integer(QStringLiteral("empresa"), 0, 0);
+    const std::pair<const char *, std::optional<QString> *> codes[] = {
+        {"camara", &o.camara},   {"pallet", &o.pallet},   {"endereco", &o.endereco},   {"ordem-producao", &o.ordemProducao},
+        {"produto", &o.produto}, {"mix", &o.mix},         {"destino", &o.destino},     {"etiqueta", &o.etiqueta}};
+    for (const auto &[name, value] : codes) *value = line.value(QString::fromLatin1(name));
+    o.data = line.pair(QStringLiteral("data"));
+    o.dataAlocacao = line.pair(QStringLiteral("data-alocacao"));
+    o.dataAbate = line.pair(QStringLiteral("data-abate"));
+    o.tipoEmbalagem = line.choice(QStringLiteral("tipo-data"), {QStringLiteral("producao"), QStringLiteral("embalagem")},
+                                  QStringLiteral("producao")) == u"embalagem";
+    o.semDataEmbalagem = line.isSet(QStringLiteral("sem-data-embalagem"));
+    o.validaPalletizacao = line.isSet(QStringLiteral("valida-palletizacao"));
+    o.sintetico = line.isSet(QStringLiteral("sintetico"));
+    o.screenshot = line.value(QStringLiteral("screenshot"), QString());
+    return o;
+}
+
+int ReportRun::run(const ReportRunOptions &o)
+{
+    qputenv("KORVA_DIALOGS", "stdout");   // message boxes are printed and answered
+    std::unique_ptr<oracle::OracleConnection> conn;
+    try {
+        conn = openHostSession(o.database, o.company, o.user, 1);
+    } catch (const korva::Exception &e) {
+        throw CommandError::failed(e.message());
+    }
+    if (m_startWidgets) m_startWidgets();
+
+    // The finished PDF replaces FILE only when it is complete.
+    const QFileInfo target(o.pdf);
+    QTemporaryFile partial(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!partial.open())
+        throw CommandError::failed(QStringLiteral("cannot write in %1").arg(QDir::toNativeSeparators(target.absolutePath())));
+    partial.close();
+
+    std::optional<CommandError> failure;
+    library::Startup();
+    try {
+        library::DBSync(static_cast<db::Connection *>(conn.get()));
+        library::Ex_F_RPalletProducao(false);
+        TF_RPalletProducao &form = *library::F_RPalletProducao;
+        WindowDriver user(form);
+
+        if (o.empresa) {
+            auto *list = form.dblEmpresa;
+            int index = -1;
+            for (int i = 0; i < list->count() && index < 0; ++i) {
+                list->setCurrentIndex(i);
+                if (list->keyValue().toInt() == *o.empresa) index = i;
+            }
+            if (index < 0) throw CommandError::usage(QStringLiteral("company %1 is not in the report window's list").arg(*o.empresa));
+        }
+        auto code = [&](const std::optional<QString> &value, QCheckBox *box, QWidget *field) {
+            if (!value) return;
+            user.tick(box);
+            user.type(field, *value);
+        };
+        code(o.camara, form.cbCamara, form.nedtCamara);
+        code(o.pallet, form.cbPallet, form.nedtPallet);
+        code(o.endereco, form.chEndereco, form.nedEndereco);
+        code(o.ordemProducao, form.cbOrdemProducao, form.nedtOrdemProducao);
+        code(o.produto, form.cbProduto, form.edtProduto);
+        code(o.mix, form.cbMix, form.edtMixProduto);
+        code(o.destino, form.cbDestinoAbate, form.edtDestino);
+        code(o.etiqueta, form.cbEtiqueta, form.edtEtiqueta);
+        auto range = [&](const std::optional<ReportRunOptions::DateRange> &dates, QCheckBox *box, ui::DateEdit *ini,
+                         ui::DateEdit *fim) {
+            if (!dates) return;
+            user.tick(box);
+            user.typeDigits(ini, dates->first);
+            user.typeDigits(fim, dates->second);
+        };
+        range(o.data, form.cbDataProducao, form.dtProducaoIni, form.dtProducaoFim);
+        if (o.data && o.tipoEmbalagem) form.rdgTipoData->setItemIndex(1);
+        range(o.dataAlocacao, form.cbDataAlocacao, form.dtAlocacaoIni, form.dtAlocacaoFim);
+        range(o.dataAbate, form.cbDataAbate, form.edtDataAbateIni, form.edtDataAbateFim);
+        user.tick(form.cbExibirDataEmb, !o.semDataEmbalagem);
+        user.tick(form.cbValidaPalletizacao, o.validaPalletizacao);
+        form.rgTipoImpressao->setItemIndex(o.sintetico ? 1 : 0);
+
+        if (!o.screenshot.isEmpty()) {
+            QApplication::processEvents();
+            if (form.grab().save(o.screenshot, "PNG")) m_out << "screenshot: " << o.screenshot << '\n';
+        }
+        form.pdfOutputFile = partial.fileName();
+        form.B_Visualiza->Click();
+        if (!QFileInfo(partial.fileName()).size()) throw Stopped{};
+        QFile::remove(o.pdf);
+        if (!QFile::rename(partial.fileName(), o.pdf)) throw CommandError::failed(QStringLiteral("cannot write %1").arg(o.pdf));
+        m_out << "pdf: " << o.pdf << '\n';
+    } catch (const CommandError &e) {
+        failure = e;
+    } catch (const Stopped &) {
+        failure = CommandError::failed(QStringLiteral("the report was not written"));
+    } catch (const EAbort &) {
+        // a warning stopped the run; it has been printed
+        failure = CommandError::failed(QStringLiteral("the report was not written"));
+    } catch (...) {
+        // Shown as the error dialog would show it (printed when unattended).
+        ui::Application::instance().handleException(std::current_exception());
+        failure = CommandError::failed(QStringLiteral("the report was not written"));
+    }
+    library::LibExit();
+    m_out.flush();
+    if (failure) throw *failure;
+    return Ok;
+}
+
+} // namespace korva::host

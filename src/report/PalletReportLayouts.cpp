@@ -1,0 +1,470 @@
+#include "report/PalletReportLayouts.h"
+#include "reporting/TextMetrics.h"
+#include "session/U_Library.h"
+#include <algorithm>
+#include <utility>
+
+using namespace korva::reporting;
+
+namespace korva::report {
+
+namespace {
+
+const QString kWeightFormat = QStringLiteral("#,0.000;-#,0.000");
+const QString kCountFormat = QStringLiteral("0;-0");
+const QColor kCodeGrey(215, 215, 215);
+const QColor kChamberGrey(238, 238, 238);
+
+// Room between a right-aligned caption and the value it names.
+constexpr double kCaptionGap = 1.0;
+
+double fullWidth(const ReportLayout &r)
+{
+    return r.pageSetup.printableWidth();
+}
+
+void setUpPage(ReportLayout &r, const QString &name, DataPipeline &pipeline)
+{
+    r.name = name;
+    r.setDataPipeline(&pipeline);
+    r.pageSetup.orientation = Orientation::Portrait;
+    r.pageSetup.paperWidth = 210.079;
+    r.pageSetup.paperHeight = 296.863;
+    r.pageSetup.marginTop = 6.35;
+    r.pageSetup.marginLeft = 6.35;
+    r.pageSetup.marginRight = 6.35;
+    r.pageSetup.marginBottom = 8.89;
+    r.pageSetup.documentName = QStringLiteral("Report");
+    r.output.deviceType = DeviceType::Screen;
+    r.output.showPrintDialog = true;
+    r.output.allowPrintToFile = true;
+    // An empty result still shows its header and totals of zero.
+    r.noDataBehavior = NoDataBehavior::BlankReport;
+}
+
+// A caption whose right edge stands just before `valueLeft`; the box takes the
+// width of the text, so a caption changed at run time keeps its right edge.
+Label &captionBefore(Band &band, const QString &name, const QString &text, double valueLeft, double top,
+                     const Font &font)
+{
+    const double right = valueLeft - kCaptionGap;
+    const double width = std::min(right, 70.0);
+    Label &l = band.addLabel(name, text, right - width, top, font, Alignment::Right, width);
+    l.autoSize = true;
+    return l;
+}
+
+// Names a band, sets its height and the rule that decides, as it is about to
+// print, whether it does.
+Band &nameBand(Band &band, const QString &name, double height, Band::BeforePrint rule = {})
+{
+    band.name = name;
+    band.height = height;
+    band.beforePrint = std::move(rule);
+    return band;
+}
+
+// A caption and the running sum of a field beside it.
+RunningSum &addTotal(Band &band, const QString &suffix, const QString &caption, const QString &field,
+                     Group *resetGroup, double left, double width, double top, const QString &format)
+{
+    const Font bold = Font::arial(8, true);
+    captionBefore(band, QStringLiteral("ppLabel") + suffix, caption, left, top, bold);
+    return band.addRunningSum(QStringLiteral("ppDBCalc") + suffix, field, resetGroup, left, top, width, bold,
+                              Alignment::Right, format);
+}
+
+// Where the two page headers differ.
+struct HeaderGeometry {
+    QString suffix;           // "Ana" or "Sint"
+    QString logoName;
+    QString dateLabelName;    // the date caption the window sets
+    double height;
+    double leftValue, rightValue;
+    double left[6];           // Empresa, Ordem de Produção, Produto, Linhas Produto, Mix Produto, Destino
+    double rightCaption[5];   // Endereço Almoxarifado, date, Data de Alocação, Data Abate, Pallet
+    double rightText[5];
+    double codeText;          // top of "RPL07"
+    double headingsLine, bottomLine;
+};
+
+// Logo, title, the filter lines with the report code and the lines around
+// the column headings (which each layout adds).
+Band &addPageHeader(ReportLayout &r, const HeaderGeometry &g)
+{
+    const double full = fullWidth(r);
+    Band &h = nameBand(r.pageHeader(), QStringLiteral("ppCabecalho") + g.suffix, g.height);
+
+    Image &logo = h.add<Image>(g.logoName);
+    logo.setBounds(0, 1.323, 41.54, 18.521);
+    logo.stretch = logo.keepAspect = logo.center = true;
+
+    h.addLabel(QStringLiteral("ppTitulo") + g.suffix, QStringLiteral("Relação de Pallets e Produção"), 119.327,
+               11.377, Font::arial(14, true), Alignment::Right, 76.729);
+    h.addLine(QStringLiteral("ppLinhaTitulo") + g.suffix, 0, 19.844, full);
+
+    const Font caption = Font::arial(8, false, true);
+    const Font value = Font::arial(8);
+    auto filter = [&](const QString &name, const QString &captionName, const QString &text, const QString &field,
+                      double valueLeft, double captionTop, double valueTop, double valueWidth) {
+        captionBefore(h, captionName.isEmpty() ? QStringLiteral("ppLabelFiltro") + name + g.suffix : captionName, text,
+                      valueLeft, captionTop, caption);
+        h.addDataText(QStringLiteral("ppDBTextFiltro") + name + g.suffix, field, valueLeft, valueTop, valueWidth, value);
+    };
+    // The left values end before the right column's captions begin.
+    const double leftWidth = 96.0;
+    const double rightWidth = full - g.rightValue;
+    filter(QStringLiteral("Empresa"), {}, QStringLiteral("Empresa:"), QStringLiteral("P_EMPRESA"), g.leftValue,
+           g.left[0], g.left[0], leftWidth);
+    filter(QStringLiteral("OrdemProducao"), {}, QStringLiteral("Ordem de Produção:"),
+           QStringLiteral("P_ORDEM_PRODUCAO"), g.leftValue, g.left[1], g.left[1], leftWidth);
+    filter(QStringLiteral("Produto"), {}, QStringLiteral("Produto:"), QStringLiteral("P_PRODUTO"), g.leftValue,
+           g.left[2], g.left[2], leftWidth);
+    filter(QStringLiteral("LinhasProduto"), {}, QStringLiteral("Linhas Produto:"),
+           QStringLiteral("P_VALIDA_PALLETIZACAO"), g.leftValue, g.left[3], g.left[3], leftWidth);
+    filter(QStringLiteral("Mix"), {}, QStringLiteral("Mix Produto:"), QStringLiteral("P_MIX"), g.leftValue,
+           g.left[4], g.left[4], leftWidth);
+    filter(QStringLiteral("Destino"), {}, QStringLiteral("Destino:"), QStringLiteral("P_DESTINO"), g.leftValue,
+           g.left[5], g.left[5], leftWidth);
+
+    filter(QStringLiteral("Endereco"), {}, QStringLiteral("Endereço Almoxarifado:"),
+           QStringLiteral("P_ID_ENDERECO_ALMOXARIFADO"), g.rightValue, g.rightCaption[0], g.rightText[0], rightWidth);
+    filter(QStringLiteral("DataProducao"), g.dateLabelName, QStringLiteral("Data de Produção:"),
+           QStringLiteral("P_DATA_PRODUCAO"), g.rightValue, g.rightCaption[1], g.rightText[1], rightWidth);
+    filter(QStringLiteral("DataAlocacao"), {}, QStringLiteral("Data de Alocação:"), QStringLiteral("P_DATA_ALOCACAO"),
+           g.rightValue, g.rightCaption[2], g.rightText[2], rightWidth);
+    filter(QStringLiteral("DataAbate"), {}, QStringLiteral("Data Abate:"), QStringLiteral("P_DATA_ABATE"),
+           g.rightValue, g.rightCaption[3], g.rightText[3], rightWidth);
+    filter(QStringLiteral("Pallet"), {}, QStringLiteral("Pallet:"), QStringLiteral("P_PALLET"), g.rightValue,
+           g.rightCaption[4], g.rightText[4], rightWidth);
+
+    h.addShape(QStringLiteral("ppShapeCodigo") + g.suffix, 183.092, 42.333, 14.552, 5.027, kCodeGrey, false);
+    h.addLabel(QStringLiteral("ppLabelCodigo") + g.suffix, QStringLiteral("RPL07"), 183.092, g.codeText,
+               Font::arial(10, true), Alignment::Center, 14.552);
+
+    h.addLine(QStringLiteral("ppLinhaColunas") + g.suffix, 0, g.headingsLine, full);
+    h.addLine(QStringLiteral("ppLinhaCabecalho") + g.suffix, 0, g.bottomLine, full);
+    return h;
+}
+
+// A column: its heading in the page header and its value on the detail line.
+struct Column {
+    QString headingName;
+    QString heading;
+    double headingLeft;
+    Alignment headingAlignment;
+    double headingWidth;   // 0: the heading grows with its text
+    QString textName;
+    QString field;
+    double left;
+    double width;          // 0: the value grows with its text
+    Alignment alignment;
+    QString format;
+};
+
+DataText &addColumn(Band &header, double headingTop, const Font &headingFont, Band &detail, const Font &font,
+                    const Column &c)
+{
+    header.addLabel(c.headingName, c.heading, c.headingLeft, headingTop, headingFont, c.headingAlignment,
+                    c.headingWidth);
+    DataText &d = detail.addDataText(c.textName, c.field, c.left, 0, c.width, font, c.alignment, c.format);
+    d.autoSize = c.width <= 0;
+    return d;
+}
+
+// "TAVREL Software", the user, the moment of printing and the page number.
+void addPageFooter(ReportLayout &r, const QString &suffix)
+{
+    Band &f = nameBand(r.pageFooter(), QStringLiteral("ppRodapePagina") + suffix, 5.027);
+    f.addLine(QStringLiteral("ppLinhaRodape") + suffix, 0, 0, fullWidth(r));
+    const Font font = Font::arial(9);
+    const double top = 0.529;
+    f.addLabel(QStringLiteral("ppLabelSoftware") + suffix, QStringLiteral("TAVREL Software"), 0, top, font);
+    captionBefore(f, QStringLiteral("ppLabelUsuario") + suffix, QStringLiteral("Usuário:"), 67.0, top, font);
+    f.addDataText(QStringLiteral("ppDBTextUsuario") + suffix, QStringLiteral("P_USUARIO"), 67.0, top, 40.0, font);
+    captionBefore(f, QStringLiteral("ppLabelEmissao") + suffix, QStringLiteral("Emissão:"), 130.0, top, font);
+    f.addSystemVariable(QStringLiteral("ppSystemEmissao") + suffix, SystemVariable::Variable::DateTime, 130.0, top,
+                        30.0, font)
+        .displayFormat = QStringLiteral("dd/mm/yyyy hh:mm");
+    captionBefore(f, QStringLiteral("ppLabelPagina") + suffix, QStringLiteral("Página:"), 183.0, top, font);
+    f.addSystemVariable(QStringLiteral("ppSystemPagina") + suffix, SystemVariable::Variable::PageNumber, 183.0, top,
+                        fullWidth(r) - 183.0, font);
+}
+
+// A group footer whose totals stand under a line over their part of the page.
+Band &totalsFooter(Group &group, const QString &name, double height, double lineLeft, double lineWidth,
+                   Band::BeforePrint rule = {})
+{
+    Band &f = nameBand(group.footer(), name, height, std::move(rule));
+    f.addLine(QStringLiteral("ppLinha") + name.mid(2), lineLeft, 0, lineWidth);
+    return f;
+}
+
+// Every group of the listings stays together on a page where it fits.
+Group &addKeptGroup(ReportLayout &r, const QString &name, const QString &breakField)
+{
+    Group &g = r.addGroup(name, breakField);
+    g.keepTogether = true;
+    return g;
+}
+
+bool ticked(const std::function<bool()> &box)
+{
+    return box && box();
+}
+
+} // namespace
+
+PalletReportLayouts::PalletReportLayouts(DataPipeline &pp_Relatorio) : m_pipeline(pp_Relatorio)
+{
+    companyLogo = [] {
+        const std::unique_ptr<QImage> logo = session::BuscaLogotipoEmpresa();
+        return logo ? *logo : QImage();
+    };
+    buildAnalitico();
+    buildSintetico();
+    setPackingDateShown(true);
+}
+
+void PalletReportLayouts::buildAnalitico()
+{
+    ReportLayout &r = ppRelatorioAna;
+    setUpPage(r, QStringLiteral("ppRelatorioAna"), m_pipeline);
+    r.beforePrint = [this](ReportLayout &s) { ppRelatorioAnaBeforePrint(s); };
+    const double full = fullWidth(r);
+
+    Band &header = addPageHeader(r, {QStringLiteral("Ana"), QStringLiteral("ppLogoAnalitico"), QStringLiteral("ppLabel23"),
+                                     51.858, 27.252, 159.015,
+                                     {21.431, 25.665, 29.898, 34.131, 38.365, 42.333},
+                                     {21.431, 25.665, 29.898, 34.131, 38.365},
+                                     {21.431, 25.665, 29.898, 34.131, 38.365},
+                                     42.598, 47.361, 51.858});
+
+    Band &detail = nameBand(r.detail(), QStringLiteral("ppDetalheAna"), 3.175);
+    const Font headingFont = Font::arial(7);
+    const double headingTop = 48.419;
+    const auto L = Alignment::Left;
+    const auto R = Alignment::Right;
+    auto column = [&](const Column &c, const Font &f = Font::arial(7)) {
+        return &addColumn(header, headingTop, headingFont, detail, f, c);
+    };
+    DataText *pallet = column({QStringLiteral("ppLabelPalletAna"), QStringLiteral("Pallet"), 0.529, L, 0,
+                               QStringLiteral("ppDBTextPalletAna"), QStringLiteral("ID_PALLET"), 0, 10.583, R, {}});
+    DataText *alocacao = column({QStringLiteral("ppLabelAlocacaoAna"), QStringLiteral("Alocação"), 11.377, L, 0,
+                                 QStringLiteral("ppDBTextAlocacaoAna"), QStringLiteral("DATA_ALOCACAO"), 11.377, 12.965,
+                                 L, QStringLiteral("dd/mm/yyyy")});
+    column({QStringLiteral("ppLabelDesossaAna"), QStringLiteral("Desossa"), 25.135, L, 0,
+            QStringLiteral("ppDBTextDesossaAna"), QStringLiteral("DATA_PRODUCAO"), 25.135, 12.965, L,
+            QStringLiteral("dd/mm/yyyy")});
+    column({QStringLiteral("ppLabelEmbalagem"), QStringLiteral("Embalagem"), 38.894, L, 0,
+            QStringLiteral("ppDBTextEmbalagem"), QStringLiteral("DATA_ETIQUETA"), 38.894, 14.552, L,
+            QStringLiteral("dd/mm hh:mm")});
+    column({QStringLiteral("ppLabelRastreabilidade"), QStringLiteral("Rastreabilidade"), kRastreabilidadeLeft, L, 0,
+            QStringLiteral("ppDBTextRastreabilidade"), QStringLiteral("CODIGO_RASTREABILIDADE"), kRastreabilidadeLeft,
+            25.135, L, {}});
+    column({QStringLiteral("ppLabelOrdemProducaoAna"), QStringLiteral("Ordem Produção"), 80.169, L, 0,
+            QStringLiteral("ppDBTextOrdemProducaoAna"), QStringLiteral("DESCRICAO_TABELA_PCP"), 80.433, 28.575, L, {}});
+    column({QStringLiteral("ppLabelOrdemVendaAna"), QStringLiteral("Ordem Venda"), 109.273, L, 0,
+            QStringLiteral("ppDBTextOrdemVendaAna"), QStringLiteral("ID_ordem_venda"), 109.273, 15.08, R, {}});
+    column({QStringLiteral("ppLabelProdutoAna"), QStringLiteral("Produto"), 125.413, L, 0,
+            QStringLiteral("ppDBTextProdutoAna"), QStringLiteral("PRODUTO"), 125.413, 32.279, L, {}});
+    column({QStringLiteral("ppLabelCaixaAna"), QStringLiteral("Caixa"), 158.221, L, 0,
+            QStringLiteral("ppDBTextCaixaAna"), QStringLiteral("NUMERO_CAIXA"), 158.221, 21.696, L, {}});
+    column({QStringLiteral("ppLabelPesoAna"), QStringLiteral("Peso"), 180.183, R, 16.139,
+            QStringLiteral("ppDBTextPesoAna"), QStringLiteral("PESO_LIQUIDO"), 180.183, 16.139, R, kWeightFormat},
+           Font::arial(8));
+    pallet->suppressRepeatedValues = true;
+    alocacao->suppressRepeatedValues = true;
+    // The weight prints larger than the rest of the line: the smaller texts
+    // move down so that the whole line stands on one baseline.
+    TextMetrics tm;
+    const double shift = tm.ascent(drawFont(Font::arial(8))) - tm.ascent(drawFont(Font::arial(7)));
+    for (const auto &e : detail.elements())
+        if (auto *t = dynamic_cast<TextElement *>(e.get()); t && t->font.size < 8) t->top = shift;
+
+    Group &camara = addKeptGroup(r, QStringLiteral("ppGrupoCamaraAna"), QStringLiteral("DESCRICAO_CAMARA"));
+    Group &endereco = addKeptGroup(r, QStringLiteral("ppGrupoEnderecoAna"), QStringLiteral("ID_ENDERECO_ALMOXARIFADO"));
+    Group &palletGroup = addKeptGroup(r, QStringLiteral("ppGrupoPalletAna"), QStringLiteral("ID_PALLET"));
+    Group &produto = addKeptGroup(r, QStringLiteral("ppGrupoProdutoAna"), QStringLiteral("DESCRICAO_PRODUTO"));
+
+    const Font bold = Font::arial(8, true);
+    const Font plain = Font::arial(8);
+
+    // Chamber: a light-grey bar above and below its lines.
+    Band &ch = nameBand(camara.header(), QStringLiteral("ppCabecalhoCamaraAna"), 8.467);
+    ch.addShape(QStringLiteral("ppShapeCamaraAna"), 0, 1.588, full, 5.292, kChamberGrey, false);
+    ch.addLabel(QStringLiteral("ppLabelCamaraAna"), QStringLiteral("Câmara:"), 1.058, 2.514, bold);
+    ch.addDataText(QStringLiteral("ppDBTextCamaraAna"), QStringLiteral("DESCRICAO_CAMARA"), 14.0, 2.514, 120.0, plain);
+
+    Band &cf = nameBand(camara.footer(), QStringLiteral("ppRodapeCamaraAna"), 6.085,
+                        [this](Band &b) { ppRodapeCamaraAnaBeforePrint(b); });
+    cf.addShape(QStringLiteral("ppShapeRodapeCamaraAna"), 0, 0.397, full, 5.292, kChamberGrey, false);
+    addTotal(cf, QStringLiteral("CaixasCamaraAna"), QStringLiteral("Total de caixas:"), QStringLiteral("QUANTIDADE_CAIXA"),
+             &camara, 125.942, 10.583, 1.323, {});
+    addTotal(cf, QStringLiteral("PesoCamaraAna"), QStringLiteral("Peso Total:"), QStringLiteral("PESO_LIQUIDO"), &camara,
+             179.652, 16.404, 1.323, kWeightFormat);
+
+    // Address.
+    Band &eh = nameBand(endereco.header(), QStringLiteral("ppCabecalhoEnderecoAna"), 5.556);
+    eh.addLabel(QStringLiteral("ppLabelEnderecoAna"), QStringLiteral("Endereço:"), 1.058, 1.323, bold);
+    eh.addDataText(QStringLiteral("ppDBTextEnderecoAna"), QStringLiteral("DESCRICAO"), 16.0, 1.323, 120.0, plain);
+
+    const double lineLeft = 78.317, lineWidth = 118.798;
+    Band &ef = totalsFooter(endereco, QStringLiteral("ppRodapeEnderecoAna"), 5.556, lineLeft, lineWidth);
+    addTotal(ef, QStringLiteral("CaixasEnderecoAna"), QStringLiteral("Total de caixas do Almoxarifado:"),
+             QStringLiteral("QUANTIDADE_CAIXA"), &endereco, 125.942, 10.583, 1.058, {});
+    addTotal(ef, QStringLiteral("PesoEnderecoAna"), QStringLiteral("Peso Total do Almoxarifado:"),
+             QStringLiteral("PESO_LIQUIDO"), &endereco, 179.123, 16.933, 1.058, kWeightFormat);
+
+    Band &pf = totalsFooter(palletGroup, QStringLiteral("ppRodapePalletAna"), 5.556, lineLeft, lineWidth,
+                           [this](Band &b) { ppRodapePalletAnaBeforePrint(b); });
+    addTotal(pf, QStringLiteral("CaixasPalletAna"), QStringLiteral("Total de caixas do pallet:"),
+             QStringLiteral("QUANTIDADE_CAIXA"), &palletGroup, 126.207, 10.319, 1.058, kCountFormat);
+    addTotal(pf, QStringLiteral("PesoPalletAna"), QStringLiteral("Peso Total do pallet:"), QStringLiteral("PESO_LIQUIDO"),
+             &palletGroup, 179.652, 16.404, 1.058, kWeightFormat);
+
+    Band &prf = totalsFooter(produto, QStringLiteral("ppRodapeProdutoAna"), 6.085, lineLeft, lineWidth,
+                            [this](Band &b) { ppRodapeProdutoAnaBeforePrint(b); });
+    addTotal(prf, QStringLiteral("CaixasProdutoAna"), QStringLiteral("Total de caixas do produto:"),
+             QStringLiteral("QUANTIDADE_CAIXA"), &produto, 126.207, 10.319, 1.323, kCountFormat);
+    addTotal(prf, QStringLiteral("PesoProdutoAna"), QStringLiteral("Peso Total do produto:"),
+             QStringLiteral("PESO_LIQUIDO"), &produto, 179.652, 16.404, 1.323, kWeightFormat);
+
+    // Grand totals over the whole report.
+    Band &s = nameBand(r.summary(), QStringLiteral("ppSumarioAna"), 13.229);
+    s.addLine(QStringLiteral("ppLinhaSumarioAna"), 0, 0.529, full);
+    addTotal(s, QStringLiteral("CaixasGeralAna"), QStringLiteral("Total Geral de caixas:"),
+             QStringLiteral("QUANTIDADE_CAIXA"), nullptr, 125.942, 10.583, 2.117, kCountFormat);
+    addTotal(s, QStringLiteral("PesoGeralAna"), QStringLiteral("Peso Total Geral:"), QStringLiteral("PESO_LIQUIDO"),
+             nullptr, 179.652, 16.404, 2.117, kWeightFormat);
+
+    addPageFooter(r, QStringLiteral("Ana"));
+}
+
+void PalletReportLayouts::buildSintetico()
+{
+    ReportLayout &r = ppRelatorioSint;
+    setUpPage(r, QStringLiteral("ppRelatorioSint"), m_pipeline);
+    r.beforePrint = [this](ReportLayout &s) { ppRelatorioSintBeforePrint(s); };
+    const double full = fullWidth(r);
+
+    Band &header = addPageHeader(r, {QStringLiteral("Sint"), QStringLiteral("ppLogoSintetico"), QStringLiteral("ppLabel40"),
+                                     53.711, 28.046, 159.809,
+                                     {20.902, 25.135, 29.369, 33.867, 38.365, 42.333},
+                                     {20.902, 24.871, 29.369, 33.602, 37.571},
+                                     {20.902, 25.135, 29.369, 33.602, 37.571},
+                                     42.863, 47.096, 51.594});
+
+    Band &detail = nameBand(r.detail(), QStringLiteral("ppDetalheSint"), 3.44);
+    const Font font = Font::arial(8);
+    const double headingTop = 47.625;
+    const auto L = Alignment::Left;
+    const auto R = Alignment::Right;
+    auto column = [&](const Column &c) { return &addColumn(header, headingTop, font, detail, font, c); };
+    DataText *camaraText = column({QStringLiteral("ppLabelCamaraSint"), QStringLiteral("Câmara"), 1.058, R, 0,
+                                   QStringLiteral("ppDBTextCamaraSint"), QStringLiteral("DESCRICAO_CAMARA"), 1.058, 0, L, {}});
+    DataText *pallet = column({QStringLiteral("ppLabelPalletSint"), QStringLiteral("Pallet"), 53.446, R, 0,
+                               QStringLiteral("ppDBTextPalletSint"), QStringLiteral("ID_PALLET"), 38.894, 21.431, R, {}});
+    column({QStringLiteral("ppLabelEmbalagemSint"), QStringLiteral("Período Desossa/Embalagem"), 64.029, L, 0,
+            QStringLiteral("ppDBTextEmbalagemSint"), QStringLiteral("PERIODO_PRODUCAO"), 64.029, 34.396, L, {}});
+    column({QStringLiteral("ppLabelOrdemVendaSint"), QStringLiteral("Ordem Venda"), 103.98, L, 0,
+            QStringLiteral("ppDBTextOrdemVendaSint"), QStringLiteral("ID_ordem_venda"), 103.98, 17.483, R, {}});
+    column({QStringLiteral("ppLabelProdutoSint"), QStringLiteral("Produto"), 124.354, L, 0,
+            QStringLiteral("ppDBTextProdutoSint"), QStringLiteral("PRODUTO"), 124.354, 52.917, L, {}});
+    column({QStringLiteral("ppLabelQtdeCaixasSint"), QStringLiteral("Qtde Caixas"), 174.361, R, 0,
+            QStringLiteral("ppDBTextQtdeCaixasSint"), QStringLiteral("QUANTIDADE_CAIXA"), 179.652, 11.642, R,
+            kCountFormat});
+
+    Group &camara = addKeptGroup(r, QStringLiteral("ppGrupoCamaraSint"), QStringLiteral("DESCRICAO_CAMARA"));
+    Group &endereco = addKeptGroup(r, QStringLiteral("ppGrupoEnderecoSint"), QStringLiteral("ID_ENDERECO_ALMOXARIFADO"));
+    Group &palletGroup = addKeptGroup(r, QStringLiteral("ppGrupoPalletSint"), QStringLiteral("ID_PALLET"));
+
+    camaraText->suppressRepeatedValues = true;
+    camaraText->reprintOnGroupBreak = &endereco;
+    pallet->suppressRepeatedValues = true;
+
+    const double lineLeft = 114.036, lineWidth = 82.815;
+    const double totalLeft = 179.917, totalWidth = 11.377;
+
+    Band &cf = totalsFooter(camara, QStringLiteral("ppRodapeCamaraSint"), 5.821, lineLeft, lineWidth,
+                           [this](Band &b) { ppRodapeCamaraSintBeforePrint(b); });
+    addTotal(cf, QStringLiteral("CaixasCamaraSint"), QStringLiteral("Total de caixas da câmara"),
+             QStringLiteral("QUANTIDADE_CAIXA"), &camara, totalLeft, totalWidth, 1.323, kCountFormat);
+
+    Band &eh = nameBand(endereco.header(), QStringLiteral("ppCabecalhoEnderecoSint"), 6.615);
+    eh.addLabel(QStringLiteral("ppLabelEnderecoSint"), QStringLiteral("Endereço:"), 1.058, 1.588, Font::arial(8, true));
+    eh.addDataText(QStringLiteral("ppDBTextEnderecoSint"), QStringLiteral("DESCRICAO"), 16.0, 1.588, 120.0, font)
+        .suppressRepeatedValues = true;
+    eh.addLine(QStringLiteral("ppLinhaEnderecoSint"), 0, 6.085, full);
+
+    Band &ef = totalsFooter(endereco, QStringLiteral("ppRodapeEnderecoSint"), 5.556, lineLeft, lineWidth);
+    addTotal(ef, QStringLiteral("CaixasEnderecoSint"), QStringLiteral("Total de caixas por Endereço almoxarifado"),
+             QStringLiteral("QUANTIDADE_CAIXA"), &endereco, totalLeft, totalWidth, 1.058, kCountFormat);
+
+    Band &pf = totalsFooter(palletGroup, QStringLiteral("ppRodapePalletSint"), 5.556, lineLeft, lineWidth,
+                           [this](Band &b) { ppRodapePalletSintBeforePrint(b); });
+    addTotal(pf, QStringLiteral("CaixasPalletSint"), QStringLiteral("Total de caixas do pallet"),
+             QStringLiteral("QUANTIDADE_CAIXA"), &palletGroup, totalLeft, totalWidth, 1.058, kCountFormat);
+
+    addPageFooter(r, QStringLiteral("Sint"));
+}
+
+void PalletReportLayouts::setPackingDateShown(bool shown)
+{
+    for (ReportLayout *r : {&ppRelatorioAna, &ppRelatorioSint})
+        for (const char *name : {"ppLabelEmbalagem", "ppDBTextEmbalagem", "ppLabelEmbalagemSint", "ppDBTextEmbalagemSint"})
+            if (Element *e = r->findElement(QString::fromLatin1(name))) e->visible = shown;
+    const double left = shown ? kRastreabilidadeLeft : kRastreabilidadeLeftSemEmbalagem;
+    for (const char *name : {"ppLabelRastreabilidade", "ppDBTextRastreabilidade"})
+        ppRelatorioAna.findElement(QString::fromLatin1(name))->left = left;
+}
+
+void PalletReportLayouts::loadLogo(Image *logo)
+{
+    if (!logo || !logo->visible || logo->tag != 0) return;
+    logo->tag = 1;   // once for the life of the layouts, also when the fetch fails
+    try {
+        logo->picture = companyLogo ? companyLogo() : QImage();
+    } catch (...) {
+        // The logo is decoration: a failure leaves the picture as it was.
+    }
+}
+
+void PalletReportLayouts::ppRelatorioAnaBeforePrint(ReportLayout &Sender)
+{
+    loadLogo(Sender.element<Image>(QStringLiteral("ppLogoAnalitico")));
+}
+
+void PalletReportLayouts::ppRelatorioSintBeforePrint(ReportLayout &Sender)
+{
+    loadLogo(Sender.element<Image>(QStringLiteral("ppLogoSintetico")));
+}
+
+void PalletReportLayouts::ppRodapeCamaraAnaBeforePrint(Band &Sender)
+{
+    Sender.visible = ticked(chamberTicked);
+}
+
+void PalletReportLayouts::ppRodapePalletAnaBeforePrint(Band &Sender)
+{
+    Sender.visible = ticked(palletTicked);
+}
+
+void PalletReportLayouts::ppRodapeProdutoAnaBeforePrint(Band &Sender)
+{
+    Sender.visible = ticked(productTicked);
+}
+
+void PalletReportLayouts::ppRodapeCamaraSintBeforePrint(Band &Sender)
+{
+    Sender.visible = ticked(chamberTicked);
+}
+
+void PalletReportLayouts::ppRodapePalletSintBeforePrint(Band &Sender)
+{
+    // Without a chosen pallet every pallet that holds boxes still gets its total.
+    Sender.visible = ticked(palletTicked) ||
+                     m_pipeline.value(QStringLiteral("quantidade_caixa_pallet")).toDouble() > 0;
+}
+
+} // namespace korva::report

@@ -1,0 +1,57 @@
+#pragma once
+#include "reporting/DataPipeline.h"
+#include "reporting/ReportLayout.h"
+#include <QImage>
+#include <functional>
+
+namespace korva::report {
+
+// The two listings of the production pallet report and their print-time
+// rules: ppRelatorioAna, one line per box, and ppRelatorioSint, one line per
+// pallet, product and sales order. Both read the report query through the
+// window's pipeline pp_Relatorio; the window sets the captions of the date
+// labels (ppLabel23, ppLabel40) by name and supplies what the rules read.
+class PalletReportLayouts {
+public:
+    explicit PalletReportLayouts(reporting::DataPipeline &pp_Relatorio);
+    PalletReportLayouts(const PalletReportLayouts &) = delete;
+    PalletReportLayouts &operator=(const PalletReportLayouts &) = delete;
+
+    reporting::ReportLayout ppRelatorioAna;
+    reporting::ReportLayout ppRelatorioSint;
+
+    // The filter check boxes the footers follow (cbCamara, cbPallet,
+    // cbProduto); unset reads as unticked.
+    std::function<bool()> chamberTicked, palletTicked, productTicked;
+    // The current company's logo, a null image when it has none; may throw.
+    // Defaults to BuscaLogotipoEmpresa.
+    std::function<QImage()> companyLogo;
+
+    // The packing-date option, on both layouts: the packing-date column and
+    // heading shown or hidden, and the analytic traceability column at its
+    // design place or moved left into the room the hidden column leaves.
+    void setPackingDateShown(bool shown);
+
+    // Before-print handlers, bound to the layouts and footers of their names.
+    void ppRelatorioAnaBeforePrint(reporting::ReportLayout &Sender);
+    void ppRelatorioSintBeforePrint(reporting::ReportLayout &Sender);
+    void ppRodapeCamaraAnaBeforePrint(reporting::Band &Sender);
+    void ppRodapePalletAnaBeforePrint(reporting::Band &Sender);
+    void ppRodapeProdutoAnaBeforePrint(reporting::Band &Sender);
+    void ppRodapeCamaraSintBeforePrint(reporting::Band &Sender);
+    void ppRodapePalletSintBeforePrint(reporting::Band &Sender);
+
+    // Left edge of the traceability column with and without the packing date.
+    static constexpr double kRastreabilidadeLeft = 54.24;
+    static constexpr double kRastreabilidadeLeftSemEmbalagem = 40.64;
+
+private:
+    void buildAnalitico();
+    void buildSintetico();
+    // Fetches the logo into the image once for the life of the layouts.
+    void loadLogo(reporting::Image *logo);
+
+    reporting::DataPipeline &m_pipeline;
+};
+
+} // namespace korva::report

@@ -1,0 +1,460 @@
+// The report window driven with keys and clicks on the embedded server: the
+// filter panel's switching, exit checks, lookups and the report run's
+// statements.
+#include "ReportFixture.h"
+#include "TestSupport.h"
+#include "controls/NumEdit.h"
+#include "core/Exceptions.h"
+#include "db/Query.h"
+#include "db/StatementLog.h"
+#include "lookup/C_PesquisaGlobal5.h"
+#include "report/U_RPalletProducao.h"
+#include "ui/Application.h"
+#include "ui/DBGrid.h"
+#include "ui/DBLookupComboBox.h"
+#include "ui/DateEdit.h"
+#include "ui/RadioGroup.h"
+#include "ui/SpeedButton.h"
+#include <QClipboard>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace korva;
+using korva::testing::ReportFixture;
+using report::TF_RPalletProducao;
+
+class TestWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ReportFixture> fixture;
+    std::unique_ptr<lookup::TF_PesquisaGlobal5> lookupDialog;
+    std::unique_ptr<TF_RPalletProducao> form;
+    std::shared_ptr<ui::ScriptedResponder> dialogs;
+    QStringList handled;   // messages that reached the exception handler
+    QString lookupSql;     // the statement the last lookup opened with
+
+    template <class T = QWidget>
+    T *control(const char *name)
+    {
+        T *w = form->findChild<T *>(QString::fromLatin1(name));
+        if (!w) qFatal("no control %s", name);
+        return w;
+    }
+
+    // Gives the field the focus, types the text over what it holds and leaves
+    // it with Tab, so its exit check runs as when a user does it.
+    void typeInto(QWidget *field, const QString &text)
+    {
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
+
+    void tick(const char *box, bool on = true)
+    {
+        auto *b = control<QCheckBox>(box);
+        if (b->isChecked() != on) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
+        QCOMPARE(b->isChecked(), on);
+    }
+
+    // Answers the next lookup with the row whose first column reads `choose`
+    // (empty: cancel), recording the statement it opened with.
+    void answerLookup(const QString &choose)
+    {
+        QTimer::singleShot(0, this, [this, choose] {
+            QTRY_VERIFY(lookupDialog->isVisible());
+            // The dialog wraps the caller's statement in its search frame.
+            const QString framed = lookupDialog->Query->text();
+            const qsizetype from = framed.indexOf(QLatin1Char('\n')) + 1;
+            lookupSql = framed.mid(from, framed.indexOf(QStringLiteral("\n)\n/* Clausula WHERE */")) - from);
+            if (choose.isEmpty()) {
+                lookupDialog->B_CancelaClick(nullptr);
+                return;
+            }
+            db::Query *q = lookupDialog->Query;
+            for (q->first(); !q->eof(); q->next())
+                if (q->field(0).asString() == choose) break;
+            QVERIFY2(!q->eof(), qPrintable(choose));
+            lookupDialog->B_OKClick(nullptr);
+        });
+    }
+
+    std::vector<db::LoggedStatement> statementsContaining(const QString &part)
+    {
+        std::vector<db::LoggedStatement> out;
+        for (const db::LoggedStatement &s : db::StatementLog::entries())
+            if (s.sql.contains(part, Qt::CaseInsensitive)) out.push_back(s);
+        return out;
+    }
+
+    // Report runs with the PDF written to a temporary file (no preview).
+    bool visualiza(const QString &pdf)
+    {
+        form->pdfOutputFile = pdf;
+        QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
+        return QFileInfo::exists(pdf);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ui::Application::ensureQtApplication();
+        ui::Application::instance().setOnException([this](const std::exception &e) {
+            const auto *k = dynamic_cast<const korva::Exception *>(&e);
+            handled << (k ? k->message() : QString::fromUtf8(e.what()));
+        });
+    }
+
+    void init()
+    {
+        cleanup();   // a failed init() is not followed by cleanup()
+        dialogs = std::make_shared<ui::ScriptedResponder>();
+        ui::DialogService::instance().setResponder(dialogs);
+        fixture = std::make_unique<ReportFixture>();
+        fixture->exec(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(7); END;"));
+        lookupDialog = std::make_unique<lookup::TF_PesquisaGlobal5>();
+        lookup::F_PesquisaGlobal5 = lookupDialog.get();
+        form = std::make_unique<TF_RPalletProducao>();
+        QVERIFY(testing::activate(form.get()));
+        handled.clear();
+        db::StatementLog::setEnabled(true);
+        db::StatementLog::clear();
+    }
+
+    void cleanup()
+    {
+        db::StatementLog::setEnabled(false);
+        form.reset();
+        lookup::F_PesquisaGlobal5 = nullptr;
+        lookupDialog.reset();
+        fixture.reset();
+        ui::DialogService::instance().setResponder(nullptr);
+    }
+
+    void panelAtCreation()
+    {
+        QCOMPARE(form->windowTitle(), QStringLiteral("Relatório de Pallets e Produção"));
+        QCOMPARE(form->size(), QSize(572, 536));
+        // Positions are the window's: the client area starts below the tool bar.
+        auto at = [this](const char *name) { return control(name)->mapTo(form.get(), QPoint(0, 0)); };
+        QCOMPARE(at("nedtPallet"), QPoint(142, 130));
+        QCOMPARE(at("psqPallet"), QPoint(224, 130));
+        QCOMPARE(control("psqPallet")->size(), QSize(21, 21));
+        QCOMPARE(at("lblDestino"), QPoint(248, 267));
+        QCOMPARE(control("lblDestino")->width(), 318);
+        QCOMPARE(at("dtProducaoFim"), QPoint(255, 317));
+        QCOMPARE(control("dtProducaoFim")->width(), 105);
+        QCOMPARE(at("rdgTipoData").x(), 364);
+        QCOMPARE(control<QLabel>("lblCamara")->text(), QStringLiteral("<Todas>"));
+        QCOMPARE(control<QLabel>("lblPallet")->text(), QStringLiteral("<Todos>"));
+        QCOMPARE(control<QLineEdit>("edtProduto")->text(), QStringLiteral("0"));
+        QCOMPARE(control<QLineEdit>("edtEtiqueta")->text(), QStringLiteral("0"));
+        QCOMPARE(control<QCheckBox>("cbValidaPalletizacao")->text(),
+                 QStringLiteral("Listar somente Linhas de Produto que \"Validam Palletização na Expedição\""));
+        for (const char *name : {"nedtCamara", "psqCamara", "lblCamara", "edtMixProduto", "btnMix", "edtEtiqueta",
+                                 "dtProducaoIni", "rdgTipoData", "dtAlocacaoFim", "edtDataAbateIni"})
+            QVERIFY2(!control(name)->isEnabled(), name);
+        QVERIFY(control<QCheckBox>("cbExibirDataEmb")->isChecked());
+        QVERIFY(!control<QCheckBox>("cbCamara")->isChecked());
+        QCOMPARE(control<ui::RadioGroup>("rgTipoImpressao")->ItemIndex(), 0);
+        QCOMPARE(control<ui::RadioGroup>("rdgTipoData")->ItemIndex(), 0);
+        QVERIFY(control("rdgTipoData")->toolTip().startsWith(QStringLiteral("Produção - Data de Produção impressa")));
+        QCOMPARE(control<QLabel>("lblCamara")->font().bold(), true);
+
+        // Tab order: the rows from top to bottom.
+        QWidget *w = control("dblEmpresa");
+        QStringList order;
+        for (int i = 0; i < 5; ++i, w = w->nextInFocusChain()) {
+            while (!(w->focusPolicy() & Qt::TabFocus)) w = w->nextInFocusChain();
+            order << w->objectName();
+        }
+        QCOMPARE(order, (QStringList{"dblEmpresa", "cbCamara", "nedtCamara", "cbPallet", "nedtPallet"}));
+    }
+
+    void companyListSelectsTheSessionCompany()
+    {
+        auto *list = control<ui::DBLookupComboBox>("dblEmpresa");
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->itemText(0), QStringLiteral("<Todas>"));
+        QCOMPARE(list->itemText(1), QStringLiteral("  01 - Frigorífico Korva Ltda"));
+        QCOMPARE(list->itemText(2), QStringLiteral("  07 - Carnes São João"));
+        QCOMPARE(list->keyValue().toInt(), 7);
+        QCOMPARE(list->currentIndex(), 2);
+        QVERIFY(form->Q_Empresa->isActive());
+    }
+
+    void untickingRestoresTheNeutralValue_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("described");   // label after the exit check
+        QTest::addColumn<QString>("neutralLabel");
+        QTest::newRow("chamber") << "cbCamara" << "nedtCamara" << "12" << "lblCamara" << "Câmara Fria 12" << "<Todas>";
+        QTest::newRow("pallet") << "cbPallet" << "nedtPallet" << "99" << "lblPallet" << "99" << "<Todos>";
+        QTest::newRow("unknown pallet") << "cbPallet" << "nedtPallet" << "4711" << "lblPallet" << "" << "<Todos>";
+        QTest::newRow("address") << "chEndereco" << "nedEndereco" << "5" << "LblEndereco" << "Rua B - Nível 2" << "<Todos>";
+        QTest::newRow("order") << "cbOrdemProducao" << "nedtOrdemProducao" << "50" << "lblOrdemProducao"
+                               << "OP Cortes Março" << "<Todas>";
+        QTest::newRow("product") << "cbProduto" << "edtProduto" << "1002" << "lblProduto" << "Alcatra" << "<Todos>";
+        QTest::newRow("product blank") << "cbProduto" << "edtProduto" << "  " << "lblProduto" << "<Todos>" << "<Todos>";
+        QTest::newRow("destination") << "cbDestinoAbate" << "edtDestino" << "249" << "lblDestino" << "Estados Unidos"
+                                     << "<Todos>";
+    }
+    void untickingRestoresTheNeutralValue()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, label);
+        QFETCH(QString, described);
+        QFETCH(QString, neutralLabel);
+        tick(qPrintable(box));
+        QWidget *edit = control(qPrintable(field));
+        QVERIFY(edit->isEnabled() && control(qPrintable(label))->isEnabled());
+        typeInto(edit, typed);
+        QCOMPARE(control<QLabel>(qPrintable(label))->text(), described);
+        QVERIFY(dialogs->records.empty());   // only the mix and destination checks complain
+        tick(qPrintable(box), false);
+        QVERIFY(!edit->isEnabled());
+        QCOMPARE(qobject_cast<QLineEdit *>(edit)->text(), QStringLiteral("0"));
+        QCOMPARE(control<QLabel>(qPrintable(label))->text(), neutralLabel);
+        QVERIFY(handled.isEmpty());
+    }
+
+    void blankCodesBecomeZero()
+    {
+        tick("cbEtiqueta");
+        typeInto(control("edtEtiqueta"), QStringLiteral("   "));
+        QCOMPARE(control<QLineEdit>("edtEtiqueta")->text(), QStringLiteral("0"));
+        tick("cbProduto");
+        typeInto(control("edtProduto"), QString());
+        QCOMPARE(control<QLineEdit>("edtProduto")->text(), QStringLiteral("0"));
+        QCOMPARE(control<QLabel>("lblProduto")->text(), QStringLiteral("<Todos>"));
+    }
+
+    void addressDependsOnTheChamber()
+    {
+        // Search code 5 is address 2 (chamber 13); identifier 5 is in chamber 12.
+        tick("chEndereco");
+        typeInto(control("nedEndereco"), QStringLiteral("5"));
+        QCOMPARE(control<QLabel>("LblEndereco")->text(), QStringLiteral("Rua B - Nível 2"));
+        tick("cbCamara");
+        typeInto(control("nedtCamara"), QStringLiteral("12"));
+        typeInto(control("nedEndereco"), QStringLiteral("1"));
+        QCOMPARE(control<QLabel>("LblEndereco")->text(), QStringLiteral("Rua A - Nível 1"));
+        const auto sent = statementsContaining(QStringLiteral(":endereco"));
+        QCOMPARE(sent.size(), size_t(1));
+        QCOMPARE(sent[0].params.size(), size_t(2));
+        QCOMPARE(sent[0].params[0].value.toDouble(), 1.0);
+        QCOMPARE(sent[0].params[1].value.toDouble(), 12.0);
+        typeInto(control("nedEndereco"), QStringLiteral("2"));   // address 2 lies in chamber 13
+        QCOMPARE(control<QLabel>("LblEndereco")->text(), QString());
+    }
+
+    void tickingTheDateAlwaysResetsTheDateKind()
+    {
+        tick("cbDataProducao");
+        auto *kind = control<ui::RadioGroup>("rdgTipoData");
+        QVERIFY(kind->isEnabled());
+        QTest::mouseClick(kind->button(1), Qt::LeftButton);
+        QCOMPARE(kind->ItemIndex(), 1);
+        tick("cbDataProducao", false);
+        QCOMPARE(kind->ItemIndex(), 0);
+        QVERIFY(!kind->isEnabled());
+        kind->setItemIndex(1);
+        tick("cbDataProducao");
+        QCOMPARE(kind->ItemIndex(), 0);
+    }
+
+    void unknownMixWarnsAndEmpties()
+    {
+        tick("cbMix");
+        typeInto(control("edtMixProduto"), QStringLiteral("7"));
+        QCOMPARE(control<QLabel>("lblMixProduto")->text(), QStringLiteral("Mix Churrasco"));
+        typeInto(control("edtMixProduto"), QStringLiteral("99"));
+        QCOMPARE(dialogs->records.size(), size_t(1));
+        QCOMPARE(dialogs->records[0].kind, QStringLiteral("warning"));
+        QCOMPARE(dialogs->records[0].text, QStringLiteral("Mix de Produto não encontrado ou não cadastrado no sistema!"));
+        QCOMPARE(control<QLineEdit>("edtMixProduto")->text(), QString());
+        QCOMPARE(control<QLabel>("lblMixProduto")->text(), QString());
+        QVERIFY(!control("edtMixProduto")->hasFocus());   // the focus moved on
+        // Unticking puts "0" back and leaves the label alone.
+        typeInto(control("edtMixProduto"), QStringLiteral("8"));
+        tick("cbMix", false);
+        QCOMPARE(control<QLineEdit>("edtMixProduto")->text(), QStringLiteral("0"));
+        QCOMPARE(control<QLabel>("lblMixProduto")->text(), QStringLiteral("Mix Miúdos"));
+    }
+
+    void mixThatIsNoNumberReachesTheHandler()
+    {
+        tick("cbMix");
+        typeInto(control("edtMixProduto"), QStringLiteral("abc"));
+        QCOMPARE(handled.size(), 1);
+        QVERIFY2(handled[0].contains(QStringLiteral("abc")), qPrintable(handled[0]));
+        QCOMPARE(control<QLabel>("lblMixProduto")->text(), QStringLiteral("<Todos>"));
+        // The report run stops after list 4 was emptied; no report query is sent.
+        handled.clear();
+        db::StatementLog::clear();
+        QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
+        QCOMPARE(handled.size(), 1);
+        QVERIFY(statementsContaining(QStringLiteral("#5264")).empty());
+        QVERIFY(!form->Q_Relatorio->isActive());
+    }
+
+    void unknownDestinationKeepsTheFocusAndStopsTheRun()
+    {
+        tick("cbDestinoAbate");
+        auto *dest = control<TNumEdit>("edtDestino");
+        typeInto(dest, QStringLiteral("23"));   // Áustria: no sales order goes there
+        QCOMPARE(dialogs->records.size(), size_t(1));
+        QCOMPARE(dialogs->records[0].text, QStringLiteral("Destino não encontrado no Sistema!"));
+        QTRY_VERIFY(dest->hasFocus());
+        QCOMPARE(dest->text(), QString());
+        QCOMPARE(control<QLabel>("lblDestino")->text(), QString());
+
+        // Still in the field with the unknown code: Visualiza warns and runs nothing.
+        QTest::keyClicks(dest, QStringLiteral("23"));
+        db::StatementLog::clear();
+        QTemporaryDir dir;
+        QVERIFY(!visualiza(dir.filePath(QStringLiteral("r.pdf"))));
+        QCOMPARE(dialogs->records.size(), size_t(2));
+        QCOMPARE(dialogs->records[1].text, QStringLiteral("Destino não encontrado no Sistema!"));
+        QVERIFY(statementsContaining(QStringLiteral("clausula_in")).empty());
+        QVERIFY(dest->hasFocus());
+        QVERIFY(handled.isEmpty());   // aborted silently
+    }
+
+    void f3OpensTheLookupOnlyWhenItsButtonIsEnabled()
+    {
+        control("nedtPallet")->setEnabled(true);   // the button stays disabled
+        control("nedtPallet")->setFocus();
+        QTest::keyClick(control("nedtPallet"), Qt::Key_F3);
+        QVERIFY(!lookupDialog->isVisible());
+        QVERIFY(statementsContaining(QStringLiteral("korva_pcp.pallet p")).empty());
+
+        tick("cbCamara");
+        typeInto(control("nedtCamara"), QStringLiteral("12"));
+        tick("cbPallet");
+        control("nedtPallet")->setFocus();
+        answerLookup(QStringLiteral("100"));
+        QTest::keyClick(control("nedtPallet"), Qt::Key_F3);
+        QVERIFY(lookupSql.endsWith(QStringLiteral("WHERE p.id_camara = c.id_camara(+)    AND c.codigo_camara = 12")));
+        QCOMPARE(control<TNumEdit>("nedtPallet")->Value(), 100.0);
+        QCOMPARE(control<QLabel>("lblPallet")->text(), QStringLiteral("100"));   // refreshed at once
+    }
+
+    void lookupStatements_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("camara") << "psqCamara" << "FROM korva_mat.camara c ";
+        QTest::newRow("endereco") << "psqEndereco" << "c.id_camara(+) and c.codigo_camara = 12 order by id_endereco_almoxarifado ";
+        QTest::newRow("ordem") << "psqOrdemProducao"
+                               << "lp.id_linha_producao(+)    AND p.codigo_produto      = 'X''1'   AND lp.codigo_empresa     = 7";
+        QTest::newRow("produto") << "psqProduto" << "lp.id_linha_producao(+)    AND lp.codigo_empresa     = 7";
+        QTest::newRow("mix") << "btnMix" << "ORDER BY pm.id_produto_mix ASC";
+        QTest::newRow("destino") << "btnDestino" << "order by p.descricao     ";
+    }
+    void lookupStatements()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, ending);
+        for (const char *box : {"cbCamara", "chEndereco", "cbOrdemProducao", "cbProduto", "cbMix", "cbDestinoAbate"}) tick(box);
+        typeInto(control("nedtCamara"), QStringLiteral("12"));
+        control<QLineEdit>("edtProduto")->setText(QStringLiteral(" X'1 "));
+        answerLookup(QString());   // cancelled: nothing changes
+        const QString before = control<QLabel>("lblCamara")->text();
+        control<ui::SpeedButton>(qPrintable(button))->Click();
+        QVERIFY2(lookupSql.endsWith(ending), qPrintable(lookupSql));
+        QCOMPARE(control<QLabel>("lblCamara")->text(), before);
+        QVERIFY(handled.isEmpty());
+    }
+
+    void emptyDateOfATickedFilterStopsTheRun()
+    {
+        tick("cbDataAlocacao");
+        control<ui::DateEdit>("dtAlocacaoIni")->setDate(DateTime::fromDate(2026, 3, 1));
+        QTemporaryDir dir;
+        QVERIFY(!visualiza(dir.filePath(QStringLiteral("r.pdf"))));
+        QCOMPARE(dialogs->records.size(), size_t(1));
+        QCOMPARE(dialogs->records[0].text, QStringLiteral("Informe a data final do filtro \"Data Alocação\"."));
+        QVERIFY(control("dtAlocacaoFim")->hasFocus());
+        QVERIFY(statementsContaining(QStringLiteral("clausula_in")).empty());
+        QVERIFY(handled.isEmpty());
+    }
+
+    void impossibleDatesKeepTheFocus_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("31/02") << "31022024";
+        QTest::newRow("zeros") << "00000000";
+        QTest::newRow("incomplete") << "1203";
+    }
+    void impossibleDatesKeepTheFocus()
+    {
+        QFETCH(QString, typed);
+        tick("cbDataAbate");
+        auto *d = control<ui::DateEdit>("edtDataAbateIni");
+        typeInto(d, typed);
+        QCOMPARE(dialogs->records.size(), size_t(1));
+        QVERIFY(dialogs->records[0].text.endsWith(QStringLiteral("não é uma data válida.")));
+        QTRY_VERIFY(d->hasFocus());
+        QVERIFY_THROWS_EXCEPTION(EConvertError, d->date());
+    }
+
+    void hugeAndPastedInput()
+    {
+        tick("cbProduto");
+        typeInto(control("edtProduto"), QString(10000, QLatin1Char('9')));
+        QCOMPARE(control<QLabel>("lblProduto")->text(), QString());   // no such product, no message
+        QVERIFY(handled.isEmpty() && dialogs->records.empty());
+        // Text pasted into a numeric field: only a number can come about.
+        tick("cbPallet");
+        auto *pallet = control<TNumEdit>("nedtPallet");
+        pallet->setFocus();
+        QGuiApplication::clipboard()->setText(QStringLiteral("'; DROP TABLE x --"));
+        QTest::keyClick(pallet, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(pallet, Qt::Key_Tab);
+        QCOMPARE(pallet->Value(), 0.0);
+        QVERIFY(handled.isEmpty());
+    }
+
+    void reportRunBindsThePanel()
+    {
+        tick("cbMix");
+        typeInto(control("edtMixProduto"), QStringLiteral("7"));
+        tick("cbDataProducao");
+        control<ui::DateEdit>("dtProducaoIni")->setDate(DateTime::fromDate(2026, 3, 1));
+        control<ui::DateEdit>("dtProducaoFim")->setDate(DateTime::fromDate(2026, 3, 5));
+        QTest::mouseClick(control<ui::RadioGroup>("rdgTipoData")->button(1), Qt::LeftButton);
+        db::StatementLog::clear();
+        QTemporaryDir dir;
+        QVERIFY(visualiza(dir.filePath(QStringLiteral("r.pdf"))));
+        QVERIFY(handled.isEmpty());
+        // List 4: emptied, then the mix's products, no 0.
+        QCOMPARE(statementsContaining(QStringLiteral("DELETE")).size(), size_t(1));
+        QCOMPARE(statementsContaining(QStringLiteral("INSERT")).size(), size_t(2));
+        const auto report = statementsContaining(QStringLiteral("SELECT /*PRG #5264*/"));
+        QCOMPARE(report.size(), size_t(1));
+        QHash<QString, Variant> p;
+        for (const db::LoggedParam &lp : report[0].params) p.insert(lp.name.toLower(), lp.value);
+        QCOMPARE(p.value("codigo_empresa").toDouble(), 7.0);
+        QCOMPARE(p.value("data_producao").toString(), QStringLiteral("N"));
+        QCOMPARE(p.value("data_etiqueta").toString(), QStringLiteral("S"));
+        QCOMPARE(p.value("data_producao_ini").toDateTime().days(), DateTime::fromDate(2026, 3, 1).days());
+        QVERIFY(p.value("data_alocacao_ini").isNullOrEmpty());
+        QCOMPARE(p.value("cabecalho_mix").toString(), QStringLiteral("7 - Mix Churrasco"));
+        QCOMPARE(p.value("codigo_produto").toString(), QStringLiteral("0"));
+        QCOMPARE(form->ppRelatorioAna().element<reporting::Label>(QStringLiteral("ppLabel23"))->text,
+                 QStringLiteral("Data da Etiqueta:"));
+        QVERIFY(!form->Q_Relatorio->isActive());
+    }
+};
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"

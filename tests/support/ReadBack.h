@@ -1,0 +1,32 @@
+#pragma once
+// Reading written files back with the real readers (pdftotext, pdfinfo, ...).
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace korva::testing {
+
+// What the reader printed, or a text naming its failure (which no check matches).
+inline QString runReader(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The first of the texts that does not follow the ones before it in the
+// haystack; empty when all stand there in this order.
+inline QString missingInOrder(const QString &haystack, const QStringList &texts)
+{
+    qsizetype from = 0;
+    for (const QString &t : texts) {
+        const qsizetype at = haystack.indexOf(t, from);
+        if (at < 0) return t;
+        from = at + t.size();
+    }
+    return QString();
+}
+
+} // namespace korva::testing

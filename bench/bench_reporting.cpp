@@ -2,8 +2,10 @@
 // running sums, suppressed pallet numbers, grand totals, page footer) to a PDF
 // file at 10000 and 100000 rows read from the embedded server. Prints the rows
 // per second of each size, the 100k/10k time ratio (linear cost keeps it at
-// about 10; at most 11 is the target) and the peak memory of a whole run at
-// each size, measured in a process of its own.
+// about 10; at most 11 is the target), the time to PDF against the generation
+// alone (at most 3 is the target) and the peak memory of a whole run at each
+// size, measured in a process of its own. A run with --benchmark_filter skips
+// the memory probes.
 #include "SampleReport.h"
 #include "core/Exceptions.h"
 #include "reporting/Devices.h"
@@ -203,7 +205,11 @@ int main(int argc, char **argv)
     try {
         if (argc > 2 && std::string(argv[1]) == "--memory-probe") return memoryProbe(std::atoi(argv[2]));
 
-        for (int rows : {10000, 100000}) reportMemory(rows);
+        // A filtered run (profiling one case) skips the memory probes.
+        bool filtered = false;
+        for (int i = 1; i < argc; ++i) filtered = filtered || std::strncmp(argv[i], "--benchmark_filter", 18) == 0;
+        if (!filtered)
+            for (int rows : {10000, 100000}) reportMemory(rows);
         std::fflush(stdout);
 
         benchmark::Initialize(&argc, argv);
@@ -225,6 +231,14 @@ int main(int argc, char **argv)
             std::printf("generation alone (no device): %.0f ms at 10000 rows, %.0f ms at 100000 rows, ratio %.2f\n",
                         reporter.engineSeconds[10000] * 1e3, reporter.engineSeconds[100000] * 1e3,
                         reporter.engineSeconds[100000] / reporter.engineSeconds[10000]);
+        // What the PDF file costs beside the generation it writes out.
+        for (long rows : {10000L, 100000L}) {
+            if (!reporter.engineSeconds.count(rows) || !reporter.cpuSeconds.count(rows)) continue;
+            const double ratio = reporter.cpuSeconds[rows] / reporter.engineSeconds[rows];
+            std::printf("to PDF at %ld rows: %.0f rows/s (processor time), PDF/generation time ratio %.2f "
+                        "(target <= 3: %s)\n",
+                        rows, rows / reporter.cpuSeconds[rows], ratio, ratio <= 3.0 ? "met" : "NOT MET");
+        }
         std::fflush(stdout);
     } catch (const Exception &e) {
         std::fprintf(stderr, "bench_reporting: %s\n", qPrintable(e.message()));

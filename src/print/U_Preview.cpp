@@ -170,6 +170,20 @@ TF_Preview::TF_Preview(QWidget *owner) : ui::Form(owner)
     p3->addWidget(AdrockComboBox1);
     p4->addWidget(Panel3);
     bar->addWidget(Panel4);
+    // Thumbnails and find.
+    ToolButton8 = new QFrame(ToolBar1);
+    ToolButton8->setObjectName(QStringLiteral("ToolButton8"));
+    ToolButton8->setFixedWidth(8);
+    bar->addWidget(ToolButton8);
+    B_Miniaturas = bigButton(QStringLiteral("B_Miniaturas"), QStringLiteral("&Miniaturas"),
+                             QStringLiteral("Mostrar ou ocultar as miniaturas das páginas"), ToolBar1);
+    B_Miniaturas->setFixedWidth(75);
+    B_Miniaturas->setCheckable(true);
+    B_Localizar = bigButton(QStringLiteral("B_Localizar"), QStringLiteral("&Localizar"),
+                            QStringLiteral("Localizar um texto no relatório (Ctrl+F)"), ToolBar1);
+    B_Localizar->setFixedWidth(75);
+    bar->addWidget(B_Miniaturas);
+    bar->addWidget(B_Localizar);
     bar->addStretch();
     root->addWidget(ToolBar1);
 
@@ -203,6 +217,17 @@ TF_Preview::TF_Preview(QWidget *owner) : ui::Form(owner)
                                        QKeySequence(Qt::CTRL | Qt::Key_G), [this](QObject *s) { Irparapgina1Click(s); });
     Zoom1 = PopupMenu1->addItem(QStringLiteral("Zoom1"), QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z),
                                 [this](QObject *s) { Zoom1Click(s); });
+    N2 = PopupMenu1->addSeparatorItem(QStringLiteral("N2"));
+    Miniaturas1 = PopupMenu1->addItem(QStringLiteral("Miniaturas1"), QStringLiteral("Miniaturas"), QKeySequence(),
+                                      [this](QObject *s) { Miniaturas1Click(s); });
+    Miniaturas1->setCheckable(true);
+    Localizar1 = PopupMenu1->addItem(QStringLiteral("Localizar1"), QStringLiteral("Localizar ..."),
+                                     QKeySequence(Qt::CTRL | Qt::Key_F), [this](QObject *s) { Localizar1Click(s); });
+    LocalizarProximo1 = PopupMenu1->addItem(QStringLiteral("LocalizarProximo1"), QStringLiteral("Localizar próximo"),
+                                            QKeySequence(Qt::Key_F3), [this](QObject *) { ppViewer1->findNext(); });
+    LocalizarAnterior1 = PopupMenu1->addItem(QStringLiteral("LocalizarAnterior1"), QStringLiteral("Localizar anterior"),
+                                             QKeySequence(Qt::SHIFT | Qt::Key_F3),
+                                             [this](QObject *) { ppViewer1->findPrevious(); });
     N3 = PopupMenu1->addSeparatorItem(QStringLiteral("N3"));
     Sair1 = PopupMenu1->addItem(QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape),
                                 [this](QObject *s) { Sair1Click(s); });
@@ -211,6 +236,8 @@ TF_Preview::TF_Preview(QWidget *owner) : ui::Form(owner)
     // Handlers.
     B_Sair->OnClick = [this](QObject *s) { B_SairClick(s); };
     B_Imprime->OnClick = [this](QObject *s) { B_ImprimeClick(s); };
+    B_Miniaturas->OnClick = [this](QObject *s) { Miniaturas1Click(s); };
+    B_Localizar->OnClick = [this](QObject *s) { Localizar1Click(s); };
     SpeedButton3->OnClick = [this](QObject *s) { SpeedButton3Click(s); };
     SpeedButton4->OnClick = [this](QObject *s) { SpeedButton4Click(s); };
     SpeedButton5->OnClick = [this](QObject *s) { SpeedButton5Click(s); };
@@ -225,6 +252,13 @@ TF_Preview::TF_Preview(QWidget *owner) : ui::Form(owner)
             [this] { ui::guarded([this] { ppViewer1PageChange(ppViewer1); }); });
     connect(ppViewer1, &reporting::PageViewer::statusChanged, this,
             [this] { ui::guarded([this] { ppViewer1StatusChange(ppViewer1); }); });
+    // A generation that fails later on is tried again at the next entry to the page field.
+    connect(ppViewer1, &reporting::PageViewer::generationFailed, this, [this] { Executed = false; });
+    connect(ppViewer1, &reporting::PageViewer::thumbnailsVisibleChanged, this, [this](bool on) {
+        B_Miniaturas->setChecked(on);
+        Miniaturas1->setChecked(on);
+    });
+    connect(ppViewer1, &reporting::PageViewer::zoomChanged, this, [this] { showZoom(); });
 
     // NumEdit1 is the first control that takes the focus.
     setTabOrder(NumEdit1, AdrockComboBox1);
@@ -251,6 +285,8 @@ void TF_Preview::FormShow()
 
 void TF_Preview::hideEvent(QHideEvent *e)
 {
+    // Closing the window ends the generation under way at once.
+    ppViewer1->cancelGeneration();
     ui::Form::hideEvent(e);
     if (!e->spontaneous()) ui::FocusManager::instance().forget(this);
 }
@@ -258,7 +294,7 @@ void TF_Preview::hideEvent(QHideEvent *e)
 void TF_Preview::NumEdit1Enter(QObject *)
 {
     if (!Executed) {
-        ppViewer1->generate();
+        ppViewer1->startGeneration();
         Executed = true;
     }
 }
@@ -351,6 +387,28 @@ void TF_Preview::AdrockComboBox1Change(QObject *)
     }
     NumEdit1->setFocus(Qt::OtherFocusReason);
 }
+
+// The selector shows the zoom the viewer has: the item chosen when it still
+// describes it, another that does, or none (a zoom of the wheel).
+void TF_Preview::showZoom()
+{
+    using Zoom = reporting::PageViewer::ZoomSetting;
+    auto describes = [this](int index) {
+        if (index < 0 || index >= int(std::size(kZooms))) return false;
+        const ZoomItem &z = kZooms[index];
+        if (z.percentage > 0)
+            return ppViewer1->zoomSetting() == Zoom::Percentage && ppViewer1->zoomPercentage() == z.percentage;
+        return ppViewer1->zoomSetting() == z.setting;
+    };
+    if (describes(AdrockComboBox1->currentIndex())) return;
+    int match = -1;
+    for (int i = 0; i < int(std::size(kZooms)) && match < 0; ++i)
+        if (describes(i)) match = i;
+    AdrockComboBox1->setCurrentIndex(match);
+}
+
+void TF_Preview::Miniaturas1Click(QObject *) { ppViewer1->setThumbnailsVisible(!ppViewer1->thumbnailsVisible()); }
+void TF_Preview::Localizar1Click(QObject *) { ppViewer1->showFindBar(); }
 
 void TF_Preview::B_ImprimeClick(QObject *) { ppViewer1->print(); }
 void TF_Preview::B_SairClick(QObject *) { close(); }

@@ -11,10 +11,12 @@
 namespace korva {
 
 // The preview window: the page viewer of a report with a tool bar for printing
-// and closing, paging with a page-number field, a zoom selector, a status
-// line, a popup menu with shortcuts and keyboard scrolling. The report is
-// generated when the page field first receives the focus after the window is
-// shown, which happens as the window opens.
+// and closing, paging with a page-number field, a zoom selector, page
+// thumbnails and find, a status line, a popup menu with shortcuts and keyboard
+// scrolling. The report starts generating when the page field first receives
+// the focus after the window is shown, which happens as the window opens: the
+// first page shows at once and the rest follows in the background; closing
+// the window stops it.
 class TF_Preview : public ui::Form {
     Q_OBJECT
 public:
@@ -39,6 +41,9 @@ public:
     QFrame *Panel3;
     QLabel *Label3;
     QComboBox *AdrockComboBox1;
+    QFrame *ToolButton8;
+    ui::SpeedButton *B_Miniaturas;   // thumbnails panel shown / hidden
+    ui::SpeedButton *B_Localizar;    // the find bar
     reporting::PageViewer *ppViewer1;
     QFrame *Panel1;
     QLabel *L_Status;
@@ -47,6 +52,11 @@ public:
     QAction *N1;
     ui::MenuItem *Irparapgina1;
     ui::MenuItem *Zoom1;
+    QAction *N2;
+    ui::MenuItem *Miniaturas1;
+    ui::MenuItem *Localizar1;
+    ui::MenuItem *LocalizarProximo1;
+    ui::MenuItem *LocalizarAnterior1;
     QAction *N3;
     ui::MenuItem *Sair1;
 
@@ -71,9 +81,12 @@ public:
     void Irparapgina1Click(QObject *Sender);
     void Zoom1Click(QObject *Sender);
     void Sair1Click(QObject *Sender);
+    void Miniaturas1Click(QObject *Sender);
+    void Localizar1Click(QObject *Sender);
 
 protected:
     void FormShow() override;
+    void showZoom();
     // A window shown again enters its page field afresh.
     void hideEvent(QHideEvent *e) override;
 };

@@ -9,6 +9,9 @@
 #include "ui/DialogService.h"
 #include "ui/LanguageDispatcher.h"
 #include <QApplication>
+#include <QCheckBox>
+#include <QListView>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -107,14 +110,18 @@ private:
     int generations = 0;
 
     // Shows the preview of the sample report modally and runs the script once
-    // the window is active; the window is closed afterwards if the script left
-    // it open. Returns false when the script failed.
-    void preview(TF_Preview &f, const std::function<void()> &script, ReportLayout *report = nullptr)
+    // the window is active and (unless asked not to wait) the generation in
+    // the background has ended; the window is closed afterwards if the script
+    // left it open.
+    void preview(TF_Preview &f, const std::function<void()> &script, ReportLayout *report = nullptr,
+                 bool waitForAllPages = true)
     {
         bool ran = false;
         QTimer::singleShot(0, &f, [&] {
-            if (QTest::qWaitForWindowActive(&f)) script();
-            else QTest::qFail("the preview window did not become active", __FILE__, __LINE__);
+            if (!QTest::qWaitForWindowActive(&f)) QTest::qFail("the preview window did not become active", __FILE__, __LINE__);
+            else if (waitForAllPages && !QTest::qWaitFor([&] { return !f.ppViewer1->isGenerating(); }))
+                QTest::qFail("the generation did not end", __FILE__, __LINE__);
+            else script();
             ran = true;
             if (f.isVisible()) f.close();
         });
@@ -134,6 +141,8 @@ private slots:
     void previewShortcuts();
     void previewGenerationFailureIsRetried();
     void previewGeneratesOncePerShowing();
+    void previewFirstPageBeforeTheLast();
+    void previewThumbnailsAndFind();
 
     void printFormDefinition();
     void printFormTranslations_data();
@@ -395,6 +404,7 @@ void TestPrint::previewGenerationFailureIsRetried()
         key(Qt::Key_G, Qt::ControlModifier);
         QCOMPARE(focused(), f.NumEdit1);
         QVERIFY(f.Executed);
+        QVERIFY(QTest::qWaitFor([&] { return !f.ppViewer1->isGenerating(); }));
         QCOMPARE(f.ppViewer1->pageCount(), 4);
         QCOMPARE(f.L_Status->text(), QStringLiteral("Página 1 de 4"));
     });
@@ -411,6 +421,154 @@ void TestPrint::previewGeneratesOncePerShowing()
         QCOMPARE(f.AdrockComboBox1->currentIndex(), 0);
     });
     QVERIFY(errors.isEmpty());
+}
+
+// A report of a few hundred pages (a tiny paper): page 1 is shown while the
+// generation is still under way; paging past the pages made waits for them;
+// Esc stops the generation and closes the window.
+void TestPrint::previewFirstPageBeforeTheLast()
+{
+    sample->layout.pageHeader().visible = false;
+    sample->layout.pageSetup.paperHeight = 26;
+    TF_Preview f;
+    int madeWhenShown = -1;
+    bool generatingWhenShown = false;
+    connect(f.ppViewer1, &PageViewer::pageChanged, &f, [&] {
+        if (madeWhenShown < 0 && f.ppViewer1->absolutePageNo() == 1) {
+            madeWhenShown = f.ppViewer1->pageCount();
+            generatingWhenShown = f.ppViewer1->isGenerating();
+        }
+    });
+    preview(f, [&] {
+        QCOMPARE(madeWhenShown, 1);
+        QVERIFY(generatingWhenShown);
+        QVERIFY(QTest::qWaitFor([&] { return !f.ppViewer1->isGenerating(); }));
+        const int total = f.ppViewer1->pageCount();
+        QVERIFY2(total > 150, qPrintable(QString::number(total)));
+        QCOMPARE(f.L_Status->text(), QStringLiteral("Página %1 de %2").arg(f.ppViewer1->absolutePageNo()).arg(total));
+        // Afresh: only page 1 is made; Ctrl+End waits for the last page.
+        f.ppViewer1->startGeneration();
+        QCOMPARE(f.ppViewer1->pageCount(), 1);
+        QCOMPARE(f.L_Status->text(), QStringLiteral("Página 1 de …"));
+        key(Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(f.ppViewer1->absolutePageNo(), 1);
+        QVERIFY2(f.L_Status->text().startsWith(QStringLiteral("Aguardando a última página")), qPrintable(f.L_Status->text()));
+        QVERIFY(QTest::qWaitFor([&] { return !f.ppViewer1->isGenerating(); }));
+        QCOMPARE(f.ppViewer1->absolutePageNo(), total);
+        QCOMPARE(f.NumEdit1->Value(), double(total));
+        // Esc during a generation stops it and closes the window.
+        f.ppViewer1->startGeneration();
+        key(Qt::Key_Escape);
+        QVERIFY(!f.isVisible());
+        QVERIFY(!f.ppViewer1->isGenerating());
+        const int made = f.ppViewer1->pageCount();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.ppViewer1->pageCount(), made);
+        QVERIFY(made < total);
+    }, nullptr, false);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+}
+
+void TestPrint::previewThumbnailsAndFind()
+{
+    TF_Preview f;
+    preview(f, [&] {
+        PageViewer *v = f.ppViewer1;
+        // Thumbnails: from the tool bar, then the context menu; a click goes to the page.
+        QListView *thumbs = v->findChild<QListView *>(QStringLiteral("thumbnails"));
+        QVERIFY(thumbs && !thumbs->isVisible());
+        QTest::mouseClick(f.B_Miniaturas, Qt::LeftButton);
+        QVERIFY(thumbs->isVisible());
+        QVERIFY(f.B_Miniaturas->isChecked());
+        QCOMPARE(thumbs->model()->rowCount(), 4);
+        const QRect third = thumbs->visualRect(thumbs->model()->index(2, 0));
+        QTest::mouseClick(thumbs->viewport(), Qt::LeftButton, {}, third.center());
+        QCOMPARE(v->absolutePageNo(), 3);
+        QCOMPARE(f.NumEdit1->Value(), 3.0);
+        f.Miniaturas1->trigger();
+        QVERIFY(!thumbs->isVisible());
+        QVERIFY(!f.B_Miniaturas->isChecked());
+        f.Miniaturas1->trigger();
+        QVERIFY(thumbs->isVisible());
+
+        // Find: Ctrl+F opens the bar with the cursor in it; hits are taken
+        // from the page shown on, here the first.
+        v->firstPage();
+        f.NumEdit1->setFocus();
+        key(Qt::Key_F, Qt::ControlModifier);
+        auto *text = v->findChild<QLineEdit *>(QStringLiteral("findText"));
+        QVERIFY(v->findBarVisible());
+        QCOMPARE(focused(), text);
+        // Expected hits: every text holding the word, any case.
+        int expected = 0;
+        QList<int> pages;
+        for (const Page &p : v->document().pages)
+            for (const QString &t : p.texts())
+                if (t.contains(QStringLiteral("fígado"), Qt::CaseInsensitive)) {
+                    ++expected;
+                    if (!pages.contains(p.number)) pages << p.number;
+                }
+        QVERIFY(expected > 1 && pages.size() > 1);
+        QTest::keyClicks(text, QStringLiteral("FÍGADO"));
+        QCOMPARE(int(v->hits().size()), expected);
+        QVERIFY2(f.L_Status->text().endsWith(QStringLiteral("%1 ocorrências").arg(expected)), qPrintable(f.L_Status->text()));
+        QCOMPARE(v->currentHit(), 0);
+        QCOMPARE(v->absolutePageNo(), pages.first());
+        // The hit is highlighted on the page.
+        const QRectF mm = v->hitRect(v->hits()[0]);
+        const QPoint at = (QPointF(v->deadSpace(), v->deadSpace()) + QPointF(mm.left() + 0.3, mm.center().y()) * v->dotsPerMm()).toPoint();
+        const QImage shot = v->canvas()->grab().toImage();
+        int marked = 0;
+        for (int dx = 0; dx < int(mm.width() * v->dotsPerMm()) - 1; ++dx) {
+            const QColor c = shot.pixelColor(at.x() + dx, at.y());
+            marked += c.red() > 200 && c.green() > 100 && c.blue() < 150;
+        }
+        QVERIFY2(marked > 3, qPrintable(QString::number(marked)));
+        // The window with thumbnails and the hit, beside the test program, for a person to look at.
+        f.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/preview_find.png"));
+        // F3 runs through the hits to another page; Shift+F3 comes back.
+        for (int i = 1; i < expected && v->absolutePageNo() == pages.first(); ++i) key(Qt::Key_F3);
+        QCOMPARE(v->absolutePageNo(), pages[1]);
+        key(Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(v->absolutePageNo(), pages.first());
+        // Without accents it finds nothing, unless accents are ignored.
+        text->clear();
+        QTest::keyClicks(text, QStringLiteral("figado"));
+        QVERIFY(v->hits().empty());
+        QVERIFY(f.L_Status->text().endsWith(QStringLiteral("Nenhuma ocorrência")));
+        v->findChild<QCheckBox *>(QStringLiteral("findIgnoreAccents"))->setChecked(true);
+        QCOMPARE(int(v->hits().size()), expected);
+        // Esc closes the bar, not the window; the focus goes back to the page field.
+        key(Qt::Key_Escape);
+        QVERIFY(f.isVisible());
+        QVERIFY(!v->findBarVisible());
+        QCOMPARE(focused(), f.NumEdit1);
+        QVERIFY(v->hits().empty());
+
+        // Ctrl+wheel zooms; the wheel pages at the page's end.
+        auto wheel = [&](int delta, Qt::KeyboardModifiers mods) {
+            QWidget *vp = v->scrollBox()->viewport();
+            QWheelEvent e(QPointF(50, 50), vp->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          mods, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(vp, &e);
+        };
+        const double before = v->dotsPerMm();
+        wheel(120, Qt::ControlModifier);
+        QCOMPARE(v->zoomSetting(), PageViewer::ZoomSetting::Percentage);
+        QVERIFY(v->dotsPerMm() > before);
+        f.AdrockComboBox1->setCurrentIndex(0);
+        f.AdrockComboBox1Change(f.AdrockComboBox1);
+        v->gotoPage(2);
+        QScrollBar *bar = v->scrollBox()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        wheel(-120, Qt::NoModifier);
+        QCOMPARE(v->absolutePageNo(), 3);
+        QCOMPARE(bar->value(), 0);
+        wheel(120, Qt::NoModifier);
+        QCOMPARE(v->absolutePageNo(), 2);
+        QCOMPARE(bar->value(), bar->maximum());
+    });
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
 }
 
 // ---------------------------------------------------------------- TF_Print_Form5

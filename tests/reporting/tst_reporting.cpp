@@ -163,6 +163,7 @@ private slots:
     void interleavedGenerationsOfOneLayout();
     void pdfTextAndFonts();
     void pdfDeviceRefusesUnwritableFile();
+    void pdfFileCompleteOrAbsent();
     void printerDeviceCancelled();
     void printerDevicePrintsChosenPages();
     void reportPrintFollowsDeviceType();
@@ -851,6 +852,46 @@ void TestReporting::pdfDeviceRefusesUnwritableFile()
     QVERIFY_THROWS_EXCEPTION(Exception, ReportEngine(*layout).generate(device));
     PdfDevice unnamed{QString()};
     QVERIFY_THROWS_EXCEPTION(Exception, ReportEngine(*layout).generate(unnamed));
+}
+
+// The file appears only whole: a generation that fails on a later page leaves
+// no file and no temporary file, and an older file of that name untouched.
+void TestReporting::pdfFileCompleteOrAbsent()
+{
+    smallPage();
+    nameDetail(5);
+    std::vector<Row> rows;
+    for (int i = 1; i <= 40; ++i) rows.push_back({"A", 0, QStringLiteral("linha %1").arg(i), 0});
+    load(rows);
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath(QStringLiteral("relatorio.pdf"));
+    layout->detail().beforePrint = [&](Band &) {
+        if (query->recNo() == 30) throw EDatabaseError(QStringLiteral("ORA-01722: invalid number"), 1722);
+    };
+    PdfDevice failing(pdf);
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, ReportEngine(*layout).generate(failing));
+    QCOMPARE(failing.pagesWritten(), 3);   // pages were on their way
+    QVERIFY(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    QFile old(pdf);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("older file");
+    old.close();
+    {
+        PdfDevice again(pdf);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, ReportEngine(*layout).generate(again));
+    }
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("relatorio.pdf")});
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("older file"));
+    old.close();
+
+    layout->detail().beforePrint = nullptr;
+    PdfDevice device(pdf);
+    ReportEngine(*layout).generate(device);
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("relatorio.pdf")});
+    QVERIFY(run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+5"))));
+    QVERIFY(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("linha 40")));
 }
 
 void TestReporting::printerDeviceCancelled()

@@ -1,12 +1,12 @@
 #include "reporting/Devices.h"
 #include "core/Exceptions.h"
 #include "reporting/PagePainter.h"
+#include "reporting/PdfWriter.h"
 #include "reporting/ReportEngine.h"
 #include "ui/DialogService.h"
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 
 namespace korva::reporting {
@@ -42,52 +42,37 @@ void ScreenDevice::addPage(Page &&page)
 
 PdfDevice::PdfDevice(QString fileName) : m_fileName(std::move(fileName)) {}
 
-PdfDevice::~PdfDevice()
-{
-    if (m_painter && m_painter->isActive()) m_painter->end();
-}
-
-void PdfDevice::open(const QString &title, double width, double height)
-{
-    if (m_fileName.isEmpty()) throw Exception(QStringLiteral("Nenhum arquivo de saída foi informado."));
-    m_writer = std::make_unique<QPdfWriter>(m_fileName);
-    m_writer->setResolution(1200);
-    m_writer->setTitle(title);
-    m_writer->setCreator(QStringLiteral("KORVA"));
-    m_writer->setPageLayout(QPageLayout(pageSizeOf(width, height), orientationOf(width, height), QMarginsF(0, 0, 0, 0)));
-    m_painter = std::make_unique<QPainter>();
-    if (!m_painter->begin(m_writer.get()))
-        throw Exception(QStringLiteral("Não foi possível criar o arquivo \"%1\".").arg(m_fileName));
-    m_pages = 0;
-}
+PdfDevice::~PdfDevice() = default;
 
 void PdfDevice::beginDocument(const ReportLayout &report)
 {
-    open(report.pageSetup.documentName, report.pageSetup.pageWidth(), report.pageSetup.pageHeight());
+    m_writer = std::make_unique<PdfWriter>(m_fileName, report.pageSetup.documentName);
+    m_pages = 0;
 }
 
 void PdfDevice::addPage(Page &&page)
 {
-    if (m_pages > 0) m_writer->newPage();
-    paintPage(*m_painter, page, m_writer->resolution() / 25.4, QPointF(), &m_fonts);
+    m_writer->addPage(page);
     ++m_pages;
 }
 
 void PdfDevice::endDocument()
 {
-    if (m_painter && m_painter->isActive()) m_painter->end();
+    if (!m_writer) return;
+    m_writer->finish();
+    m_writer.reset();
+}
+
+void PdfDevice::abortDocument()
+{
+    m_writer.reset();
 }
 
 void PdfDevice::write(const ReportDocument &document, const QString &fileName)
 {
-    PdfDevice dev(fileName);
-    dev.open(document.documentName, document.pageWidth, document.pageHeight);
-    for (const Page &p : document.pages) {
-        if (dev.m_pages > 0) dev.m_writer->newPage();
-        paintPage(*dev.m_painter, p, dev.m_writer->resolution() / 25.4, QPointF(), &dev.m_fonts);
-        ++dev.m_pages;
-    }
-    dev.endDocument();
+    PdfWriter writer(fileName, document.documentName);
+    for (const Page &p : document.pages) writer.addPage(p);
+    writer.finish();
 }
 
 // ---------------------------------------------------------------- Printer

@@ -7,11 +7,12 @@
 #include <memory>
 
 class QPainter;
-class QPdfWriter;
 class QPrinter;
 class QWidget;
 
 namespace korva::reporting {
+
+class PdfWriter;
 
 // Keeps the pages for the page viewer, telling it about each one as it comes.
 class ScreenDevice : public PageSink {
@@ -23,8 +24,10 @@ public:
     void addPage(Page &&page) override;
 };
 
-// Writes the pages into a PDF file as they come: texts stay text, the faces
-// are embedded. Raises korva::Exception when the file cannot be written.
+// Writes the pages into a PDF file as they come (PdfWriter): texts stay
+// text, the faces are embedded. The file appears, whole, when the document
+// ends; a generation that fails leaves none. Raises korva::Exception when the
+// file cannot be written.
 class PdfDevice : public PageSink {
 public:
     explicit PdfDevice(QString fileName);
@@ -33,17 +36,15 @@ public:
     void beginDocument(const ReportLayout &report) override;
     void addPage(Page &&page) override;
     void endDocument() override;
+    void abortDocument() override;   // discards the file being written
 
     int pagesWritten() const { return m_pages; }
     // Writes a document already generated.
     static void write(const ReportDocument &document, const QString &fileName);
 
 private:
-    void open(const QString &title, double width, double height);
     QString m_fileName;
-    std::unique_ptr<QPdfWriter> m_writer;
-    std::unique_ptr<QPainter> m_painter;
-    FontCache m_fonts;
+    std::unique_ptr<PdfWriter> m_writer;
     int m_pages = 0;
 };
 

@@ -1,16 +1,41 @@
 #include "reporting/PageViewer.h"
 #include "reporting/PagePainter.h"
 #include "reporting/ReportEngine.h"
+#include "ui/Application.h"
+#include "ui/PopupMenu.h"
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QCache>
+#include <QCheckBox>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <cmath>
 
 namespace korva::reporting {
 
-// Draws the current page, framed by the dead space.
+namespace {
+// A slice of background generation: long enough to make pages quickly, short
+// enough that keys and paints are never kept waiting.
+constexpr int kSliceMs = 25;
+constexpr int kThumbnailWidth = 110;
+const QColor kHitColor(255, 230, 0, 110);
+const QColor kCurrentHitColor(255, 140, 0, 150);
+const QString kUnknownCount = QStringLiteral("…");
+} // namespace
+
+// Draws the current page, framed by the dead space, with the find hits.
 class PageCanvas : public QWidget {
 public:
     explicit PageCanvas(PageViewer *viewer) : QWidget(nullptr), m_viewer(viewer)
@@ -34,6 +59,14 @@ protected:
         painter.fillRect(paper.translated(3, 3), palette().color(QPalette::Shadow));
         painter.fillRect(paper, palette().color(QPalette::Base));
         painter.setClipRect(paper);
+        // Hits under the text, as a marker pen would.
+        const auto &hits = m_viewer->hits();
+        for (std::size_t i = 0; i < hits.size(); ++i) {
+            if (hits[i].page != n) continue;
+            const QRectF mm = m_viewer->hitRect(hits[i]);
+            painter.fillRect(QRectF(paper.topLeft() + mm.topLeft() * s, mm.size() * s),
+                             int(i) == m_viewer->currentHit() ? kCurrentHitColor : kHitColor);
+        }
         paintPage(painter, page, s, paper.topLeft(), &m_fonts);
     }
 
@@ -42,11 +75,166 @@ private:
     FontCache m_fonts;
 };
 
+// The generated pages as a list for the thumbnails panel.
+class ThumbnailModel : public QAbstractListModel {
+public:
+    explicit ThumbnailModel(QObject *parent) : QAbstractListModel(parent) {}
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole) return QString::number(index.row() + 1);
+        return {};
+    }
+    void setRows(int rows)
+    {
+        if (rows == m_rows) return;
+        if (rows < m_rows) {
+            beginResetModel();
+            m_rows = rows;
+            endResetModel();
+            return;
+        }
+        beginInsertRows({}, m_rows, rows - 1);
+        m_rows = rows;
+        endInsertRows();
+    }
+
+private:
+    int m_rows = 0;
+};
+
+// Paints a page in small, made when its row is first painted and kept while
+// it is among the recent ones.
+class ThumbnailDelegate : public QStyledItemDelegate {
+public:
+    ThumbnailDelegate(PageViewer *viewer, QObject *parent) : QStyledItemDelegate(parent), m_viewer(viewer) {}
+
+    int rendered = 0;   // thumbnails drawn so far (lazily)
+
+    void clear() { m_cache.clear(); }
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        const ReportDocument &doc = m_viewer->document();
+        const double ratio = doc.pageWidth > 0 ? doc.pageHeight / doc.pageWidth : 297.0 / 210.0;
+        return QSize(kThumbnailWidth + 16, int(kThumbnailWidth * ratio) + 26);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int pageNo = index.row() + 1;
+        const QRect cell = option.rect.adjusted(4, 4, -4, -4);
+        if (option.state & QStyle::State_Selected) painter->fillRect(option.rect, option.palette.highlight());
+        const QImage &image = thumbnail(pageNo);
+        const QRect frame(cell.left() + (cell.width() - image.width()) / 2, cell.top(), image.width(), image.height());
+        painter->fillRect(frame.translated(2, 2), option.palette.color(QPalette::Shadow));
+        painter->drawImage(frame.topLeft(), image);
+        painter->setPen(option.state & QStyle::State_Selected ? option.palette.color(QPalette::HighlightedText)
+                                                               : option.palette.color(QPalette::WindowText));
+        painter->drawText(QRect(cell.left(), frame.bottom() + 2, cell.width(), 16), Qt::AlignCenter,
+                          QString::number(pageNo));
+    }
+
+private:
+    const QImage &thumbnail(int pageNo) const
+    {
+        if (QImage *cached = m_cache.object(pageNo)) return *cached;
+        const Page &page = m_viewer->document().pages[static_cast<std::size_t>(pageNo - 1)];
+        const double s = kThumbnailWidth / page.width;
+        auto *image = new QImage(kThumbnailWidth, int(page.height * s), QImage::Format_RGB32);
+        image->fill(Qt::white);
+        QPainter p(image);
+        paintPage(p, page, s, QPointF(), &m_fonts);
+        p.end();
+        ++const_cast<ThumbnailDelegate *>(this)->rendered;
+        m_cache.insert(pageNo, image);
+        return *image;
+    }
+
+    PageViewer *m_viewer;
+    mutable QCache<int, QImage> m_cache{120};
+    mutable FontCache m_fonts;
+};
+
 PageViewer::PageViewer(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // Find bar.
+    m_findBar = new QFrame(this);
+    m_findBar->setObjectName(QStringLiteral("findBar"));
+    auto *fb = new QHBoxLayout(m_findBar);
+    fb->setContentsMargins(4, 2, 4, 2);
+    fb->addWidget(new QLabel(QStringLiteral("Localizar:"), m_findBar));
+    m_findText = new QLineEdit(m_findBar);
+    m_findText->setObjectName(QStringLiteral("findText"));
+    m_findText->setMinimumWidth(200);
+    fb->addWidget(m_findText);
+    auto button = [&](const QString &name, const QString &caption, const QString &hint) {
+        auto *b = new QToolButton(m_findBar);
+        b->setObjectName(name);
+        b->setText(caption);
+        b->setToolTip(hint);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRaise(true);
+        fb->addWidget(b);
+        return b;
+    };
+    QToolButton *next = button(QStringLiteral("findNext"), QStringLiteral("Próximo"), QStringLiteral("Próxima ocorrência (F3)"));
+    QToolButton *prior = button(QStringLiteral("findPrevious"), QStringLiteral("Anterior"),
+                                QStringLiteral("Ocorrência anterior (Shift+F3)"));
+    m_findAccents = new QCheckBox(QStringLiteral("Ignorar acentos"), m_findBar);
+    m_findAccents->setObjectName(QStringLiteral("findIgnoreAccents"));
+    m_findAccents->setFocusPolicy(Qt::NoFocus);
+    fb->addWidget(m_findAccents);
+    m_findCount = new QLabel(m_findBar);
+    m_findCount->setObjectName(QStringLiteral("findCount"));
+    fb->addWidget(m_findCount);
+    fb->addStretch();
+    QToolButton *close = button(QStringLiteral("findClose"), QStringLiteral("✕"), QStringLiteral("Fechar a busca (Esc)"));
+    m_findBar->hide();
+    outer->addWidget(m_findBar);
+    connect(next, &QToolButton::clicked, this, [this] { ui::guarded([this] { findNext(); }); });
+    connect(prior, &QToolButton::clicked, this, [this] { ui::guarded([this] { findPrevious(); }); });
+    connect(close, &QToolButton::clicked, this, [this] { ui::guarded([this] { hideFindBar(); }); });
+    connect(m_findText, &QLineEdit::textChanged, this, [this] { ui::guarded([this] { runFind(); }); });
+    connect(m_findAccents, &QCheckBox::toggled, this, [this] { ui::guarded([this] { runFind(); }); });
+    // The field's own keys win over the window's: Enter and F3 go on, Shift+F3 back, Esc closes.
+    auto *findKeys = new ui::PopupMenu(QStringLiteral("findMenu"), m_findText);
+    findKeys->addItem(QStringLiteral("findNextEnter"), QStringLiteral("Próximo"), QKeySequence(Qt::Key_Return),
+                      [this](QObject *) { findNext(); });
+    findKeys->addItem(QStringLiteral("findNextF3"), QStringLiteral("Próximo"), QKeySequence(Qt::Key_F3),
+                      [this](QObject *) { findNext(); });
+    findKeys->addItem(QStringLiteral("findPreviousF3"), QStringLiteral("Anterior"), QKeySequence(Qt::SHIFT | Qt::Key_F3),
+                      [this](QObject *) { findPrevious(); });
+    findKeys->addItem(QStringLiteral("findCloseEsc"), QStringLiteral("Fechar"), QKeySequence(Qt::Key_Escape),
+                      [this](QObject *) { hideFindBar(); });
+    ui::setPopupMenu(m_findText, findKeys);
+
+    auto *body = new QHBoxLayout();
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    outer->addLayout(body, 1);
+
+    // Thumbnails.
+    m_thumbnails = new QListView(this);
+    m_thumbnails->setObjectName(QStringLiteral("thumbnails"));
+    m_thumbnails->setFocusPolicy(Qt::NoFocus);   // the keys stay with the window's controls
+    m_thumbnails->setUniformItemSizes(true);     // only the rows in view are drawn
+    m_thumbnails->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_thumbnails->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_thumbnails->setFixedWidth(kThumbnailWidth + 40);
+    m_thumbnailModel = new ThumbnailModel(this);
+    m_thumbnails->setModel(m_thumbnailModel);
+    m_thumbnails->setItemDelegate(new ThumbnailDelegate(this, m_thumbnails));
+    m_thumbnails->hide();
+    body->addWidget(m_thumbnails);
+    connect(m_thumbnails, &QListView::clicked, this,
+            [this](const QModelIndex &index) { ui::guarded([&] { gotoPage(index.row() + 1); }); });
+
     m_scrollBox = new QScrollArea(this);
     m_scrollBox->setObjectName(QStringLiteral("scrollBox"));
     m_scrollBox->setFocusPolicy(Qt::NoFocus);
@@ -55,14 +243,18 @@ PageViewer::PageViewer(QWidget *parent) : QWidget(parent)
     m_scrollBox->setBackgroundRole(QPalette::Dark);
     m_scrollBox->viewport()->setBackgroundRole(QPalette::Dark);
     m_scrollBox->viewport()->setAutoFillBackground(true);
+    m_scrollBox->viewport()->installEventFilter(this);
     m_canvas = new PageCanvas(this);
     m_canvas->setObjectName(QStringLiteral("pageCanvas"));
     m_scrollBox->setWidget(m_canvas);
     m_scrollBox->setWidgetResizable(false);
-    layout->addWidget(m_scrollBox);
-    m_screen.onPage = [this](const Page &page) {
-        setStatus(QStringLiteral("Gerando página %1...").arg(page.number));
-    };
+    body->addWidget(m_scrollBox, 1);
+
+    m_slice = new QTimer(this);
+    m_slice->setSingleShot(true);
+    m_slice->setInterval(0);
+    connect(m_slice, &QTimer::timeout, this, [this] { runSlice(); });
+    m_screen.onPage = [this](const Page &page) { pageArrived(page); };
     updateLayout();
 }
 
@@ -73,10 +265,26 @@ QWidget *PageViewer::canvas() const
     return m_canvas;
 }
 
+bool PageViewer::isGenerating() const
+{
+    return m_generation && !m_generation->finished();
+}
+
+void PageViewer::clearPages()
+{
+    cancelGeneration();
+    m_screen.document.clear();
+    m_search.reset();
+    m_currentHit = -1;
+    m_awaited = 0;
+    m_thumbnailModel->setRows(0);
+    static_cast<ThumbnailDelegate *>(m_thumbnails->itemDelegate())->clear();
+}
+
 void PageViewer::setReport(ReportLayout *report)
 {
+    clearPages();
     m_report = report;
-    m_screen.document.clear();
     if (m_page != 0) {
         m_page = 0;
         emit pageChanged();
@@ -87,52 +295,179 @@ void PageViewer::setReport(ReportLayout *report)
 
 void PageViewer::generate()
 {
-    m_screen.document.clear();
+    startGeneration();
+    finishGeneration();
+}
+
+void PageViewer::startGeneration()
+{
+    clearPages();
     m_page = 0;
     updateLayout();
     if (!m_report) return;
     try {
-        ReportEngine(*m_report).generate(m_screen);
+        m_generation = ReportEngine(*m_report).start(m_screen);
+        if (m_generation->nextPage()) m_slice->start();
+        else generationEnded();
     } catch (...) {
-        m_screen.document.clear();
-        setStatus(QString());
-        m_canvas->update();
+        dropPages();
         throw;
     }
-    m_page = m_screen.document.pageCount() > 0 ? 1 : 0;
-    updateLayout();
-    m_scrollBox->verticalScrollBar()->setValue(0);
-    m_scrollBox->horizontalScrollBar()->setValue(0);
-    emit pageChanged();
+    if (m_page == 0) {   // a report without pages
+        updateLayout();
+        emit pageChanged();
+    }
     showPageStatus();
+}
+
+void PageViewer::cancelGeneration()
+{
+    m_slice->stop();
+    if (!m_generation) return;
+    const bool wasGenerating = !m_generation->finished();
+    m_generation.reset();
+    m_awaited = 0;
+    if (wasGenerating) showPageStatus();
+}
+
+void PageViewer::finishGeneration()
+{
+    if (!isGenerating()) return;
+    m_slice->stop();
+    try {
+        m_generation->runToEnd();
+    } catch (...) {
+        dropPages();
+        throw;
+    }
+    generationEnded();
+}
+
+// A failed generation leaves nothing half made on screen.
+void PageViewer::dropPages()
+{
+    m_generation.reset();
+    m_slice->stop();
+    m_screen.document.clear();
+    m_search.reset();
+    m_thumbnailModel->setRows(0);
+    m_awaited = 0;
+    m_currentHit = -1;
+    const bool hadPage = m_page != 0;
+    m_page = 0;
+    setStatus(QString());
+    updateLayout();
+    if (hadPage) emit pageChanged();
+}
+
+void PageViewer::runSlice()
+{
+    if (!isGenerating()) return;
+    QElapsedTimer clock;
+    clock.start();
+    bool more = true;
+    const bool ok = ui::guarded([&] {
+        try {
+            do {
+                more = m_generation->nextPage();
+            } while (more && clock.elapsed() < kSliceMs);
+        } catch (...) {
+            dropPages();
+            throw;
+        }
+    });
+    if (!ok) {
+        emit generationFailed();
+        return;
+    }
+    if (more) m_slice->start();
+    else generationEnded();
+}
+
+void PageViewer::generationEnded()
+{
+    m_slice->stop();
+    if (m_awaited == -1) m_awaited = pageCount();
+    if (m_awaited > pageCount()) m_awaited = 0;   // beyond the report: stay
+    if (m_awaited > 0) showPage(m_awaited);
+    m_awaited = 0;
+    showPageStatus();
+    emit generationFinished();
+}
+
+void PageViewer::pageArrived(const Page &page)
+{
+    m_thumbnailModel->setRows(pageCount());
+    if (m_search.isActive()) {
+        const std::size_t before = m_search.hits().size();
+        m_search.scan(m_screen.document);
+        if (m_currentHit < 0 && m_search.hits().size() > before) goToHit(int(before));
+    }
+    if (m_page == 0) {
+        m_page = 1;
+        updateLayout();
+        m_scrollBox->verticalScrollBar()->setValue(0);
+        m_scrollBox->horizontalScrollBar()->setValue(0);
+        m_thumbnails->setCurrentIndex(m_thumbnailModel->index(0));
+        emit pageChanged();
+    } else if (m_awaited == page.number) {
+        m_awaited = 0;
+        showPage(page.number);
+    }
+    showPageStatus();
+}
+
+void PageViewer::showPage(int pageNo)
+{
+    if (pageNo == m_page) return;
+    m_page = pageNo;
+    m_scrollBox->verticalScrollBar()->setValue(0);
+    m_thumbnails->setCurrentIndex(m_thumbnailModel->index(pageNo - 1));
+    m_canvas->update();
+    emit pageChanged();
 }
 
 void PageViewer::gotoPage(int pageNo)
 {
-    if (pageNo < 1 || pageNo > pageCount() || pageNo == m_page) return;
-    m_page = pageNo;
-    m_scrollBox->verticalScrollBar()->setValue(0);
-    m_canvas->update();
-    emit pageChanged();
+    if (pageNo < 1) return;
+    if (pageNo > pageCount()) {
+        if (!isGenerating()) return;
+        m_awaited = pageNo;   // shown when it arrives
+        showPageStatus();
+        return;
+    }
+    m_awaited = 0;
+    showPage(pageNo);
     showPageStatus();
 }
 
 void PageViewer::firstPage() { gotoPage(1); }
 void PageViewer::priorPage() { gotoPage(m_page - 1); }
 void PageViewer::nextPage() { gotoPage(m_page + 1); }
-void PageViewer::lastPage() { gotoPage(pageCount()); }
+
+void PageViewer::lastPage()
+{
+    if (isGenerating()) {
+        m_awaited = -1;
+        showPageStatus();
+        return;
+    }
+    gotoPage(pageCount());
+}
 
 void PageViewer::setZoomSetting(ZoomSetting setting)
 {
     m_zoomSetting = setting;
     updateLayout();
+    emit zoomChanged();
 }
 
 void PageViewer::setZoomPercentage(int percentage)
 {
-    m_zoomPercentage = std::max(1, percentage);
+    m_zoomPercentage = std::clamp(percentage, 1, 1000);
     m_zoomSetting = ZoomSetting::Percentage;
     updateLayout();
+    emit zoomChanged();
 }
 
 void PageViewer::setStatus(const QString &text)
@@ -144,8 +479,25 @@ void PageViewer::setStatus(const QString &text)
 
 void PageViewer::showPageStatus()
 {
-    if (pageCount() == 0) setStatus(QString());
-    else setStatus(QStringLiteral("Página %1 de %2").arg(m_page).arg(pageCount()));
+    const QString total = isGenerating() ? kUnknownCount : QString::number(pageCount());
+    QString text;
+    if (m_awaited != 0)
+        text = QStringLiteral("Aguardando %1… (%2 páginas geradas)")
+                   .arg(m_awaited < 0 ? QStringLiteral("a última página") : QStringLiteral("a página %1").arg(m_awaited))
+                   .arg(pageCount());
+    else if (pageCount() > 0)
+        text = QStringLiteral("Página %1 de %2").arg(m_page).arg(total);
+    if (m_search.isActive() && findBarVisible()) {
+        const std::size_t n = m_search.hits().size();
+        const QString count = n == 0 ? QStringLiteral("Nenhuma ocorrência")
+                              : n == 1 ? QStringLiteral("1 ocorrência")
+                                       : QStringLiteral("%1 ocorrências").arg(n);
+        m_findCount->setText(m_currentHit >= 0 ? QStringLiteral("%1 de %2").arg(m_currentHit + 1).arg(n) : QString());
+        text = text.isEmpty() ? count : text + QStringLiteral(" - ") + count;
+    } else {
+        m_findCount->clear();
+    }
+    setStatus(text);
 }
 
 void PageViewer::updateLayout()
@@ -190,9 +542,172 @@ void PageViewer::showEvent(QShowEvent *event)
     updateLayout();
 }
 
+// ---------------------------------------------------------------- thumbnails
+
+bool PageViewer::thumbnailsVisible() const
+{
+    return !m_thumbnails->isHidden();
+}
+
+void PageViewer::setThumbnailsVisible(bool on)
+{
+    if (on == thumbnailsVisible()) return;
+    m_thumbnails->setVisible(on);
+    if (on && m_page > 0) m_thumbnails->scrollTo(m_thumbnailModel->index(m_page - 1));
+    updateLayout();
+    emit thumbnailsVisibleChanged(on);
+}
+
+// ---------------------------------------------------------------- find
+
+bool PageViewer::findBarVisible() const
+{
+    return !m_findBar->isHidden();
+}
+
+void PageViewer::showFindBar()
+{
+    if (!m_findBar->isAncestorOf(QApplication::focusWidget())) m_focusBeforeFind = QApplication::focusWidget();
+    m_findBar->show();
+    m_findText->setFocus(Qt::ShortcutFocusReason);
+    m_findText->selectAll();
+    showPageStatus();
+}
+
+void PageViewer::hideFindBar()
+{
+    const bool hadFocus = m_findBar->isAncestorOf(QApplication::focusWidget());
+    m_findBar->hide();
+    m_search.setText(QString(), false);
+    m_currentHit = -1;
+    m_canvas->update();
+    showPageStatus();
+    // The focus goes back to where it was before the bar took it.
+    if (hadFocus && m_focusBeforeFind) m_focusBeforeFind->setFocus(Qt::OtherFocusReason);
+}
+
+void PageViewer::runFind()
+{
+    find(m_findText->text(), m_findAccents->isChecked());
+}
+
+void PageViewer::find(const QString &text, bool ignoreAccents)
+{
+    if (m_findText->text() != text) {
+        const QSignalBlocker quiet(m_findText);
+        m_findText->setText(text);
+    }
+    if (m_findAccents->isChecked() != ignoreAccents) {
+        const QSignalBlocker quiet(m_findAccents);
+        m_findAccents->setChecked(ignoreAccents);
+    }
+    m_search.setText(text, ignoreAccents);
+    m_search.scan(m_screen.document);
+    m_currentHit = -1;
+    // The first hit from the page shown on.
+    const auto &hits = m_search.hits();
+    int first = -1;
+    for (std::size_t i = 0; i < hits.size() && first < 0; ++i)
+        if (hits[i].page >= m_page) first = int(i);
+    if (first < 0 && !hits.empty()) first = 0;
+    if (first >= 0) goToHit(first);
+    m_canvas->update();
+    showPageStatus();
+}
+
+void PageViewer::findNext()
+{
+    if (!m_search.isActive()) {
+        if (!findBarVisible()) showFindBar();
+        return;
+    }
+    const int n = int(m_search.hits().size());
+    if (n > 0) goToHit((m_currentHit + 1) % n);
+}
+
+void PageViewer::findPrevious()
+{
+    if (!m_search.isActive()) {
+        if (!findBarVisible()) showFindBar();
+        return;
+    }
+    const int n = int(m_search.hits().size());
+    if (n > 0) goToHit(m_currentHit <= 0 ? n - 1 : m_currentHit - 1);
+}
+
+QRectF PageViewer::hitRect(const SearchHit &hit)
+{
+    const Page &page = m_screen.document.pages[static_cast<std::size_t>(hit.page - 1)];
+    const auto &t = std::get<TextItem>(page.items[static_cast<std::size_t>(hit.item)]);
+    const double whole = m_metrics.width(t.font, t.text);
+    double x = t.box.left();
+    if (t.alignment == Alignment::Right) x = t.box.right() - whole;
+    else if (t.alignment == Alignment::Center) x = t.box.left() + (t.box.width() - whole) / 2;
+    x += m_metrics.width(t.font, t.text.left(hit.from));
+    const double w = m_metrics.width(t.font, t.text.mid(hit.from, hit.length));
+    return QRectF(x, t.box.top(), w, m_metrics.lineHeight(t.font));
+}
+
+void PageViewer::goToHit(int index)
+{
+    const auto &hits = m_search.hits();
+    if (index < 0 || index >= int(hits.size())) return;
+    m_currentHit = index;
+    const SearchHit hit = hits[static_cast<std::size_t>(index)];
+    showPage(hit.page);
+    // Scrolled so that the hit stands in view, with a margin.
+    const QRectF mm = hitRect(hit);
+    const QPointF centre = (QPointF(deadSpace(), deadSpace()) + mm.center() * m_dotsPerMm);
+    m_scrollBox->ensureVisible(int(centre.x()), int(centre.y()), int(mm.width() * m_dotsPerMm / 2) + 40,
+                               int(mm.height() * m_dotsPerMm / 2) + 60);
+    m_canvas->update();
+    showPageStatus();
+}
+
+// ---------------------------------------------------------------- wheel
+
+bool PageViewer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scrollBox->viewport() && event->type() == QEvent::Wheel) {
+        bool handled = false;
+        ui::guarded([&] { handled = wheel(static_cast<QWheelEvent *>(event)); });
+        return handled;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Ctrl+wheel zooms; the wheel pages once the page's end is reached.
+bool PageViewer::wheel(QWheelEvent *event)
+{
+    const int delta = event->angleDelta().y();
+    if (delta == 0) return false;
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int current = int(std::lround(m_dotsPerMm * 25.4 / logicalDpiX() * 100.0));
+        const int step = current >= 100 ? 25 : 10;
+        setZoomPercentage(delta > 0 ? current + step : std::max(10, current - step));
+        return true;
+    }
+    QScrollBar *v = m_scrollBox->verticalScrollBar();
+    if (delta < 0 && v->value() >= v->maximum() && (m_page < pageCount() || isGenerating())) {
+        nextPage();
+        v->setValue(0);
+        return true;
+    }
+    if (delta > 0 && v->value() <= v->minimum() && m_page > 1) {
+        priorPage();
+        v->setValue(v->maximum());
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- printing
+
 bool PageViewer::print()
 {
     if (!m_report || pageCount() == 0) return false;
+    finishGeneration();
+    if (pageCount() == 0) return false;
     PrinterDevice device(*m_report, window());
     device.onPrintPage = [this](int n) { setStatus(QStringLiteral("Imprimindo página %1...").arg(n)); };
     bool printed = false;
@@ -217,7 +732,7 @@ void previewReport(ReportLayout &report, QWidget *parent)
     viewer->setObjectName(QStringLiteral("viewer"));
     layout->addWidget(viewer);
     viewer->setReport(&report);
-    viewer->generate();
+    viewer->startGeneration();
     dialog.exec();
 }
 

@@ -1,14 +1,28 @@
 #pragma once
 // The page viewer: shows one generated page at a time at a zoom, with dead
-// space around the page, inside a scroll box.
+// space around the page, inside a scroll box; beside it an optional panel of
+// page thumbnails, above it an optional find bar.
 #include "reporting/Devices.h"
+#include "reporting/DocumentSearch.h"
+#include "reporting/TextMetrics.h"
+#include <QPointer>
 #include <QWidget>
+#include <memory>
 
+class QCheckBox;
+class QWheelEvent;
+class QLabel;
+class QLineEdit;
+class QListView;
 class QScrollArea;
+class QTimer;
+class QToolButton;
 
 namespace korva::reporting {
 
 class PageCanvas;
+class ReportGeneration;
+class ThumbnailModel;
 
 class PageViewer : public QWidget {
     Q_OBJECT
@@ -19,22 +33,36 @@ public:
     ~PageViewer() override;
 
     ReportLayout *report() const { return m_report; }
-    // Attaching a report drops the pages shown so far.
+    // Attaching a report drops the pages shown so far (and stops a generation).
     void setReport(ReportLayout *report);
 
-    // Has the attached report generate its pages into the viewer and shows the
-    // first. Errors of the generation propagate; the viewer is then empty.
+    // Has the attached report generate all its pages into the viewer and shows
+    // the first. Errors of the generation propagate; the viewer is then empty.
     void generate();
+    // Generates the first page now and shows it; the rest is generated in
+    // slices of the event loop, so the window stays alive. Errors while the
+    // first page is made propagate as with generate(); later errors empty the
+    // viewer, go to the application's error handler and emit generationFailed.
+    void startGeneration();
+    // Stops a generation under way; the pages made so far stay.
+    void cancelGeneration();
+    // Generates the rest now.
+    void finishGeneration();
+    bool isGenerating() const;
+
     const ReportDocument &document() const { return m_screen.document; }
-    int pageCount() const { return m_screen.document.pageCount(); }
+    int pageCount() const { return m_screen.document.pageCount(); }   // generated so far
     int absolutePageNo() const { return m_page; }   // 1-based, 0 when empty
 
-    // Numbers outside the report are ignored.
+    // Numbers outside the report are ignored. A page not generated yet is
+    // shown once it is, the status saying that it is awaited.
     void gotoPage(int pageNo);
     void firstPage();
     void priorPage();
     void nextPage();
     void lastPage();
+    // The page awaited, 0 when none (-1: the last page).
+    int awaitedPage() const { return m_awaited; }
 
     ZoomSetting zoomSetting() const { return m_zoomSetting; }
     void setZoomSetting(ZoomSetting setting);
@@ -49,31 +77,78 @@ public:
     QScrollArea *scrollBox() const { return m_scrollBox; }
     QWidget *canvas() const;
 
+    // Page thumbnails beside the page, drawn as they scroll into view.
+    bool thumbnailsVisible() const;
+    void setThumbnailsVisible(bool on);
+    QListView *thumbnails() const { return m_thumbnails; }
+
+    // Find: the bar above the page, the hits of the text in every generated
+    // page (pages still to come are searched as they arrive), the current hit
+    // highlighted and scrolled into view.
+    void showFindBar();
+    void hideFindBar();
+    bool findBarVisible() const;
+    void find(const QString &text, bool ignoreAccents);
+    void findNext();
+    void findPrevious();
+    const std::vector<SearchHit> &hits() const { return m_search.hits(); }
+    int currentHit() const { return m_currentHit; }   // index in hits(), -1 when none
+    // The hit's rectangle on its page, in millimetres.
+    QRectF hitRect(const SearchHit &hit);
+
     QString statusText() const { return m_status; }
 
-    // Prints the pages shown on the printer, through the print dialog when the
-    // report asks for one. False when there is nothing to print or the dialog
-    // was cancelled.
+    // Prints the whole report on the printer, through the print dialog when
+    // the report asks for one (a generation under way is finished first).
+    // False when there is nothing to print or the dialog was cancelled.
     bool print();
 
 signals:
     void pageChanged();
     void statusChanged();
+    void zoomChanged();
+    void thumbnailsVisibleChanged(bool visible);
+    void generationFinished();
+    void generationFailed();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class PageCanvas;
     void setStatus(const QString &text);
     void showPageStatus();
     void updateLayout();
+    void clearPages();
+    void pageArrived(const Page &page);
+    void runSlice();
+    void generationEnded();
+    void showPage(int pageNo);
+    void goToHit(int index);
+    void runFind();
+    bool wheel(QWheelEvent *event);
+    void dropPages();
 
     QScrollArea *m_scrollBox = nullptr;
     PageCanvas *m_canvas = nullptr;
+    QListView *m_thumbnails = nullptr;
+    ThumbnailModel *m_thumbnailModel = nullptr;
+    QWidget *m_findBar = nullptr;
+    QLineEdit *m_findText = nullptr;
+    QCheckBox *m_findAccents = nullptr;
+    QLabel *m_findCount = nullptr;
+    QTimer *m_slice = nullptr;
     ReportLayout *m_report = nullptr;
     ScreenDevice m_screen;
+    std::unique_ptr<ReportGeneration> m_generation;
+    DocumentSearch m_search;
+    TextMetrics m_metrics;
+    int m_currentHit = -1;
+    QPointer<QWidget> m_focusBeforeFind;
     int m_page = 0;
+    int m_awaited = 0;
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
     int m_zoomPercentage = 100;
     double m_dotsPerMm = 1.0;

@@ -82,6 +82,8 @@ public:
     virtual void beginDocument(const ReportLayout &) {}
     virtual void addPage(Page &&page) = 0;
     virtual void endDocument() {}
+    // The generation failed: no endDocument will come.
+    virtual void abortDocument() {}
 };
 
 // Keeps every page.

@@ -429,6 +429,7 @@ void Generator::guardedStep(F &&f)
     } catch (...) {
         phase = Phase::Failed;
         page.reset();
+        sink.abortDocument();
         throw;
     }
 }

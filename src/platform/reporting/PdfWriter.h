@@ -1,0 +1,32 @@
+#pragma once
+// A PDF file written through cairo's PDF surface: texts go out as runs of
+// glyphs of embedded font subsets (so readers can extract them), lines,
+// rectangles and images as vector and image objects. The file is written to a
+// temporary file beside the target and renamed over it when the document is
+// complete: a failed or abandoned document leaves no file behind.
+#include "reporting/ReportDocument.h"
+#include <QString>
+#include <memory>
+
+namespace korva::reporting {
+
+class PdfWriter {
+public:
+    // Raises korva::Exception when the file cannot be created.
+    PdfWriter(const QString &fileName, const QString &title);
+    ~PdfWriter();   // without finish(): discards the file
+    PdfWriter(const PdfWriter &) = delete;
+    PdfWriter &operator=(const PdfWriter &) = delete;
+
+    void addPage(const Page &page);
+    // Completes the file and puts it in place; raises korva::Exception when
+    // it cannot be written.
+    void finish();
+    int pageCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace korva::reporting

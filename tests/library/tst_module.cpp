@@ -51,6 +51,37 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::exception, dbSync(nullptr, &notAConnection, nullptr));
     }
 
+    // The host frees its connection while the module still holds it: opening the
+    // report says so through the usual path (an exception to the host, no window
+    // left behind), a stale handle is refused, and a new DBSync mends it.
+    void hostConnectionGoneAfterDBSync()
+    {
+        const QString path = dir.filePath(QStringLiteral("gone.db"));
+        {
+            auto seed = OracleConnection::open(path, OracleConnection::OpenMode::Create);
+            oracle::DemoData::seed(seed->handle(), 20, 1);
+        }
+        auto host = OracleConnection::open(path);
+        void *handle = static_cast<db::Connection *>(host.get());
+        dbSync(nullptr, handle, nullptr);
+        host.reset();
+        try {
+            exReport(nullptr, 0);
+            QFAIL("the report opened on a freed connection");
+        } catch (const std::exception &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("The connection attached to database 'Data_Base' is no longer open"));
+        }
+        QCOMPARE(visibleReportWindows(), 0);
+        QVERIFY_THROWS_EXCEPTION(std::exception, dbSync(nullptr, handle, nullptr));
+
+        auto again = OracleConnection::open(path);
+        dbSync(nullptr, static_cast<db::Connection *>(again.get()), nullptr);
+        exReport(nullptr, 0);
+        QCOMPARE(visibleReportWindows(), 1);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"F_RPalletProducao") w->close();
+    }
+
     void hostRunsTheReportModeless()
     {
         const QString path = dir.filePath(QStringLiteral("module.db"));

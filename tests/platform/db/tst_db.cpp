@@ -112,6 +112,7 @@ private slots:
     void aliasCaseInsensitive();
     void unknownAndDuplicateAlias();
     void adoptRefusesForeignHandles();
+    void adoptedConnectionGoesAway();
     void adoptDetachAndParams();
     void afterConnectOnOwnConnectionOnly();
     void closeDataSets();
@@ -686,6 +687,45 @@ void TestDb::adoptRefusesForeignHandles()
     QVERIFY(!errorOf([&] { d.adoptHandle(stale); }).isEmpty());
     QVERIFY(!d.isConnected());
     QVERIFY(d.handle() == nullptr);
+}
+
+namespace {
+
+// A backend connection that its owner can close, as a network connection drops.
+class ClosableConnection : public Connection {
+public:
+    bool open = true;
+    StatementResult execute(const QString &, const ParamValues &) override { return {}; }
+    QString description() const override { return QStringLiteral("closable"); }
+    bool isOpen() const override { return open; }
+};
+
+} // namespace
+
+// The owner of an adopted connection closes or frees it: the next statement says
+// so by the database's name, and a closed connection is not adopted.
+void TestDb::adoptedConnectionGoesAway()
+{
+    Database d;
+    d.setDatabaseName(QStringLiteral("Adotada"));
+    const QString gone = QStringLiteral("The connection attached to database 'Adotada' is no longer open");
+    auto q = query(QStringLiteral("delete from t_item"), QStringLiteral("Adotada"));
+
+    ClosableConnection closable;
+    void *handle = static_cast<Connection *>(&closable);
+    d.adoptHandle(handle);
+    q->execSQL();
+    closable.open = false;
+    QCOMPARE(errorOf([&] { q->execSQL(); }), gone);
+    d.close();
+    QCOMPARE(errorOf([&] { d.adoptHandle(handle); }),
+             QStringLiteral("Cannot attach database 'Adotada': the handle is not an open connection"));
+    QVERIFY(!d.isConnected());
+
+    auto server = newServer();
+    d.adoptHandle(handleOf(server.get()));
+    server.reset();
+    QCOMPARE(errorOf([&] { q->execSQL(); }), gone);
 }
 
 void TestDb::adoptDetachAndParams()

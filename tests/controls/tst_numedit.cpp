@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
+#include "ImageChecks.h"
 #include "TestSupport.h"
 #include <QTest>
 #include <QVBoxLayout>
@@ -414,9 +415,25 @@ void TestNumEdit::screenshot()
     }
     sheet.resize(sheet.sizeHint());
     for (TNumEdit *e : edits) QVERIFY(!e->hasFocus());
+    const QImage shot = sheet.grab().toImage();
     const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/numedit_unfocused.png");
-    QVERIFY(sheet.grab().save(path));
-    QVERIFY(!QImage(path).isNull());
+    QVERIFY(shot.save(path));
+
+    // Each value is drawn whole inside its field, against the side it is aligned to.
+    for (int i = 0; i < edits.size(); ++i) {
+        const TNumEdit *e = edits[i];
+        const QRect field = e->geometry();
+        const QRect ink = korva::testing::inkBox(shot, field.adjusted(2, 2, -2, -2), korva::testing::isDark);
+        const QByteArray where = QByteArray(alignments[i / 3].name) + ' ' + e->DisplayText().toUtf8();
+        QVERIFY2(!ink.isEmpty(), where);
+        const int advance = e->fontMetrics().horizontalAdvance(e->DisplayText());   // with the glyphs' side bearings
+        QVERIFY2(ink.width() <= advance && ink.width() >= advance - 5, where);
+        switch (alignments[i / 3].a) {
+        case taRightJustify: QVERIFY2(field.right() - ink.right() <= 8, where); break;
+        case taLeftJustify: QVERIFY2(ink.left() - field.left() <= 8, where); break;
+        case taCenter: QVERIFY2(qAbs(ink.center().x() - field.center().x()) <= 3, where); break;
+        }
+    }
 }
 
 QTEST_MAIN(TestNumEdit)

@@ -1,5 +1,6 @@
 // korva-host run as a process: seed, server-setting and sql with their output
 // format and exit statuses.
+#include "ImageChecks.h"
 #include "oracle/schema/ServerSettings.h"
 #include <QCryptographicHash>
 #include <QFile>
@@ -354,6 +355,13 @@ void TestHostCli::openReportUnattended()
     QVERIFY2(r.status == 0, qPrintable(r.err));
     const QImage shot(png);
     QCOMPARE(shot.size(), QSize(572, 536));
+    // The white tool-bar strip with the navy captions of its buttons from the left.
+    const QRect strip(0, 0, shot.width(), 34);
+    const QRect captions = korva::testing::inkBox(shot, strip, korva::testing::isNavy);
+    QVERIFY2(captions.left() < 15 && captions.right() > 150 && captions.bottom() < 30, qPrintable(QDebug::toString(captions)));
+    QCOMPARE(korva::testing::inkBox(shot, strip.adjusted(captions.right() + 10, 0, 0, 0),
+                                    [](const QColor &c) { return !korva::testing::isWhite(c); }),
+             QRect());
     QVERIFY(!r.out.contains(QStringLiteral("dialog:")));
 
     // A server clock more than three hours off: the warning, and no window.

@@ -2,20 +2,16 @@
 // three exported routines.
 #include "core/Exceptions.h"
 #include "db/Connection.h"
-#include "oracle/OracleConnection.h"
-#include "oracle/schema/DemoData.h"
+#include "TestServer.h"
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTest>
 #include <dlfcn.h>
 
 using namespace korva;
-using oracle::OracleConnection;
 
 class TestModule : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
     void *module = nullptr;
     void (*dbSync)(void *, void *, void *) = nullptr;
     void (*exReport)(void *, unsigned char) = nullptr;
@@ -56,12 +52,8 @@ private slots:
     // left behind), a stale handle is refused, and a new DBSync mends it.
     void hostConnectionGoneAfterDBSync()
     {
-        const QString path = dir.filePath(QStringLiteral("gone.db"));
-        {
-            auto seed = OracleConnection::open(path, OracleConnection::OpenMode::Create);
-            oracle::DemoData::seed(seed->handle(), 20, 1);
-        }
-        auto host = OracleConnection::open(path);
+        const testing::TestServer server(testing::ServerSetup().onFile().withDemoData(20, 1).withoutDatabase());
+        auto host = server.openAgain();
         void *handle = static_cast<db::Connection *>(host.get());
         dbSync(nullptr, handle, nullptr);
         host.reset();
@@ -74,7 +66,7 @@ private slots:
         QCOMPARE(visibleReportWindows(), 0);
         QVERIFY_THROWS_EXCEPTION(std::exception, dbSync(nullptr, handle, nullptr));
 
-        auto again = OracleConnection::open(path);
+        auto again = server.openAgain();
         dbSync(nullptr, static_cast<db::Connection *>(again.get()), nullptr);
         exReport(nullptr, 0);
         QCOMPARE(visibleReportWindows(), 1);
@@ -84,11 +76,8 @@ private slots:
 
     void hostRunsTheReportModeless()
     {
-        const QString path = dir.filePath(QStringLiteral("module.db"));
-        auto seed = OracleConnection::open(path, OracleConnection::OpenMode::Create);
-        oracle::DemoData::seed(seed->handle(), 50, 2);
-        seed.reset();
-        auto host = OracleConnection::open(path);
+        const testing::TestServer server(testing::ServerSetup().onFile().withDemoData(50, 2).withoutDatabase());
+        auto host = server.openAgain();
         host->execute(QStringLiteral("insert into korva.korva_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '3', 1)"), {});
         dbSync(reinterpret_cast<void *>(0x1), static_cast<db::Connection *>(host.get()), reinterpret_cast<void *>(0x2));
         QCOMPARE(host->execute(QStringLiteral("select count(*) from korva.korva_session"), {}).rows->value(0, 0).toInt(), 0);

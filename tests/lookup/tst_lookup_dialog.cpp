@@ -5,18 +5,17 @@
 #include "db/Query.h"
 #include "db/StatementLog.h"
 #include "lookup/C_PesquisaGlobal5.h"
-#include "oracle/OracleConnection.h"
-#include "oracle/schema/DemoData.h"
 #include "ui/Application.h"
 #include "ui/DBGrid.h"
 #include "ui/DialogService.h"
 #include "ui/PopupMenu.h"
+#include "ImageChecks.h"
+#include "TestServer.h"
+#include "TestSupport.h"
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 using namespace korva;
@@ -58,28 +57,19 @@ const char *const kFixture[] = {
 class TestLookupDialog : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<oracle::OracleConnection> conn;
-    std::unique_ptr<db::Database> database;
+    std::unique_ptr<korva::testing::TestServer> server;
     std::unique_ptr<TF_PesquisaGlobal5> dlg;
     std::shared_ptr<ui::ScriptedResponder> dialogs;
     QStringList errors;
-    bool scriptRan = false;
 
-    // Runs the script once the dialog is on screen, then returns Open's result.
+    // Runs the script once the dialog is on screen (a dialog it leaves open is
+    // cancelled), then returns Open's result.
     Variant openWith(const QString &sql, int defaultOperator, const std::function<void()> &script,
                      pgStyle style = pgWordSearch, const QString &orderField = QString(), int resultField = 1)
     {
-        scriptRan = false;
-        QTimer::singleShot(0, this, [this, script]() {
-            QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
-            QApplication::setActiveWindow(dlg.get());
-            QTest::qWait(20);
-            script();
-            scriptRan = true;
-            // anything the script left open is cancelled
-            if (dlg->isVisible()) dlg->reject();
+        return korva::testing::runInModalWindow(dlg.get(), script, [&] {
+            return dlg->Open(sql, resultField, 2, defaultOperator, style, orderField);
         });
-        return dlg->Open(sql, resultField, 2, defaultOperator, style, orderField);
     }
 
     QStringList sqlSent() const
@@ -107,11 +97,9 @@ class TestLookupDialog : public QObject {
 private slots:
     void initTestCase()
     {
-        conn = oracle::OracleConnection::open(QStringLiteral(":memory:"), oracle::OracleConnection::OpenMode::Create);
-        for (const char *s : kFixture) conn->execute(QString::fromUtf8(s), {});
-        database = std::make_unique<db::Database>();
-        database->setDatabaseName(QStringLiteral("Data_Base"));
-        database->adoptHandle(static_cast<db::Connection *>(conn.get()));
+        QStringList fixture;
+        for (const char *s : kFixture) fixture << QString::fromUtf8(s);
+        server = std::make_unique<korva::testing::TestServer>(korva::testing::ServerSetup().run(fixture));
         dlg = std::make_unique<TF_PesquisaGlobal5>();
         ui::Application::instance().setOnException([this](const std::exception &e) {
             const auto *k = dynamic_cast<const korva::Exception *>(&e);
@@ -139,7 +127,7 @@ private slots:
     void cleanupTestCase()
     {
         dlg.reset();
-        database.reset();
+        server.reset();
         ui::Application::instance().setOnException({});
     }
 
@@ -158,7 +146,6 @@ private slots:
             else if (way == 1) QTest::keyClick(dlg->DBGrid1, Qt::Key_Escape);
             else dlg->Cancela1->trigger();
         });
-        QVERIFY(scriptRan);
         QVERIFY(r.isNull());
         QCOMPARE(sqlSent(), (QStringList{QStringLiteral("SELECT * FROM (\n") + kCamaras + QStringLiteral("\n)\n/* Clausula WHERE */\n/* Clausula ORDER BY */")}));
     }
@@ -397,21 +384,35 @@ private slots:
     // The chamber lookup on the demo database, as a picture under the build folder.
     void screenshot()
     {
-        QTemporaryDir dir;
-        auto demo = oracle::OracleConnection::open(dir.filePath(QStringLiteral("demo.db")), oracle::OracleConnection::OpenMode::Create);
-        oracle::DemoData::seed(demo->handle(), 300, 1);
-        database->detachHandle();
-        database->adoptHandle(static_cast<db::Connection *>(demo.get()));
+        const korva::testing::TestServer demo(korva::testing::ServerSetup().withoutDatabase().withDemoData(300, 1));
+        db::Database &database = *server->database;
+        database.detachHandle();
+        database.adoptHandle(demo.handle());
         const QString file = QDir::current().absoluteFilePath(QStringLiteral("lookup-camaras.png"));
         int rows = 0;
+        QList<QRect> cells;   // the chamber column's cells, in the dialog's coordinates
+        QImage shot;
         openWith(kCamaras, 3, [&]() {
             rows = dlg->Query->recordCount();
-            QVERIFY(dlg->grab().save(file));
+            shot = dlg->grab().toImage();
+            QVERIFY(shot.save(file));
+            const ui::DBGrid *grid = dlg->DBGrid1;
+            for (int r = 0; r < rows; ++r) {
+                const QRect cell = grid->visualRect(grid->model()->index(r, 1));
+                cells << QRect(grid->viewport()->mapTo(dlg.get(), cell.topLeft()), cell.size());
+            }
         });
-        database->detachHandle();
-        database->adoptHandle(static_cast<db::Connection *>(conn.get()));
+        database.detachHandle();
+        database.adoptHandle(server->handle());
         QVERIFY(rows > 2);
-        QVERIFY(!QImage(file).isNull());
+        // Every row's chamber is written in its cell, from its left; nothing below the last row.
+        for (const QRect &cell : cells) {
+            const QRect ink = korva::testing::inkBox(shot, cell.adjusted(1, 1, -1, -1), korva::testing::isDark);
+            QVERIFY(!ink.isEmpty());
+            QVERIFY(ink.left() - cell.left() <= 6);
+        }
+        const QRect below(cells.last().left(), cells.last().bottom() + 2, cells.last().width(), 3 * cells.last().height());
+        QVERIFY(korva::testing::inkBox(shot, below, korva::testing::isDark).isEmpty());
     }
 };
 

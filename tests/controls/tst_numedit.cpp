@@ -96,7 +96,7 @@ void TestNumEdit::typing_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("caretAfter");
-    QTest::addColumn<bool>("beeps");
+    QTest::addColumn<bool>("beep");
     QTest::newRow("decimals full, caret at the end") << "12,34" << 5 << 0 << "5" << "12,34" << 5 << true;
     QTest::newRow("decimals full, caret among them") << "12,34" << 4 << 0 << "5" << "12,35" << 5 << false;
     QTest::newRow("just after the comma") << "12,34" << 3 << 0 << "9" << "12,93" << 4 << false;
@@ -124,7 +124,7 @@ void TestNumEdit::typing()
     QFETCH(QString, key);
     QFETCH(QString, after);
     QFETCH(int, caretAfter);
-    QFETCH(bool, beeps);
+    QFETCH(bool, beep);
     Host h;
     QVERIFY(activate(&h.window));
     h.ned->setFocus();
@@ -132,7 +132,7 @@ void TestNumEdit::typing()
     h.ned->setText(before);
     if (selLength > 0) h.ned->setSelection(selStart, selLength);
     else h.ned->setCursorPosition(selStart);
-    this->beeps = 0;
+    beeps = 0;
 
     if (key == QLatin1String("\b")) QTest::keyClick(h.ned, Qt::Key_Backspace);
     else if (key == QLatin1String("\r")) QTest::keyClick(h.ned, Qt::Key_Return);
@@ -140,7 +140,7 @@ void TestNumEdit::typing()
 
     QCOMPARE(h.ned->text(), after);
     QCOMPARE(h.ned->cursorPosition(), caretAfter);
-    QCOMPARE(this->beeps, beeps ? 1 : 0);
+    QCOMPARE(beeps, beep ? 1 : 0);
     if (after == QLatin1String("-")) QCOMPARE(h.ned->Value(), 0.0);
 }
 

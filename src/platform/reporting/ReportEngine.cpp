@@ -23,8 +23,8 @@ QString formatValue(const Variant &v, const QString &format)
 // One generation run.
 class Generator {
 public:
-    Generator(ReportLayout &report, PageSink &sink, DateTime now)
-        : r(report), sink(sink), p(report.dataPipeline()), now(now)
+    Generator(ReportLayout &report, PageSink &pageSink, DateTime when)
+        : r(report), sink(pageSink), p(report.dataPipeline()), now(when)
     {
     }
 

@@ -34,16 +34,6 @@ QString sqliteError(sqlite3 *db)
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
 }
 
-// Why a database file cannot be used, or an empty text when it can be opened.
-QString checkDatabaseFile(const QString &path)
-{
-    const QFileInfo fi(path);
-    if (!fi.exists()) return QStringLiteral("database file '%1' does not exist").arg(path);
-    if (!fi.isFile()) return QStringLiteral("'%1' is not a database file").arg(path);
-    if (!fi.isReadable()) return QStringLiteral("database file '%1' cannot be read").arg(path);
-    return QString();
-}
-
 } // namespace
 
 HostCommands::HostCommands(QTextStream &out, QTextStream &err) : m_out(out), m_err(err)
@@ -160,14 +150,16 @@ int HostCommands::serverSetting(const CommandLine &line)
     const QString &key = args[1];
     if (key != QLatin1String(oracle::ServerSettings::RolePassword) && key != QLatin1String(oracle::ServerSettings::ClockOffsetSeconds))
         throw CommandError::usage(QStringLiteral("unknown server setting '%1'").arg(key));
-    if (const QString why = checkDatabaseFile(path); !why.isEmpty()) throw CommandError::failed(why);
-    SqliteFile file;
-    const QByteArray native = QFile::encodeName(path);
-    if (sqlite3_open_v2(native.constData(), &file.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        throw CommandError::failed(QStringLiteral("cannot open database file '%1': %2").arg(path, sqliteError(file.db)));
-    sqlite3_busy_timeout(file.db, 2000);
+    // Opened as the server opens it, so that a file that is no database of the
+    // server is refused unchanged and a read-only one is not written.
+    std::unique_ptr<oracle::OracleConnection> connection;
     try {
-        oracle::ServerSettings::set(file.db, key, args[2]);
+        connection = oracle::OracleConnection::open(path, oracle::OracleConnection::OpenMode::Existing);
+    } catch (const Exception &e) {
+        throw CommandError::failed(e.message());
+    }
+    try {
+        oracle::ServerSettings::set(connection->handle(), key, args[2]);
     } catch (const EDatabaseError &e) {
         throw CommandError::failed(QStringLiteral("cannot write the setting into '%1': %2").arg(path, e.message()));
     } catch (const Exception &e) {
@@ -187,8 +179,6 @@ int HostCommands::sql(const SqlOptions &opts)
     } else {
         statements << SqlScript::single(opts.statement);
     }
-
-    if (const QString why = checkDatabaseFile(opts.database); !why.isEmpty()) throw CommandError::failed(why);
 
     ResultPrinter printer(m_out, opts.types);
     const ScriptStatement *current = nullptr;

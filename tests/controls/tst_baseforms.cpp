@@ -5,7 +5,6 @@
 #include "controls/NumEdit.h"
 #include "db/Database.h"
 #include "db/Query.h"
-#include "oracle/OracleConnection.h"
 #include "ui/Beep.h"
 #include "ui/DBGrid.h"
 #include "ui/DialogService.h"
@@ -14,12 +13,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include "TestServer.h"
 #include "TestSupport.h"
 #include <QTest>
 #include <QTimer>
 
 using namespace korva;
-using korva::oracle::OracleConnection;
 
 namespace {
 
@@ -144,17 +143,10 @@ void TestBaseForms::enterInAnEditMovesOn()
 
 void TestBaseForms::enterInAGridGoesToTheNextColumn()
 {
-    auto conn = OracleConnection::open(QStringLiteral(":memory:"), OracleConnection::OpenMode::Create);
-    db::Database database;
-    database.setDatabaseName(QStringLiteral("Form_Test"));
-    database.setLoginPrompt(false);
-    database.adoptHandle(static_cast<db::Connection *>(conn.get()));
+    const testing::TestServer server(testing::ServerSetup().named(QStringLiteral("Form_Test")).run(
+        {QStringLiteral("CREATE TABLE T_COR (A NUMBER, B VARCHAR2(10), C NUMBER)"), QStringLiteral("INSERT INTO T_COR (A, B, C) VALUES (1, 'um', 2)")}));
     db::Query q;
     q.setDatabaseName(QStringLiteral("Form_Test"));
-    q.setSqlText(QStringLiteral("CREATE TABLE T_COR (A NUMBER, B VARCHAR2(10), C NUMBER)"));
-    q.execSQL();
-    q.setSqlText(QStringLiteral("INSERT INTO T_COR (A, B, C) VALUES (1, 'um', 2)"));
-    q.execSQL();
     q.setSqlText(QStringLiteral("SELECT A, B, C FROM T_COR"));
 
     TF_Teste w;

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
+#include "ImageChecks.h"
 #include "TestSupport.h"
 #include <QTest>
 #include <QVBoxLayout>
@@ -95,7 +96,7 @@ void TestNumEdit::typing_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("caretAfter");
-    QTest::addColumn<bool>("beeps");
+    QTest::addColumn<bool>("beep");
     QTest::newRow("decimals full, caret at the end") << "12,34" << 5 << 0 << "5" << "12,34" << 5 << true;
     QTest::newRow("decimals full, caret among them") << "12,34" << 4 << 0 << "5" << "12,35" << 5 << false;
     QTest::newRow("just after the comma") << "12,34" << 3 << 0 << "9" << "12,93" << 4 << false;
@@ -123,7 +124,7 @@ void TestNumEdit::typing()
     QFETCH(QString, key);
     QFETCH(QString, after);
     QFETCH(int, caretAfter);
-    QFETCH(bool, beeps);
+    QFETCH(bool, beep);
     Host h;
     QVERIFY(activate(&h.window));
     h.ned->setFocus();
@@ -131,7 +132,7 @@ void TestNumEdit::typing()
     h.ned->setText(before);
     if (selLength > 0) h.ned->setSelection(selStart, selLength);
     else h.ned->setCursorPosition(selStart);
-    this->beeps = 0;
+    beeps = 0;
 
     if (key == QLatin1String("\b")) QTest::keyClick(h.ned, Qt::Key_Backspace);
     else if (key == QLatin1String("\r")) QTest::keyClick(h.ned, Qt::Key_Return);
@@ -139,7 +140,7 @@ void TestNumEdit::typing()
 
     QCOMPARE(h.ned->text(), after);
     QCOMPARE(h.ned->cursorPosition(), caretAfter);
-    QCOMPARE(this->beeps, beeps ? 1 : 0);
+    QCOMPARE(beeps, beep ? 1 : 0);
     if (after == QLatin1String("-")) QCOMPARE(h.ned->Value(), 0.0);
 }
 
@@ -414,9 +415,25 @@ void TestNumEdit::screenshot()
     }
     sheet.resize(sheet.sizeHint());
     for (TNumEdit *e : edits) QVERIFY(!e->hasFocus());
+    const QImage shot = sheet.grab().toImage();
     const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/numedit_unfocused.png");
-    QVERIFY(sheet.grab().save(path));
-    QVERIFY(!QImage(path).isNull());
+    QVERIFY(shot.save(path));
+
+    // Each value is drawn whole inside its field, against the side it is aligned to.
+    for (int i = 0; i < edits.size(); ++i) {
+        const TNumEdit *e = edits[i];
+        const QRect field = e->geometry();
+        const QRect ink = korva::testing::inkBox(shot, field.adjusted(2, 2, -2, -2), korva::testing::isDark);
+        const QByteArray where = QByteArray(alignments[i / 3].name) + ' ' + e->DisplayText().toUtf8();
+        QVERIFY2(!ink.isEmpty(), where);
+        const int advance = e->fontMetrics().horizontalAdvance(e->DisplayText());   // with the glyphs' side bearings
+        QVERIFY2(ink.width() <= advance && ink.width() >= advance - 5, where);
+        switch (alignments[i / 3].a) {
+        case taRightJustify: QVERIFY2(field.right() - ink.right() <= 8, where); break;
+        case taLeftJustify: QVERIFY2(ink.left() - field.left() <= 8, where); break;
+        case taCenter: QVERIFY2(qAbs(ink.center().x() - field.center().x()) <= 3, where); break;
+        }
+    }
 }
 
 QTEST_MAIN(TestNumEdit)

@@ -1,6 +1,8 @@
 // korva-host run as a process: seed, server-setting and sql with their output
 // format and exit statuses.
+#include "ImageChecks.h"
 #include "oracle/schema/ServerSettings.h"
+#include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -90,6 +92,8 @@ private slots:
     void openReportUnattended();
     void openRaisesAnError_data();
     void openRaisesAnError();
+    void badDatabaseFiles_data();
+    void badDatabaseFiles();
 
 private:
     QString dbFile() const { return m_dir.filePath(QStringLiteral("demo.db")); }
@@ -355,6 +359,13 @@ void TestHostCli::openReportUnattended()
     QVERIFY2(r.status == 0, qPrintable(r.err));
     const QImage shot(png);
     QCOMPARE(shot.size(), QSize(572, 536));
+    // The white tool-bar strip with the navy captions of its buttons from the left.
+    const QRect strip(0, 0, shot.width(), 34);
+    const QRect captions = korva::testing::inkBox(shot, strip, korva::testing::isNavy);
+    QVERIFY2(captions.left() < 15 && captions.right() > 150 && captions.bottom() < 30, qPrintable(QDebug::toString(captions)));
+    QCOMPARE(korva::testing::inkBox(shot, strip.adjusted(captions.right() + 10, 0, 0, 0),
+                                    [](const QColor &c) { return !korva::testing::isWhite(c); }),
+             QRect());
     QVERIFY(!r.out.contains(QStringLiteral("dialog:")));
 
     // A server clock more than three hours off: the warning, and no window.
@@ -407,6 +418,122 @@ void TestHostCli::openRaisesAnError()
     if (picture.isValid()) QCOMPARE(QImage(png).size(), picture);
     else QVERIFY(!QFile::exists(png));
     QCOMPARE(direct(dbFile(), "SELECT count(*) FROM korva_fis__inconsistencia_contabilizacao"), QStringList{QStringLiteral("0")});
+}
+
+namespace {
+
+QByteArray checksum(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray("<absent>");
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+bool writeFile(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+void TestHostCli::badDatabaseFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("args");     // FILE stands for the file, PNG for a picture beside it
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");      // with the file's name in the one error line; empty when it works
+
+    const QStringList sql{"sql", "FILE", "select count(*) from korva_pcp.pallet"};
+    const QStringList open{"open", "FILE", "--screenshot", "PNG"};
+    const QStringList setting{"server-setting", "FILE", "clock_offset_seconds", "60"};
+    const QList<std::pair<const char *, QStringList>> commands{{"sql", sql}, {"open", open}, {"server-setting", setting}};
+    const QList<std::pair<const char *, const char *>> bad{
+        {"missing", "file does not exist"},
+        {"empty", "file holds no tables"},
+        {"text", "file is not a database"},
+        {"truncated in half", "ORA-01157"},
+        {"last page cut", "file is truncated or damaged"},
+        {"locked", "database is locked"},
+    };
+    for (const auto &[kind, message] : bad)
+        for (const auto &[name, args] : commands)
+            QTest::addRow("%s, %s", kind, name) << kind << args << 1 << message;
+
+    // A read-only file is read and never written.
+    QTest::newRow("read-only, sql select") << "read-only" << sql << 0 << "";
+    QTest::newRow("read-only, sql delete") << "read-only" << QStringList{"sql", "FILE", "delete from korva_pcp.pallet"} << 1
+                                           << "ORA-16000: database open for read-only access";
+    QTest::newRow("read-only, open") << "read-only" << open << 0 << "";
+    QTest::newRow("read-only, server-setting") << "read-only" << setting << 1 << "cannot write the setting";
+    // A good file is not changed by reading it either.
+    QTest::newRow("good, sql") << "good" << sql << 0 << "";
+    QTest::newRow("good, open") << "good" << open << 0 << "";
+}
+
+// Files that are no usable database: one message naming the file, status 1, no
+// crash, and the file exactly as it was.
+void TestHostCli::badDatabaseFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("base de dados.db"));
+    const QString png = dir.filePath(QStringLiteral("janela.png"));
+    QFile good(dbFile());
+    QVERIFY(good.open(QIODevice::ReadOnly));
+    const QByteArray real = good.readAll();
+    sqlite3 *locker = nullptr;
+    if (kind == u"empty") {
+        QVERIFY(writeFile(file, QByteArray()));
+    } else if (kind == u"text") {
+        QVERIFY(writeFile(file, "Relatório de Pallets e Produção\ncâmara;pallets;caixas\n1;10;200\n"));
+    } else if (kind == u"truncated in half") {
+        QVERIFY(writeFile(file, real.left(real.size() / 2)));
+    } else if (kind == u"last page cut") {
+        QVERIFY(writeFile(file, real.left(real.size() - 1000)));
+    } else if (kind == u"read-only") {
+        QVERIFY(writeFile(file, real));
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    } else if (kind == u"good" || kind == u"locked") {
+        QVERIFY(writeFile(file, real));
+    } else {
+        QCOMPARE(kind, QStringLiteral("missing"));
+    }
+    // Before the lock: closing any descriptor of the file would drop this process's locks on it.
+    const QByteArray before = checksum(file);
+    if (kind == u"locked") {   // another process holds the file in a write transaction
+        QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &locker), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+
+    for (QString &a : args) {
+        if (a == u"FILE") a = file;
+        else if (a == u"PNG") a = png;
+    }
+    const Run r = korvaHost(args);
+    if (locker) {
+        sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(locker);
+    }
+
+    QCOMPARE(r.status, status);
+    QCOMPARE(checksum(file), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral(".db")),
+             kind == u"missing" ? QStringList() : QStringList{QStringLiteral("base de dados.db")});
+    if (status == 0) {
+        QVERIFY2(!args.contains(png) || QImage(png).size() == QSize(572, 536), qPrintable(r.out + r.err));
+        return;
+    }
+    QVERIFY(!QFile::exists(png));
+    QCOMPARE(r.out, QString());
+    const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QRegularExpression(QStringLiteral("^korva-host: ")));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(file) && lines.first().contains(message), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TestHostCli)

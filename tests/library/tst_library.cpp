@@ -5,7 +5,6 @@
 #include "db/Database.h"
 #include "library/Library.h"
 #include "oracle/OracleConnection.h"
-#include "oracle/schema/DemoData.h"
 #include "oracle/schema/ServerSettings.h"
 #include "report/U_RPalletProducao.h"
 #include "session/U_Datamodule_Library.h"
@@ -15,6 +14,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTemporaryDir>
+#include "TestServer.h"
 #include <QTest>
 #include <QTimer>
 
@@ -25,7 +25,7 @@ namespace lib = korva::library;
 class TestLibrary : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
+    std::unique_ptr<testing::TestServer> server;   // the demo data on a file the host opens
     QString dbPath;
     std::unique_ptr<OracleConnection> host;
     std::shared_ptr<ui::ScriptedResponder> dialogs;
@@ -51,10 +51,8 @@ class TestLibrary : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(dir.isValid());
-        dbPath = dir.filePath(QStringLiteral("library.db"));
-        auto c = OracleConnection::open(dbPath, OracleConnection::OpenMode::Create);
-        oracle::DemoData::seed(c->handle(), 100, 5);
+        server = std::make_unique<testing::TestServer>(testing::ServerSetup().onFile().withDemoData(100, 5).withoutDatabase());
+        dbPath = server->path;
         // Closes each modal report window as soon as it is shown.
         closer.setInterval(20);
         connect(&closer, &QTimer::timeout, this, [this]() {
@@ -72,7 +70,7 @@ private slots:
     {
         dialogs = std::make_shared<ui::ScriptedResponder>();
         ui::DialogService::instance().setResponder(dialogs);
-        host = OracleConnection::open(dbPath);
+        host = server->openAgain();
         windowsShown = 0;
         lib::Startup();
     }
@@ -248,7 +246,7 @@ private slots:
         host.reset();   // the host closes its connection
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, lib::Ex_F_RPalletProducao(true));
         QVERIFY(!lib::F_RPalletProducao);
-        host = OracleConnection::open(dbPath);
+        host = server->openAgain();
     }
 };
 

@@ -2,20 +2,16 @@
 // three exported routines.
 #include "core/Exceptions.h"
 #include "db/Connection.h"
-#include "oracle/OracleConnection.h"
-#include "oracle/schema/DemoData.h"
+#include "TestServer.h"
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTest>
 #include <dlfcn.h>
 
 using namespace korva;
-using oracle::OracleConnection;
 
 class TestModule : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
     void *module = nullptr;
     void (*dbSync)(void *, void *, void *) = nullptr;
     void (*exReport)(void *, unsigned char) = nullptr;
@@ -51,22 +47,47 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::exception, dbSync(nullptr, &notAConnection, nullptr));
     }
 
+    // The host frees its connection while the module still holds it: opening the
+    // report says so through the usual path (an exception to the host, no window
+    // left behind), a stale handle is refused, and a new DBSync mends it.
+    void hostConnectionGoneAfterDBSync()
+    {
+        const testing::TestServer server(testing::ServerSetup().onFile().withDemoData(20, 1).withoutDatabase());
+        auto host = server.openAgain();
+        void *handle = static_cast<db::Connection *>(host.get());
+        dbSync(nullptr, handle, nullptr);
+        host.reset();
+        try {
+            exReport(nullptr, 0);
+            QFAIL("the report opened on a freed connection");
+        } catch (const std::exception &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("The connection attached to database 'Data_Base' is no longer open"));
+        }
+        QCOMPARE(reportWindows(), 0);
+        QVERIFY_THROWS_EXCEPTION(std::exception, dbSync(nullptr, handle, nullptr));
+
+        auto again = server.openAgain();
+        dbSync(nullptr, static_cast<db::Connection *>(again.get()), nullptr);
+        exReport(nullptr, 0);
+        QCOMPARE(reportWindows(), 1);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"F_RPalletProducao") w->close();
+    }
+
     void hostRunsTheReportModeless()
     {
-        const QString path = dir.filePath(QStringLiteral("module.db"));
-        auto seed = OracleConnection::open(path, OracleConnection::OpenMode::Create);
-        oracle::DemoData::seed(seed->handle(), 50, 2);
-        seed.reset();
-        auto host = OracleConnection::open(path);
+        const testing::TestServer server(testing::ServerSetup().onFile().withDemoData(50, 2).withoutDatabase());
+        auto host = server.openAgain();
         host->execute(QStringLiteral("insert into korva.korva_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '3', 1)"), {});
         dbSync(reinterpret_cast<void *>(0x1), static_cast<db::Connection *>(host.get()), reinterpret_cast<void *>(0x2));
         QCOMPARE(host->execute(QStringLiteral("select count(*) from korva.korva_session"), {}).rows->value(0, 0).toInt(), 0);
+        const int earlier = reportWindows(false);   // closed windows of earlier tests stay until LibExit
         exReport(reinterpret_cast<void *>(0x3), 0);
         exReport(nullptr, 0);
         QCOMPARE(reportWindows(), 2);
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == u"F_RPalletProducao") w->close();
-        QCOMPARE(reportWindows(false), 2);   // closing only hid them
+        QCOMPARE(reportWindows(false), earlier + 2);   // closing only hid them
         libExit();
         QCOMPARE(reportWindows(false), 0);   // LibExit freed them before the module goes
         // the host's connection is still the host's

@@ -6,18 +6,20 @@
 #include "db/Query.h"
 #include "db/StatementLog.h"
 #include "lookup/C_PesquisaGlobal5.h"
-#include "oracle/OracleConnection.h"
-#include "oracle/schema/DemoData.h"
 #include "ui/Application.h"
 #include "ui/DBGrid.h"
 #include "ui/DialogService.h"
 #include "ui/PopupMenu.h"
+#include "oracle/OracleConnection.h"
+#include "oracle/schema/DemoData.h"
+#include "ImageChecks.h"
+#include "TestServer.h"
+#include "TestSupport.h"
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 using namespace korva;
@@ -64,7 +66,8 @@ class TestLookupDialog : public QObject {
     std::shared_ptr<ui::ScriptedResponder> dialogs;
     bool scriptRan = false;
 
-    // Runs the script once the dialog is on screen, then returns Open's result.
+    // Runs the script once the dialog is on screen (a dialog it leaves open is
+    // cancelled), then returns Open's result.
     Variant openWith(const QString &sql, int defaultOperator, const std::function<void()> &script,
                      pgStyle style = pgWordSearch, const QString &orderField = QString(), int resultField = 1)
     {
@@ -115,7 +118,6 @@ private slots:
             else if (way == 1) QTest::keyClick(dlg->DBGrid1, Qt::Key_Escape);
             else dlg->Cancela1->trigger();
         });
-        QVERIFY(scriptRan);
         QVERIFY(r.isNull());
         QCOMPARE(sqlSent(), (QStringList{QStringLiteral("SELECT * FROM (\n") + kCamaras + QStringLiteral("\n)\n/* Clausula WHERE */\n/* Clausula ORDER BY */")}));
     }
@@ -361,14 +363,29 @@ private slots:
         server->database->adoptHandle(static_cast<db::Connection *>(demo.get()));
         const QString file = testing::screenshotPath(QStringLiteral("lookup-camaras"));
         int rows = 0;
+        QList<QRect> cells;   // the chamber column's cells, in the dialog's coordinates
+        QImage shot;
         openWith(kCamaras, 3, [&]() {
             rows = dlg->Query->recordCount();
-            QVERIFY(dlg->grab().save(file));
+            shot = dlg->grab().toImage();
+            QVERIFY(shot.save(file));
+            const ui::DBGrid *grid = dlg->DBGrid1;
+            for (int r = 0; r < rows; ++r) {
+                const QRect cell = grid->visualRect(grid->model()->index(r, 1));
+                cells << QRect(grid->viewport()->mapTo(dlg.get(), cell.topLeft()), cell.size());
+            }
         });
         server->database->detachHandle();
         server->database->adoptHandle(static_cast<db::Connection *>(server->conn.get()));
         QVERIFY(rows > 2);
-        QVERIFY(!QImage(file).isNull());
+        // Every row's chamber is written in its cell, from its left; nothing below the last row.
+        for (const QRect &cell : cells) {
+            const QRect ink = korva::testing::inkBox(shot, cell.adjusted(1, 1, -1, -1), korva::testing::isDark);
+            QVERIFY(!ink.isEmpty());
+            QVERIFY(ink.left() - cell.left() <= 6);
+        }
+        const QRect below(cells.last().left(), cells.last().bottom() + 2, cells.last().width(), 3 * cells.last().height());
+        QVERIFY(korva::testing::inkBox(shot, below, korva::testing::isDark).isEmpty());
     }
 };
 

@@ -2,7 +2,7 @@
 // text reaching the server only as a literal.
 #include "core/Exceptions.h"
 #include "lookup/LookupStatement.h"
-#include "oracle/OracleConnection.h"
+#include "TestServer.h"
 #include <QTest>
 
 using namespace korva;
@@ -27,8 +27,8 @@ class TestLookupStatement : public QObject {
 private slots:
     void init()
     {
-        conn = oracle::OracleConnection::open(QStringLiteral(":memory:"), oracle::OracleConnection::OpenMode::Create);
-        conn->execute(QStringLiteral("CREATE TABLE korva_mat.camara (codigo_camara NUMBER, descricao VARCHAR2(60))"), {});
+        conn = korva::testing::openServer(
+            korva::testing::ServerSetup().run({QStringLiteral("CREATE TABLE korva_mat.camara (codigo_camara NUMBER, descricao VARCHAR2(60))")}));
         const char *const rows[] = {"Câmara O'Brien", "Túnel -- 2", "Antecâmara /* fria */", "Estoque; DROP TABLE x", "CÂMARA SÃO JOÃO", "Expedição"};
         int code = 0;
         for (const char *d : rows)

@@ -116,17 +116,12 @@ private:
     void preview(TF_Preview &f, const std::function<void()> &script, ReportLayout *report = nullptr,
                  bool waitForAllPages = true)
     {
-        bool ran = false;
-        QTimer::singleShot(0, &f, [&] {
-            if (!QTest::qWaitForWindowActive(&f)) QTest::qFail("the preview window did not become active", __FILE__, __LINE__);
-            else if (waitForAllPages && !QTest::qWaitFor([&] { return !f.ppViewer1->isGenerating(); }))
+        korva::testing::runInModalWindow(&f, [&] {
+            if (waitForAllPages && !QTest::qWaitFor([&] { return !f.ppViewer1->isGenerating(); }))
                 QTest::qFail("the generation did not end", __FILE__, __LINE__);
-            else script();
-            ran = true;
-            if (f.isVisible()) f.close();
-        });
-        f.Execute(report ? *report : sample->layout);
-        QVERIFY(ran);
+            else
+                script();
+        }, [&] { f.Execute(report ? *report : sample->layout); });
     }
 
 private slots:
@@ -785,15 +780,13 @@ void TestPrint::previewHelperReleasesWindow()
     TF_Print_Form5 f;
     QPointer<TF_Preview> seen;
     bool owned = false;
-    QTimer::singleShot(0, &f, [&] {
-        auto *w = qobject_cast<TF_Preview *>(QApplication::activeModalWidget());
-        if (!w) return;
-        seen = w;
-        for (QObject *o : ui::Application::instance().components()) owned = owned || o == w;
-        if (QTest::qWaitForWindowActive(w)) w->close();
-        else w->reject();
-    });
-    f.Preview(&f, sample->layout);
+    korva::testing::runInModalWindow(
+        nullptr,
+        [&] {
+            seen = qobject_cast<TF_Preview *>(QApplication::activeModalWidget());
+            for (QObject *o : ui::Application::instance().components()) owned = owned || o == seen;
+        },
+        [&] { f.Preview(&f, sample->layout); });
     QVERIFY(owned);
     QVERIFY(seen.isNull());   // released when the preview ended
     QCOMPARE(generations, 1);

@@ -1,6 +1,5 @@
 #include "ReportFixture.h"
 #include "core/Exceptions.h"
-#include "oracle/schema/Schema.h"
 #include <sqlite3.h>
 
 namespace korva::testing {
@@ -116,39 +115,38 @@ DateTime at(int d, int m, int hh, int mi, int y)
     return DateTime::fromDateTime(y, m, d, hh, mi, 0);
 }
 
-ReportFixture::ReportFixture()
+namespace {
+
+// The plant's rows, then its boxes.
+QStringList plantStatements()
 {
-    m_conn = oracle::OracleConnection::open(QStringLiteral(":memory:"), oracle::OracleConnection::OpenMode::Create);
-    oracle::Schema::create(m_conn->handle());
-    for (const char *sql : kRows)
-        this->exec(QString::fromUtf8(sql));
+    QStringList statements;
+    for (const char *sql : kRows) statements << QString::fromUtf8(sql);
     for (const char *values : kBoxes)
-        this->exec(QStringLiteral(
-                       "INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, data_impressa,"
-                       " data_etiqueta, data_abate, codigo_sif, peso, tara_total, quantidade, expedido, cancelado,"
-                       " id_pallet, id_tabela_pcp, id_item_tabela_pcp, id_linha_producao, sequencial_produto,"
-                       " codigo_almoxarifado) VALUES (%1)")
-                       .arg(QString::fromUtf8(values)));
-    // The logo is a picture: written straight into the table.
-    korva::testing::exec(m_conn->handle(),
-                         "UPDATE korva_fis__empresa SET logotipo = x'424D1E000000' WHERE codigo_empresa = 7");
-
-    m_database = std::make_unique<db::Database>();
-    m_database->setDatabaseName(QString::fromLatin1(alias()));
-    m_database->setDriverName(QStringLiteral("ORACLE"));
-    m_database->adoptHandle(m_conn.get());
+        statements << QStringLiteral(
+                          "INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, data_impressa,"
+                          " data_etiqueta, data_abate, codigo_sif, peso, tara_total, quantidade, expedido, cancelado,"
+                          " id_pallet, id_tabela_pcp, id_item_tabela_pcp, id_linha_producao, sequencial_produto,"
+                          " codigo_almoxarifado) VALUES (%1)")
+                          .arg(QString::fromUtf8(values));
+    return statements;
 }
 
-ReportFixture::~ReportFixture()
+} // namespace
+
+ReportFixture::ReportFixture()
+    : m_server(ServerSetup().named(QString::fromLatin1(alias())).withSchema().run(plantStatements()))
 {
-    if (m_database) m_database->detachHandle();
-    m_database.reset();
-    m_conn.reset();
+    // The logo is a picture: written straight into the table.
+    korva::testing::exec(m_server.connection->handle(),
+                         "UPDATE korva_fis__empresa SET logotipo = x'424D1E000000' WHERE codigo_empresa = 7");
 }
+
+ReportFixture::~ReportFixture() = default;
 
 void ReportFixture::exec(const QString &sql)
 {
-    m_conn->execute(sql, {});
+    m_server.exec(sql);
 }
 
 void ReportFixture::setProductList(const QList<double> &products)

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "oracle/OracleConnection.h"
+#include "TestServer.h"
 #include <QList>
 #include <QMetaType>
 #include <QStringList>
@@ -66,8 +67,8 @@ public:
 
     static const char *alias() { return "Data_Base"; }
 
-    oracle::OracleConnection &connection() { return *m_conn; }
-    db::Database &database() { return *m_database; }
+    oracle::OracleConnection &connection() { return *m_server.connection; }
+    db::Database &database() { return *m_server.database; }
 
     // Runs one statement on the server as written.
     void exec(const QString &sql);
@@ -83,8 +84,7 @@ public:
     Variant scalar(const QString &expression, const std::vector<std::pair<QString, Variant>> &params = {});
 
 private:
-    std::unique_ptr<oracle::OracleConnection> m_conn;
-    std::unique_ptr<db::Database> m_database;
+    TestServer m_server;
 };
 
 // The column's values over all rows, as text; null reads "-".

@@ -890,8 +890,8 @@ void TestReporting::pdfFileCompleteOrAbsent()
     PdfDevice device(pdf);
     ReportEngine(*layout).generate(device);
     QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("relatorio.pdf")});
-    QVERIFY(run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+5"))));
-    QVERIFY(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("linha 40")));
+    QVERIFY(runReader(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+5"))));
+    QVERIFY(runReader(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("linha 40")));
 }
 
 void TestReporting::printerDeviceCancelled()

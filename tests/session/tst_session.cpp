@@ -4,7 +4,6 @@
 #include "db/Session.h"
 #include "db/StatementLog.h"
 #include "oracle/OracleConnection.h"
-#include "oracle/schema/DemoData.h"
 #include "oracle/schema/ServerSettings.h"
 #include "session/U_Datamodule_Library.h"
 #include "session/U_Library.h"
@@ -15,7 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include "TestServer.h"
 #include <QTest>
 
 using namespace korva;
@@ -25,7 +24,7 @@ using session::TDataModule_Library;
 class TestSession : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
+    std::unique_ptr<testing::TestServer> server;   // the demo data on a file the host opens
     QString dbPath;
     std::unique_ptr<OracleConnection> host;
     std::unique_ptr<TDataModule_Library> module;
@@ -47,18 +46,16 @@ class TestSession : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(dir.isValid());
-        dbPath = dir.filePath(QStringLiteral("session.db"));
-        auto c = OracleConnection::open(dbPath, OracleConnection::OpenMode::Create);
-        oracle::DemoData::seed(c->handle(), 200, 3);
-        oracle::ServerSettings::set(c->handle(), QStringLiteral("role_password"), QStringLiteral("ROLE29CHARS0000000000000000AB"));
+        server = std::make_unique<testing::TestServer>(testing::ServerSetup().onFile().withDemoData(200, 3).withoutDatabase());
+        dbPath = server->path;
+        oracle::ServerSettings::set(server->connection->handle(), QStringLiteral("role_password"), QStringLiteral("ROLE29CHARS0000000000000000AB"));
     }
 
     void init()
     {
         dialogs = std::make_shared<ui::ScriptedResponder>();
         ui::DialogService::instance().setResponder(dialogs);
-        host = OracleConnection::open(dbPath);
+        host = server->openAgain();
         module = std::make_unique<TDataModule_Library>();
         module->Database1->adoptHandle(static_cast<db::Connection *>(host.get()));
         db::StatementLog::setEnabled(true);

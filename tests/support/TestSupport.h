@@ -2,9 +2,13 @@
 // Helpers the widget and printing tests share.
 #include "ui/DialogService.h"
 #include <QApplication>
+#include <QPointer>
 #include <QPrinter>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <type_traits>
 
 namespace korva::testing {
 
@@ -19,6 +23,41 @@ inline bool activate(QWidget *w)
     w->activateWindow();
     QApplication::setActiveWindow(w);
     return QTest::qWaitForWindowActive(w);
+}
+
+// Runs script inside the modal loop that show() starts, once the modal window
+// (window, or the active modal widget when window is null) is active; a window
+// the script leaves open is closed, so that show() returns. Returns show()'s
+// result. The test fails when the window never became active or the script
+// did not run (show() returned without a modal window).
+template <typename Show>
+auto runInModalWindow(QWidget *window, const std::function<void()> &script, Show &&show) -> decltype(show())
+{
+    bool ran = false;
+    QObject context;   // drops the script when show() returns before it ran
+    QTimer::singleShot(0, &context, [&] {
+        QPointer<QWidget> w = window ? window : QApplication::activeModalWidget();
+        if (!w) return;
+        QApplication::setActiveWindow(w);
+        if (QTest::qWaitForWindowActive(w)) {
+            script();
+            ran = true;
+        } else {
+            QTest::qFail("the modal window did not become active", __FILE__, __LINE__);
+        }
+        if (w && w->isVisible()) w->close();
+    });
+    const auto checkRan = [&] {
+        if (!ran) QTest::qFail("the script of the modal window did not run", __FILE__, __LINE__);
+    };
+    if constexpr (std::is_void_v<decltype(show())>) {
+        show();
+        checkRan();
+    } else {
+        auto result = show();
+        checkRan();
+        return result;
+    }
 }
 
 // A print dialog the user answers: either cancels, or chooses a PDF file and

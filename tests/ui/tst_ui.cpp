@@ -3,7 +3,6 @@
 #include "core/Exceptions.h"
 #include "db/Database.h"
 #include "db/Query.h"
-#include "oracle/OracleConnection.h"
 #include "ui/DBGrid.h"
 #include "ui/GridFooter.h"
 #include "ui/DialogService.h"
@@ -18,13 +17,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include "TestServer.h"
 #include "TestSupport.h"
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
 using namespace korva;
-using korva::oracle::OracleConnection;
 
 namespace {
 
@@ -73,8 +72,7 @@ class TestUi : public QObject {
     Q_OBJECT
 private:
     std::shared_ptr<ui::ScriptedResponder> responder;
-    std::unique_ptr<OracleConnection> conn;
-    std::unique_ptr<db::Database> database;
+    std::unique_ptr<testing::TestServer> server;
 
     void openGridServer();
     std::unique_ptr<db::Query> gridQuery()
@@ -94,8 +92,7 @@ private slots:
     void cleanup()
     {
         ui::DialogService::instance().setResponder(nullptr);
-        database.reset();
-        conn.reset();
+        server.reset();
     }
 
     void exitAndEnterFollowMovesInsideTheWindow();
@@ -417,24 +414,11 @@ void TestUi::showModalReturnsTheModalResult()
 
 void TestUi::openGridServer()
 {
-    conn = OracleConnection::open(QStringLiteral(":memory:"), OracleConnection::OpenMode::Create);
-    database = std::make_unique<db::Database>();
-    database->setDatabaseName(kAlias);
-    database->setLoginPrompt(false);
-    database->adoptHandle(static_cast<db::Connection *>(conn.get()));
-    db::Query q;
-    q.setDatabaseName(kAlias);
-    q.setSqlText(QStringLiteral("CREATE TABLE T_GRADE (ID NUMBER, NOME VARCHAR2(30), PESO NUMBER)"));
-    q.execSQL();
-    q.setSqlText(QStringLiteral("INSERT INTO T_GRADE (ID, NOME, PESO) VALUES (:id, :nome, :peso)"));
-    const struct { int id; const char *nome; double peso; } rows[] = {
-        {1, "Alcatra", 12.5}, {2, "Picanha", 1234.5}, {3, "São João", -3}};
-    for (const auto &r : rows) {
-        q.paramByName(QStringLiteral("id")).setAsInteger(r.id);
-        q.paramByName(QStringLiteral("nome")).setAsString(QString::fromUtf8(r.nome));
-        q.paramByName(QStringLiteral("peso")).setAsFloat(r.peso);
-        q.execSQL();
-    }
+    server = std::make_unique<testing::TestServer>(
+        testing::ServerSetup().named(kAlias).run({QStringLiteral("CREATE TABLE T_GRADE (ID NUMBER, NOME VARCHAR2(30), PESO NUMBER)"),
+                                                  QStringLiteral("INSERT INTO T_GRADE (ID, NOME, PESO) VALUES (1, 'Alcatra', 12.5)"),
+                                                  QStringLiteral("INSERT INTO T_GRADE (ID, NOME, PESO) VALUES (2, 'Picanha', 1234.5)"),
+                                                  QStringLiteral("INSERT INTO T_GRADE (ID, NOME, PESO) VALUES (3, 'São João', -3)")}));
 }
 
 void TestUi::gridModelOverQuery()

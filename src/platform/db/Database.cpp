@@ -134,7 +134,7 @@ void Database::adoptHandle(void *h)
     if (!h)
         throw EDatabaseError(QStringLiteral("Cannot attach database '%1': the connection handle is null").arg(m_databaseName));
     Connection *conn = Connection::fromHandle(h);
-    if (!conn)
+    if (!conn || !conn->isOpen())
         throw EDatabaseError(QStringLiteral("Cannot attach database '%1': the handle is not an open connection").arg(m_databaseName));
     if (conn == m_connection) return;
     close();
@@ -156,7 +156,9 @@ Connection &Database::connection() const
 {
     if (!m_connection)
         throw EDatabaseError(QStringLiteral("Database '%1' is not connected").arg(m_databaseName));
-    if (!m_owned && !Connection::isLiveHandle(m_connection))
+    // The owner of an adopted connection may have freed it; any backend's
+    // connection may have been closed under it.
+    if ((!m_owned && !Connection::isLiveHandle(m_connection)) || !m_connection->isOpen())
         throw EDatabaseError(QStringLiteral("The connection attached to database '%1' is no longer open").arg(m_databaseName));
     return *m_connection;
 }

@@ -58,8 +58,8 @@ public:
 
     void setAfterConnect(AfterConnectHandler handler) { m_afterConnect = std::move(handler); }
 
-    // Takes over a connection someone else opened. The handle must be a live
-    // Connection (EDatabaseError otherwise; nothing changes then). AfterConnect
+    // Takes over a connection someone else opened. The handle must be a live,
+    // open Connection (EDatabaseError otherwise; nothing changes then). AfterConnect
     // does not run. A connection that was open is closed first.
     void adoptHandle(void *handle);
     // Lets go of an adopted handle (closing the datasets); returns it.
@@ -69,7 +69,8 @@ public:
     bool ownsConnection() const { return m_owned != nullptr; }
 
     // The connection statements go through; raises EDatabaseError when not
-    // connected or when an adopted connection has gone away.
+    // connected, when an adopted connection has been freed or when the
+    // connection has been closed.
     Connection &connection() const;
 
     void closeDataSets();

@@ -51,6 +51,14 @@ struct OracleConnection::Impl {
 
     [[noreturn]] void sqliteError(int rc) const
     {
+        // Faults of the file itself name it: the user has to find the file.
+        switch (rc & 0xff) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: raiseOra(1578, {path});
+        case SQLITE_IOERR: raiseOra(1115, {path});
+        case SQLITE_READONLY: throw EDatabaseError(oraText(16000) + QStringLiteral(" (database file '%1')").arg(path), 16000);
+        default: break;
+        }
         throw mapError(rc, QString::fromUtf8(sqlite3_errmsg(db)));
     }
 
@@ -385,6 +393,35 @@ int authorize(void *, int action, const char *, const char *, const char *, cons
     raiseOra(1157, {path, why});
 }
 
+// A file whose permissions allow no writing is opened read-only, also for a
+// user (root) whom the system would let write: it is never changed.
+bool isReadOnlyFile(const QFileInfo &fi)
+{
+    return fi.exists() && (!fi.isWritable() || !(fi.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)));
+}
+
+// Why an existing file cannot be a database of this server, checked on the open
+// connection before anything else touches it; empty when it can.
+QString unusableDatabase(sqlite3 *db, const QString &path)
+{
+    sqlite3_stmt *st = nullptr;
+    auto integer = [&](const char *sql) {
+        qint64 value = -1;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            value = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return value;
+    };
+    // SQLite takes an empty file for an empty database; the server needs its tables.
+    if (integer("SELECT count(*) FROM sqlite_master") == 0) return QStringLiteral("file holds no tables (empty, or no database of this server)");
+    // A truncated copy opens and fails later, on the first page it lacks. The
+    // size the header records says so at once (unless pages wait in a WAL file).
+    const qint64 expected = integer("PRAGMA page_count") * integer("PRAGMA page_size");
+    if (!QFileInfo::exists(path + QStringLiteral("-wal")) && expected > QFileInfo(path).size())
+        return QStringLiteral("file is truncated or damaged (%1 of %2 bytes)").arg(QFileInfo(path).size()).arg(expected);
+    return QString();
+}
+
 } // namespace
 
 OracleConnection::OracleConnection() : d(std::make_unique<Impl>()) {}
@@ -393,15 +430,15 @@ OracleConnection::~OracleConnection() = default;
 std::unique_ptr<OracleConnection> OracleConnection::open(const QString &path, OpenMode mode, const QString &user)
 {
     const bool memory = path == u":memory:";
+    const QFileInfo fi(path);
     if (!memory) {
-        const QFileInfo fi(path);
         if (mode == OpenMode::Existing && !fi.exists()) openFailed(path, QStringLiteral("file does not exist"));
         if (fi.exists() && (!fi.isFile() || !fi.isReadable())) openFailed(path, QStringLiteral("file cannot be read"));
     }
     std::unique_ptr<OracleConnection> c(new OracleConnection());
     Impl &d = *c->d;
     d.path = path;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    int flags = (!memory && isReadOnlyFile(fi) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (mode == OpenMode::Create || memory) flags |= SQLITE_OPEN_CREATE;
     const QByteArray p = path.toUtf8();
     int rc = sqlite3_open_v2(p.constData(), &d.db, flags, nullptr);
@@ -423,6 +460,9 @@ std::unique_ptr<OracleConnection> OracleConnection::open(const QString &path, Op
         const QString why = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(err);
         openFailed(path, (rc & 0xff) == SQLITE_BUSY ? QStringLiteral("database is locked") : why);
+    }
+    if (mode == OpenMode::Existing && !memory) {
+        if (const QString why = unusableDatabase(d.db, path); !why.isEmpty()) openFailed(path, why);
     }
     d.session.db = d.db;
     d.session.user = user.toUpper();

@@ -221,6 +221,15 @@ struct PdfWriter::Impl {
             run.insert(run.end(), glyphs.begin(), glyphs.end());
             return;
         }
+        // A left-aligned text keeps only the glyphs that fit: a clipped tail
+        // would still be in the file's text and run into the next column for
+        // whoever extracts it.
+        if (t.alignment == Alignment::Left) {
+            const double right = left + boxWidth + 0.01;
+            std::size_t fit = 0;
+            while (fit < glyphs.size() && (fit + 1 < glyphs.size() ? glyphs[fit + 1].x : x + width) <= right) ++fit;
+            glyphs.resize(fit);
+        }
         flushTexts();
         {
             cairo_save(cr);

@@ -25,8 +25,8 @@ QString formatValue(const Variant &v, const QString &format)
 // lives here.
 class Generator {
 public:
-    Generator(ReportLayout &report, PageSink &sink, DateTime now)
-        : r(report), sink(sink), p(report.dataPipeline()), now(now)
+    Generator(ReportLayout &report, PageSink &pageSink, DateTime when)
+        : r(report), sink(pageSink), p(report.dataPipeline()), now(when)
     {
     }
 
@@ -359,7 +359,6 @@ void Generator::newPage(int row)
 double Generator::measureGroup(int k, int row, double limit, int &endRow)
 {
     const int n = static_cast<int>(groups.size());
-    const int rows = p->recordCount();
     double h = visibleHeight(groups[k]->headerBand(), row);
     for (int j = row; j < rows; ++j) {
         endRow = j;

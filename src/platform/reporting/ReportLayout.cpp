@@ -82,13 +82,13 @@ Line &Band::addLine(const QString &elementName, double left, double top, double 
     return l;
 }
 
-Shape &Band::addShape(const QString &elementName, double left, double top, double width, double height,
+Shape &Band::addShape(const QString &elementName, double left, double top, double width, double shapeHeight,
                       const QColor &fill, bool border)
 {
     Shape &s = add<Shape>(elementName);
     s.fillColor = fill;
     s.border = border;
-    s.setBounds(left, top, width, height);
+    s.setBounds(left, top, width, shapeHeight);
     return s;
 }
 

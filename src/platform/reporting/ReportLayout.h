@@ -309,7 +309,7 @@ public:
     NoDataBehavior noDataBehavior = NoDataBehavior::BlankPage;
     BeforePrint beforePrint;
 
-    void setDeviceType(const QString &name) { output.deviceType = deviceTypeFromName(name); }
+    void setDeviceType(const QString &typeName) { output.deviceType = deviceTypeFromName(typeName); }
     void setDeviceType(DeviceType type) { output.deviceType = type; }
 
     DataPipeline *dataPipeline() const { return m_pipeline; }

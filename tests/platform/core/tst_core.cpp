@@ -79,8 +79,10 @@ void TestCore::variantTypeCodes()
     QFETCH(int, code);
     QFETCH(bool, accepted);
     QCOMPARE(value.typeCode(), code);
-    static const QSet<int> acceptedCodes{2, 3, 4, 5, 6, 7, 17, 256, 258};
-    QCOMPARE(acceptedCodes.contains(value.typeCode()), accepted);
+    static const QSet<VarType> acceptedTypes{VarType::SmallInt, VarType::Integer, VarType::Single,
+                                             VarType::Double,   VarType::Currency, VarType::Date,
+                                             VarType::Byte,     VarType::String,  VarType::UString};
+    QCOMPARE(acceptedTypes.contains(value.type()), accepted);
     // A copy keeps its kind.
     const Variant copy = value;
     QCOMPARE(copy.typeCode(), code);

@@ -9,9 +9,11 @@
 #include "db/SqlParams.h"
 #include "db/StatementLog.h"
 #include "oracle/OracleConnection.h"
-#include "oracle/schema/Schema.h"
+#include "TestServer.h"
 #include <QSignalSpy>
 #include <QTest>
+
+Q_DECLARE_METATYPE(korva::VarType)
 
 using namespace korva;
 using namespace korva::db;
@@ -44,9 +46,7 @@ QList<int> ids(Query &q)
 // A private in-memory server with the standard objects (DUAL among them).
 std::unique_ptr<OracleConnection> newServer()
 {
-    auto c = OracleConnection::open(QStringLiteral(":memory:"), OracleConnection::OpenMode::Create);
-    oracle::Schema::create(c->handle());
-    return c;
+    return testing::openServer(testing::ServerSetup().withSchema());
 }
 
 template <typename F>
@@ -112,6 +112,7 @@ private slots:
     void aliasCaseInsensitive();
     void unknownAndDuplicateAlias();
     void adoptRefusesForeignHandles();
+    void adoptedConnectionGoesAway();
     void adoptDetachAndParams();
     void afterConnectOnOwnConnectionOnly();
     void closeDataSets();
@@ -202,18 +203,18 @@ void TestDb::paramBinding_data()
     QTest::addColumn<QString>("condition");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("value");
-    QTest::addColumn<int>("typeCode");
+    QTest::addColumn<VarType>("type");
     QTest::addColumn<QList<int>>("expected");
-    QTest::newRow("float") << "PESO = :v" << "float" << "12,5" << 5 << QList<int>{1};
-    QTest::newRow("negative float") << "PESO < :v" << "float" << "0" << 5 << QList<int>{4};
-    QTest::newRow("integer") << "ID = :v" << "int" << "2" << 3 << QList<int>{2};
-    QTest::newRow("text") << "NOME = :v" << "text" << "Picanha" << 258 << QList<int>{2};
-    QTest::newRow("accented text") << "NOME = :v" << "text" << "São João" << 258 << QList<int>{4};
-    QTest::newRow("text compared with number") << "ID = :v" << "text" << "4" << 258 << QList<int>{4};
-    QTest::newRow("date drops the time") << "DT = :v" << "date" << "05/03/2024 10:30" << 7 << QList<int>{1};
-    QTest::newRow("date-time keeps it") << "DT = :v" << "datetime" << "06/03/2024 14:07:09" << 7 << QList<int>{2};
-    QTest::newRow("date-time range") << "DT > :v" << "datetime" << "06/03/2024 14:07:08" << 7 << QList<int>{2, 4};
-    QTest::newRow("null matches nothing") << "NOME = :v" << "null" << "" << 1 << QList<int>{};
+    QTest::newRow("float") << "PESO = :v" << "float" << "12,5" << VarType::Double << QList<int>{1};
+    QTest::newRow("negative float") << "PESO < :v" << "float" << "0" << VarType::Double << QList<int>{4};
+    QTest::newRow("integer") << "ID = :v" << "int" << "2" << VarType::Integer << QList<int>{2};
+    QTest::newRow("text") << "NOME = :v" << "text" << "Picanha" << VarType::UString << QList<int>{2};
+    QTest::newRow("accented text") << "NOME = :v" << "text" << "São João" << VarType::UString << QList<int>{4};
+    QTest::newRow("text compared with number") << "ID = :v" << "text" << "4" << VarType::UString << QList<int>{4};
+    QTest::newRow("date drops the time") << "DT = :v" << "date" << "05/03/2024 10:30" << VarType::Date << QList<int>{1};
+    QTest::newRow("date-time keeps it") << "DT = :v" << "datetime" << "06/03/2024 14:07:09" << VarType::Date << QList<int>{2};
+    QTest::newRow("date-time range") << "DT > :v" << "datetime" << "06/03/2024 14:07:08" << VarType::Date << QList<int>{2, 4};
+    QTest::newRow("null matches nothing") << "NOME = :v" << "null" << "" << VarType::Null << QList<int>{};
 }
 
 void TestDb::paramBinding()
@@ -221,7 +222,7 @@ void TestDb::paramBinding()
     QFETCH(QString, condition);
     QFETCH(QString, kind);
     QFETCH(QString, value);
-    QFETCH(int, typeCode);
+    QFETCH(VarType, type);
     QFETCH(QList<int>, expected);
     auto q = query(QStringLiteral("select ID from T_ITEM\nwhere ") + condition + QStringLiteral("\norder by ID"));
     Param &p = q->paramByName(QStringLiteral("V"));
@@ -242,7 +243,7 @@ void TestDb::paramBinding()
     QCOMPARE(log[0].sql, q->text());
     QCOMPARE(log[0].params.size(), std::size_t(1));
     QCOMPARE(log[0].params[0].name, QStringLiteral("v"));
-    QCOMPARE(log[0].params[0].value.typeCode(), typeCode);
+    QCOMPARE(log[0].params[0].value.type(), type);
     if (kind == "date") QCOMPARE(log[0].params[0].value.toDateTime(), DateTime::fromDate(2024, 3, 5));
 }
 
@@ -285,7 +286,7 @@ void TestDb::sqlChangeReparsesParams()
 
     q->clearSql();
     QCOMPARE(q->paramCount(), 0);
-    QVERIFY(!errorOf([&] { q->open(); }).isEmpty());
+    QCOMPARE(errorOf([&] { q->open(); }), QStringLiteral("No SQL statement available"));
 }
 
 // ---------------------------------------------------------------- navigation and fields
@@ -338,8 +339,8 @@ void TestDb::navigation()
 
     q->close();
     QVERIFY(!q->isActive());
-    QVERIFY(!errorOf([&] { q->next(); }).isEmpty());
-    QVERIFY(!errorOf([&] { q->recordCount(); }).isEmpty());
+    QCOMPARE(errorOf([&] { q->next(); }), QStringLiteral("Cannot perform this operation on a closed dataset"));
+    QCOMPARE(errorOf([&] { q->recordCount(); }), QStringLiteral("Cannot perform this operation on a closed dataset"));
 }
 
 void TestDb::emptyResult()
@@ -385,18 +386,18 @@ void TestDb::fieldsAndTypes()
     QCOMPARE(peso.asFloat(), 1234.5);
     QCOMPARE(peso.asString(), QStringLiteral("1234,5"));
     QCOMPARE(peso.asInteger(), 1234);   // rounds half to even
-    QCOMPARE(peso.asVariant().typeCode(), 5);
+    QCOMPARE(peso.asVariant().type(), VarType::Double);
     QVERIFY_THROWS_EXCEPTION(EConvertError, q->fieldByName(QStringLiteral("NOME")).asFloat());
 
     Field &dt = q->fieldByName(QStringLiteral("DT"));
     QCOMPARE(dt.asDateTime(), DateTime::fromDateTime(2024, 3, 6, 14, 7, 9));
     QCOMPARE(dt.asString(), QStringLiteral("06/03/2024 14:07:09"));
-    QCOMPARE(dt.asVariant().typeCode(), 7);
+    QCOMPARE(dt.asVariant().type(), VarType::Date);
 
     Field &nome = q->fieldByName(QStringLiteral("Nome"));
     QCOMPARE(nome.asString(), QStringLiteral("Picanha"));
-    QCOMPARE(nome.asVariant().typeCode(), 258);
-    QCOMPARE(q->fieldByName(QStringLiteral("ID")).asVariant().typeCode(), 5);
+    QCOMPARE(nome.asVariant().type(), VarType::UString);
+    QCOMPARE(q->fieldByName(QStringLiteral("ID")).asVariant().type(), VarType::Double);
 
     QCOMPARE(errorOf([&] { q->fieldByName(QStringLiteral("xyz")); }), QStringLiteral("Field 'xyz' not found"));
     QVERIFY(q->findField(QStringLiteral("xyz")) == nullptr);
@@ -484,7 +485,7 @@ void TestDb::afterOpen()
 
     q->close();
     q->setSqlText(QStringLiteral("select PESO from NAO_EXISTE"));
-    QVERIFY(!errorOf([&] { q->open(); }).isEmpty());
+    QCOMPARE(errorOf([&] { q->open(); }), QStringLiteral("ORA-00942: table or view does not exist"));
     QCOMPARE(calls, 1);   // not after a failed open
     QCOMPARE(opened.count(), 1);
 }
@@ -511,7 +512,7 @@ void TestDb::cachedUpdatesStayLocal()
     q->first();
     q->next();
     QCOMPARE(q->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Fraldinha"));
-    QCOMPARE(q->fieldByName(QStringLiteral("PESO")).asVariant().typeCode(), 5);
+    QCOMPARE(q->fieldByName(QStringLiteral("PESO")).asVariant().type(), VarType::Double);
     QCOMPARE(q->fieldByName(QStringLiteral("PESO")).asFloat(), 7.25);
     QVERIFY(q->fieldByName(QStringLiteral("DT")).isNull());
     QCOMPARE(q->valueAt(1, 1).toString(), QStringLiteral("Fraldinha"));
@@ -540,16 +541,16 @@ void TestDb::cachedUpdatesRefusedWithout()
 {
     auto q = query(QStringLiteral("select ID, NOME from T_ITEM order by ID"));
     q->open();
-    QVERIFY(!errorOf([&] { q->edit(); }).isEmpty());
+    QCOMPARE(errorOf([&] { q->edit(); }), QStringLiteral("Cannot modify a read-only dataset"));
     QCOMPARE(q->state(), Query::State::Browse);
-    QVERIFY(!errorOf([&] { q->field(1).setAsString(QStringLiteral("x")); }).isEmpty());
-    QVERIFY(!errorOf([&] { q->post(); }).isEmpty());
+    QCOMPARE(errorOf([&] { q->field(1).setAsString(QStringLiteral("x")); }), QStringLiteral("Dataset not in edit or insert mode"));
+    QCOMPARE(errorOf([&] { q->post(); }), QStringLiteral("Dataset not in edit or insert mode"));
 
     q->setCachedUpdates(true);
     q->edit();
     q->field(1).setAsString(QStringLiteral("x"));
     q->setCachedUpdates(false);
-    QVERIFY(!errorOf([&] { q->post(); }).isEmpty());
+    QCOMPARE(errorOf([&] { q->post(); }), QStringLiteral("Cannot modify a read-only dataset"));
     q->cancel();
     QCOMPARE(q->field(1).asString(), QStringLiteral("Alcatra"));
 }
@@ -565,7 +566,7 @@ void TestDb::statementLog()
     exec(QStringLiteral("DELETE FROM T_ITEM WHERE ID = -1"));
     auto bad = query(QStringLiteral("select * from NAO_EXISTE"));
     const QString err = errorOf([&] { bad->open(); });
-    QVERIFY(!err.isEmpty());
+    QCOMPARE(err, QStringLiteral("ORA-00942: table or view does not exist"));
 
     const auto log = StatementLog::entries();
     QCOMPARE(log.size(), std::size_t(3));
@@ -658,7 +659,7 @@ void TestDb::unknownAndDuplicateAlias()
     QVERIFY(!q->isActive());
 
     Database other;
-    QVERIFY(!errorOf([&] { other.setDatabaseName(QStringLiteral("DATA_BASE")); }).isEmpty());
+    QCOMPARE(errorOf([&] { other.setDatabaseName(QStringLiteral("DATA_BASE")); }), QStringLiteral("Duplicate database name 'DATA_BASE'"));
     QCOMPARE(Session::defaultSession().findDatabase(kAlias), db.get());
     other.setDatabaseName(QStringLiteral("Outra_Base"));
     QCOMPARE(Session::defaultSession().findDatabase(QStringLiteral("outra_base")), &other);
@@ -680,12 +681,51 @@ void TestDb::adoptRefusesForeignHandles()
     QVERIFY(!d.isConnected());
 
     // A connection that was closed and freed is no longer accepted.
-    auto shortLived = OracleConnection::open(QStringLiteral(":memory:"), OracleConnection::OpenMode::Create);
+    auto shortLived = testing::openServer();
     void *stale = handleOf(shortLived.get());
     shortLived.reset();
-    QVERIFY(!errorOf([&] { d.adoptHandle(stale); }).isEmpty());
+    QCOMPARE(errorOf([&] { d.adoptHandle(stale); }), QStringLiteral("Cannot attach database 'Outra': the handle is not an open connection"));
     QVERIFY(!d.isConnected());
     QVERIFY(d.handle() == nullptr);
+}
+
+namespace {
+
+// A backend connection that its owner can close, as a network connection drops.
+class ClosableConnection : public Connection {
+public:
+    bool open = true;
+    StatementResult execute(const QString &, const ParamValues &) override { return {}; }
+    QString description() const override { return QStringLiteral("closable"); }
+    bool isOpen() const override { return open; }
+};
+
+} // namespace
+
+// The owner of an adopted connection closes or frees it: the next statement says
+// so by the database's name, and a closed connection is not adopted.
+void TestDb::adoptedConnectionGoesAway()
+{
+    Database d;
+    d.setDatabaseName(QStringLiteral("Adotada"));
+    const QString gone = QStringLiteral("The connection attached to database 'Adotada' is no longer open");
+    auto q = query(QStringLiteral("delete from t_item"), QStringLiteral("Adotada"));
+
+    ClosableConnection closable;
+    void *handle = static_cast<Connection *>(&closable);
+    d.adoptHandle(handle);
+    q->execSQL();
+    closable.open = false;
+    QCOMPARE(errorOf([&] { q->execSQL(); }), gone);
+    d.close();
+    QCOMPARE(errorOf([&] { d.adoptHandle(handle); }),
+             QStringLiteral("Cannot attach database 'Adotada': the handle is not an open connection"));
+    QVERIFY(!d.isConnected());
+
+    auto server = newServer();
+    d.adoptHandle(handleOf(server.get()));
+    server.reset();
+    QCOMPARE(errorOf([&] { q->execSQL(); }), gone);
 }
 
 void TestDb::adoptDetachAndParams()
@@ -698,7 +738,7 @@ void TestDb::adoptDetachAndParams()
     QVERIFY(!db->ownsConnection());
 
     const QString err = errorOf([&] { db->setParams({QStringLiteral("LANGUAGE=2")}); });
-    QVERIFY(!err.isEmpty());
+    QCOMPARE(err, QStringLiteral("Cannot change the parameters of database 'Data_Base' while a connection handle is attached"));
     QVERIFY(db->params().isEmpty());
 
     auto q = query(QStringLiteral("select ID from T_ITEM"));
@@ -763,7 +803,7 @@ void TestDb::afterConnectOnOwnConnectionOnly()
     own.setAfterConnect({});
     own.close();
     Database::setConnectionFactory({});
-    QVERIFY(!errorOf([&] { own.open(); }).isEmpty());
+    QCOMPARE(errorOf([&] { own.open(); }), QStringLiteral("No database driver available for ''"));
 }
 
 void TestDb::closeDataSets()
@@ -824,7 +864,7 @@ void TestDb::failingOpenLeavesQueryReusable()
 void TestDb::openOfStatementWithoutRows()
 {
     auto q = query(QStringLiteral("DELETE FROM T_ITEM WHERE ID = -1"));
-    QVERIFY(!errorOf([&] { q->open(); }).isEmpty());
+    QCOMPARE(errorOf([&] { q->open(); }), QStringLiteral("Error creating cursor handle: the statement returns no rows"));
     QVERIFY(!q->isActive());
     QCOMPARE(db->dataSetCount(), 0);
 }
@@ -842,7 +882,7 @@ void TestDb::execSqlRowsAffected()
 
     auto open = query(QStringLiteral("select ID from T_ITEM"));
     open->open();
-    QVERIFY(!errorOf([&] { open->execSQL(); }).isEmpty());   // not while open
+    QCOMPARE(errorOf([&] { open->execSQL(); }), QStringLiteral("Cannot perform this operation on an open dataset"));   // not while open
 }
 
 void TestDb::dataSource()

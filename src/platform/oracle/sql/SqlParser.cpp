@@ -448,14 +448,14 @@ public:
 private:
     // A chain of one binary operator over operands of the next level.
     template <class Next>
-    NodeP chain(Node::Kind kind, QStringView word, Next next)
+    NodeP chain(Node::Kind kind, QStringView word, Next operand)
     {
-        NodeP left = (this->*next)();
+        NodeP left = (this->*operand)();
         while (peek().isWord(word)) {
-            this->next();
+            next();
             auto n = make(kind, left->begin);
             n->args.push_back(std::move(left));
-            n->args.push_back((this->*next)());
+            n->args.push_back((this->*operand)());
             left = finish(std::move(n));
         }
         return left;
@@ -557,17 +557,17 @@ private:
     NodeP term() { return operatorChain({u"*", u"/"}, &Parser::unary); }
 
     // Left-associative binary operators of one precedence level.
-    NodeP operatorChain(std::initializer_list<QStringView> ops, NodeP (Parser::*next)())
+    NodeP operatorChain(std::initializer_list<QStringView> ops, NodeP (Parser::*operand)())
     {
-        NodeP left = (this->*next)();
+        NodeP left = (this->*operand)();
         for (;;) {
             const Token &t = peek();
             if (std::none_of(ops.begin(), ops.end(), [&](QStringView op) { return t.isOp(op); })) break;
-            const QString op = this->next().text;
+            const QString op = next().text;
             auto n = make(Node::Binary, left->begin);
             n->text = op;
             n->args.push_back(std::move(left));
-            n->args.push_back((this->*next)());
+            n->args.push_back((this->*operand)());
             left = finish(std::move(n));
         }
         return left;

@@ -1,6 +1,7 @@
 #include "ReportRun.h"
 #include "HostSession.h"
 #include "controls/NumEdit.h"
+#include "core/AtomicFile.h"
 #include "core/Exceptions.h"
 #include "errors/U_Erro.h"
 #include "library/Library.h"
@@ -13,10 +14,9 @@
 #include "ui/RadioGroup.h"
 #include "ui/SpeedButton.h"
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QTemporaryFile>
+#include <memory>
 
 namespace korva::host {
 
@@ -70,25 +70,84 @@ private:
     TF_RPalletProducao &m_form;
 };
 
+// The files of a run, each written under a temporary name beside its target
+// and moved over it once the whole run is complete.
+class OutputFiles {
+public:
+    // Creates the temporary files; a target whose folder cannot take one fails
+    // the run before anything is done.
+    explicit OutputFiles(const ReportRunOptions &o)
+    {
+        const std::pair<const char *, const QString *> targets[] = {{"pdf", &o.pdf}, {"xlsx", &o.xlsx}, {"csv", &o.csv}};
+        for (const auto &[kind, target] : targets) {
+            if (target->isEmpty()) continue;
+            try {
+                m_files.push_back({QString::fromLatin1(kind), std::make_unique<AtomicFile>(*target)});
+            } catch (const korva::Exception &e) {
+                throw CommandError::failed(e.message());
+            }
+        }
+    }
+
+    // Where the run writes the file of that kind; empty when not asked for.
+    QString partial(const QString &kind) const
+    {
+        for (const Output &f : m_files)
+            if (f.kind == kind) return f.file->tempPath();
+        return QString();
+    }
+
+    // Moves every file over its target and names it on out. A file left empty
+    // means the window stopped the run before writing it: none is moved.
+    void commit(QTextStream &out)
+    {
+        for (const Output &f : m_files)
+            if (!QFileInfo(f.file->tempPath()).size()) throw Stopped{};
+        for (const Output &f : m_files) {
+            try {
+                f.file->commit();
+            } catch (const korva::Exception &e) {
+                throw CommandError::failed(e.message());
+            }
+            out << f.kind << ": " << f.file->target() << '\n';
+        }
+    }
+
+private:
+    struct Output {
+        QString kind;
+        std::unique_ptr<AtomicFile> file;
+    };
+    std::vector<Output> m_files;
+};
+
 } // namespace
 
 Subcommand ReportRun::reportCommand()
 {
     return {QStringLiteral("report"),
-            QStringLiteral("report DB --pdf FILE [--company N] [--user NAME] [--empresa N]\n"
+            QStringLiteral("report DB (--pdf FILE | --xlsx FILE | --csv FILE)...\n"
+                           "      [--company N] [--user NAME] [--empresa N]\n"
                            "      [--camara N] [--pallet N] [--endereco CODE] [--ordem-producao N]\n"
                            "      [--produto CODE] [--mix N] [--destino N] [--etiqueta CODE]\n"
                            "      [--data DD/MM/YYYY DD/MM/YYYY] [--tipo-data producao|embalagem]\n"
                            "      [--data-alocacao DD/MM/YYYY DD/MM/YYYY] [--data-abate DD/MM/YYYY DD/MM/YYYY]\n"
                            "      [--sem-data-embalagem] [--valida-palletizacao] [--sintetico] [--screenshot PNG]"),
             QStringLiteral("Runs the report window without a person: sets the filters as a user would and writes\n"
-                           "the analytic (or synthetic) listing to a PDF file."),
+                           "the analytic (or synthetic) listing to a PDF file, and its rows, in the listing's columns\n"
+                           "under its headings, to an xlsx or a CSV file: at least one of them. Each file replaces its\n"
+                           "target only when the whole run is complete. Message boxes are printed as\n"
+                           "\"dialog: KIND: TEXT\" and answered with their default button."),
             true, &ReportRun::declare, [this](const CommandLine &line) { return run(read(line)); }};
 }
 
 void ReportRun::declare(CommandLine &line)
 {
-    line.addOption({QStringLiteral("pdf")}, QStringLiteral("FILE"), QStringLiteral("the PDF file to write (required)"));
+    line.addOption({QStringLiteral("pdf")}, QStringLiteral("FILE"), QStringLiteral("write the listing to a PDF file"));
+    line.addOption({QStringLiteral("xlsx")}, QStringLiteral("FILE"),
+                   QStringLiteral("write the listing's rows to a spreadsheet (sheet \"Relatório\")"));
+    line.addOption({QStringLiteral("csv")}, QStringLiteral("FILE"),
+                   QStringLiteral("write the listing's rows to a CSV file (UTF-8, \";\" after each value)"));
     line.addOption({QStringLiteral("company")}, QStringLiteral("N"), QStringLiteral("the session's company (default 1)"));
     line.addOption({QStringLiteral("user")}, QStringLiteral("NAME"), QStringLiteral("the session's user (default KORVA)"));
     line.addOption({QStringLiteral("empresa")}, QStringLiteral("N"), QStringLiteral("company N of the window's list; 0 = all"));
@@ -119,8 +178,16 @@ ReportRunOptions ReportRun::read(const CommandLine &line)
 {
     ReportRunOptions o;
     o.database = line.arguments({QStringLiteral("DB")}).first();
-    o.pdf = line.value(QStringLiteral("pdf"), QString());
-    if (o.pdf.isEmpty()) throw CommandError::usage(QStringLiteral("report needs --pdf FILE"));
+    const std::pair<const char *, QString *> outputs[] = {{"pdf", &o.pdf}, {"xlsx", &o.xlsx}, {"csv", &o.csv}};
+    QStringList given;   // absolute paths, to refuse one file named twice
+    for (const auto &[name, file] : outputs) {
+        *file = line.value(QString::fromLatin1(name), QString());
+        if (file->isEmpty()) continue;
+        const QString path = QFileInfo(*file).absoluteFilePath();
+        if (given.contains(path)) throw CommandError::usage(QStringLiteral("%1 is named for two outputs").arg(*file));
+        given << path;
+    }
+    if (given.isEmpty()) throw CommandError::usage(QStringLiteral("report needs at least one of --pdf FILE, --xlsx FILE, --csv FILE"));
     o.company = line.integer(QStringLiteral("company"), o.company);
     o.user = line.value(QStringLiteral("user"), o.user);
     if (line.isSet(QStringLiteral("empresa"))) o.empresa = line.integer(QStringLiteral("empresa"), 0, 0);
@@ -142,6 +209,8 @@ ReportRunOptions ReportRun::read(const CommandLine &line)
 
 int ReportRun::run(const ReportRunOptions &o)
 {
+    // A target whose folder cannot take it stops the run before anything is opened.
+    OutputFiles files(o);
     qputenv("KORVA_DIALOGS", "stdout");   // message boxes are printed and answered
     std::unique_ptr<oracle::OracleConnection> conn;
     try {
@@ -150,13 +219,6 @@ int ReportRun::run(const ReportRunOptions &o)
         throw CommandError::failed(e.message());
     }
     if (m_startWidgets) m_startWidgets();
-
-    // The finished PDF replaces FILE only when it is complete.
-    const QFileInfo target(o.pdf);
-    QTemporaryFile partial(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!partial.open())
-        throw CommandError::failed(QStringLiteral("cannot write in %1").arg(QDir::toNativeSeparators(target.absolutePath())));
-    partial.close();
 
     std::optional<CommandError> failure;
     library::Startup();
@@ -207,12 +269,11 @@ int ReportRun::run(const ReportRunOptions &o)
             QApplication::processEvents();
             if (form.grab().save(o.screenshot, "PNG")) m_out << "screenshot: " << o.screenshot << '\n';
         }
-        form.pdfOutputFile = partial.fileName();
+        form.pdfOutputFile = files.partial(QStringLiteral("pdf"));
+        form.xlsxOutputFile = files.partial(QStringLiteral("xlsx"));
+        form.csvOutputFile = files.partial(QStringLiteral("csv"));
         form.B_Visualiza->Click();
-        if (!QFileInfo(partial.fileName()).size()) throw Stopped{};
-        QFile::remove(o.pdf);
-        if (!QFile::rename(partial.fileName(), o.pdf)) throw CommandError::failed(QStringLiteral("cannot write %1").arg(o.pdf));
-        m_out << "pdf: " << o.pdf << '\n';
+        files.commit(m_out);
     } catch (const CommandError &e) {
         failure = e;
     } catch (const Stopped &) {

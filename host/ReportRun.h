@@ -11,13 +11,15 @@ namespace korva::host {
 // `korva-host report`: the report window's run without a person, for scheduled
 // reports, support and tests. It opens the real window off screen, sets each
 // chosen filter the way a user would (ticks the box, focuses the field, types,
-// leaves it so the exit check runs) and clicks Visualiza with the listing sent
-// to a PDF file instead of the preview.
+// leaves it so the exit check runs) and clicks Visualiza with the output sent
+// to files instead of the preview: the listing as a PDF, the report query's
+// rows as a spreadsheet (xlsx) and as CSV.
 struct ReportRunOptions {
     using DateRange = std::pair<QString, QString>;   // DD/MM/YYYY, as typed
 
     QString database;
-    QString pdf;
+    // The files to write, at least one; empty when not asked for.
+    QString pdf, xlsx, csv;
     QString screenshot;   // a picture of the window with the filters set, before the run
     // The host's session values, as for `open`.
     int company = 1;
@@ -43,8 +45,9 @@ public:
     Subcommand reportCommand();
     static void declare(CommandLine &line);
     static ReportRunOptions read(const CommandLine &line);
-    // 0 written; throws CommandError: failed (1) when the run failed or a
-    // warning stopped it, no file being left; bad arguments (2) for an
+    // 0 written; throws CommandError: failed (1) when a file cannot be
+    // written, the run failed or a warning stopped it, no file being left or
+    // replaced; bad arguments (2) for an
     // --empresa not in the window's list.
     int run(const ReportRunOptions &options);
 

@@ -162,14 +162,14 @@ struct Column {
     QString format;
 };
 
-DataText &addColumn(Band &header, double headingTop, const Font &headingFont, Band &detail, const Font &font,
-                    const Column &c)
+PalletReportLayouts::DetailColumn addColumn(Band &header, double headingTop, const Font &headingFont, Band &detail,
+                                             const Font &font, const Column &c)
 {
-    header.addLabel(c.headingName, c.heading, c.headingLeft, headingTop, headingFont, c.headingAlignment,
-                    c.headingWidth);
+    Label &heading = header.addLabel(c.headingName, c.heading, c.headingLeft, headingTop, headingFont,
+                                     c.headingAlignment, c.headingWidth);
     DataText &d = detail.addDataText(c.textName, c.field, c.left, 0, c.width, font, c.alignment, c.format);
     d.autoSize = c.width <= 0;
-    return d;
+    return {&heading, &d};
 }
 
 // "TAVREL Software", the user, the moment of printing and the page number.
@@ -246,7 +246,7 @@ void PalletReportLayouts::buildAnalitico()
     const auto L = Alignment::Left;
     const auto R = Alignment::Right;
     auto column = [&](const Column &c, const Font &f = Font::arial(7)) {
-        return &addColumn(header, headingTop, headingFont, detail, f, c);
+        return m_detailColumns.emplace_back(addColumn(header, headingTop, headingFont, detail, f, c)).value;
     };
     DataText *pallet = column({QStringLiteral("ppLabelPalletAna"), QStringLiteral("Pallet"), 0.529, L, 0,
                                QStringLiteral("ppDBTextPalletAna"), QStringLiteral("ID_PALLET"), 0, 10.583, R, {}});
@@ -360,7 +360,9 @@ void PalletReportLayouts::buildSintetico()
     const double headingTop = 47.625;
     const auto L = Alignment::Left;
     const auto R = Alignment::Right;
-    auto column = [&](const Column &c) { return &addColumn(header, headingTop, font, detail, font, c); };
+    auto column = [&](const Column &c) {
+        return m_detailColumns.emplace_back(addColumn(header, headingTop, font, detail, font, c)).value;
+    };
     DataText *camaraText = column({QStringLiteral("ppLabelCamaraSint"), QStringLiteral("Câmara"), 1.058, R, 0,
                                    QStringLiteral("ppDBTextCamaraSint"), QStringLiteral("DESCRICAO_CAMARA"), 1.058, 0, L, {}});
     DataText *pallet = column({QStringLiteral("ppLabelPalletSint"), QStringLiteral("Pallet"), 53.446, R, 0,
@@ -417,6 +419,19 @@ void PalletReportLayouts::setPackingDateShown(bool shown)
     const double left = shown ? kRastreabilidadeLeft : kRastreabilidadeLeftSemEmbalagem;
     for (const char *name : {"ppLabelRastreabilidade", "ppDBTextRastreabilidade"})
         ppRelatorioAna.findElement(QString::fromLatin1(name))->left = left;
+}
+
+QList<TColunaExportacao> PalletReportLayouts::colunasDetalhe(const ReportLayout &report) const
+{
+    db::Query *query = m_pipeline.query();
+    QList<TColunaExportacao> colunas;
+    for (const DetailColumn &c : m_detailColumns) {
+        if (c.value->band()->report() != &report || !c.value->visible) continue;
+        // The layout names fields in any letter case; the export wants the query's own name.
+        const db::Field *field = query ? query->findField(c.value->fieldName) : nullptr;
+        colunas.append({field ? field->fieldName() : c.value->fieldName, c.heading->text});
+    }
+    return colunas;
 }
 
 void PalletReportLayouts::loadLogo(Image *logo)

@@ -1,8 +1,11 @@
 #pragma once
+#include "print/C_Print_Form5.h"
 #include "reporting/DataPipeline.h"
 #include "reporting/ReportLayout.h"
 #include <QImage>
+#include <QList>
 #include <functional>
+#include <vector>
 
 namespace korva::report {
 
@@ -32,6 +35,17 @@ public:
     // design place or moved left into the room the hidden column leaves.
     void setPackingDateShown(bool shown);
 
+    // The listing's detail columns that print with the current options, in the
+    // layout's order, each under its column heading and named as the report
+    // query names the field: what an export of the listing's rows takes.
+    QList<TColunaExportacao> colunasDetalhe(const reporting::ReportLayout &report) const;
+
+    // A column: its heading in the page header and its value on the detail line.
+    struct DetailColumn {
+        reporting::Label *heading;
+        reporting::DataText *value;
+    };
+
     // Before-print handlers, bound to the layouts and footers of their names.
     void ppRelatorioAnaBeforePrint(reporting::ReportLayout &Sender);
     void ppRelatorioSintBeforePrint(reporting::ReportLayout &Sender);
@@ -52,6 +66,7 @@ private:
     void loadLogo(reporting::Image *logo);
 
     reporting::DataPipeline &m_pipeline;
+    std::vector<DetailColumn> m_detailColumns;   // of both listings
 };
 
 } // namespace korva::report

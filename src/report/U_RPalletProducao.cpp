@@ -735,15 +735,26 @@ void TF_RPalletProducao::printReport(QObject *Sender, reporting::ReportLayout &r
         report.print(this);   // a cancelled print dialog prints nothing and says nothing
         return;
     }
+    if (!pdfOutputFile.isEmpty() || !xlsxOutputFile.isEmpty() || !csvOutputFile.isEmpty()) {
+        writeOutputFiles(report);
+        return;
+    }
+    report.setDeviceType(reporting::DeviceType::Screen);
+    Preview(Sender, report);
+}
+
+void TF_RPalletProducao::writeOutputFiles(reporting::ReportLayout &report)
+{
     if (!pdfOutputFile.isEmpty()) {
         report.setDeviceType(reporting::DeviceType::PdfFile);
         report.output.outputFileName = pdfOutputFile;
         report.output.showPrintDialog = false;
         report.print(this);
-        return;
     }
-    report.setDeviceType(reporting::DeviceType::Screen);
-    Preview(Sender, report);
+    const QList<TColunaExportacao> colunas = m_layouts->colunasDetalhe(report);
+    // The spreadsheet export shows its own failure message.
+    if (!xlsxOutputFile.isEmpty() && !exportar_excel_colunas(*Q_Relatorio, colunas, xlsxOutputFile)) throw EAbort();
+    if (!csvOutputFile.isEmpty()) exportar_csv_colunas(*Q_Relatorio, colunas, csvOutputFile);
 }
 
 } // namespace korva::report

@@ -55,9 +55,14 @@ public:
     reporting::ReportLayout &ppRelatorioSint();
     PalletReportLayouts &layouts() { return *m_layouts; }
 
-    // Unattended runs (korva-host report): when set, Visualiza writes the chosen
-    // listing to this PDF file instead of opening the preview.
+    // Unattended runs (korva-host report): when any is set, Visualiza writes the
+    // chosen listing to the PDF file and the report query's rows, in the
+    // listing's detail columns under their headings, to the xlsx and CSV files,
+    // instead of opening the preview. An export that fails shows its message
+    // and stops the run.
     QString pdfOutputFile;
+    QString xlsxOutputFile;
+    QString csvOutputFile;
 
     // Event handlers.
     void cbCamaraClick(QObject *Sender);
@@ -124,6 +129,7 @@ private:
                        bool read);
     // Report half.
     void printReport(QObject *Sender, reporting::ReportLayout &report);
+    void writeOutputFiles(reporting::ReportLayout &report);
 
     std::unique_ptr<PalletReportLayouts> m_layouts;
 };

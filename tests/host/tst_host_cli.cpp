@@ -1,47 +1,20 @@
 // korva-host run as a process: seed, server-setting and sql with their output
 // format and exit statuses.
+#include "HostProcess.h"
 #include "ImageChecks.h"
 #include "oracle/schema/ServerSettings.h"
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-enum class Desktop { Offscreen, None };
-
-Run korvaHost(const QStringList &args, const QByteArray &rolePassword = QByteArray(), Desktop desktop = Desktop::Offscreen)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("KORVA_ROLE_PASSWORD"));
-    if (desktop == Desktop::None) {   // as on a server without a desktop
-        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QString::fromLatin1(name));
-    }
-    if (!rolePassword.isEmpty()) env.insert(QStringLiteral("KORVA_ROLE_PASSWORD"), QString::fromUtf8(rolePassword));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KORVA_HOST_BIN), args);
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    Run r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+using korva::testing::Desktop;
+using korva::testing::korvaHost;
+using Run = korva::testing::HostRun;
 
 // Runs a query straight on the SQLite file (not through the server) for expected values.
 QStringList direct(const QString &file, const char *sql)
@@ -119,6 +92,8 @@ void TestHostCli::help_data()
     QTest::newRow("server-setting") << QStringList{"server-setting", "-h"} << "usage: korva-host server-setting DB KEY VALUE";
     QTest::newRow("sql") << QStringList{"sql", "DB", "--help", "select 1 from dual"} << "usage: korva-host sql DB [--company N]";
     QTest::newRow("open") << QStringList{"open", "--help"} << "usage: korva-host open DB [--company N]";
+    QTest::newRow("report") << QStringList{"report", "--help"}
+                            << "usage: korva-host report DB (--pdf FILE | --xlsx FILE | --csv FILE)...\n";
 }
 
 // Every command describes itself on stdout, exits 0 and does nothing else, also

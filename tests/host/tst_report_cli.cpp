@@ -1,45 +1,28 @@
 // `korva-host report` run as a process on a seeded demo database: the PDF read
-// back with pdftotext for a table of filter combinations, and the runs a
-// warning, an error or bad arguments stop, which leave no file.
+// back with pdftotext for a table of filter combinations, the listing's rows
+// read back from the xlsx file with openpyxl and from the CSV file byte by
+// byte, and the runs a warning, an error, bad arguments or a folder that
+// cannot take the file stop, which leave no file and replace none.
+#include "HostProcess.h"
+#include "ReadBack.h"
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Run run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(300000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    Run r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-Run korvaHost(const QStringList &args)
-{
-    return run(QStringLiteral(KORVA_HOST_BIN), args);
-}
+using korva::testing::korvaHost;
+using korva::testing::runReader;
+using Run = korva::testing::HostRun;
 
 QString pdfText(const QString &pdf)
 {
-    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).out;
+    return runReader(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
 }
 
 // The number printed after a label on its line, e.g. "Total Geral de caixas:   123".
@@ -49,6 +32,86 @@ QStringList valuesAfter(const QString &text, const QString &label)
     const QRegularExpression re(QRegularExpression::escape(label) + QStringLiteral("\\s+([-0-9.,]+)"));
     for (auto it = re.globalMatch(text); it.hasNext();) out << it.next().captured(1);
     return out;
+}
+
+// The workbook's sheets: their names, and the cells of the first one as
+// "TYPE:VALUE" (str, int, float with up to 15 digits, datetime as
+// "YYYY-MM-DD HH:MM:SS", none for an empty cell).
+struct Workbook {
+    QStringList sheets;
+    QList<QStringList> rows;
+};
+
+const char *const kXlsxReader = R"PY(
+import datetime, json, sys
+import openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+def cell(v):
+    if v is None: return "none:"
+    if isinstance(v, datetime.datetime): return "datetime:" + v.isoformat(" ")
+    if isinstance(v, float): return "float:%.15g" % v
+    return "%s:%s" % (type(v).__name__, v)
+rows = [[cell(c.value) for c in row] for row in wb.worksheets[0].iter_rows()]
+print(json.dumps({"sheets": wb.sheetnames, "rows": rows}))
+)PY";
+
+Workbook readXlsx(const QString &path)
+{
+    // The system's python3 has openpyxl (scripts/install-deps).
+    QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    if (python.isEmpty()) python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const QJsonDocument json = QJsonDocument::fromJson(
+        runReader(python, {QStringLiteral("-c"), QString::fromUtf8(kXlsxReader), path}).toUtf8());
+    Workbook wb;
+    for (const QJsonValue &s : json[QStringLiteral("sheets")].toArray()) wb.sheets << s.toString();
+    for (const QJsonValue &row : json[QStringLiteral("rows")].toArray()) {
+        QStringList cells;
+        for (const QJsonValue &c : row.toArray()) cells << c.toString();
+        wb.rows << cells;
+    }
+    return wb;
+}
+
+QStringList values(const QStringList &cells)
+{
+    QStringList out;
+    for (const QString &c : cells) out << c.section(QLatin1Char(':'), 1);
+    return out;
+}
+
+// A spreadsheet cell as the CSV writes the same field's value: dates as
+// dd/mm/yyyy with the time when it has one, numbers with a decimal comma. The
+// spreadsheet writes an empty number or date as 0 (1899-12-30): in the CSV it
+// is an empty value.
+QString csvValue(const QString &cell)
+{
+    const QString type = cell.section(QLatin1Char(':'), 0, 0);
+    QString v = cell.section(QLatin1Char(':'), 1);
+    if (type == u"int" || type == u"float") return v == u"0" ? QString() : v.replace(QLatin1Char('.'), QLatin1Char(','));
+    if (type == u"datetime") {
+        if (v.startsWith(QLatin1String("1899-12-30"))) return QString();
+        const QDateTime d = QDateTime::fromString(v, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return d.toString(d.time() == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    return type == u"none" ? QString() : v;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+// What korva-host left in the folder beside the files asked for.
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace
@@ -65,6 +128,20 @@ class TestReportCli : public QObject {
         const Run r = korvaHost({QStringLiteral("sql"), db, sql});
         const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         return r.status == 0 && lines.size() >= 2 ? lines[1] : QString();
+    }
+
+    QString camara() { return scalar(QStringLiteral("select min(codigo_camara) from korva_mat.camara")); }
+
+    // Boxes on pallets, neither shipped nor cancelled, whose order item has a
+    // product, and whose warehouse meets the condition.
+    QString boxes(const QString &condition)
+    {
+        return scalar(QStringLiteral(
+            "select count(*) from korva_pcp.lote_entrada l, korva_pcp.item_tabela_pcp i, korva_mat.almoxarifado al, "
+            "korva_pcp.pallet pa, korva_mat.camara c "
+            "where l.id_item_tabela_pcp = i.id_item_tabela_pcp and l.id_pallet = pa.id_pallet "
+            "and pa.id_camara = c.id_camara(+) and l.codigo_almoxarifado = al.codigo_almoxarifado(+) and %1 "
+            "and l.expedido = 0 and l.cancelado = 0 and i.sequencial_produto is not null").arg(condition));
     }
 
 private slots:
@@ -98,10 +175,9 @@ private slots:
         QFETCH(QStringList, expected);
         QFETCH(QStringList, absent);
         QFETCH(QString, totalLabel);
-        const QString camara = scalar(QStringLiteral("select min(codigo_camara) from korva_mat.camara"));
         const QString pallet = scalar(QStringLiteral("select min(id_pallet) from korva_pcp.lote_entrada where expedido = 0"));
-        QVERIFY(!camara.isEmpty() && !pallet.isEmpty());
-        options.replaceInStrings(QStringLiteral("CAMARA"), camara);
+        QVERIFY(!camara().isEmpty() && !pallet.isEmpty());
+        options.replaceInStrings(QStringLiteral("CAMARA"), camara());
         options.replaceInStrings(QStringLiteral("PALLET"), pallet);
         const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
         QFile::remove(pdf);
@@ -131,13 +207,112 @@ private slots:
         QFETCH(QString, company);
         const QString pdf = dir.filePath(QStringLiteral("total.pdf"));
         QCOMPARE(korvaHost(QStringList{QStringLiteral("report"), db, QStringLiteral("--pdf"), pdf} + options).status, 0);
-        // Boxes on pallets, neither shipped nor cancelled, whose order item has a product.
-        const QString boxes = scalar(QStringLiteral(
-            "select count(*) from korva_pcp.lote_entrada l, korva_pcp.item_tabela_pcp i, korva_mat.almoxarifado al "
-            "where l.id_item_tabela_pcp = i.id_item_tabela_pcp and l.id_pallet is not null "
-            "and l.codigo_almoxarifado = al.codigo_almoxarifado(+) and %1 "
-            "and l.expedido = 0 and l.cancelado = 0 and i.sequencial_produto is not null").arg(company));
-        QCOMPARE(valuesAfter(pdfText(pdf), QStringLiteral("Total Geral de caixas:")), QStringList{boxes});
+        QCOMPARE(valuesAfter(pdfText(pdf), QStringLiteral("Total Geral de caixas:")), QStringList{boxes(company)});
+    }
+
+    // The listing's rows in a spreadsheet and a CSV file, written in the same
+    // run as its PDF: one row per detail line of the PDF, in the listing's
+    // columns under its headings, the same rows in both files.
+    void spreadsheets_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("headings");
+        QTest::addColumn<QStringList>("types");         // of the first row's cells
+        QTest::addColumn<QString>("detailLine");        // matches once on each detail line of the PDF
+        QTest::addColumn<QString>("boxesColumn");       // sums the boxes; empty: a row is a box
+        QTest::addColumn<QString>("boxCondition");      // which boxes the listing holds
+        // A box number (pdftotext may join it to the product before it).
+        const QString box = QStringLiteral("(?<!\\d)1\\d{9}(?!\\d)");
+        const QString period = QStringLiteral("\\d\\d/\\d\\d/\\d{4} à \\d\\d/\\d\\d/\\d{4}");
+        const QString company = QStringLiteral("nvl(al.codigo_empresa, 1) = 1");
+        QTest::newRow("analytic")
+            << QStringList{}
+            << QStringList{"Pallet", "Alocação", "Desossa", "Embalagem", "Rastreabilidade", "Ordem Produção",
+                           "Ordem Venda", "Produto", "Caixa", "Peso"}
+            << QStringList{"str", "datetime", "datetime", "datetime", "str", "str", "int", "str", "str", "float"}
+            << box << "" << company;
+        QTest::newRow("analytic, no packing date, one chamber")
+            << QStringList{"--sem-data-embalagem", "--camara", "CAMARA"}
+            << QStringList{"Pallet", "Alocação", "Desossa", "Rastreabilidade", "Ordem Produção", "Ordem Venda",
+                           "Produto", "Caixa", "Peso"}
+            << QStringList{"str", "datetime", "datetime", "str", "str", "int", "str", "str", "float"} << box << ""
+            << company + " and c.codigo_camara = CAMARA";
+        QTest::newRow("synthetic")
+            << QStringList{"--sintetico"}
+            << QStringList{"Câmara", "Pallet", "Período Desossa/Embalagem", "Ordem Venda", "Produto", "Qtde Caixas"}
+            << QStringList{"str", "str", "str", "int", "str", "int"} << period << "Qtde Caixas" << company;
+        QTest::newRow("synthetic, all companies")
+            << QStringList{"--sintetico", "--empresa", "0"}
+            << QStringList{"Câmara", "Pallet", "Período Desossa/Embalagem", "Ordem Venda", "Produto", "Qtde Caixas"}
+            << QStringList{"str", "str", "str", "int", "str", "int"} << period << "Qtde Caixas" << "1 = 1";
+    }
+    void spreadsheets()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, headings);
+        QFETCH(QStringList, types);
+        QFETCH(QString, detailLine);
+        QFETCH(QString, boxesColumn);
+        QFETCH(QString, boxCondition);
+        options.replaceInStrings(QStringLiteral("CAMARA"), camara());
+        boxCondition.replace(QStringLiteral("CAMARA"), camara());
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("r.pdf")), xlsx = out.filePath(QStringLiteral("r.xlsx")),
+                      csv = out.filePath(QStringLiteral("r.csv"));
+        const Run r = korvaHost(QStringList{QStringLiteral("report"), db, QStringLiteral("--xlsx"), xlsx,
+                                            QStringLiteral("--pdf"), pdf, QStringLiteral("--csv"), csv}
+                                + options);
+        QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("xlsx: ") + xlsx) && r.out.contains(QStringLiteral("csv: ") + csv),
+                 qPrintable(r.out));
+        QCOMPARE(filesIn(out.path()), (QStringList{"r.csv", "r.pdf", "r.xlsx"}));
+        // The question after the spreadsheet export is printed and answered No (its default).
+        QVERIFY2(r.out.contains(QStringLiteral("dialog: confirmation: Exportação concluída!")), qPrintable(r.out));
+
+        const Workbook wb = readXlsx(xlsx);
+        QCOMPARE(wb.sheets.value(0), QStringLiteral("Relatório"));
+        QVERIFY(wb.rows.size() > 2);
+        QStringList headingCells = headings;
+        QCOMPARE(wb.rows[0], headingCells.replaceInStrings(QRegularExpression(QStringLiteral("^")), QStringLiteral("str:")));
+        QStringList firstTypes;
+        for (const QString &c : wb.rows[1]) firstTypes << c.section(QLatin1Char(':'), 0, 0);
+        QCOMPARE(firstTypes, types);
+
+        // As many rows as the report prints detail lines, holding its boxes.
+        const QString text = pdfText(pdf);
+        QCOMPARE(wb.rows.size() - 1, text.count(QRegularExpression(detailLine)));
+        const qsizetype column = headings.indexOf(boxesColumn);
+        double sum = 0;
+        for (qsizetype i = 1; i < wb.rows.size(); ++i) sum += column < 0 ? 1 : values(wb.rows[i]).value(column).toDouble();
+        QCOMPARE(QString::number(sum), boxes(boxCondition));
+
+        // The CSV holds the same rows: BOM, ";" after every value, CR LF.
+        QByteArray expected("\xEF\xBB\xBF");
+        for (qsizetype i = 0; i < wb.rows.size(); ++i) {
+            QString line;
+            for (const QString &c : wb.rows[i]) line += (i == 0 ? values({c}).first() : csvValue(c)) + QLatin1Char(';');
+            expected += line.toUtf8() + "\r\n";
+        }
+        QCOMPARE(readAll(csv), expected);
+    }
+
+    // A few rows of the analytic spreadsheet against their boxes on the server.
+    void spreadsheetRowsAreTheBoxes()
+    {
+        const QString xlsx = dir.filePath(QStringLiteral("caixas.xlsx"));
+        QCOMPARE(korvaHost({QStringLiteral("report"), db, QStringLiteral("--xlsx"), xlsx}).status, 0);
+        const Workbook wb = readXlsx(xlsx);
+        QVERIFY(wb.rows.size() > 3);
+        const QStringList headings = values(wb.rows[0]);
+        for (qsizetype i : {qsizetype(1), wb.rows.size() / 2, wb.rows.size() - 1}) {
+            const QStringList row = values(wb.rows[i]);
+            const auto cell = [&](const char *heading) { return row.value(headings.indexOf(QString::fromUtf8(heading))); };
+            const QString box = scalar(QStringLiteral(
+                "select to_char(l.id_pallet) || '|' || to_char(pa.data_alocacao, 'YYYY-MM-DD HH24:MI:SS') || '|' || l.peso "
+                "from korva_pcp.lote_entrada l, korva_pcp.pallet pa "
+                "where pa.id_pallet = l.id_pallet and l.numero_caixa = '%1'").arg(cell("Caixa")));
+            QCOMPARE(box, QStringList({cell("Pallet"), cell("Alocação"), cell("Peso")}).join(QLatin1Char('|')));
+        }
     }
 
     void stoppedRunsLeaveNoFile_data()
@@ -159,13 +334,69 @@ private slots:
         QFETCH(QStringList, options);
         QFETCH(int, status);
         QFETCH(QString, printed);
-        const QString pdf = dir.filePath(QStringLiteral("stopped.pdf"));
-        QFile::remove(pdf);
-        const Run r = korvaHost(QStringList{QStringLiteral("report"), db, QStringLiteral("--pdf"), pdf} + options);
+        // The PDF is new; the spreadsheet and the CSV would replace files of an earlier run.
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("stopped.pdf")), xlsx = out.filePath(QStringLiteral("old.xlsx")),
+                      csv = out.filePath(QStringLiteral("old.csv"));
+        QVERIFY(writeFile(xlsx, "antigo") && writeFile(csv, "antigo"));
+        const Run r = korvaHost(QStringList{QStringLiteral("report"), db, QStringLiteral("--pdf"), pdf, QStringLiteral("--xlsx"),
+                                            xlsx, QStringLiteral("--csv"), csv}
+                                + options);
         QCOMPARE(r.status, status);
         QVERIFY2((r.out + r.err).contains(printed), qPrintable(r.out + r.err));
-        QVERIFY(!QFile::exists(pdf));
-        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".stopped.pdf*")}, QDir::Files | QDir::Hidden).size(), 0);
+        QCOMPARE(filesIn(out.path()), (QStringList{"old.csv", "old.xlsx"}));
+        QCOMPARE(readAll(xlsx), QByteArray("antigo"));
+        QCOMPARE(readAll(csv), QByteArray("antigo"));
+    }
+
+    // A target whose folder cannot take it stops the run before anything is
+    // written, with one message naming the file: no output is left, not even
+    // those whose folders could take them.
+    void unwritableFolder_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("folder");
+        for (const char *option : {"--pdf", "--xlsx", "--csv"}) {
+            QTest::addRow("%s, missing folder", option) << option << "falta/pasta";
+            QTest::addRow("%s, a file as folder", option) << option << "arquivo";
+        }
+    }
+    void unwritableFolder()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, folder);
+        QTemporaryDir out;
+        QVERIFY(writeFile(out.filePath(QStringLiteral("arquivo")), "x"));
+        QStringList args{QStringLiteral("report"), db};
+        const QString bad = out.filePath(folder + QStringLiteral("/saida"));
+        for (const QString &o : {QStringLiteral("--pdf"), QStringLiteral("--xlsx"), QStringLiteral("--csv")})
+            args << o << (o == option ? bad : out.filePath(QStringLiteral("saida") + o.mid(1).prepend(QLatin1Char('.'))));
+        const Run r = korvaHost(args);
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.err.trimmed().split(QLatin1Char('\n')).size(), 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Não foi possível gravar o arquivo \"%1\"").arg(bad)), qPrintable(r.err));
+        QVERIFY2(!r.out.contains(QStringLiteral("dialog:")), qPrintable(r.out));
+        QCOMPARE(filesIn(out.path()), QStringList{"arquivo"});
+    }
+
+    void outputsRequired_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("no output") << QStringList{} << "report needs at least one of --pdf FILE, --xlsx FILE, --csv FILE";
+        QTest::newRow("one file twice") << QStringList{"--pdf", "same", "--csv", "same"} << "same is named for two outputs";
+    }
+    void outputsRequired()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, printed);
+        QTemporaryDir out;
+        options.replaceInStrings(QStringLiteral("same"), out.filePath(QStringLiteral("same")));
+        const Run r = korvaHost(QStringList{QStringLiteral("report"), db} + options);
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains(printed.replace(QStringLiteral("same"), out.filePath(QStringLiteral("same")))), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("usage: korva-host report DB")), qPrintable(r.err));
+        QVERIFY(filesIn(out.path()).isEmpty());
     }
 };
 

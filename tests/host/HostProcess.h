@@ -1,0 +1,46 @@
+#pragma once
+// korva-host run as a separate process, as a user or a script runs it. The
+// tests that use it define KORVA_HOST_BIN, the built executable.
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace korva::testing {
+
+struct HostRun {
+    int status = -1;   // the exit status; -1 when it crashed or hung
+    QString out;
+    QString err;
+};
+
+enum class Desktop { Offscreen, None };
+
+// Runs korva-host with the test's environment, without a role password unless
+// one is given; Desktop::None as on a server without a display.
+inline HostRun korvaHost(const QStringList &args, const QByteArray &rolePassword = QByteArray(),
+                         Desktop desktop = Desktop::Offscreen)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("KORVA_ROLE_PASSWORD"));
+    if (desktop == Desktop::None) {
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QString::fromLatin1(name));
+    }
+    if (!rolePassword.isEmpty()) env.insert(QStringLiteral("KORVA_ROLE_PASSWORD"), QString::fromUtf8(rolePassword));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KORVA_HOST_BIN), args);
+    if (!p.waitForFinished(300000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    HostRun r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+} // namespace korva::testing

@@ -13,7 +13,6 @@
 #include "oracle/OracleConnection.h"
 #include "oracle/schema/DemoData.h"
 #include "ImageChecks.h"
-#include "TestServer.h"
 #include "TestSupport.h"
 #include <QApplication>
 #include <QDir>
@@ -64,15 +63,14 @@ class TestLookupDialog : public QObject {
     std::unique_ptr<testing::LookupServer> server;
     std::unique_ptr<TF_PesquisaGlobal5> dlg;
     std::shared_ptr<ui::ScriptedResponder> dialogs;
-    bool scriptRan = false;
 
     // Runs the script once the dialog is on screen (a dialog it leaves open is
     // cancelled), then returns Open's result.
     Variant openWith(const QString &sql, int defaultOperator, const std::function<void()> &script,
                      pgStyle style = pgWordSearch, const QString &orderField = QString(), int resultField = 1)
     {
-        return testing::whileShown(dlg.get(), script, &scriptRan,
-                                   [&] { return dlg->Open(sql, resultField, 2, defaultOperator, style, orderField); });
+        return testing::runInModalWindow(dlg.get(), script,
+                                         [&] { return dlg->Open(sql, resultField, 2, defaultOperator, style, orderField); });
     }
 
     static QStringList sqlSent() { return testing::sqlSent(); }
@@ -376,7 +374,7 @@ private slots:
             }
         });
         server->database->detachHandle();
-        server->database->adoptHandle(static_cast<db::Connection *>(server->conn.get()));
+        server->database->adoptHandle(server->handle());
         QVERIFY(rows > 2);
         // Every row's chamber is written in its cell, from its left; nothing below the last row.
         for (const QRect &cell : cells) {

@@ -157,9 +157,11 @@ int runPreviewCase(int boxes, bool analytic)
     form.rgTipoImpressao->setItemIndex(analytic ? 0 : 1);
     QApplication::processEvents();
 
-    double first = 0, last = 0;
+    double opened = 0, first = 0, last = 0;
     int pages = 0;
     QElapsedTimer t;
+    // The report query's time in this same run: from the click to the query open.
+    form.Q_Relatorio->setAfterOpen([&](db::Query &) { opened = t.nsecsElapsed() / 1e9; });
     QTimer watch;
     watch.setInterval(1);
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -178,11 +180,9 @@ int runPreviewCase(int boxes, bool analytic)
     form.B_Visualiza->Click();
     watch.stop();
     library::LibExit();
-    const Phases phases = timePhases(boxes, analytic, QTemporaryDir().filePath(QStringLiteral("unused.pdf")));
-    std::printf("preview: %s/%d rows=%d pages=%d first_page_s=%.3f last_page_s=%.3f query_s=%.3f "
-                "first_minus_query_s=%.3f peak_rss_mb=%.0f\n",
-                analytic ? "analytic" : "synthetic", boxes, phases.rows, pages, first, last, phases.query,
-                first - phases.query, peakRssMb());
+    std::printf("preview: %s/%d pages=%d query_open_s=%.3f first_page_s=%.3f last_page_s=%.3f "
+                "first_page_after_query_s=%.3f peak_rss_mb=%.0f\n",
+                analytic ? "analytic" : "synthetic", boxes, pages, opened, first, last, first - opened, peakRssMb());
     return first > 0 && last > 0 ? 0 : 1;
 }
 

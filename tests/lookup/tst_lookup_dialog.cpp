@@ -10,14 +10,11 @@
 #include "ui/DBGrid.h"
 #include "ui/DialogService.h"
 #include "ui/PopupMenu.h"
-#include "oracle/OracleConnection.h"
-#include "oracle/schema/DemoData.h"
 #include "ImageChecks.h"
 #include "TestSupport.h"
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 
@@ -354,11 +351,9 @@ private slots:
     // The chamber lookup on the demo database, as a picture under the build folder.
     void screenshot()
     {
-        QTemporaryDir dir;
-        auto demo = oracle::OracleConnection::open(dir.filePath(QStringLiteral("demo.db")), oracle::OracleConnection::OpenMode::Create);
-        oracle::DemoData::seed(demo->handle(), 300, 1);
+        const testing::TestServer demo(testing::ServerSetup().onFile().withDemoData(300, 1).withoutDatabase());
         server->database->detachHandle();
-        server->database->adoptHandle(static_cast<db::Connection *>(demo.get()));
+        server->database->adoptHandle(demo.handle());
         const QString file = testing::screenshotPath(QStringLiteral("lookup-camaras"));
         int rows = 0;
         QList<QRect> cells;   // the chamber column's cells, in the dialog's coordinates

@@ -3,10 +3,14 @@
 // synthetic listing of 20000 and 200000 boxes, each case in a process of its
 // own so that its peak memory is its own. For each case: rows per second end to
 // end, and the share of the query, the generation and the PDF output (timed
-// apart on the same data); then the 200k/20k time ratios.
+// apart on the same data); then the 200k/20k time ratios. Then Visualiza with
+// the preview on screen: the time until page 1 is shown and until the last
+// page is generated, against the query's own time, and the peak memory.
 //
-//   bench_window            all four cases (seeds the databases on first use)
-//   bench_window --case N analytic|synthetic   one case, Google Benchmark output
+//   bench_window            all cases (seeds the databases on first use)
+//   bench_window --case N analytic|synthetic [preview]   one case
+#include "BenchDatabase.h"
+#include "HostSession.h"
 #include "ReportRun.h"
 #include "core/Exceptions.h"
 #include "db/Database.h"
@@ -14,7 +18,13 @@
 #include "oracle/OracleConnection.h"
 #include "oracle/schema/DemoData.h"
 #include "report/PalletReportLayouts.h"
+#include "library/Library.h"
+#include "print/U_Preview.h"
 #include "report/ReportQueries.h"
+#include "report/U_RPalletProducao.h"
+#include "reporting/PageViewer.h"
+#include "ui/RadioGroup.h"
+#include "ui/SpeedButton.h"
 #include "reporting/Devices.h"
 #include "reporting/ReportEngine.h"
 #include "session/U_Library.h"
@@ -24,6 +34,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -32,26 +43,6 @@
 using namespace korva;
 
 namespace {
-
-QString databasePath(int boxes)
-{
-    // The 200000-box file is the one bench_report makes (same generator, same seed).
-    return QStringLiteral(KORVA_BENCH_DIR "/korva_bench_%1.db").arg(boxes);
-}
-
-void ensureDatabase(int boxes)
-{
-    const QString path = databasePath(boxes);
-    if (QFileInfo::exists(path)) return;
-    const QString tmp = path + QStringLiteral(".part");
-    QFile::remove(tmp);
-    std::fprintf(stderr, "bench: creating %d-box demo database ...\n", boxes);
-    {
-        auto conn = oracle::OracleConnection::open(tmp, oracle::OracleConnection::OpenMode::Create);
-        oracle::DemoData::seed(conn->handle(), boxes);
-    }
-    if (!QFile::rename(tmp, path)) throw Exception(QStringLiteral("cannot rename %1").arg(tmp));
-}
 
 double peakRssMb()
 {
@@ -71,7 +62,7 @@ struct Phases {
 Phases timePhases(int boxes, bool analytic, const QString &pdf)
 {
     Phases p;
-    auto conn = oracle::OracleConnection::open(databasePath(boxes), oracle::OracleConnection::OpenMode::Existing);
+    auto conn = oracle::OracleConnection::open(bench::databasePath(boxes), oracle::OracleConnection::OpenMode::Existing);
     conn->execute(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"), {});
     db::Database database;
     database.setDatabaseName(session::DataBaseAlias());
@@ -122,7 +113,7 @@ int runCase(int argc, char **argv, int boxes, bool analytic)
         for (auto _ : state) {
             QTextStream out(stdout);
             host::ReportRunOptions o;
-            o.database = databasePath(boxes);
+            o.database = bench::databasePath(boxes);
             o.pdf = pdf;
             o.sintetico = !analytic;
             host::ReportRun run(out, {});
@@ -151,6 +142,50 @@ int runCase(int argc, char **argv, int boxes, bool analytic)
     return 0;
 }
 
+
+// Visualiza with the preview on screen: the clock starts at the click; page 1
+// counts as shown once the modal preview is up with it, the last page once the
+// background generation has ended (the preview is then closed).
+int runPreviewCase(int boxes, bool analytic)
+{
+    qputenv("KORVA_DIALOGS", "stdout");   // a message box must not wait for a person
+    auto conn = host::openHostSession(bench::databasePath(boxes), 1, QStringLiteral("KORVA"), 1);
+    library::Startup();
+    library::DBSync(static_cast<db::Connection *>(conn.get()));
+    library::Ex_F_RPalletProducao(false);
+    report::TF_RPalletProducao &form = *library::F_RPalletProducao;
+    form.rgTipoImpressao->setItemIndex(analytic ? 0 : 1);
+    QApplication::processEvents();
+
+    double opened = 0, first = 0, last = 0;
+    int pages = 0;
+    QElapsedTimer t;
+    // The report query's time in this same run: from the click to the query open.
+    form.Q_Relatorio->setAfterOpen([&](db::Query &) { opened = t.nsecsElapsed() / 1e9; });
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *preview = qobject_cast<TF_Preview *>(QApplication::activeModalWidget());
+        if (!preview || !preview->isVisible()) return;
+        const reporting::PageViewer *viewer = preview->ppViewer1;
+        if (first == 0 && viewer->absolutePageNo() == 1) first = t.nsecsElapsed() / 1e9;
+        if (first > 0 && !viewer->isGenerating()) {
+            last = t.nsecsElapsed() / 1e9;
+            pages = viewer->pageCount();
+            preview->close();
+        }
+    });
+    watch.start();
+    t.start();
+    form.B_Visualiza->Click();
+    watch.stop();
+    library::LibExit();
+    std::printf("preview: %s/%d pages=%d query_open_s=%.3f first_page_s=%.3f last_page_s=%.3f "
+                "first_page_after_query_s=%.3f peak_rss_mb=%.0f\n",
+                analytic ? "analytic" : "synthetic", boxes, pages, opened, first, last, first - opened, peakRssMb());
+    return first > 0 && last > 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -159,11 +194,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("KORVA_LOCALE")) qputenv("KORVA_LOCALE", "pt_BR");
     QApplication app(argc, argv);
     try {
+        if (argc > 4 && std::string(argv[1]) == "--case" && std::string(argv[4]) == "preview")
+            return runPreviewCase(std::atoi(argv[2]), std::string(argv[3]) == "analytic");
         if (argc > 3 && std::string(argv[1]) == "--case") {
             int gbArgc = 1;
             return runCase(gbArgc, argv, std::atoi(argv[2]), std::string(argv[3]) == "analytic");
         }
-        for (int boxes : {20000, 200000}) ensureDatabase(boxes);
+        for (int boxes : {20000, 200000}) bench::ensureDatabase(bench::databasePath(boxes), boxes);
         std::map<QString, double> seconds;
         for (const char *kind : {"analytic", "synthetic"})
             for (int boxes : {20000, 200000}) {
@@ -177,6 +214,13 @@ int main(int argc, char **argv)
                 const auto m = QRegularExpression(QStringLiteral("total_s=([0-9.]+)")).match(out);
                 if (m.hasMatch()) seconds[QStringLiteral("%1/%2").arg(QLatin1String(kind)).arg(boxes)] = m.captured(1).toDouble();
             }
+        for (int boxes : {20000, 200000}) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--case"), QString::number(boxes), QStringLiteral("analytic"), QStringLiteral("preview")});
+            child.waitForFinished(-1);
+        }
         for (const char *kind : {"analytic", "synthetic"}) {
             const double small = seconds[QStringLiteral("%1/20000").arg(QLatin1String(kind))];
             const double large = seconds[QStringLiteral("%1/200000").arg(QLatin1String(kind))];

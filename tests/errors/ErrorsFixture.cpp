@@ -1,32 +1,34 @@
 #include "ErrorsFixture.h"
-#include "core/Exceptions.h"
 #include "db/Query.h"
-#include "oracle/schema/Schema.h"
 #include "oracle/schema/ServerSettings.h"
 #include "ui/Form.h"
 #include <QApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
 namespace korva::testing {
 
-ErrorsFixture::ErrorsFixture(bool ownAlias)
+namespace {
+
+// The server's empty tables on a file, under "Data_Base" when the fixture owns the alias.
+ServerSetup plantSetup(bool ownAlias)
 {
-    if (!m_dir.isValid()) throw korva::Exception(QStringLiteral("no temporary folder"));
-    const QString path = m_dir.filePath(QStringLiteral("erros.db"));
-    m_conn = oracle::OracleConnection::open(path, oracle::OracleConnection::OpenMode::Create);
-    oracle::Schema::create(m_conn->handle());
+    ServerSetup setup;
+    setup.onFile().withSchema();
+    if (!ownAlias) setup.withoutDatabase();
+    return setup;
+}
+
+} // namespace
+
+ErrorsFixture::ErrorsFixture(bool ownAlias) : m_server(plantSetup(ownAlias))
+{
     // The server's day is fixed: 05/03/2024 at noon.
     const qint64 offset = QDateTime::currentDateTime().secsTo(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
-    oracle::ServerSettings::set(m_conn->handle(), QString::fromLatin1(oracle::ServerSettings::ClockOffsetSeconds),
+    oracle::ServerSettings::set(m_server.connection->handle(), QString::fromLatin1(oracle::ServerSettings::ClockOffsetSeconds),
                                 QString::number(offset));
-    if (ownAlias) {
-        m_database = std::make_unique<db::Database>();
-        m_database->setDatabaseName(QStringLiteral("Data_Base"));
-        m_database->setLoginPrompt(false);
-        m_database->adoptHandle(handle());
-    }
     exec(QStringLiteral("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Korva Ltda')"));
     exec(QStringLiteral("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (7, 'Carnes São João')"));
     exec(QStringLiteral("INSERT INTO korva_mat.camara (id_camara, codigo_camara, descricao) VALUES (1, 10, 'Câmara Fria 10')"));
@@ -36,23 +38,16 @@ ErrorsFixture::ErrorsFixture(bool ownAlias)
     setCompany(1);
 }
 
-ErrorsFixture::~ErrorsFixture() = default;
-
-void ErrorsFixture::exec(const QString &sql)
-{
-    m_conn->execute(sql, {});
-}
-
 int ErrorsFixture::count(const QString &table)
 {
-    auto r = m_conn->execute(QStringLiteral("SELECT count(*) FROM ") + table, {});
+    auto r = m_server.connection->execute(QStringLiteral("SELECT count(*) FROM ") + table, {});
     return static_cast<int>(r.rows->value(0, 0).toDouble());
 }
 
 void ErrorsFixture::setCompany(int company)
 {
-    m_conn->execute(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:e); END;"),
-                    {{QStringLiteral("E"), Variant::fromDouble(company)}});
+    m_server.connection->execute(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:e); END;"),
+                                 {{QStringLiteral("E"), Variant::fromDouble(company)}});
 }
 
 void ErrorsFixture::addInconsistency(int empresa, DateTime data, double chave, const QString &especie,

@@ -2,16 +2,12 @@
 // A plant database on a temporary file of the embedded server, reachable
 // through the alias "Data_Base", and a script for the modal windows that the
 // error handler opens.
+#include "TestServer.h"
 #include "core/DateTime.h"
-#include "db/Database.h"
-#include "oracle/OracleConnection.h"
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <functional>
 #include <map>
-#include <memory>
 
 namespace korva::testing {
 
@@ -22,16 +18,15 @@ namespace korva::testing {
 class ErrorsFixture {
 public:
     explicit ErrorsFixture(bool ownAlias = true);
-    ~ErrorsFixture();
     ErrorsFixture(const ErrorsFixture &) = delete;
     ErrorsFixture &operator=(const ErrorsFixture &) = delete;
 
-    oracle::OracleConnection &connection() { return *m_conn; }
-    void *handle() { return static_cast<db::Connection *>(m_conn.get()); }
-    db::Database &database() { return *m_database; }
+    oracle::OracleConnection &connection() { return *m_server.connection; }
+    void *handle() const { return m_server.handle(); }
+    db::Database &database() { return *m_server.database; }
 
     // Runs one statement on the server as written.
-    void exec(const QString &sql);
+    void exec(const QString &sql) { m_server.exec(sql); }
     int count(const QString &table);
     void setCompany(int company);
     // A row of KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO.
@@ -39,14 +34,15 @@ public:
                           const QString &descricao);
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<oracle::OracleConnection> m_conn;
-    std::unique_ptr<db::Database> m_database;
+    TestServer m_server;
 };
 
 // Watches the windows that open: each shown window is recorded by name and
 // its script runs once the window is on screen (inside its modal loop). A
 // window without a script is closed at once, so that no test waits for a person.
+// Unlike runInModalWindow, which scripts the one window a test opens itself,
+// this scripts every window the code under test opens, nested ones included,
+// by name, and tells which ones showed.
 class WindowScript : public QObject {
     Q_OBJECT
 public:

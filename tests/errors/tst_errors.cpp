@@ -25,6 +25,7 @@ using namespace korva;
 using errors::TF_Erro;
 using errors::TF_ProcessarContabilizacaoInconsistencia;
 using testing::ErrorsFixture;
+using testing::sqlSent;
 using testing::WindowScript;
 
 namespace {
@@ -41,13 +42,6 @@ const QString kInconsistencias = QStringLiteral(
 const QString kCtb = QStringLiteral("ORA-20001: Lançamento 15 rejeitado pela contabilização CTB_ONLINE: conta 3.1.01 sem centro de custo\n"
                                     "ORA-06512: at \"KORVA_FIS.PKG_CTB\", line 88");
 const QString kCrLf = QStringLiteral("\r\n");
-
-QStringList sqlSent()
-{
-    QStringList out;
-    for (const auto &e : db::StatementLog::entries()) out << e.sql;
-    return out;
-}
 
 } // namespace
 

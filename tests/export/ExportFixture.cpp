@@ -56,16 +56,14 @@ print(json.dumps(out))
 
 } // namespace
 
-ExportFixture::ExportFixture()
+ExportFixture::ExportFixture() : m_server(ServerSetup().named(alias()))
 {
-    m_conn = oracle::OracleConnection::open(QStringLiteral(":memory:"), oracle::OracleConnection::OpenMode::Create);
+    // The alias reaches the server through the retyping layer.
     m_typed = std::make_unique<RetypingConnection>(
-        *m_conn, std::map<QString, db::FieldType>{{QStringLiteral("QUANTIDADE"), db::FieldType::Integer},
-                                                  {QStringLiteral("DATA_PRODUCAO"), db::FieldType::Date}});
-    m_database = std::make_unique<db::Database>();
-    m_database->setDatabaseName(alias());
-    m_database->setLoginPrompt(false);
-    m_database->adoptHandle(static_cast<db::Connection *>(m_typed.get()));
+        *m_server.connection, std::map<QString, db::FieldType>{{QStringLiteral("QUANTIDADE"), db::FieldType::Integer},
+                                                               {QStringLiteral("DATA_PRODUCAO"), db::FieldType::Date}});
+    m_server.database->detachHandle();
+    m_server.database->adoptHandle(static_cast<db::Connection *>(m_typed.get()));
     db::Query q;
     q.setDatabaseName(alias());
     q.setSqlText(QStringLiteral("CREATE TABLE EXPORTA_TESTE (ID NUMBER, QUANTIDADE NUMBER, PESO NUMBER,"
@@ -80,7 +78,7 @@ ExportFixture::ExportFixture()
 
 ExportFixture::~ExportFixture()
 {
-    m_database->detachHandle();
+    m_server.database->detachHandle();
 }
 
 std::unique_ptr<db::Query> ExportFixture::openQuery(const QString &sql)

@@ -6,7 +6,7 @@
 #include "db/Database.h"
 #include "db/FieldType.h"
 #include "db/Query.h"
-#include "oracle/OracleConnection.h"
+#include "TestServer.h"
 #include <QByteArray>
 #include <QStringList>
 #include <map>
@@ -46,9 +46,8 @@ public:
     std::unique_ptr<db::Query> openQuery(const QString &sql = QString());
 
 private:
-    std::unique_ptr<oracle::OracleConnection> m_conn;
+    TestServer m_server;
     std::unique_ptr<RetypingConnection> m_typed;
-    std::unique_ptr<db::Database> m_database;
 };
 
 // The system's Python 3, whose Debian packages (openpyxl, uno) the tests use.

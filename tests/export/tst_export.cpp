@@ -23,7 +23,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <unistd.h>
 
@@ -874,12 +873,9 @@ private slots:
         reporting::ReportLayout *relatorio = nullptr;
         int colunas = -1;
         // Runs once the dialog is up, inside its modal loop.
-        std::function<void()> whenShown = [&] {
+        testing::runInModalWindow(nullptr, [&] {
             seen = qobject_cast<TF_RelatorioExportar *>(QApplication::activeModalWidget());
-            if (!seen) {
-                QTimer::singleShot(0, whenShown);
-                return;
-            }
+            QVERIFY(seen);
             modal = seen->isModal() && seen->isVisible();
             registro = seen->Q_Registro;
             relatorio = seen->ppRelatorio;
@@ -889,10 +885,7 @@ private slots:
             const auto components = ui::Application::instance().components();
             owned = std::find(components.begin(), components.end(), seen.data()) != components.end();
             QTest::keyClick(seen, Qt::Key_Escape);
-            if (seen && seen->isVisible()) seen->close();
-        };
-        QTimer::singleShot(0, whenShown);
-        form.exportar_relatorio(*q, report.layout, 3);
+        }, [&] { form.exportar_relatorio(*q, report.layout, 3); });
         QVERIFY(modal);
         QCOMPARE(registro, q.get());
         QCOMPARE(relatorio, &report.layout);

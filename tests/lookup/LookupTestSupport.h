@@ -1,20 +1,12 @@
 #pragma once
-// What the lookup dialog tests share: an embedded server as Data_Base, a
-// script run while a modal dialog is on screen, typing, the statements sent.
+// What the lookup dialog tests share: the customers' table and an embedded
+// server as Data_Base that collects the errors reaching the application.
+#include "TestServer.h"
 #include "core/Exceptions.h"
-#include "db/Database.h"
 #include "db/StatementLog.h"
 #include "lookup/LookupForm.h"
-#include "oracle/OracleConnection.h"
 #include "ui/Application.h"
 #include "ui/DialogService.h"
-#include <QApplication>
-#include <QDialog>
-#include <QDir>
-#include <QGuiApplication>
-#include <QTest>
-#include <QTimer>
-#include <functional>
 #include <memory>
 
 namespace korva::testing {
@@ -35,30 +27,19 @@ inline const char *const kClientes[] = {
 
 // A private in-memory server under the alias Data_Base, holding the fixture.
 // Errors that reach the application's handler are collected in `errors`.
-class LookupServer {
+class LookupServer : public TestServer {
 public:
-    std::unique_ptr<oracle::OracleConnection> conn;
-    std::unique_ptr<db::Database> database;
     QStringList errors;
 
     template <class Statements>
-    explicit LookupServer(const Statements &fixture)
+    explicit LookupServer(const Statements &fixture) : TestServer(ServerSetup().run(toList(fixture)))
     {
-        conn = oracle::OracleConnection::open(QStringLiteral(":memory:"), oracle::OracleConnection::OpenMode::Create);
-        for (const auto &s : fixture) conn->execute(QString::fromUtf8(s), {});
-        database = std::make_unique<db::Database>();
-        database->setDatabaseName(QStringLiteral("Data_Base"));
-        database->adoptHandle(static_cast<db::Connection *>(conn.get()));
         ui::Application::instance().setOnException([this](const std::exception &e) {
             const auto *k = dynamic_cast<const korva::Exception *>(&e);
             errors << (k ? k->message() : QString::fromUtf8(e.what()));
         });
     }
-    ~LookupServer()
-    {
-        ui::Application::instance().setOnException({});
-        database.reset();
-    }
+    ~LookupServer() { ui::Application::instance().setOnException({}); }
     LookupServer(const LookupServer &) = delete;
     LookupServer &operator=(const LookupServer &) = delete;
 
@@ -83,56 +64,16 @@ public:
     }
 
     // A single value of a statement run directly on the server.
-    Variant scalar(const QString &sql) const { return conn->execute(sql, {}).rows->value(0, 0); }
-};
+    Variant scalar(const QString &sql) const { return connection->execute(sql, {}).rows->value(0, 0); }
 
-// Calls open (which shows the dialog modally) and runs script once the dialog
-// is on screen and active; a dialog the script leaves open is cancelled.
-// When open ends without showing the dialog, script never runs.
-template <class Open>
-auto whileShown(QDialog *dialog, const std::function<void()> &script, bool *ran, Open &&open) -> decltype(open())
-{
-    if (ran) *ran = false;
-    QTimer timer;   // goes with this call, so a refused Open leaves nothing behind
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, dialog, [dialog, script, ran] {
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        QApplication::setActiveWindow(dialog);
-        QTest::qWait(20);
-        script();
-        if (ran) *ran = true;
-        if (dialog->isVisible()) dialog->reject();
-    });
-    timer.start(0);
-    return open();
-}
-
-// Types text as key presses; letters outside ASCII arrive as their text.
-inline void typeText(QWidget *w, const QString &text)
-{
-    for (QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClicks(w, QString(c));
-        } else {
-            QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
+private:
+    template <class Statements>
+    static QStringList toList(const Statements &fixture)
+    {
+        QStringList out;
+        for (const auto &s : fixture) out << QString::fromUtf8(s);
+        return out;
     }
-}
-
-// The statements sent since the log was last cleared.
-inline QStringList sqlSent()
-{
-    QStringList out;
-    for (const auto &e : db::StatementLog::entries()) out << e.sql;
-    return out;
-}
-
-// A picture file under the test's working folder, one per platform (the
-// tests run off screen and under Xvfb).
-inline QString screenshotPath(const QString &name)
-{
-    return QDir::current().absoluteFilePath(name + QLatin1Char('-') + QGuiApplication::platformName() + QStringLiteral(".png"));
-}
+};
 
 } // namespace korva::testing

@@ -10,15 +10,11 @@
 #include "ui/DBGrid.h"
 #include "ui/DialogService.h"
 #include "ui/PopupMenu.h"
-#include "oracle/OracleConnection.h"
-#include "oracle/schema/DemoData.h"
 #include "ImageChecks.h"
-#include "TestServer.h"
 #include "TestSupport.h"
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 
@@ -64,15 +60,14 @@ class TestLookupDialog : public QObject {
     std::unique_ptr<testing::LookupServer> server;
     std::unique_ptr<TF_PesquisaGlobal5> dlg;
     std::shared_ptr<ui::ScriptedResponder> dialogs;
-    bool scriptRan = false;
 
     // Runs the script once the dialog is on screen (a dialog it leaves open is
     // cancelled), then returns Open's result.
     Variant openWith(const QString &sql, int defaultOperator, const std::function<void()> &script,
                      pgStyle style = pgWordSearch, const QString &orderField = QString(), int resultField = 1)
     {
-        return testing::whileShown(dlg.get(), script, &scriptRan,
-                                   [&] { return dlg->Open(sql, resultField, 2, defaultOperator, style, orderField); });
+        return testing::runInModalWindow(dlg.get(), script,
+                                         [&] { return dlg->Open(sql, resultField, 2, defaultOperator, style, orderField); });
     }
 
     static QStringList sqlSent() { return testing::sqlSent(); }
@@ -356,11 +351,9 @@ private slots:
     // The chamber lookup on the demo database, as a picture under the build folder.
     void screenshot()
     {
-        QTemporaryDir dir;
-        auto demo = oracle::OracleConnection::open(dir.filePath(QStringLiteral("demo.db")), oracle::OracleConnection::OpenMode::Create);
-        oracle::DemoData::seed(demo->handle(), 300, 1);
+        const testing::TestServer demo(testing::ServerSetup().onFile().withDemoData(300, 1).withoutDatabase());
         server->database->detachHandle();
-        server->database->adoptHandle(static_cast<db::Connection *>(demo.get()));
+        server->database->adoptHandle(demo.handle());
         const QString file = testing::screenshotPath(QStringLiteral("lookup-camaras"));
         int rows = 0;
         QList<QRect> cells;   // the chamber column's cells, in the dialog's coordinates
@@ -376,7 +369,7 @@ private slots:
             }
         });
         server->database->detachHandle();
-        server->database->adoptHandle(static_cast<db::Connection *>(server->conn.get()));
+        server->database->adoptHandle(server->handle());
         QVERIFY(rows > 2);
         // Every row's chamber is written in its cell, from its left; nothing below the last row.
         for (const QRect &cell : cells) {

@@ -2,6 +2,7 @@
 // server: the predecessor of the standard dialog, and the oldest one with its
 // WordSearch parameter and its statement-rewriting sort.
 #include "LookupTestSupport.h"
+#include "TestSupport.h"
 #include "db/Query.h"
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
@@ -30,19 +31,18 @@ class TestLookupOlder : public QObject {
     std::unique_ptr<TF_PesquisaGlobal2> dlg2;
     std::unique_ptr<TF_PesquisaGlobal> dlg;
     std::shared_ptr<ui::ScriptedResponder> dialogs;
-    bool scriptRan = false;
 
     Variant open2(const QString &sql, int defaultOperator, const std::function<void()> &script, lookup::pgStyle style = pgWordSearch,
                   int resultField = 1)
     {
-        return testing::whileShown(dlg2.get(), script, &scriptRan, [&] { return dlg2->Open(sql, resultField, 2, defaultOperator, style); });
+        return testing::runInModalWindow(dlg2.get(), script, [&] { return dlg2->Open(sql, resultField, 2, defaultOperator, style); });
     }
     Variant open(const QString &sql, bool wordSearch, const std::function<void()> &script, int resultField = 1)
     {
         dlg->Query->setSqlText(sql);
         dlg->WordSearch = wordSearch;
         dlg->ResultField = resultField;
-        return testing::whileShown(dlg.get(), script, &scriptRan, [&] { return dlg->Open(); });
+        return testing::runInModalWindow(dlg.get(), script, [&] { return dlg->Open(); });
     }
     static QList<int> codes(db::Query *q)
     {
@@ -98,7 +98,6 @@ private slots:
             QCOMPARE(dlg2->Query->recordCount(), 6);                // not applied until searched
             QVERIFY(dlg2->B_Pesquisa->isEnabled());
         });
-        QVERIFY(scriptRan);
         QCOMPARE(testing::sqlSent(), QStringList{QStringLiteral("SELECT * FROM (\n") + kPlain + QStringLiteral("\n)\n/* Clausula WHERE */\n/* Clausula ORDER BY */")});
     }
 

@@ -2,6 +2,7 @@
 // server: column slots, status filter, marks kept in the query's cache, the
 // answer list, cell colours, and search texts that must stay literals.
 #include "LookupTestSupport.h"
+#include "TestSupport.h"
 #include "db/Query.h"
 #include "lookup/C_PesquisaGlobal5Report.h"
 #include "ui/DBGrid.h"
@@ -34,12 +35,14 @@ class TestLookupReport : public QObject {
     std::unique_ptr<testing::LookupServer> server;
     std::unique_ptr<TF_PesquisaGlobal5Report> dlg;
     std::shared_ptr<ui::ScriptedResponder> dialogs;
-    bool scriptRan = false;
 
-    std::unique_ptr<QStringList> openWith(const TParametrosPesquisa &p, const std::function<void()> &script)
+    // Runs the script once the dialog is on screen and returns Open's answer.
+    // The test fails when the dialog never showed, unless `shown` is given to
+    // tell whether it did (an Open that refuses never shows it).
+    std::unique_ptr<QStringList> openWith(const TParametrosPesquisa &p, const std::function<void()> &script, bool *shown = nullptr)
     {
         dlg->parametrosPesquisa = p;
-        return testing::whileShown(dlg.get(), script, &scriptRan, [&] { return dlg->Open(); });
+        return testing::runInModalWindow(dlg.get(), script, [&] { return dlg->Open(); }, shown);
     }
     static TParametrosPesquisa params(const QString &sql, bool multi = false, const QString &status = QString())
     {
@@ -168,7 +171,6 @@ private slots:
                     QVERIFY(grid()->columnWidth(c) >= grid()->fontMetrics().horizontalAdvance(grid()->model()->index(r, c).data().toString()));
             }
         });
-        QVERIFY(scriptRan);
         // the caller's query opened, then the first search of the show
         QCOMPARE(testing::sqlSent().size(), 2);
     }
@@ -203,20 +205,22 @@ private slots:
         TParametrosPesquisa p = params(sql, multi, status);
         p.ResultField = Variant::fromInt(resultField);
         QString raised;
+        bool shown = true;
         try {
-            openWith(p, [] {});
+            openWith(p, [] {}, &shown);
         } catch (const korva::Exception &e) {
             raised = e.message();
         }
         QCOMPARE(raised, message);
-        QVERIFY(!scriptRan);
+        QVERIFY(!shown);
     }
 
     void openFailsWithTheDatabaseError()
     {
         // Without filling the record again, Sql is empty.
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, openWith(dlg->parametrosPesquisa, [] {}));
-        QVERIFY(!scriptRan);
+        bool shown = true;
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, openWith(dlg->parametrosPesquisa, [] {}, &shown));
+        QVERIFY(!shown);
         TParametrosPesquisa p = params(QStringLiteral("SELECT x FROM korva_ven.nada"), true);
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, openWith(p, [] {}));
     }
@@ -394,7 +398,6 @@ private slots:
             }
             QVERIFY(!dlg->isVisible());
         });
-        QVERIFY(scriptRan);
         QCOMPARE(!answer, cancelled);
         if (answer) QCOMPARE(*answer, expected);
     }

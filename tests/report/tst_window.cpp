@@ -17,7 +17,6 @@
 #include "ui/SpeedButton.h"
 #include <QClipboard>
 #include <QTemporaryDir>
-#include <QTimer>
 
 using namespace korva;
 using korva::testing::ReportFixture;
@@ -60,12 +59,11 @@ class TestWindow : public QObject {
         QCOMPARE(b->isChecked(), on);
     }
 
-    // Answers the next lookup with the row whose first column reads `choose`
-    // (empty: cancel), recording the statement it opened with.
-    void answerLookup(const QString &choose)
+    // Does what opens the lookup and answers it with the row whose first
+    // column reads `choose` (empty: cancel), recording the statement it opened with.
+    void answerLookup(const QString &choose, const std::function<void()> &open)
     {
-        QTimer::singleShot(0, this, [this, choose] {
-            QTRY_VERIFY(lookupDialog->isVisible());
+        testing::runInModalWindow(lookupDialog.get(), [this, choose] {
             // The dialog wraps the caller's statement in its search frame.
             const QString framed = lookupDialog->Query->text();
             const qsizetype from = framed.indexOf(QLatin1Char('\n')) + 1;
@@ -79,7 +77,7 @@ class TestWindow : public QObject {
                 if (q->field(0).asString() == choose) break;
             QVERIFY2(!q->eof(), qPrintable(choose));
             lookupDialog->B_OKClick(nullptr);
-        });
+        }, open);
     }
 
     std::vector<db::LoggedStatement> statementsContaining(const QString &part)
@@ -341,8 +339,7 @@ private slots:
         typeInto(control("nedtCamara"), QStringLiteral("12"));
         tick("cbPallet");
         control("nedtPallet")->setFocus();
-        answerLookup(QStringLiteral("100"));
-        QTest::keyClick(control("nedtPallet"), Qt::Key_F3);
+        answerLookup(QStringLiteral("100"), [this] { QTest::keyClick(control("nedtPallet"), Qt::Key_F3); });
         QVERIFY(lookupSql.endsWith(QStringLiteral("WHERE p.id_camara = c.id_camara(+)    AND c.codigo_camara = 12")));
         QCOMPARE(control<TNumEdit>("nedtPallet")->Value(), 100.0);
         QCOMPARE(control<QLabel>("lblPallet")->text(), QStringLiteral("100"));   // refreshed at once
@@ -367,9 +364,9 @@ private slots:
         for (const char *box : {"cbCamara", "chEndereco", "cbOrdemProducao", "cbProduto", "cbMix", "cbDestinoAbate"}) tick(box);
         typeInto(control("nedtCamara"), QStringLiteral("12"));
         control<QLineEdit>("edtProduto")->setText(QStringLiteral(" X'1 "));
-        answerLookup(QString());   // cancelled: nothing changes
         const QString before = control<QLabel>("lblCamara")->text();
-        control<ui::SpeedButton>(qPrintable(button))->Click();
+        // cancelled: nothing changes
+        answerLookup(QString(), [&] { control<ui::SpeedButton>(qPrintable(button))->Click(); });
         QVERIFY2(lookupSql.endsWith(ending), qPrintable(lookupSql));
         QCOMPARE(control<QLabel>("lblCamara")->text(), before);
         QVERIFY(handled.isEmpty());

@@ -39,22 +39,13 @@ QImage sampleLogo()
 }
 } // namespace
 
-SampleData::SampleData(int rows, const QString &alias) : m_alias(alias), m_rows(rows)
+SampleData::SampleData(int rows, const QString &alias)
+    : m_server(ServerSetup().named(alias).run({QStringLiteral(
+          "CREATE TABLE CAIXA_AMOSTRA (NUMERO_CAIXA VARCHAR2(12), ID_CAMARA NUMBER, CAMARA VARCHAR2(60),\n"
+          "  ID_PALLET NUMBER, PRODUTO VARCHAR2(60), DATA_PRODUCAO DATE, DATA_ETIQUETA DATE,\n"
+          "  QUANTIDADE_CAIXA NUMBER, PESO_LIQUIDO NUMBER)")})),
+      m_alias(alias), m_rows(rows)
 {
-    connection = oracle::OracleConnection::open(QStringLiteral(":memory:"), oracle::OracleConnection::OpenMode::Create);
-    database = std::make_unique<db::Database>();
-    database->setDatabaseName(alias);
-    database->setDriverName(QStringLiteral("ORACLE"));
-    database->setLoginPrompt(false);
-    database->adoptHandle(static_cast<db::Connection *>(connection.get()));
-
-    db::Query ddl;
-    ddl.setDatabaseName(alias);
-    ddl.setSqlText(QStringLiteral(
-        "CREATE TABLE CAIXA_AMOSTRA (NUMERO_CAIXA VARCHAR2(12), ID_CAMARA NUMBER, CAMARA VARCHAR2(60),\n"
-        "  ID_PALLET NUMBER, PRODUTO VARCHAR2(60), DATA_PRODUCAO DATE, DATA_ETIQUETA DATE,\n"
-        "  QUANTIDADE_CAIXA NUMBER, PESO_LIQUIDO NUMBER)"));
-    ddl.execSQL();
 
     // Inserted in chunks of one statement each, so that large sets load quickly.
     // Each column carries an alias: the server takes the union's column names
@@ -104,11 +95,7 @@ SampleData::SampleData(int rows, const QString &alias) : m_alias(alias), m_rows(
     flush();
 }
 
-SampleData::~SampleData()
-{
-    database.reset();
-    connection.reset();
-}
+SampleData::~SampleData() = default;
 
 SampleReport::SampleReport(const QString &alias)
 {

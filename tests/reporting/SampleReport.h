@@ -3,9 +3,8 @@
 // header with logo, chamber and pallet groups with running sums, a detail line
 // whose pallet number is printed once per pallet, the grand totals and a page
 // footer. Used by the engine's tests and by the benchmark.
-#include "db/Database.h"
+#include "TestServer.h"
 #include "db/Query.h"
-#include "oracle/OracleConnection.h"
 #include "reporting/DataPipeline.h"
 #include "reporting/ReportLayout.h"
 #include <memory>
@@ -25,10 +24,8 @@ public:
     int totalBoxes() const { return m_totalBoxes; }
     double totalWeight() const { return m_totalWeight; }
 
-    std::unique_ptr<oracle::OracleConnection> connection;
-    std::unique_ptr<db::Database> database;
-
 private:
+    TestServer m_server;
     QString m_alias;
     int m_rows = 0;
     int m_totalBoxes = 0;

@@ -22,13 +22,11 @@
 #include "TestSupport.h"
 #include "ReadBack.h"
 #include <QTest>
-#include <QTimer>
 #include <optional>
 #include <set>
 
 using namespace korva;
 using namespace korva::reporting;
-using korva::oracle::OracleConnection;
 
 namespace {
 
@@ -86,8 +84,7 @@ using korva::testing::runReader;
 class TestReporting : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<OracleConnection> conn;
-    std::unique_ptr<db::Database> database;
+    std::unique_ptr<testing::TestServer> server;
     std::unique_ptr<db::Query> query;
     DataPipeline pipeline;
     std::unique_ptr<ReportLayout> layout;
@@ -175,17 +172,9 @@ private slots:
 
 void TestReporting::init()
 {
-    conn = OracleConnection::open(QStringLiteral(":memory:"), OracleConnection::OpenMode::Create);
-    database = std::make_unique<db::Database>();
-    database->setDatabaseName(kAlias);
-    database->setDriverName(QStringLiteral("ORACLE"));
-    database->setLoginPrompt(false);
-    database->adoptHandle(static_cast<db::Connection *>(conn.get()));
-    db::Query ddl;
-    ddl.setDatabaseName(kAlias);
-    ddl.setSqlText(QStringLiteral("CREATE TABLE T_ROW (ID NUMBER, GRUPO VARCHAR2(20), SUB NUMBER, NOME VARCHAR2(40),\n"
-                                  "  VALOR NUMBER, DT DATE, TEXTO VARCHAR2(4000))"));
-    ddl.execSQL();
+    server = std::make_unique<testing::TestServer>(testing::ServerSetup().named(kAlias).run(
+        {QStringLiteral("CREATE TABLE T_ROW (ID NUMBER, GRUPO VARCHAR2(20), SUB NUMBER, NOME VARCHAR2(40),\n"
+                        "  VALOR NUMBER, DT DATE, TEXTO VARCHAR2(4000))")}));
     query = std::make_unique<db::Query>();
     query->setDatabaseName(kAlias);
     query->setSqlText(QStringLiteral("SELECT * FROM T_ROW ORDER BY ID"));
@@ -200,8 +189,7 @@ void TestReporting::cleanup()
 {
     layout.reset();
     query.reset();
-    database.reset();
-    conn.reset();
+    server.reset();
     ui::DialogService::instance().setResponder(nullptr);
 }
 
@@ -953,13 +941,13 @@ void TestReporting::reportPrintFollowsDeviceType()
     // Screen: a modal preview window of the viewer, already filled.
     layout->setDeviceType(DeviceType::Screen);
     int pagesShown = -1;
-    QTimer::singleShot(0, [&] {
+    const bool printed = testing::runInModalWindow(nullptr, [&] {
         auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dlg) return;
+        QVERIFY(dlg);
         if (auto *v = dlg->findChild<PageViewer *>()) pagesShown = v->pageCount() > 0 ? v->document().pages[0].texts().size() : 0;
         dlg->reject();
-    });
-    QVERIFY(layout->print());
+    }, [&] { return layout->print(); });
+    QVERIFY(printed);
     QCOMPARE(pagesShown, 2);
 }
 

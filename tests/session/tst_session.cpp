@@ -30,13 +30,6 @@ class TestSession : public QObject {
     std::unique_ptr<TDataModule_Library> module;
     std::shared_ptr<ui::ScriptedResponder> dialogs;
 
-    QStringList loggedSql() const
-    {
-        QStringList out;
-        for (const auto &e : db::StatementLog::entries()) out << e.sql;
-        return out;
-    }
-
     QString scalar(const QString &sql)
     {
         auto r = host->execute(sql, {});
@@ -99,7 +92,7 @@ private slots:
             QStringLiteral("korva_fis.pais p "), QStringLiteral("p.descricao"), QStringLiteral("p.codigo_pais"),
             QStringLiteral("exists (select 1 from korva_ven.ordem_venda ov where ov.pais_destino = p.id_pais)"), Variant::fromDouble(999999));
         QVERIFY(withCondition.isNull());
-        const QStringList sql = loggedSql();
+        const QStringList sql = testing::sqlSent();
         QCOMPARE(sql.size(), 2);
         QCOMPARE(sql[0], QStringLiteral("SELECT descricao FROM KORVA_MAT.CAMARA WHERE codigo_CAMARA = :1"));
         QCOMPARE(sql[1], QStringLiteral("SELECT p.descricao FROM korva_fis.pais p  WHERE p.codigo_pais = :1\n"
@@ -190,7 +183,7 @@ private slots:
             return;
         }
         session::GravaClausula(4, v);
-        const QString sql = loggedSql().last();
+        const QString sql = testing::sqlSent().last();
         QVERIFY2(sql.contains(QStringLiteral("\n") + column), qPrintable(sql));
         QCOMPARE(scalar(QStringLiteral("select count(*) from korva.clausula_in where chave = 4 and ") + column + QStringLiteral(" is not null")),
                  QStringLiteral("1"));
@@ -252,7 +245,7 @@ private slots:
         module->Database1->setParams(params);
         module->Database1->open();
         qunsetenv("KORVA_ROLE_PASSWORD");
-        const QStringList sql = loggedSql();
+        const QStringList sql = testing::sqlSent();
         QCOMPARE(sql.size(), 3);
         QCOMPARE(sql[0], QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ********"));
         QCOMPARE(sql[1], QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
@@ -276,7 +269,7 @@ private slots:
     {
         module->SetEmpresa(7);
         QCOMPARE(session::EmpresaAtual().toInt(), 7);
-        QCOMPARE(loggedSql().first(), QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"));
+        QCOMPARE(testing::sqlSent().first(), QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"));
     }
 
     void languages_data()

@@ -5,6 +5,7 @@
 #include "core/Exceptions.h"
 #include "db/Connection.h"
 #include "db/Database.h"
+#include "db/StatementLog.h"
 #include "oracle/OracleConnection.h"
 #include "oracle/schema/DemoData.h"
 #include "oracle/schema/Schema.h"
@@ -72,5 +73,13 @@ struct TestServer {
     std::unique_ptr<oracle::OracleConnection> connection;
     std::unique_ptr<db::Database> database;   // destroyed first: it only lets the connection go
 };
+
+// The statements the access layer sent since its log was last cleared.
+inline QStringList sqlSent()
+{
+    QStringList out;
+    for (const auto &e : db::StatementLog::entries()) out << e.sql;
+    return out;
+}
 
 } // namespace korva::testing

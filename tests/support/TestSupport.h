@@ -2,6 +2,8 @@
 // Helpers the widget and printing tests share.
 #include "ui/DialogService.h"
 #include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QPrinter>
 #include <QTest>
@@ -26,29 +28,40 @@ inline bool activate(QWidget *w)
 }
 
 // Runs script inside the modal loop that show() starts, once the modal window
-// (window, or the active modal widget when window is null) is active; a window
-// the script leaves open is closed, so that show() returns. Returns show()'s
-// result. The test fails when the window never became active or the script
-// did not run (show() returned without a modal window).
+// (window, or the active modal widget when window is null) is on screen and
+// active; a window the script leaves open is closed, so that show() returns.
+// Returns show()'s result. The test fails when the window never became active
+// or the script did not run (show() returned without showing the window);
+// given ran, a script that did not run is reported there instead, for a show()
+// that may refuse.
 template <typename Show>
-auto runInModalWindow(QWidget *window, const std::function<void()> &script, Show &&show) -> decltype(show())
+auto runInModalWindow(QWidget *window, const std::function<void()> &script, Show &&show, bool *ran = nullptr)
+    -> decltype(show())
 {
-    bool ran = false;
+    bool scriptRan = false;
+    if (ran) *ran = false;
     QObject context;   // drops the script when show() returns before it ran
-    QTimer::singleShot(0, &context, [&] {
+    std::function<void()> attempt = [&] {
         QPointer<QWidget> w = window ? window : QApplication::activeModalWidget();
-        if (!w) return;
+        if (!w || !w->isVisible()) {
+            // show() ran the event loop before the window came up: try again
+            // on the loop's next pass.
+            QTimer::singleShot(0, &context, attempt);
+            return;
+        }
         QApplication::setActiveWindow(w);
         if (QTest::qWaitForWindowActive(w)) {
             script();
-            ran = true;
+            scriptRan = true;
         } else {
             QTest::qFail("the modal window did not become active", __FILE__, __LINE__);
         }
         if (w && w->isVisible()) w->close();
-    });
+    };
+    QTimer::singleShot(0, &context, attempt);
     const auto checkRan = [&] {
-        if (!ran) QTest::qFail("the script of the modal window did not run", __FILE__, __LINE__);
+        if (ran) *ran = scriptRan;
+        else if (!scriptRan) QTest::qFail("the script of the modal window did not run", __FILE__, __LINE__);
     };
     if constexpr (std::is_void_v<decltype(show())>) {
         show();
@@ -58,6 +71,26 @@ auto runInModalWindow(QWidget *window, const std::function<void()> &script, Show
         checkRan();
         return result;
     }
+}
+
+// Types text as key presses; letters outside ASCII arrive as their text.
+inline void typeText(QWidget *w, const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClicks(w, QString(c));
+        } else {
+            QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
+// A picture file under the test's working folder, one per platform (the
+// tests run off screen and under Xvfb).
+inline QString screenshotPath(const QString &name)
+{
+    return QDir::current().absoluteFilePath(name + QLatin1Char('-') + QGuiApplication::platformName() + QStringLiteral(".png"));
 }
 
 // A print dialog the user answers: either cancels, or chooses a PDF file and

@@ -1,16 +1,14 @@
 // Check-box columns of the data grid: a field shown as a check box whose
 // toggles go into the query's cache, driven with the mouse and the keyboard.
+#include "TestServer.h"
 #include "TestSupport.h"
-#include "db/Database.h"
 #include "db/Query.h"
-#include "oracle/OracleConnection.h"
 #include "ui/DBGrid.h"
 #include "ui/Form.h"
 #include <QAbstractItemModelTester>
 #include <QVBoxLayout>
 
 using namespace korva;
-using korva::oracle::OracleConnection;
 
 namespace {
 const QString kAlias = QStringLiteral("CheckBox_Test");
@@ -19,8 +17,7 @@ const QString kAlias = QStringLiteral("CheckBox_Test");
 class TestDBGridCheckBox : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<OracleConnection> conn;
-    std::unique_ptr<db::Database> database;
+    std::unique_ptr<testing::TestServer> server;
     std::shared_ptr<ui::ScriptedResponder> dialogs;
 
     std::unique_ptr<db::Query> query(const QString &sql, bool cached = true)
@@ -40,15 +37,12 @@ class TestDBGridCheckBox : public QObject {
 private slots:
     void initTestCase()
     {
-        conn = OracleConnection::open(QStringLiteral(":memory:"), OracleConnection::OpenMode::Create);
-        for (const char *s : {"CREATE TABLE T_MARCA (ID NUMBER, NOME VARCHAR2(30), SEL NUMBER, USA VARCHAR2(1))",
-                              "INSERT INTO T_MARCA VALUES (1, 'Alcatra', 1, 'S')", "INSERT INTO T_MARCA VALUES (2, 'Picanha', 0, 'N')",
-                              "INSERT INTO T_MARCA VALUES (3, 'Maminha', NULL, NULL)"})
-            conn->execute(QString::fromUtf8(s), {});
-        database = std::make_unique<db::Database>();
-        database->setDatabaseName(kAlias);
-        database->setLoginPrompt(false);
-        database->adoptHandle(static_cast<db::Connection *>(conn.get()));
+        server = std::make_unique<testing::TestServer>(testing::ServerSetup().named(kAlias).run({
+            QStringLiteral("CREATE TABLE T_MARCA (ID NUMBER, NOME VARCHAR2(30), SEL NUMBER, USA VARCHAR2(1))"),
+            QStringLiteral("INSERT INTO T_MARCA VALUES (1, 'Alcatra', 1, 'S')"),
+            QStringLiteral("INSERT INTO T_MARCA VALUES (2, 'Picanha', 0, 'N')"),
+            QStringLiteral("INSERT INTO T_MARCA VALUES (3, 'Maminha', NULL, NULL)"),
+        }));
     }
     void init()
     {
@@ -58,8 +52,7 @@ private slots:
     void cleanupTestCase()
     {
         ui::DialogService::instance().setResponder(nullptr);
-        database.reset();
-        conn.reset();
+        server.reset();
     }
 
     void checkBoxFieldInTheModel_data()
@@ -103,7 +96,7 @@ private slots:
         QCOMPARE(value(q.get(), 0, field), unchecked);
         QCOMPARE(m->data(m->index(0, c), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
         // the cache only: the table keeps its values
-        QCOMPARE(conn->execute(QStringLiteral("SELECT count(*) FROM T_MARCA WHERE SEL = 1 AND USA = 'S'"), {}).rows->value(0, 0).toInt(), 1);
+        QCOMPARE(server->connection->execute(QStringLiteral("SELECT count(*) FROM T_MARCA WHERE SEL = 1 AND USA = 'S'"), {}).rows->value(0, 0).toInt(), 1);
 
         grid.removeCheckBoxField(field);
         QVERIFY(!m->data(m->index(0, c), Qt::CheckStateRole).isValid());

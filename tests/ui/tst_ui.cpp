@@ -37,6 +37,16 @@ QLineEdit *addEdit(QWidget *parent, const QString &name)
     return e;
 }
 
+// A grid named DBGrid1 filling the form, showing q.
+ui::DBGrid *addGrid(ui::Form &form, db::Query *q)
+{
+    new QVBoxLayout(&form);
+    auto *grid = new ui::DBGrid(QStringLiteral("DBGrid1"), &form);
+    form.layout()->addWidget(grid);
+    grid->setQuery(q);
+    return grid;
+}
+
 void logFocus(QWidget *w, QStringList &log)
 {
     ui::events(w).OnEnter = [&log](QObject *s) { log << QStringLiteral("enter ") + s->objectName(); };
@@ -476,10 +486,7 @@ void TestUi::gridCurrentRowFollowsQuery()
     openGridServer();
     auto q = gridQuery();
     ui::Form form;
-    new QVBoxLayout(&form);
-    auto *grid = new ui::DBGrid(QStringLiteral("DBGrid1"), &form);
-    form.layout()->addWidget(grid);
-    grid->setQuery(q.get());
+    auto *grid = addGrid(form, q.get());
     q->open();
     QVERIFY(activate(&form));
     grid->setFocus();
@@ -504,11 +511,8 @@ void TestUi::gridColumnsAndEvents()
     openGridServer();
     auto q = gridQuery();
     ui::Form form;
-    new QVBoxLayout(&form);
-    auto *grid = new ui::DBGrid(QStringLiteral("DBGrid1"), &form);
-    form.layout()->addWidget(grid);
+    auto *grid = addGrid(form, q.get());
     form.resize(500, 300);
-    grid->setQuery(q.get());
     q->open();
     QVERIFY(activate(&form));
     QCOMPARE(grid->fieldCount(), 3);
@@ -550,11 +554,8 @@ void TestUi::gridColumnLayout()
     openGridServer();
     auto q = gridQuery();
     ui::Form form;
-    new QVBoxLayout(&form);
-    auto *grid = new ui::DBGrid(QStringLiteral("DBGrid1"), &form);
-    form.layout()->addWidget(grid);
+    auto *grid = addGrid(form, q.get());
     form.resize(500, 300);
-    grid->setQuery(q.get());
     // Listed in another order than the query's: the query's order stands.
     grid->setColumnLayout({{QStringLiteral("nome"), QStringLiteral("Descrição"), 120}, {QStringLiteral("ID"), QStringLiteral("Código"), 50}});
     grid->setTitleAlignment(Qt::AlignCenter);
@@ -586,11 +587,8 @@ void TestUi::gridFooterCountsRows()
     openGridServer();
     auto q = gridQuery();
     ui::Form form;
-    new QVBoxLayout(&form);
-    auto *grid = new ui::DBGrid(QStringLiteral("DBGrid1"), &form);
-    form.layout()->addWidget(grid);
+    auto *grid = addGrid(form, q.get());
     form.resize(400, 300);
-    grid->setQuery(q.get());
     QVERIFY(!grid->isFooterVisible());
     grid->setFooterVisible(true);
     grid->footer()->setCount(QStringLiteral("id"), QStringLiteral("Total:,0"));

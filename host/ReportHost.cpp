@@ -1,4 +1,5 @@
 #include "ReportHost.h"
+#include "ui/DialogService.h"
 #include "HostSession.h"
 #include "core/Exceptions.h"
 #include "db/Connection.h"
@@ -31,7 +32,7 @@ void captureRaisedError(QTimer *timer, const QString &file, bool &saved)
         QApplication::processEvents();
         if (!saved) saved = w->grab().save(file, "PNG");   // the first window the handler showed
         if (auto *memo = w->findChild<QPlainTextEdit *>(QStringLiteral("Memo1")))
-            std::printf("dialog: error: %s\n", qUtf8Printable(memo->toPlainText().replace(QLatin1Char('\n'), QLatin1Char(' '))));
+            std::printf("%s\n", qUtf8Printable(ui::dialogLine(QStringLiteral("error"), memo->toPlainText())));
         std::fflush(stdout);
         w->close();
         return;

@@ -10,6 +10,7 @@
 #include "ui/Application.h"
 #include "ui/DBLookupComboBox.h"
 #include "ui/DateEdit.h"
+#include "ui/DialogService.h"
 #include "ui/Focus.h"
 #include "ui/RadioGroup.h"
 #include "ui/SpeedButton.h"
@@ -290,7 +291,7 @@ int ReportRun::run(const ReportRunOptions &o)
         } catch (const std::exception &) {
             // the server cannot word it: the raw text
         }
-        m_out << "dialog: error: " << text << '\n';
+        m_out << ui::dialogLine(QStringLiteral("error"), text) << '\n';
         failure = CommandError::failed(QStringLiteral("the report was not written"));
     }
     library::LibExit();

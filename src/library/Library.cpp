@@ -54,7 +54,7 @@ bool installUnattendedDialogs()
     if (qEnvironmentVariable("KORVA_DIALOGS") != u"stdout") return false;
     auto responder = std::make_shared<ui::ScriptedResponder>();
     responder->onDialog = [](const ui::DialogRecord &r) {
-        std::printf("dialog: %s: %s\n", qUtf8Printable(r.kind), qUtf8Printable(r.text));
+        std::printf("%s\n", qUtf8Printable(ui::dialogLine(r.kind, r.text)));
         std::fflush(stdout);
     };
     ui::DialogService::instance().setResponder(responder);

@@ -266,8 +266,9 @@ private slots:
         QVERIFY2(r.out.contains(QStringLiteral("xlsx: ") + xlsx) && r.out.contains(QStringLiteral("csv: ") + csv),
                  qPrintable(r.out));
         QCOMPARE(filesIn(out.path()), (QStringList{"r.csv", "r.pdf", "r.xlsx"}));
-        // The question after the spreadsheet export is printed and answered No (its default).
-        QVERIFY2(r.out.contains(QStringLiteral("dialog: confirmation: Exportação concluída!")), qPrintable(r.out));
+        // The question after the spreadsheet export is printed on one line and answered No (its default).
+        QVERIFY2(r.out.contains(QStringLiteral("dialog: confirmation: Exportação concluída! Deseja visualizar a planilha?\n")),
+                 qPrintable(r.out));
 
         const Workbook wb = readXlsx(xlsx);
         QCOMPARE(wb.sheets.value(0), QStringLiteral("Relatório"));

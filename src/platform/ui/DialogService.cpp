@@ -1,5 +1,6 @@
 #include "ui/DialogService.h"
 #include "ui/LanguageDispatcher.h"
+#include <QRegularExpression>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -154,6 +155,12 @@ QString DialogService::kindName(MessageKind kind)
 QString DialogService::buttonCaption(DialogButton b)
 {
     return LanguageDispatcher::standardButtonCaption(b);
+}
+
+QString dialogLine(const QString &kind, const QString &text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\\s*[\\r\\n]+\\s*"));
+    return QStringLiteral("dialog: %1: %2").arg(kind, QString(text).replace(breaks, QStringLiteral(" ")).trimmed());
 }
 
 } // namespace korva::ui

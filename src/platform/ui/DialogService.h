@@ -37,6 +37,10 @@ struct DialogRecord {
     std::vector<DialogButton> buttons;
 };
 
+// A message as an unattended run prints it, on one line:
+// "dialog: KIND: TEXT", the text's line breaks turned into spaces.
+QString dialogLine(const QString &kind, const QString &text);
+
 // Answers dialogs. The default responder shows real Qt dialogs; tests and
 // unattended runs install a scripted one.
 class DialogResponder {

@@ -407,7 +407,14 @@ private slots:
     void hugeAndPastedInput()
     {
         tick("cbProduto");
-        typeInto(control("edtProduto"), QString(10000, QLatin1Char('9')));
+        // Pasted, as such a text comes about: 10,000 typed keys would only slow the test.
+        auto *produto = control<QLineEdit>("edtProduto");
+        produto->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(produto->hasFocus());
+        QGuiApplication::clipboard()->setText(QString(10000, QLatin1Char('9')));
+        QTest::keyClick(produto, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(produto->text().size(), std::min(10000, produto->maxLength()));
+        QTest::keyClick(produto, Qt::Key_Tab);
         QCOMPARE(control<QLabel>("lblProduto")->text(), QString());   // no such product, no message
         QVERIFY(handled.isEmpty() && dialogs->records.empty());
         // Text pasted into a numeric field: only a number can come about.

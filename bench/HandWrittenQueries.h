@@ -22,12 +22,12 @@ extern const char *const kHandSynthetic;
 
 // The report form's filters. The defaults are the neutral values ("all").
 struct ReportFilters {
-    enum class Dates { None, Producao, Etiqueta };   // "Data" with "Produção" or "Embalagem"
+    enum class Dates { None, Producao, Etiqueta }; // "Data" with "Produção" or "Embalagem"
     double codigoEmpresa = 0, idPallet = 0, codigoCamara = 0, idTabelaPcp = 0, endereco = 0, codigoPais = 0;
     bool validaPalletizacao = false;
     QString codigoProduto = QStringLiteral("0"), numeroCaixa = QStringLiteral("0");
     Dates data = Dates::None;
-    DateTime producaoIni, producaoFim;                          // plain dates
+    DateTime producaoIni, producaoFim; // plain dates
     std::optional<std::pair<DateTime, DateTime>> alocacao, abate;
     QString cabecalhoMix = QStringLiteral("0 - <Todos>");
 };

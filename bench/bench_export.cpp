@@ -60,11 +60,13 @@ struct Report {
         query.setDatabaseName(kAlias);
         query.setSql(report::Q_RelatorioAnaText());
         // Neutral values: "0" for text codes, "N" for the option flags, null dates, 0 otherwise.
-        static const std::map<QString, QString> texts{
-            {QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("0")}, {QStringLiteral("NUMERO_CAIXA"), QStringLiteral("0")},
-            {QStringLiteral("DATA_PRODUCAO"), QStringLiteral("N")},  {QStringLiteral("DATA_ETIQUETA"), QStringLiteral("N")},
-            {QStringLiteral("DATA_ALOCACAO"), QStringLiteral("N")},  {QStringLiteral("DATA_ABATE"), QStringLiteral("N")},
-            {QStringLiteral("CABECALHO_MIX"), QStringLiteral("0 - <Todos>")}};
+        static const std::map<QString, QString> texts{{QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("0")},
+                                                      {QStringLiteral("NUMERO_CAIXA"), QStringLiteral("0")},
+                                                      {QStringLiteral("DATA_PRODUCAO"), QStringLiteral("N")},
+                                                      {QStringLiteral("DATA_ETIQUETA"), QStringLiteral("N")},
+                                                      {QStringLiteral("DATA_ALOCACAO"), QStringLiteral("N")},
+                                                      {QStringLiteral("DATA_ABATE"), QStringLiteral("N")},
+                                                      {QStringLiteral("CABECALHO_MIX"), QStringLiteral("0 - <Todos>")}};
         for (int i = 0; i < query.paramCount(); ++i) {
             db::Param &p = query.params().at(i);
             const QString name = p.name().toUpper();
@@ -108,25 +110,31 @@ void rawXlsx(const db::Query &q, const QString &file, bool constantMemory)
     const db::RowSet &rows = *q.rowSet();
     const auto &cols = rows.columns();
     for (int c = 0; c < rows.columnCount(); ++c)
-        worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), cols[static_cast<std::size_t>(c)].name.toUtf8().constData(), nullptr);
+        worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c),
+                               cols[static_cast<std::size_t>(c)].name.toUtf8().constData(), nullptr);
     for (int r = 0; r < rows.rowCount(); ++r)
         for (int c = 0; c < rows.columnCount(); ++c) {
             const Variant v = rows.value(r, c);
             const auto row = static_cast<lxw_row_t>(r + 1);
             const auto col = static_cast<lxw_col_t>(c);
             switch (cols[static_cast<std::size_t>(c)].type) {
-            case db::FieldType::Float: worksheet_write_number(ws, row, col, v.isNullOrEmpty() ? 0.0 : v.toDouble(), nullptr); break;
+            case db::FieldType::Float:
+                worksheet_write_number(ws, row, col, v.isNullOrEmpty() ? 0.0 : v.toDouble(), nullptr);
+                break;
             case db::FieldType::DateTime: {
                 const double d = v.isNullOrEmpty() ? 0.0 : v.rawDouble();
-                worksheet_write_number(ws, row, col, d, d == static_cast<double>(static_cast<long long>(d)) ? date : dateTime);
+                worksheet_write_number(ws, row, col, d,
+                                       d == static_cast<double>(static_cast<long long>(d)) ? date : dateTime);
                 break;
             }
             default:
-                if (!v.isNullOrEmpty()) worksheet_write_string(ws, row, col, v.toString().toUtf8().constData(), nullptr);
+                if (!v.isNullOrEmpty())
+                    worksheet_write_string(ws, row, col, v.toString().toUtf8().constData(), nullptr);
             }
         }
     workbook_add_worksheet(wb, nullptr);
-    if (workbook_close(wb) != LXW_NO_ERROR) throw Exception(QStringLiteral("libxlsxwriter could not write %1").arg(file));
+    if (workbook_close(wb) != LXW_NO_ERROR)
+        throw Exception(QStringLiteral("libxlsxwriter could not write %1").arg(file));
 }
 
 void BM_Excel2(benchmark::State &state)
@@ -164,7 +172,8 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs)
-            if (r.run_type == Run::RT_Aggregate ? r.aggregate_name == "median" : !itemsPerSecond.count(r.run_name.function_name))
+            if (r.run_type == Run::RT_Aggregate ? r.aggregate_name == "median"
+                                                : !itemsPerSecond.count(r.run_name.function_name))
                 if (auto it = r.counters.find("items_per_second"); it != r.counters.end())
                     itemsPerSecond[r.run_name.function_name] = it->second;
         ConsoleReporter::ReportRuns(runs);
@@ -177,7 +186,8 @@ long statusKb(const char *key)
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(static_cast<qsizetype>(std::strlen(key))).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(key))
+            return line.mid(static_cast<qsizetype>(std::strlen(key))).trimmed().split(' ').value(0).toLong();
     return 0;
 }
 
@@ -222,14 +232,16 @@ void reportMemory()
         QProcess p;
         p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory-probe"), QString::fromLatin1(arg)});
         p.waitForFinished(-1);
-        const QStringList parts = QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QStringList parts =
+            QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (p.exitCode() != 0 || parts.size() != 2) {
             std::printf("memory %-36s: probe failed: %s\n", label, p.readAllStandardError().constData());
             continue;
         }
-        std::printf("memory %-36s: peak RSS %.1f MB during the export, %.1f MB with the report open before it (+%.1f MB)\n", label,
-                    parts[1].toDouble() / 1024.0, parts[0].toDouble() / 1024.0,
-                    (parts[1].toDouble() - parts[0].toDouble()) / 1024.0);
+        std::printf(
+            "memory %-36s: peak RSS %.1f MB during the export, %.1f MB with the report open before it (+%.1f MB)\n",
+            label, parts[1].toDouble() / 1024.0, parts[0].toDouble() / 1024.0,
+            (parts[1].toDouble() - parts[0].toDouble()) / 1024.0);
     }
 }
 
@@ -251,8 +263,9 @@ int main(int argc, char **argv)
         t.start();
         Report report(path);
         g = &report;
-        std::printf("database: %s; analytic report: %d rows x %d fields = %ld cells, opened in %.1f s\n", qPrintable(path),
-                    report.query.recordCount(), report.query.fieldCount(), report.cells(), t.elapsed() / 1000.0);
+        std::printf("database: %s; analytic report: %d rows x %d fields = %ld cells, opened in %.1f s\n",
+                    qPrintable(path), report.query.recordCount(), report.query.fieldCount(), report.cells(),
+                    t.elapsed() / 1000.0);
         std::fflush(stdout);
 
         auto setUp = [](benchmark::internal::Benchmark *b) {
@@ -273,7 +286,8 @@ int main(int argc, char **argv)
         for (const char *raw : {"Xlsx/RawLibxlsxwriter/ConstantMemory", "Xlsx/RawLibxlsxwriter/Default"}) {
             const double base = reporter.itemsPerSecond[raw];
             if (base <= 0 || ours <= 0) continue;
-            std::printf("ratio exportar_excel2 / %s = %.2f of its cells per second (%.2f M against %.2f M) - target >= 0.8: %s\n",
+            std::printf("ratio exportar_excel2 / %s = %.2f of its cells per second (%.2f M against %.2f M) - target >= "
+                        "0.8: %s\n",
                         raw + 5, ours / base, ours / 1e6, base / 1e6, ours / base >= 0.8 ? "met" : "NOT MET");
         }
         std::printf("csv: %.0f rows per second\n", reporter.itemsPerSecond["Csv/exportar_csv_filtro_fields"]);

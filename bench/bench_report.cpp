@@ -70,9 +70,11 @@ Bench *g = nullptr;
 
 void fillProductList(oracle::OracleConnection &conn)
 {
-    conn.execute(QStringLiteral("DELETE KORVA.CLAUSULA_IN WHERE CHAVE = :Chave"), {{QStringLiteral("CHAVE"), Variant::fromInt(4)}});
+    conn.execute(QStringLiteral("DELETE KORVA.CLAUSULA_IN WHERE CHAVE = :Chave"),
+                 {{QStringLiteral("CHAVE"), Variant::fromInt(4)}});
     conn.execute(QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )"),
-                 {{QStringLiteral("CHAVE"), Variant::fromInt(4)}, {QStringLiteral("DADOS"), Variant::fromString(QStringLiteral("0"))}});
+                 {{QStringLiteral("CHAVE"), Variant::fromInt(4)},
+                  {QStringLiteral("DADOS"), Variant::fromString(QStringLiteral("0"))}});
 }
 
 QString oracleText(bool analytic)
@@ -118,7 +120,7 @@ void BM_Query(benchmark::State &state, bool analytic, bool producao, bool transl
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     struct Times {
-        double real = 0, cpu = 0;   // seconds per iteration
+        double real = 0, cpu = 0; // seconds per iteration
     };
     std::map<std::string, Times> medians;
     void ReportRuns(const std::vector<Run> &runs) override
@@ -185,7 +187,8 @@ void reportMemory(const QString &path)
     QProcess p;
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory-probe")});
     p.waitForFinished(-1);
-    const QStringList parts = QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList parts =
+        QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (p.exitCode() != 0 || parts.size() != 5) {
         std::printf("memory: probe failed on %s: %s\n", qPrintable(path), p.readAllStandardError().constData());
         return;
@@ -205,7 +208,8 @@ void reportMemory(const QString &path)
 void reportTranslationCache()
 {
     for (bool analytic : {true, false}) {
-        auto conn = oracle::OracleConnection::open(QStringLiteral(":memory:"), oracle::OracleConnection::OpenMode::Create);
+        auto conn =
+            oracle::OracleConnection::open(QStringLiteral(":memory:"), oracle::OracleConnection::OpenMode::Create);
         oracle::Schema::create(conn->handle());
         fillProductList(*conn);
         const QString text = oracleText(analytic);
@@ -221,8 +225,9 @@ void reportTranslationCache()
             later.push_back(t.nsecsElapsed() / 1e6);
         }
         std::sort(later.begin(), later.end());
-        std::printf("translation cache, %s text (%lld characters): first run %.3f ms, later runs %.3f ms (median of 50)\n",
-                    analytic ? "analytic" : "synthetic", static_cast<long long>(text.size()), first, later[later.size() / 2]);
+        std::printf(
+            "translation cache, %s text (%lld characters): first run %.3f ms, later runs %.3f ms (median of 50)\n",
+            analytic ? "analytic" : "synthetic", static_cast<long long>(text.size()), first, later[later.size() / 2]);
     }
 }
 
@@ -252,7 +257,8 @@ int printPlans(const QString &path)
     auto conn = oracle::OracleConnection::open(path, oracle::OracleConnection::OpenMode::Existing);
     for (bool analytic : {true, false}) {
         const QByteArray translated = conn->sqliteText(oracleText(analytic)).toUtf8();
-        std::printf("==== %s, translated:\n%s\n\n---- plan of the translated text:\n", analytic ? "analytic" : "synthetic", translated.constData());
+        std::printf("==== %s, translated:\n%s\n\n---- plan of the translated text:\n",
+                    analytic ? "analytic" : "synthetic", translated.constData());
         printPlan(conn->handle(), translated);
         std::printf("\n---- plan of the hand-written text:\n");
         printPlan(conn->handle(), analytic ? bench::kHandAnalytic : bench::kHandSynthetic);
@@ -269,7 +275,10 @@ int main(int argc, char **argv)
     const QString path = databasePath();
     try {
         if (argc > 1 && std::string(argv[1]) == "--memory-probe") return memoryProbe(path);
-        if (argc > 1 && std::string(argv[1]) == "--seed") { ensureDatabase(path); return 0; }
+        if (argc > 1 && std::string(argv[1]) == "--seed") {
+            ensureDatabase(path);
+            return 0;
+        }
         if (argc > 1 && std::string(argv[1]) == "--plans") return printPlans(path);
         if (argc > 4 && std::string(argv[1]) == "--profile") {
             // "--profile Ana|Sint Neutral|Producao Translated|HandWritten [N]": one
@@ -286,7 +295,8 @@ int main(int argc, char **argv)
 
         // Seeding and the memory probe run in processes of their own, before this
         // one has grown: a child's peak RSS starts from its parent's.
-        if (!QFileInfo::exists(path) && QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--seed")}) != 0)
+        if (!QFileInfo::exists(path)
+            && QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--seed")}) != 0)
             throw Exception(QStringLiteral("could not create %1").arg(path));
         reportMemory(path);
 
@@ -298,7 +308,8 @@ int main(int argc, char **argv)
         for (bool analytic : {true, false})
             for (bool producao : {false, true}) {
                 QString why;
-                const bool same = bench::sameRows(*runTranslated(analytic, producao), *runHand(analytic, producao), &why);
+                const bool same =
+                    bench::sameRows(*runTranslated(analytic, producao), *runHand(analytic, producao), &why);
                 std::printf("check %s/%s: translated and hand-written results %s%s\n", analytic ? "Ana" : "Sint",
                             producao ? "Producao" : "Neutral", same ? "agree" : "DIFFER: ", qPrintable(why));
             }
@@ -307,8 +318,9 @@ int main(int argc, char **argv)
         for (bool analytic : {true, false})
             for (bool producao : {false, true})
                 for (bool translated : {true, false}) {
-                    const std::string name = std::string(analytic ? "Ana" : "Sint") + (producao ? "/Producao" : "/Neutral") +
-                                             (translated ? "/Translated" : "/HandWritten");
+                    const std::string name = std::string(analytic ? "Ana" : "Sint")
+                                             + (producao ? "/Producao" : "/Neutral")
+                                             + (translated ? "/Translated" : "/HandWritten");
                     benchmark::RegisterBenchmark(name.c_str(), BM_Query, analytic, producao, translated)
                         ->Unit(benchmark::kMillisecond)
                         ->UseRealTime()
@@ -328,10 +340,11 @@ int main(int argc, char **argv)
                 auto hw = reporter.medians.find(base + "/HandWritten");
                 if (tr == reporter.medians.end() || hw == reporter.medians.end()) continue;
                 const double real = tr->second.real / hw->second.real, cpu = tr->second.cpu / hw->second.cpu;
-                std::printf("ratio %-14s translated/hand-written = %.2f wall-clock (median %.1f ms / %.1f ms), %.2f CPU time "
-                            "(median %.1f ms / %.1f ms) - target <= 1.2: %s\n",
-                            base.c_str(), real, tr->second.real * 1e3, hw->second.real * 1e3, cpu, tr->second.cpu * 1e3,
-                            hw->second.cpu * 1e3, real <= 1.2 ? "met" : "NOT MET");
+                std::printf(
+                    "ratio %-14s translated/hand-written = %.2f wall-clock (median %.1f ms / %.1f ms), %.2f CPU time "
+                    "(median %.1f ms / %.1f ms) - target <= 1.2: %s\n",
+                    base.c_str(), real, tr->second.real * 1e3, hw->second.real * 1e3, cpu, tr->second.cpu * 1e3,
+                    hw->second.cpu * 1e3, real <= 1.2 ? "met" : "NOT MET");
             }
         bench.handAna.reset();
         bench.handSint.reset();

@@ -106,19 +106,35 @@ double minimum(const std::vector<double> &v)
 
 // The machine is shared: the fastest of several runs is the least disturbed,
 // and the ratio is taken on the thread's processor time.
-BENCHMARK(BM_SampleReportToPdf)->Arg(10000)->Repetitions(5)->Iterations(1)->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("min", minimum)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SampleReportToPdf)->Arg(100000)->Repetitions(3)->Iterations(1)->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("min", minimum)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SampleReportToPdf)
+    ->Arg(10000)
+    ->Repetitions(5)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", minimum)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SampleReportToPdf)
+    ->Arg(100000)
+    ->Repetitions(3)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", minimum)
+    ->ReportAggregatesOnly(true);
 
-BENCHMARK(BM_SampleReportGenerate)->Arg(10000)->Arg(100000)->Repetitions(3)->Iterations(1)->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("min", minimum)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SampleReportGenerate)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Repetitions(3)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", minimum)
+    ->ReportAggregatesOnly(true);
 
 // Keeps the fastest run of each size.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<long, double> cpuSeconds, realSeconds;   // to PDF
-    std::map<long, double> engineSeconds;             // generation alone
+    std::map<long, double> cpuSeconds, realSeconds; // to PDF
+    std::map<long, double> engineSeconds;           // generation alone
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs) {
@@ -150,7 +166,8 @@ long statusKb(const char *key)
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(static_cast<int>(std::strlen(key))).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(key))
+            return line.mid(static_cast<int>(std::strlen(key))).trimmed().split(' ').value(0).toLong();
     return 0;
 }
 
@@ -181,7 +198,8 @@ void reportMemory(int rows)
     QProcess p;
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory-probe"), QString::number(rows)});
     p.waitForFinished(-1);
-    const QStringList parts = QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList parts =
+        QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (p.exitCode() != 0 || parts.size() != 5) {
         std::printf("memory: probe of %d rows failed: %s\n", rows, p.readAllStandardError().constData());
         return;
@@ -190,7 +208,8 @@ void reportMemory(int rows)
     std::printf("memory, %d rows: resident %.1f MB with the rows loaded; peak during the generation %s; "
                 "peak of the whole run %.1f MB; %s pages, PDF of %.1f MB\n",
                 rows, loaded,
-                genPeak > 0 ? qPrintable(QStringLiteral("%1 MB (+%2 MB)").arg(genPeak, 0, 'f', 1).arg(genPeak - loaded, 0, 'f', 1))
+                genPeak > 0 ? qPrintable(
+                    QStringLiteral("%1 MB (+%2 MB)").arg(genPeak, 0, 'f', 1).arg(genPeak - loaded, 0, 'f', 1))
                             : "not measured",
                 parts[2].toDouble() / 1024.0, qPrintable(parts[3]), parts[4].toDouble() / 1048576.0);
 }
@@ -216,14 +235,15 @@ int main(int argc, char **argv)
         RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
-        fixtures().clear();   // before the application object goes
+        fixtures().clear(); // before the application object goes
         if (reporter.cpuSeconds.count(10000) && reporter.cpuSeconds.count(100000)) {
             std::printf("rows per second (fastest run): %.0f at 10000 rows, %.0f at 100000 rows\n",
                         10000 / reporter.realSeconds[10000], 100000 / reporter.realSeconds[100000]);
             const double ratio = reporter.cpuSeconds[100000] / reporter.cpuSeconds[10000];
             std::printf("time ratio 100k/10k (processor time of the fastest runs): %.2f (target <= 11: %s); "
                         "wall-clock ratio %.2f\n",
-                        ratio, ratio <= 11.0 ? "met" : "NOT MET", reporter.realSeconds[100000] / reporter.realSeconds[10000]);
+                        ratio, ratio <= 11.0 ? "met" : "NOT MET",
+                        reporter.realSeconds[100000] / reporter.realSeconds[10000]);
         } else {
             std::printf("time ratio 100k/10k: not measured (both sizes must run)\n");
         }

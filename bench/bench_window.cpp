@@ -15,19 +15,19 @@
 #include "core/Exceptions.h"
 #include "db/Database.h"
 #include "db/Query.h"
+#include "library/Library.h"
 #include "oracle/OracleConnection.h"
 #include "oracle/schema/DemoData.h"
-#include "report/PalletReportLayouts.h"
-#include "library/Library.h"
 #include "print/U_Preview.h"
+#include "report/PalletReportLayouts.h"
 #include "report/ReportQueries.h"
 #include "report/U_RPalletProducao.h"
-#include "reporting/PageViewer.h"
-#include "ui/RadioGroup.h"
-#include "ui/SpeedButton.h"
 #include "reporting/Devices.h"
+#include "reporting/PageViewer.h"
 #include "reporting/ReportEngine.h"
 #include "session/U_Library.h"
+#include "ui/RadioGroup.h"
+#include "ui/SpeedButton.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -62,7 +62,8 @@ struct Phases {
 Phases timePhases(int boxes, bool analytic, const QString &pdf)
 {
     Phases p;
-    auto conn = oracle::OracleConnection::open(bench::databasePath(boxes), oracle::OracleConnection::OpenMode::Existing);
+    auto conn =
+        oracle::OracleConnection::open(bench::databasePath(boxes), oracle::OracleConnection::OpenMode::Existing);
     conn->execute(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"), {});
     db::Database database;
     database.setDatabaseName(session::DataBaseAlias());
@@ -73,10 +74,11 @@ Phases timePhases(int boxes, bool analytic, const QString &pdf)
     db::Query q;
     q.setDatabaseName(session::DataBaseAlias());
     q.setSql(analytic ? report::Q_RelatorioAnaText() : report::Q_RelatorioSintText());
-    for (const char *name : {"codigo_empresa", "id_pallet", "codigo_camara", "id_tabela_pcp", "ID_ENDERECO_ALMOXARIFADO",
-                             "valida_palletizacao", "codigo_pais"})
+    for (const char *name : {"codigo_empresa", "id_pallet", "codigo_camara", "id_tabela_pcp",
+                             "ID_ENDERECO_ALMOXARIFADO", "valida_palletizacao", "codigo_pais"})
         q.paramByName(QString::fromLatin1(name)).setAsFloat(0);
-    for (const char *name : {"codigo_produto", "numero_caixa"}) q.paramByName(QString::fromLatin1(name)).setAsString(QStringLiteral("0"));
+    for (const char *name : {"codigo_produto", "numero_caixa"})
+        q.paramByName(QString::fromLatin1(name)).setAsString(QStringLiteral("0"));
     for (const char *name : {"data_producao", "data_etiqueta", "data_alocacao", "data_abate"})
         q.paramByName(QString::fromLatin1(name)).setAsString(QStringLiteral("N"));
     for (const char *name : {"data_producao_ini", "data_producao_fim", "data_alocacao_ini", "data_alocacao_fim",
@@ -95,7 +97,8 @@ Phases timePhases(int boxes, bool analytic, const QString &pdf)
     layouts.chamberTicked = layouts.palletTicked = layouts.productTicked = [] { return false; };
     layouts.companyLogo = [] { return QImage(); };
     t.restart();
-    reporting::ReportDocument doc = reporting::ReportEngine(analytic ? layouts.ppRelatorioAna : layouts.ppRelatorioSint).generate();
+    reporting::ReportDocument doc =
+        reporting::ReportEngine(analytic ? layouts.ppRelatorioAna : layouts.ppRelatorioSint).generate();
     p.generation = t.nsecsElapsed() / 1e9;
     t.restart();
     reporting::PdfDevice::write(doc, pdf);
@@ -109,17 +112,21 @@ int runCase(int argc, char **argv, int boxes, bool analytic)
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     const QString name = QStringLiteral("Report/%1/%2").arg(analytic ? u"analytic" : u"synthetic").arg(boxes);
     Phases phases;
-    benchmark::RegisterBenchmark(qPrintable(name), [&](benchmark::State &state) {
-        for (auto _ : state) {
-            QTextStream out(stdout);
-            host::ReportRunOptions o;
-            o.database = bench::databasePath(boxes);
-            o.pdf = pdf;
-            o.sintetico = !analytic;
-            host::ReportRun run(out, {});
-            run.run(o);
-        }
-    })->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark(qPrintable(name),
+                                 [&](benchmark::State &state) {
+                                     for (auto _ : state) {
+                                         QTextStream out(stdout);
+                                         host::ReportRunOptions o;
+                                         o.database = bench::databasePath(boxes);
+                                         o.pdf = pdf;
+                                         o.sintetico = !analytic;
+                                         host::ReportRun run(out, {});
+                                         run.run(o);
+                                     }
+                                 })
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kSecond);
 
     // Captures the end-to-end time for the summary line the parent reads.
     struct Capture : benchmark::ConsoleReporter {
@@ -142,13 +149,12 @@ int runCase(int argc, char **argv, int boxes, bool analytic)
     return 0;
 }
 
-
 // Visualiza with the preview on screen: the clock starts at the click; page 1
 // counts as shown once the modal preview is up with it, the last page once the
 // background generation has ended (the preview is then closed).
 int runPreviewCase(int boxes, bool analytic)
 {
-    qputenv("KORVA_DIALOGS", "stdout");   // a message box must not wait for a person
+    qputenv("KORVA_DIALOGS", "stdout"); // a message box must not wait for a person
     auto conn = host::openHostSession(bench::databasePath(boxes), 1, QStringLiteral("KORVA"), 1);
     library::Startup();
     library::DBSync(static_cast<db::Connection *>(conn.get()));
@@ -212,13 +218,15 @@ int main(int argc, char **argv)
                 const QString out = QString::fromUtf8(child.readAllStandardOutput());
                 std::fputs(qPrintable(out), stdout);
                 const auto m = QRegularExpression(QStringLiteral("total_s=([0-9.]+)")).match(out);
-                if (m.hasMatch()) seconds[QStringLiteral("%1/%2").arg(QLatin1String(kind)).arg(boxes)] = m.captured(1).toDouble();
+                if (m.hasMatch())
+                    seconds[QStringLiteral("%1/%2").arg(QLatin1String(kind)).arg(boxes)] = m.captured(1).toDouble();
             }
         for (int boxes : {20000, 200000}) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedChannels);
             child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--case"), QString::number(boxes), QStringLiteral("analytic"), QStringLiteral("preview")});
+                        {QStringLiteral("--case"), QString::number(boxes), QStringLiteral("analytic"),
+                         QStringLiteral("preview")});
             child.waitForFinished(-1);
         }
         for (const char *kind : {"analytic", "synthetic"}) {

@@ -42,14 +42,16 @@ void CommandLine::addOption(const QStringList &names, const QString &valueName, 
 {
     QStringList shown;
     for (const QString &n : names) shown << dashed(n);
-    declare(QCommandLineOption(names, description, valueName), shown.join(QStringLiteral(", ")) + QLatin1Char(' ') + valueName);
+    declare(QCommandLineOption(names, description, valueName),
+            shown.join(QStringLiteral(", ")) + QLatin1Char(' ') + valueName);
 }
 
 void CommandLine::addPairOption(const QString &name, const QString &firstValueName, const QString &secondValueName,
                                 const QString &description)
 {
     m_pairs << PairOption{name, std::nullopt};
-    m_helpLines << OptionHelp{dashed(name) + QLatin1Char(' ') + firstValueName + QLatin1Char(' ') + secondValueName, description};
+    m_helpLines << OptionHelp{dashed(name) + QLatin1Char(' ') + firstValueName + QLatin1Char(' ') + secondValueName,
+                              description};
 }
 
 bool CommandLine::takesValue(const QString &argument) const
@@ -83,7 +85,7 @@ QStringList CommandLine::prepare(const QStringList &args)
             continue;
         }
         options << a;
-        if (takesValue(a)) {   // its value is never an option, whatever it looks like
+        if (takesValue(a)) { // its value is never an option, whatever it looks like
             if (i + 1 == args.size()) throw CommandError::usage(QStringLiteral("%1 needs a value").arg(a));
             options << args[++i];
         }
@@ -113,7 +115,8 @@ bool CommandLine::takePair(const QStringList &args, int &i)
 void CommandLine::parse(const QStringList &args)
 {
     const QStringList rest = prepare(args);
-    if (!m_parser.parse(QStringList{QStringLiteral("korva-host")} + rest)) throw CommandError::usage(m_parser.errorText());
+    if (!m_parser.parse(QStringList{QStringLiteral("korva-host")} + rest))
+        throw CommandError::usage(m_parser.errorText());
     m_help = m_parser.isSet(kHelp);
 }
 
@@ -181,7 +184,9 @@ quint32 CommandLine::unsignedInteger(const QString &name, quint32 fallback) cons
     if (!text) return fallback;
     bool ok = false;
     const quint32 v = text->trimmed().toUInt(&ok);
-    if (!ok) throw CommandError::usage(QStringLiteral("%1 needs an unsigned 32-bit number, not '%2'").arg(dashed(name), *text));
+    if (!ok)
+        throw CommandError::usage(
+            QStringLiteral("%1 needs an unsigned 32-bit number, not '%2'").arg(dashed(name), *text));
     return v;
 }
 
@@ -191,7 +196,8 @@ std::optional<double> CommandLine::number(const QString &name) const
     if (!text) return std::nullopt;
     bool ok = false;
     const double v = text->trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v)) throw CommandError::usage(QStringLiteral("%1 needs a number, not '%2'").arg(dashed(name), *text));
+    if (!ok || !std::isfinite(v))
+        throw CommandError::usage(QStringLiteral("%1 needs a number, not '%2'").arg(dashed(name), *text));
     return v;
 }
 
@@ -200,7 +206,8 @@ QString CommandLine::choice(const QString &name, const QStringList &allowed, con
     const auto text = value(name);
     if (!text) return fallback;
     if (!allowed.contains(*text))
-        throw CommandError::usage(QStringLiteral("%1 needs one of %2, not '%3'").arg(dashed(name), allowed.join(QLatin1Char('|')), *text));
+        throw CommandError::usage(
+            QStringLiteral("%1 needs one of %2, not '%3'").arg(dashed(name), allowed.join(QLatin1Char('|')), *text));
     return *text;
 }
 
@@ -215,7 +222,8 @@ QStringList CommandLine::arguments(const QStringList &required, qsizetype option
 {
     const QStringList given = m_parser.positionalArguments();
     if (given.size() < required.size())
-        throw CommandError::usage(QStringLiteral("%1 needs %2").arg(m_command, required.mid(given.size()).join(QLatin1Char(' '))));
+        throw CommandError::usage(
+            QStringLiteral("%1 needs %2").arg(m_command, required.mid(given.size()).join(QLatin1Char(' '))));
     if (given.size() > required.size() + optional)
         throw CommandError::usage(QStringLiteral("unexpected argument '%1'").arg(given[required.size() + optional]));
     return given;

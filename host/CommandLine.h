@@ -18,7 +18,9 @@ enum Status { Ok = 0, Failed = 1, BadArguments = 2 };
 // anywhere in a subcommand, it takes the one error path of HostCommands::run.
 class CommandError : public std::exception {
 public:
-    CommandError(Status status, QString message) : m_status(status), m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    CommandError(Status status, QString message)
+        : m_status(status), m_message(std::move(message)), m_utf8(m_message.toUtf8())
+    {}
     static CommandError usage(const QString &message) { return {BadArguments, message}; }
     static CommandError failed(const QString &message) { return {Failed, message}; }
 
@@ -54,17 +56,17 @@ public:
     void parse(const QStringList &args);
 
     bool helpRequested() const { return m_help; }
-    QString usage() const;   // "usage: korva-host SYNOPSIS"
-    QString help() const;    // usage, summary and the options with their descriptions
+    QString usage() const; // "usage: korva-host SYNOPSIS"
+    QString help() const;  // usage, summary and the options with their descriptions
 
     // Reading, after parse.
     bool isSet(const QString &name) const;
-    QStringList values(const QString &name) const;   // every value of a repeated option
-    std::optional<QString> value(const QString &name) const;   // the last one given
+    QStringList values(const QString &name) const;           // every value of a repeated option
+    std::optional<QString> value(const QString &name) const; // the last one given
     QString value(const QString &name, const QString &fallback) const;
     int integer(const QString &name, int fallback, int minimum = std::numeric_limits<int>::min()) const;
     quint32 unsignedInteger(const QString &name, quint32 fallback) const;
-    std::optional<double> number(const QString &name) const;   // "." as the decimal point
+    std::optional<double> number(const QString &name) const; // "." as the decimal point
     // One of the allowed words, or fallback when the option is absent.
     QString choice(const QString &name, const QStringList &allowed, const QString &fallback) const;
     std::optional<std::pair<QString, QString>> pair(const QString &name) const;
@@ -74,7 +76,7 @@ public:
 
 private:
     struct OptionHelp {
-        QString syntax;   // "--company N"
+        QString syntax; // "--company N"
         QString description;
     };
     struct PairOption {

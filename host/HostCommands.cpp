@@ -26,7 +26,10 @@ const QString kDatabaseName = QStringLiteral("KorvaHost");
 // An SQLite handle closed when it goes out of scope.
 struct SqliteFile {
     sqlite3 *db = nullptr;
-    ~SqliteFile() { if (db) sqlite3_close(db); }
+    ~SqliteFile()
+    {
+        if (db) sqlite3_close(db);
+    }
 };
 
 QString sqliteError(sqlite3 *db)
@@ -53,8 +56,9 @@ HostCommands::HostCommands(QTextStream &out, QTextStream &err) : m_out(out), m_e
                         "server's SYSDATE adds to the clock."),
          false, [](CommandLine &) {}, [this](const CommandLine &line) { return serverSetting(line); }});
     add({QStringLiteral("sql"),
-         QStringLiteral("sql DB [--company N] [--types] [--param NAME=TEXT | NAME:n=NUMBER | NAME:d=DD/MM/YYYY[ HH:MM:SS]]...\n"
-                        "               (STATEMENT | -f FILE)"),
+         QStringLiteral(
+             "sql DB [--company N] [--types] [--param NAME=TEXT | NAME:n=NUMBER | NAME:d=DD/MM/YYYY[ HH:MM:SS]]...\n"
+             "               (STATEMENT | -f FILE)"),
          QStringLiteral("Runs a statement, or the statements of a script, on one connection in the Oracle dialect\n"
                         "and prints each result tab-separated."),
          false, &SqlOptions::declare, [this](const CommandLine &line) { return sql(SqlOptions::read(line)); }});
@@ -86,8 +90,9 @@ int HostCommands::run(const QStringList &args)
 {
     std::optional<CommandLine> line;
     try {
-        if (!args.isEmpty() && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")
-                                || args.first() == QLatin1String("help"))) {
+        if (!args.isEmpty()
+            && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")
+                || args.first() == QLatin1String("help"))) {
             m_out << usage();
             m_out.flush();
             return Ok;
@@ -130,7 +135,8 @@ int HostCommands::seed(const CommandLine &line)
     SqliteFile file;
     const QByteArray native = QFile::encodeName(path);
     if (sqlite3_open_v2(native.constData(), &file.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-        throw CommandError::failed(QStringLiteral("cannot create database file '%1': %2").arg(path, sqliteError(file.db)));
+        throw CommandError::failed(
+            QStringLiteral("cannot create database file '%1': %2").arg(path, sqliteError(file.db)));
     try {
         oracle::DemoData::seed(file.db, boxes, seedValue);
     } catch (const Exception &e) {
@@ -148,7 +154,8 @@ int HostCommands::serverSetting(const CommandLine &line)
     const QStringList args = line.arguments({QStringLiteral("DB"), QStringLiteral("KEY"), QStringLiteral("VALUE")});
     const QString &path = args[0];
     const QString &key = args[1];
-    if (key != QLatin1String(oracle::ServerSettings::RolePassword) && key != QLatin1String(oracle::ServerSettings::ClockOffsetSeconds))
+    if (key != QLatin1String(oracle::ServerSettings::RolePassword)
+        && key != QLatin1String(oracle::ServerSettings::ClockOffsetSeconds))
         throw CommandError::usage(QStringLiteral("unknown server setting '%1'").arg(key));
     // Opened as the server opens it, so that a file that is no database of the
     // server is refused unchanged and a read-only one is not written.
@@ -174,7 +181,8 @@ int HostCommands::sql(const SqlOptions &opts)
     if (!opts.file.isEmpty()) {
         QFile f(opts.file);
         if (!f.open(QIODevice::ReadOnly))
-            throw CommandError::usage(QStringLiteral("cannot read script file '%1': %2").arg(opts.file, f.errorString()));
+            throw CommandError::usage(
+                QStringLiteral("cannot read script file '%1': %2").arg(opts.file, f.errorString()));
         statements = SqlScript::split(QString::fromUtf8(f.readAll()));
     } else {
         statements << SqlScript::single(opts.statement);
@@ -183,7 +191,8 @@ int HostCommands::sql(const SqlOptions &opts)
     ResultPrinter printer(m_out, opts.types);
     const ScriptStatement *current = nullptr;
     try {
-        const auto connection = oracle::OracleConnection::open(opts.database, oracle::OracleConnection::OpenMode::Existing);
+        const auto connection =
+            oracle::OracleConnection::open(opts.database, oracle::OracleConnection::OpenMode::Existing);
         db::Database database;
         database.setDatabaseName(kDatabaseName);
         database.setLoginPrompt(false);
@@ -227,7 +236,8 @@ int HostCommands::sql(const SqlOptions &opts)
         database.close();
     } catch (const Exception &e) {
         if (current && !opts.file.isEmpty())
-            throw CommandError::failed(QStringLiteral("%1:%2: %3").arg(opts.file, QString::number(current->line), e.message()));
+            throw CommandError::failed(
+                QStringLiteral("%1:%2: %3").arg(opts.file, QString::number(current->line), e.message()));
         throw CommandError::failed(e.message());
     }
     return Ok;

@@ -14,11 +14,11 @@ struct SqlOptions;
 // One subcommand of korva-host: its usage, its options and what it does.
 struct Subcommand {
     QString name;
-    QString synopsis;    // usage after "korva-host "; continuation lines indented
-    QString summary;     // one line for --help
-    bool widgets = false;   // shows windows: creates its QApplication once its arguments are read
-    std::function<void(CommandLine &)> declare;        // adds the options
-    std::function<int(const CommandLine &)> run;       // throws CommandError; returns the status
+    QString synopsis;                            // usage after "korva-host "; continuation lines indented
+    QString summary;                             // one line for --help
+    bool widgets = false;                        // shows windows: creates its QApplication once its arguments are read
+    std::function<void(CommandLine &)> declare;  // adds the options
+    std::function<int(const CommandLine &)> run; // throws CommandError; returns the status
 };
 
 // The command-line tools of korva-host. Built in:
@@ -30,7 +30,7 @@ struct Subcommand {
 class HostCommands {
 public:
     HostCommands(QTextStream &out, QTextStream &err);
-    Q_DISABLE_COPY_MOVE(HostCommands)   // the commands hold this
+    Q_DISABLE_COPY_MOVE(HostCommands) // the commands hold this
 
     void add(Subcommand command);
     const Subcommand *find(const QString &name) const;

@@ -19,14 +19,15 @@ std::unique_ptr<oracle::OracleConnection> openHostSession(const QString &databas
     conn->execute(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"), {});
     conn->execute(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:e); END;"),
                   {{QStringLiteral("E"), Variant::fromDouble(company)}});
-    const QStringList names{QStringLiteral("SERVER NAME"), QStringLiteral("USER NAME"), QStringLiteral("DEFAULT COMPANY"),
-                            QStringLiteral("LANGUAGE")};
+    const QStringList names{QStringLiteral("SERVER NAME"), QStringLiteral("USER NAME"),
+                            QStringLiteral("DEFAULT COMPANY"), QStringLiteral("LANGUAGE")};
     const QStringList values{database, user, QString::number(company), QString::number(language)};
     for (int i = 0; i < names.size(); ++i) {
-        conn->execute(QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES (:name, :valor, :ordem)"),
-                      {{QStringLiteral("NAME"), Variant::fromString(QStringLiteral("*BDE*") + names[i])},
-                       {QStringLiteral("VALOR"), Variant::fromString(values[i])},
-                       {QStringLiteral("ORDEM"), Variant::fromInt(i + 1)}});
+        conn->execute(
+            QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES (:name, :valor, :ordem)"),
+            {{QStringLiteral("NAME"), Variant::fromString(QStringLiteral("*BDE*") + names[i])},
+             {QStringLiteral("VALOR"), Variant::fromString(values[i])},
+             {QStringLiteral("ORDEM"), Variant::fromInt(i + 1)}});
     }
     return conn;
 }

@@ -2,7 +2,9 @@
 #include <QString>
 #include <memory>
 
-namespace korva::oracle { class OracleConnection; }
+namespace korva::oracle {
+class OracleConnection;
+}
 
 namespace korva::host {
 

@@ -1,9 +1,9 @@
 #include "ReportHost.h"
-#include "ui/DialogService.h"
 #include "HostSession.h"
 #include "core/Exceptions.h"
 #include "db/Connection.h"
 #include "oracle/OracleConnection.h"
+#include "ui/DialogService.h"
 #include <QApplication>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -27,10 +27,11 @@ using LibExitFn = void (*)();
 void captureRaisedError(QTimer *timer, const QString &file, bool &saved)
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || (w->objectName() != u"F_Erro" && w->objectName() != u"F_ProcessarContabilizacaoInconsistencia"))
+        if (!w->isVisible()
+            || (w->objectName() != u"F_Erro" && w->objectName() != u"F_ProcessarContabilizacaoInconsistencia"))
             continue;
         QApplication::processEvents();
-        if (!saved) saved = w->grab().save(file, "PNG");   // the first window the handler showed
+        if (!saved) saved = w->grab().save(file, "PNG"); // the first window the handler showed
         if (auto *memo = w->findChild<QPlainTextEdit *>(QStringLiteral("Memo1")))
             std::printf("%s\n", qUtf8Printable(ui::dialogLine(QStringLiteral("error"), memo->toPlainText())));
         std::fflush(stdout);
@@ -83,24 +84,32 @@ QString ReportHost::modulePath()
 Subcommand ReportHost::openCommand()
 {
     return {QStringLiteral("open"),
-            QStringLiteral("open DB [--company N] [--language N] [--user NAME] [--modeless] [--screenshot FILE] [--raise TEXT]"),
+            QStringLiteral(
+                "open DB [--company N] [--language N] [--user NAME] [--modeless] [--screenshot FILE] [--raise TEXT]"),
             QStringLiteral("Plays the suite's host: opens DB as its own session, loads the report module and opens\n"
                            "the window \"Relatório de Pallets e Produção\"."),
-            true, &ReportHost::declareOpen, [this](const CommandLine &line) { return open(readOpen(line)); }};
+            true,
+            &ReportHost::declareOpen,
+            [this](const CommandLine &line) { return open(readOpen(line)); }};
 }
 
 void ReportHost::declareOpen(CommandLine &line)
 {
-    line.addOption({QStringLiteral("company")}, QStringLiteral("N"), QStringLiteral("the session's company (default 1)"));
+    line.addOption({QStringLiteral("company")}, QStringLiteral("N"),
+                   QStringLiteral("the session's company (default 1)"));
     line.addOption({QStringLiteral("language")}, QStringLiteral("N"),
                    QStringLiteral("the session's language: 1 Portuguese, 2 Spanish, 3 English (default 1)"));
-    line.addOption({QStringLiteral("user")}, QStringLiteral("NAME"), QStringLiteral("the session's user (default KORVA)"));
+    line.addOption({QStringLiteral("user")}, QStringLiteral("NAME"),
+                   QStringLiteral("the session's user (default KORVA)"));
     line.addFlag({QStringLiteral("modeless")}, QStringLiteral("open the window modeless and wait until it is closed"));
-    line.addOption({QStringLiteral("screenshot")}, QStringLiteral("FILE"),
-                   QStringLiteral("unattended: answer message boxes with their default button, save the window as a PNG, close it"));
-    line.addOption({QStringLiteral("raise")}, QStringLiteral("TEXT"),
-                   QStringLiteral("support: raise a database error with TEXT in the window's first event; with --screenshot\n"
-                                  "the window its handler opens is saved instead"));
+    line.addOption(
+        {QStringLiteral("screenshot")}, QStringLiteral("FILE"),
+        QStringLiteral(
+            "unattended: answer message boxes with their default button, save the window as a PNG, close it"));
+    line.addOption(
+        {QStringLiteral("raise")}, QStringLiteral("TEXT"),
+        QStringLiteral("support: raise a database error with TEXT in the window's first event; with --screenshot\n"
+                       "the window its handler opens is saved instead"));
 }
 
 OpenOptions ReportHost::readOpen(const CommandLine &line)
@@ -112,7 +121,8 @@ OpenOptions ReportHost::readOpen(const CommandLine &line)
     o.modeless = line.isSet(QStringLiteral("modeless"));
     o.screenshot = line.value(QStringLiteral("screenshot"), QString());
     o.raise = line.value(QStringLiteral("raise"), QString());
-    if (line.isSet(QStringLiteral("raise")) && o.raise.isEmpty()) throw CommandError::usage(QStringLiteral("--raise needs a text"));
+    if (line.isSet(QStringLiteral("raise")) && o.raise.isEmpty())
+        throw CommandError::usage(QStringLiteral("--raise needs a text"));
     o.database = line.arguments({QStringLiteral("DB")}).first();
     return o;
 }
@@ -132,7 +142,8 @@ int ReportHost::open(const OpenOptions &o)
     if (m_startWidgets) m_startWidgets();
     const QString path = modulePath();
     void *module = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) throw CommandError::failed(QStringLiteral("cannot load %1: %2").arg(path, QString::fromLocal8Bit(dlerror())));
+    if (!module)
+        throw CommandError::failed(QStringLiteral("cannot load %1: %2").arg(path, QString::fromLocal8Bit(dlerror())));
     auto dbSync = reinterpret_cast<DBSyncFn>(dlsym(module, "DBSync"));
     auto exReport = reinterpret_cast<ExFn>(dlsym(module, "Ex_F_RPalletProducao"));
     auto libExit = reinterpret_cast<LibExitFn>(dlsym(module, "LibExit"));
@@ -149,14 +160,16 @@ int ReportHost::open(const OpenOptions &o)
         exReport(nullptr, o.modeless ? 0 : 1);
         if (o.modeless) {
             bool open = false;
-            for (QWidget *w : QApplication::topLevelWidgets()) open |= w->objectName() == u"F_RPalletProducao" && w->isVisible();
+            for (QWidget *w : QApplication::topLevelWidgets())
+                open |= w->objectName() == u"F_RPalletProducao" && w->isVisible();
             if (open) {
                 QApplication::setQuitOnLastWindowClosed(true);
                 QApplication::exec();
             }
         }
         if (!o.screenshot.isEmpty() && saved) m_out << "screenshot: " << o.screenshot << '\n';
-        if (!o.screenshot.isEmpty() && !o.raise.isEmpty() && !saved) failures << QStringLiteral("the error's handler showed no window to save");
+        if (!o.screenshot.isEmpty() && !o.raise.isEmpty() && !saved)
+            failures << QStringLiteral("the error's handler showed no window to save");
     } catch (const std::exception &e) {
         failures << QString::fromUtf8(e.what());
     }

@@ -16,16 +16,18 @@ struct OpenOptions {
     int language = 1;
     QString user = QStringLiteral("KORVA");
     bool modeless = false;
-    QString screenshot;   // unattended run: save the report window here and close it
-    QString raise;        // support: an error with this text raised in the window's first event
+    QString screenshot; // unattended run: save the report window here and close it
+    QString raise;      // support: an error with this text raised in the window's first event
 };
 
 class ReportHost {
 public:
     // startWidgets creates the QApplication; the host calls it once the
     // arguments are read, so that usage and help need no display.
-    ReportHost(QTextStream &out, std::function<void()> startWidgets) : m_out(out), m_startWidgets(std::move(startWidgets)) {}
-    Q_DISABLE_COPY_MOVE(ReportHost)   // its subcommands hold this
+    ReportHost(QTextStream &out, std::function<void()> startWidgets)
+        : m_out(out), m_startWidgets(std::move(startWidgets))
+    {}
+    Q_DISABLE_COPY_MOVE(ReportHost) // its subcommands hold this
 
     // "korva-host open", run by this host.
     Subcommand openCommand();

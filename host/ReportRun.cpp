@@ -79,7 +79,8 @@ public:
     // the run before anything is done.
     explicit OutputFiles(const ReportRunOptions &o)
     {
-        const std::pair<const char *, const QString *> targets[] = {{"pdf", &o.pdf}, {"xlsx", &o.xlsx}, {"csv", &o.csv}};
+        const std::pair<const char *, const QString *> targets[] = {
+            {"pdf", &o.pdf}, {"xlsx", &o.xlsx}, {"csv", &o.csv}};
         for (const auto &[kind, target] : targets) {
             if (target->isEmpty()) continue;
             try {
@@ -126,20 +127,23 @@ private:
 
 Subcommand ReportRun::reportCommand()
 {
-    return {QStringLiteral("report"),
-            QStringLiteral("report DB (--pdf FILE | --xlsx FILE | --csv FILE)...\n"
-                           "      [--company N] [--user NAME] [--empresa N]\n"
-                           "      [--camara N] [--pallet N] [--endereco CODE] [--ordem-producao N]\n"
-                           "      [--produto CODE] [--mix N] [--destino N] [--etiqueta CODE]\n"
-                           "      [--data DD/MM/YYYY DD/MM/YYYY] [--tipo-data producao|embalagem]\n"
-                           "      [--data-alocacao DD/MM/YYYY DD/MM/YYYY] [--data-abate DD/MM/YYYY DD/MM/YYYY]\n"
-                           "      [--sem-data-embalagem] [--valida-palletizacao] [--sintetico] [--screenshot PNG]"),
-            QStringLiteral("Runs the report window without a person: sets the filters as a user would and writes\n"
-                           "the analytic (or synthetic) listing to a PDF file, and its rows, in the listing's columns\n"
-                           "under its headings, to an xlsx or a CSV file: at least one of them. Each file replaces its\n"
-                           "target only when the whole run is complete. Message boxes are printed as\n"
-                           "\"dialog: KIND: TEXT\" and answered with their default button."),
-            true, &ReportRun::declare, [this](const CommandLine &line) { return run(read(line)); }};
+    return {
+        QStringLiteral("report"),
+        QStringLiteral("report DB (--pdf FILE | --xlsx FILE | --csv FILE)...\n"
+                       "      [--company N] [--user NAME] [--empresa N]\n"
+                       "      [--camara N] [--pallet N] [--endereco CODE] [--ordem-producao N]\n"
+                       "      [--produto CODE] [--mix N] [--destino N] [--etiqueta CODE]\n"
+                       "      [--data DD/MM/YYYY DD/MM/YYYY] [--tipo-data producao|embalagem]\n"
+                       "      [--data-alocacao DD/MM/YYYY DD/MM/YYYY] [--data-abate DD/MM/YYYY DD/MM/YYYY]\n"
+                       "      [--sem-data-embalagem] [--valida-palletizacao] [--sintetico] [--screenshot PNG]"),
+        QStringLiteral("Runs the report window without a person: sets the filters as a user would and writes\n"
+                       "the analytic (or synthetic) listing to a PDF file, and its rows, in the listing's columns\n"
+                       "under its headings, to an xlsx or a CSV file: at least one of them. Each file replaces its\n"
+                       "target only when the whole run is complete. Message boxes are printed as\n"
+                       "\"dialog: KIND: TEXT\" and answered with their default button."),
+        true,
+        &ReportRun::declare,
+        [this](const CommandLine &line) { return run(read(line)); }};
 }
 
 void ReportRun::declare(CommandLine &line)
@@ -149,13 +153,22 @@ void ReportRun::declare(CommandLine &line)
                    QStringLiteral("write the listing's rows to a spreadsheet (sheet \"Relatório\")"));
     line.addOption({QStringLiteral("csv")}, QStringLiteral("FILE"),
                    QStringLiteral("write the listing's rows to a CSV file (UTF-8, \";\" after each value)"));
-    line.addOption({QStringLiteral("company")}, QStringLiteral("N"), QStringLiteral("the session's company (default 1)"));
-    line.addOption({QStringLiteral("user")}, QStringLiteral("NAME"), QStringLiteral("the session's user (default KORVA)"));
-    line.addOption({QStringLiteral("empresa")}, QStringLiteral("N"), QStringLiteral("company N of the window's list; 0 = all"));
-    const struct { const char *name, *value, *what; } codes[] = {
-        {"camara", "N", "cold chamber"}, {"pallet", "N", "pallet"}, {"endereco", "CODE", "warehouse address"},
-        {"ordem-producao", "N", "production order"}, {"produto", "CODE", "product"}, {"mix", "N", "product mix"},
-        {"destino", "N", "destination country"}, {"etiqueta", "CODE", "box label"}};
+    line.addOption({QStringLiteral("company")}, QStringLiteral("N"),
+                   QStringLiteral("the session's company (default 1)"));
+    line.addOption({QStringLiteral("user")}, QStringLiteral("NAME"),
+                   QStringLiteral("the session's user (default KORVA)"));
+    line.addOption({QStringLiteral("empresa")}, QStringLiteral("N"),
+                   QStringLiteral("company N of the window's list; 0 = all"));
+    const struct {
+        const char *name, *value, *what;
+    } codes[] = {{"camara", "N", "cold chamber"},
+                 {"pallet", "N", "pallet"},
+                 {"endereco", "CODE", "warehouse address"},
+                 {"ordem-producao", "N", "production order"},
+                 {"produto", "CODE", "product"},
+                 {"mix", "N", "product mix"},
+                 {"destino", "N", "destination country"},
+                 {"etiqueta", "CODE", "box label"}};
     for (const auto &c : codes)
         line.addOption({QString::fromLatin1(c.name)}, QString::fromLatin1(c.value),
                        QStringLiteral("filter on the %1").arg(QString::fromLatin1(c.what)));
@@ -180,7 +193,7 @@ ReportRunOptions ReportRun::read(const CommandLine &line)
     ReportRunOptions o;
     o.database = line.arguments({QStringLiteral("DB")}).first();
     const std::pair<const char *, QString *> outputs[] = {{"pdf", &o.pdf}, {"xlsx", &o.xlsx}, {"csv", &o.csv}};
-    QStringList given;   // absolute paths, to refuse one file named twice
+    QStringList given; // absolute paths, to refuse one file named twice
     for (const auto &[name, file] : outputs) {
         *file = line.value(QString::fromLatin1(name), QString());
         if (file->isEmpty()) continue;
@@ -188,19 +201,21 @@ ReportRunOptions ReportRun::read(const CommandLine &line)
         if (given.contains(path)) throw CommandError::usage(QStringLiteral("%1 is named for two outputs").arg(*file));
         given << path;
     }
-    if (given.isEmpty()) throw CommandError::usage(QStringLiteral("report needs at least one of --pdf FILE, --xlsx FILE, --csv FILE"));
+    if (given.isEmpty())
+        throw CommandError::usage(QStringLiteral("report needs at least one of --pdf FILE, --xlsx FILE, --csv FILE"));
     o.company = line.integer(QStringLiteral("company"), o.company);
     o.user = line.value(QStringLiteral("user"), o.user);
     if (line.isSet(QStringLiteral("empresa"))) o.empresa = line.integer(QStringLiteral("empresa"), 0, 0);
     const std::pair<const char *, std::optional<QString> *> codes[] = {
-        {"camara", &o.camara},   {"pallet", &o.pallet},   {"endereco", &o.endereco},   {"ordem-producao", &o.ordemProducao},
-        {"produto", &o.produto}, {"mix", &o.mix},         {"destino", &o.destino},     {"etiqueta", &o.etiqueta}};
+        {"camara", &o.camara},   {"pallet", &o.pallet}, {"endereco", &o.endereco}, {"ordem-producao", &o.ordemProducao},
+        {"produto", &o.produto}, {"mix", &o.mix},       {"destino", &o.destino},   {"etiqueta", &o.etiqueta}};
     for (const auto &[name, value] : codes) *value = line.value(QString::fromLatin1(name));
     o.data = line.pair(QStringLiteral("data"));
     o.dataAlocacao = line.pair(QStringLiteral("data-alocacao"));
     o.dataAbate = line.pair(QStringLiteral("data-abate"));
-    o.tipoEmbalagem = line.choice(QStringLiteral("tipo-data"), {QStringLiteral("producao"), QStringLiteral("embalagem")},
-                                  QStringLiteral("producao")) == u"embalagem";
+    o.tipoEmbalagem = line.choice(QStringLiteral("tipo-data"),
+                                  {QStringLiteral("producao"), QStringLiteral("embalagem")}, QStringLiteral("producao"))
+                      == u"embalagem";
     o.semDataEmbalagem = line.isSet(QStringLiteral("sem-data-embalagem"));
     o.validaPalletizacao = line.isSet(QStringLiteral("valida-palletizacao"));
     o.sintetico = line.isSet(QStringLiteral("sintetico"));
@@ -212,7 +227,7 @@ int ReportRun::run(const ReportRunOptions &o)
 {
     // A target whose folder cannot take it stops the run before anything is opened.
     OutputFiles files(o);
-    qputenv("KORVA_DIALOGS", "stdout");   // message boxes are printed and answered
+    qputenv("KORVA_DIALOGS", "stdout"); // message boxes are printed and answered
     std::unique_ptr<oracle::OracleConnection> conn;
     try {
         conn = openHostSession(o.database, o.company, o.user, 1);
@@ -236,7 +251,9 @@ int ReportRun::run(const ReportRunOptions &o)
                 list->setCurrentIndex(i);
                 if (list->keyValue().toInt() == *o.empresa) index = i;
             }
-            if (index < 0) throw CommandError::usage(QStringLiteral("company %1 is not in the report window's list").arg(*o.empresa));
+            if (index < 0)
+                throw CommandError::usage(
+                    QStringLiteral("company %1 is not in the report window's list").arg(*o.empresa));
         }
         auto code = [&](const std::optional<QString> &value, QCheckBox *box, QWidget *field) {
             if (!value) return;

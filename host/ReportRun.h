@@ -15,20 +15,20 @@ namespace korva::host {
 // to files instead of the preview: the listing as a PDF, the report query's
 // rows as a spreadsheet (xlsx) and as CSV.
 struct ReportRunOptions {
-    using DateRange = std::pair<QString, QString>;   // DD/MM/YYYY, as typed
+    using DateRange = std::pair<QString, QString>; // DD/MM/YYYY, as typed
 
     QString database;
     // The files to write, at least one; empty when not asked for.
     QString pdf, xlsx, csv;
-    QString screenshot;   // a picture of the window with the filters set, before the run
+    QString screenshot; // a picture of the window with the filters set, before the run
     // The host's session values, as for `open`.
     int company = 1;
     QString user = QStringLiteral("KORVA");
     // The filters; an absent one keeps its box unticked.
-    std::optional<int> empresa;   // company in the window's list; 0 = "<Todas>"
+    std::optional<int> empresa; // company in the window's list; 0 = "<Todas>"
     std::optional<QString> camara, pallet, endereco, ordemProducao, produto, mix, destino, etiqueta;
     std::optional<DateRange> data, dataAlocacao, dataAbate;
-    bool tipoEmbalagem = false;   // --tipo-data embalagem
+    bool tipoEmbalagem = false; // --tipo-data embalagem
     bool semDataEmbalagem = false;
     bool validaPalletizacao = false;
     bool sintetico = false;
@@ -38,8 +38,9 @@ class ReportRun {
 public:
     // startWidgets creates the QApplication once the arguments are read.
     ReportRun(QTextStream &out, std::function<void()> startWidgets)
-        : m_out(out), m_startWidgets(std::move(startWidgets)) {}
-    Q_DISABLE_COPY_MOVE(ReportRun)   // its subcommand holds this
+        : m_out(out), m_startWidgets(std::move(startWidgets))
+    {}
+    Q_DISABLE_COPY_MOVE(ReportRun) // its subcommand holds this
 
     // "korva-host report", run by this object.
     Subcommand reportCommand();

@@ -50,32 +50,24 @@ QString ResultPrinter::formatValue(const Variant &v)
 {
     switch (v.type()) {
     case VarType::Empty:
-    case VarType::Null:
-        return QStringLiteral("\\N");
+    case VarType::Null: return QStringLiteral("\\N");
     case VarType::SmallInt:
     case VarType::Integer:
     case VarType::ShortInt:
     case VarType::Byte:
     case VarType::Word:
     case VarType::LongWord:
-    case VarType::Int64:
-        return QString::number(v.rawInt());
-    case VarType::UInt64:
-        return QString::number(static_cast<quint64>(v.rawInt()));
-    case VarType::Boolean:
-        return v.rawInt() ? QStringLiteral("1") : QStringLiteral("0");
+    case VarType::Int64: return QString::number(v.rawInt());
+    case VarType::UInt64: return QString::number(static_cast<quint64>(v.rawInt()));
+    case VarType::Boolean: return v.rawInt() ? QStringLiteral("1") : QStringLiteral("0");
     case VarType::Single:
     case VarType::Double:
-    case VarType::Currency:
-        return formatNumber(v.rawDouble());
-    case VarType::Date:
-        return formatDate(DateTime(v.rawDouble()));
-    case VarType::ByteArray:
-        return QStringLiteral("\\x") + QString::fromLatin1(v.toBytes().toHex());
+    case VarType::Currency: return formatNumber(v.rawDouble());
+    case VarType::Date: return formatDate(DateTime(v.rawDouble()));
+    case VarType::ByteArray: return QStringLiteral("\\x") + QString::fromLatin1(v.toBytes().toHex());
     case VarType::OleStr:
     case VarType::String:
-    case VarType::UString:
-        return escape(v.rawString());
+    case VarType::UString: return escape(v.rawString());
     }
     return escape(v.toString());
 }
@@ -84,7 +76,7 @@ QString ResultPrinter::formatNumber(double value)
 {
     if (std::isnan(value)) return QStringLiteral("NaN");
     if (std::isinf(value)) return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
-    if (value == 0) return QStringLiteral("0");   // also -0
+    if (value == 0) return QStringLiteral("0"); // also -0
 
     // Round to 15 significant digits: d.dddddddddddddde[+-]x
     char buf[40];

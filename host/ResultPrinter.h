@@ -6,7 +6,9 @@
 #include <QStringList>
 #include <QTextStream>
 
-namespace korva::db { class Query; }
+namespace korva::db {
+class Query;
+}
 
 namespace korva::host {
 

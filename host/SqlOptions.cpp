@@ -11,7 +11,8 @@ std::optional<ParamOption> ParamOption::parse(const QString &arg, QString *error
 {
     const qsizetype eq = arg.indexOf(QLatin1Char('='));
     if (eq <= 0) {
-        *error = QStringLiteral("--param needs NAME=TEXT, NAME:n=NUMBER or NAME:d=DD/MM/YYYY[ HH:MM:SS], not '%1'").arg(arg);
+        *error =
+            QStringLiteral("--param needs NAME=TEXT, NAME:n=NUMBER or NAME:d=DD/MM/YYYY[ HH:MM:SS], not '%1'").arg(arg);
         return std::nullopt;
     }
     ParamOption p;
@@ -31,12 +32,10 @@ std::optional<ParamOption> ParamOption::parse(const QString &arg, QString *error
     }
     p.name = name;
     switch (p.kind) {
-    case Kind::Text:
-        p.value = Variant::fromString(value);
-        break;
+    case Kind::Text: p.value = Variant::fromString(value); break;
     case Kind::Number: {
         bool ok = false;
-        const double v = value.trimmed().toDouble(&ok);   // "." as the decimal point
+        const double v = value.trimmed().toDouble(&ok); // "." as the decimal point
         if (!ok || !std::isfinite(v)) {
             *error = QStringLiteral("parameter %1: '%2' is not a number").arg(name, value);
             return std::nullopt;
@@ -49,7 +48,8 @@ std::optional<ParamOption> ParamOption::parse(const QString &arg, QString *error
         static const QRegularExpression dateRe(
             QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})(?: +(\\d{1,2}):(\\d{2}):(\\d{2}))?$"));
         const auto m = dateRe.match(value.trimmed());
-        const QDate d = m.hasMatch() ? QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt()) : QDate();
+        const QDate d =
+            m.hasMatch() ? QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt()) : QDate();
         QTime t(0, 0, 0);
         if (m.hasMatch() && m.hasCaptured(4)) {
             t = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
@@ -68,7 +68,8 @@ std::optional<ParamOption> ParamOption::parse(const QString &arg, QString *error
 
 void SqlOptions::declare(CommandLine &line)
 {
-    line.addOption({QStringLiteral("company")}, QStringLiteral("N"), QStringLiteral("the session's company (KORVA.PKG_KORVA.SET_EMPRESA)"));
+    line.addOption({QStringLiteral("company")}, QStringLiteral("N"),
+                   QStringLiteral("the session's company (KORVA.PKG_KORVA.SET_EMPRESA)"));
     line.addFlag({QStringLiteral("types")}, QStringLiteral("print a line of field types under the column names"));
     line.addOption({QStringLiteral("param")}, QStringLiteral("NAME=TEXT|NAME:n=NUMBER|NAME:d=DD/MM/YYYY[ HH:MM:SS]"),
                    QStringLiteral("binds a parameter of the statements; repeat for more"));

@@ -25,7 +25,7 @@ struct SqlOptions {
     std::optional<double> company;
     bool types = false;
     QList<ParamOption> params;
-    QString statement;   // set unless file is
+    QString statement; // set unless file is
     QString file;
     // The options of "korva-host sql" and reading them back; read throws CommandError.
     static void declare(CommandLine &line);

@@ -7,9 +7,9 @@ namespace {
 
 // Scan state carried from one line to the next.
 struct ScanState {
-    bool inQuote = false;         // inside '...'
-    bool inIdentifier = false;    // inside "..."
-    bool inComment = false;       // inside /* ... */
+    bool inQuote = false;      // inside '...'
+    bool inIdentifier = false; // inside "..."
+    bool inComment = false;    // inside /* ... */
 };
 
 // Scans one line and returns the position of its last character outside quotes
@@ -21,11 +21,14 @@ int lastSignificant(const QString &line, ScanState &st)
     for (int i = 0; i < n; ++i) {
         const QChar c = line[i];
         if (st.inComment) {
-            if (c == u'*' && i + 1 < n && line[i + 1] == u'/') { st.inComment = false; ++i; }
+            if (c == u'*' && i + 1 < n && line[i + 1] == u'/') {
+                st.inComment = false;
+                ++i;
+            }
             continue;
         }
         if (st.inQuote) {
-            if (c == u'\'') st.inQuote = false;   // '' re-enters at once
+            if (c == u'\'') st.inQuote = false; // '' re-enters at once
             last = i;
             continue;
         }
@@ -35,7 +38,11 @@ int lastSignificant(const QString &line, ScanState &st)
             continue;
         }
         if (c == u'-' && i + 1 < n && line[i + 1] == u'-') break;
-        if (c == u'/' && i + 1 < n && line[i + 1] == u'*') { st.inComment = true; ++i; continue; }
+        if (c == u'/' && i + 1 < n && line[i + 1] == u'*') {
+            st.inComment = true;
+            ++i;
+            continue;
+        }
         if (c == u'\'') st.inQuote = true;
         else if (c == u'"') st.inIdentifier = true;
         if (!c.isSpace()) last = i;
@@ -66,7 +73,10 @@ QString SqlScript::firstKeyword(const QString &text)
     int i = 0;
     while (i < n) {
         const QChar c = text[i];
-        if (c.isSpace() || c == u'(') { ++i; continue; }
+        if (c.isSpace() || c == u'(') {
+            ++i;
+            continue;
+        }
         if (c == u'-' && i + 1 < n && text[i + 1] == u'-') {
             while (i < n && text[i] != u'\n') ++i;
             continue;
@@ -112,8 +122,7 @@ QList<ScriptStatement> SqlScript::split(const QString &script)
     auto finish = [&](bool dropLastSemicolonAt, int lineIdx, int pos) {
         if (dropLastSemicolonAt) current[lineIdx].remove(pos, 1);
         const QString text = trimEnd(current.join(QLatin1Char('\n')));
-        if (!onlyComments(text))
-            out.append({text, startLine, mode == Mode::Block});
+        if (!onlyComments(text)) out.append({text, startLine, mode == Mode::Block});
         current.clear();
         mode = Mode::Unknown;
         st = ScanState{};
@@ -124,8 +133,7 @@ QList<ScriptStatement> SqlScript::split(const QString &script)
         const QString trimmed = line.trimmed();
         const bool slashLine = trimmed == QLatin1String("/") && !st.inQuote && !st.inComment && !st.inIdentifier;
         if (current.isEmpty()) {
-            if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("--")) || trimmed == QLatin1String("/"))
-                continue;
+            if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("--")) || trimmed == QLatin1String("/")) continue;
             startLine = ln + 1;
         } else if (slashLine) {
             finish(false, 0, 0);

@@ -8,8 +8,8 @@ namespace korva::host {
 // ";", or an anonymous block with its final "END;".
 struct ScriptStatement {
     QString text;
-    int line = 0;          // 1-based line of the script where it starts
-    bool block = false;    // BEGIN ... END; / DECLARE ... block
+    int line = 0;       // 1-based line of the script where it starts
+    bool block = false; // BEGIN ... END; / DECLARE ... block
     bool operator==(const ScriptStatement &o) const { return text == o.text && line == o.line && block == o.block; }
 };
 
@@ -28,8 +28,8 @@ public:
 
     // The first word of a statement, upper case, after blanks, comments and "(".
     static QString firstKeyword(const QString &text);
-    static bool isBlock(const QString &text);        // BEGIN or DECLARE
-    static bool returnsRows(const QString &text);    // SELECT or WITH
+    static bool isBlock(const QString &text);     // BEGIN or DECLARE
+    static bool returnsRows(const QString &text); // SELECT or WITH
 };
 
 } // namespace korva::host

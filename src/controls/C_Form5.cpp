@@ -1,8 +1,8 @@
 #include "controls/C_Form5.h"
 #include "session/U_Library.h"
-#include "ui/Look.h"
 #include "ui/Application.h"
 #include "ui/DBGrid.h"
+#include "ui/Look.h"
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -104,7 +104,7 @@ void TF_Single_Form5::FormKeyPress(QChar &key)
         grid->setSelectedIndex(i < grid->fieldCount() - 1 ? i + 1 : 0);
         return;
     }
-    if (isMemo(control) || doesOwnEnter(control)) return;   // a new line / the grid's own Enter
+    if (isMemo(control) || doesOwnEnter(control)) return; // a new line / the grid's own Enter
     key = QChar();
     selectNext();
 }

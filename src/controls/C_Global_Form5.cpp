@@ -66,7 +66,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget *parent) : ui::Form(parent)
     root->addWidget(Panel_ToolBar);
     m_client = new QVBoxLayout();
     root->addLayout(m_client, 1);
-    root->addStretch(0);   // keeps the strip at the top while the client area is empty
+    root->addStretch(0); // keeps the strip at the top while the client area is empty
 }
 
 ui::SpeedButton *TF_Global_Form5::addToolButton(const QString &name, const QString &caption, const QString &hint)

@@ -111,7 +111,7 @@ double TNumEdit::Value() const
     if (acc.endsWith(ds)) acc += QLatin1Char('0');
     double v = tryStrToFloat(acc).value_or(0.0);
     if (negative) v = -v;
-    return v == 0.0 ? 0.0 : v;   // never a negative zero
+    return v == 0.0 ? 0.0 : v; // never a negative zero
 }
 
 void TNumEdit::setValue(double v)
@@ -167,7 +167,7 @@ bool TNumEdit::focusLeaving()
         ui::beep();
     }
     selectAll();
-    return false;   // the focus model gives the focus back
+    return false; // the focus model gives the focus back
 }
 
 void TNumEdit::focusInEvent(QFocusEvent *e)
@@ -200,7 +200,7 @@ bool TNumEdit::allSelected() const
 void TNumEdit::keyPressEvent(QKeyEvent *e)
 {
     QChar key = ui::keyChar(e);
-    if (key.isNull()) {   // navigation and editing keys that type nothing
+    if (key.isNull()) { // navigation and editing keys that type nothing
         QLineEdit::keyPressEvent(e);
         return;
     }
@@ -217,18 +217,14 @@ void TNumEdit::keyPressEvent(QKeyEvent *e)
     case kBackspace:
         if (!isReadOnly()) backspace();
         break;
-    case kCopy:
-        copy();
-        break;
+    case kCopy: copy(); break;
     case kPaste:
         if (!isReadOnly()) paste();
         break;
     case kCut:
         if (!isReadOnly()) cut();
         break;
-    default:
-        typeChar(key);
-        break;
+    default: typeChar(key); break;
     }
 }
 
@@ -240,7 +236,8 @@ void TNumEdit::filterKey(QChar &key)
     // 1. Filter.
     if (key == QLatin1Char(',') || key == QLatin1Char('.')) key = ds;
     const ushort k = key.unicode();
-    const bool known = isDigit(key) || key == minus || key == ds || k == kBackspace || k == kCopy || k == kPaste || k == kCut;
+    const bool known =
+        isDigit(key) || key == minus || key == ds || k == kBackspace || k == kCopy || k == kPaste || k == kCut;
     const bool notInFrontOfMinus = !(Value() < 0) || caret() != 0 || hasSelectedText() || key == minus;
     const bool separatorAllowed = !(key == ds && FDecimals == 0);
     if (!known || !notInFrontOfMinus || !separatorAllowed) {
@@ -326,7 +323,7 @@ int TNumEdit::textX(TAlignment alignment, int rectLeft, int rectRight, int textW
     switch (alignment) {
     case taLeftJustify: return leftMargin;
     case taRightJustify: return rectRight - textWidth - leftMargin - 1;
-    default: return (rectLeft + rectRight - textWidth) / 2;   // halved toward zero
+    default: return (rectLeft + rectRight - textWidth) / 2; // halved toward zero
     }
 }
 
@@ -359,13 +356,14 @@ QPoint TNumEdit::paintedTextOrigin() const
     const PaintGeometry g = paintGeometry();
     const int leftMargin = textMargins().left() + kEditMargin + g.inset;
     const QRect r = g.client.translated(-g.origin);
-    const int x = textX(FAlignment, r.left(), r.left() + r.width(), fontMetrics().horizontalAdvance(DisplayText()), leftMargin);
+    const int x =
+        textX(FAlignment, r.left(), r.left() + r.width(), fontMetrics().horizontalAdvance(DisplayText()), leftMargin);
     return g.origin + QPoint(x, g.inset);
 }
 
 void TNumEdit::paintEvent(QPaintEvent *e)
 {
-    if (hasFocus()) {   // the raw text, edited as usual
+    if (hasFocus()) { // the raw text, edited as usual
         QLineEdit::paintEvent(e);
         return;
     }

@@ -67,9 +67,9 @@ protected:
 
 private:
     struct PaintGeometry {
-        QRect client;        // where the text goes, after any frame
-        QPoint origin;       // the client area's top-left before any frame of our own
-        int inset = 0;       // 0 no border, 1 border with 3D look, 2 border without
+        QRect client;  // where the text goes, after any frame
+        QPoint origin; // the client area's top-left before any frame of our own
+        int inset = 0; // 0 no border, 1 border with 3D look, 2 border without
         bool stylePanel = false;
         bool ownFrame = false;
     };

@@ -34,7 +34,7 @@ void executaBloco(const QStringList &linhas)
 {
     db::Query q;
     q.setDatabaseName(session::DataBaseAlias());
-    q.setSqlText(linhas.join(QString()));   // joined with nothing between the lines
+    q.setSqlText(linhas.join(QString())); // joined with nothing between the lines
     q.execSQL();
 }
 
@@ -84,7 +84,7 @@ TF_Erro::TF_Erro(QWidget *parent) : ui::Form(parent)
     Memo1->setReadOnly(true);
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setFont(ui::msSansSerif());
-    Memo1->setContextMenuPolicy(Qt::NoContextMenu);   // PopupMenu1 instead of the editor's own
+    Memo1->setContextMenuPolicy(Qt::NoContextMenu); // PopupMenu1 instead of the editor's own
     QPalette memoPal = Memo1->palette();
     memoPal.setColor(QPalette::Base, Qt::white);
     memoPal.setColor(QPalette::Text, QColor(0, 0, 128));
@@ -99,8 +99,9 @@ TF_Erro::TF_Erro(QWidget *parent) : ui::Form(parent)
     SpeedButton1->OnClick = [this](QObject *sender) { SpeedButton1Click(sender); };
 
     PopupMenu1 = new ui::PopupMenu(QStringLiteral("PopupMenu1"), this);
-    Copiarinformaestcnicas1 = PopupMenu1->addItem(QStringLiteral("Copiarinformaestcnicas1"), QStringLiteral("Copiar informações técnicas"),
-                                                  {}, [this](QObject *sender) { Copiarinformaestcnicas1Click(sender); });
+    Copiarinformaestcnicas1 =
+        PopupMenu1->addItem(QStringLiteral("Copiarinformaestcnicas1"), QStringLiteral("Copiar informações técnicas"),
+                            {}, [this](QObject *sender) { Copiarinformaestcnicas1Click(sender); });
     Fechar1 = PopupMenu1->addItem(QStringLiteral("Fechar1"), QStringLiteral("Fechar"), QKeySequence(Qt::Key_Return),
                                   [this](QObject *sender) { SpeedButton1Click(sender); });
     ui::setPopupMenu(Memo1, PopupMenu1);
@@ -187,7 +188,8 @@ QStringList TF_Erro::ProcessaInconsistencias(const QString &texto)
     };
     const QScopedValueRollback<bool> accounting(m_accounting, true);
     const bool gravou = tenta([] {
-        executaBloco({QStringLiteral("BEGIN"), QStringLiteral("  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;"),
+        executaBloco({QStringLiteral("BEGIN"),
+                      QStringLiteral("  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;"),
                       QStringLiteral("END;")});
     });
     if (gravou) {
@@ -203,7 +205,8 @@ QStringList TF_Erro::ProcessaInconsistencias(const QString &texto)
     }
     // Always: the server's state is reset and the table emptied.
     tenta([] {
-        executaBloco({QStringLiteral("BEGIN"), QStringLiteral("  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"),
+        executaBloco({QStringLiteral("BEGIN"),
+                      QStringLiteral("  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"),
                       QStringLiteral("  DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;"), QStringLiteral("END;")});
     });
     return falhas;

@@ -25,7 +25,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
     ToolButton1->setFixedSize(8, kToolButtonSize.height());
     ToolBar1->addWidget(ToolButton1);
-    B_Imprime = addToolButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"));
+    B_Imprime =
+        addToolButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"));
     B_Imprime->setFixedSize(65, 26);
     B_Imprime->setFont(ui::msSansSerif(11, true));
     ui::setNavy(B_Imprime);
@@ -34,12 +35,10 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     Q_Inconsistencia = new db::Query(this);
     Q_Inconsistencia->setObjectName(QStringLiteral("Q_Inconsistencia"));
     Q_Inconsistencia->setDatabaseName(session::DataBaseAlias());
-    Q_Inconsistencia->setSql({QStringLiteral("select i.*,"),
-                              QStringLiteral("       substr(i.descricao_erro, 1, 250) descricao"),
-                              QStringLiteral("  from korva_fis.inconsistencia_contabilizacao i"),
-                              QStringLiteral("order by i.data,"),
-                              QStringLiteral("         i.especie"),
-                              QStringLiteral(" ")});
+    Q_Inconsistencia->setSql(
+        {QStringLiteral("select i.*,"), QStringLiteral("       substr(i.descricao_erro, 1, 250) descricao"),
+         QStringLiteral("  from korva_fis.inconsistencia_contabilizacao i"), QStringLiteral("order by i.data,"),
+         QStringLiteral("         i.especie"), QStringLiteral(" ")});
     DS_Inconsistencia = new db::DataSource(this);
     DS_Inconsistencia->setObjectName(QStringLiteral("DS_Inconsistencia"));
     DS_Inconsistencia->setDataSet(Q_Inconsistencia);
@@ -74,7 +73,8 @@ TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsisten
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
 {
     sEmpresaContabil = session::BuscaNomeEmpresa(session::EmpresaAtual().toDouble());
-    sPeriodoContabil = dateToStr(session::DataHoraServidor()) + QStringLiteral(" a ") + dateToStr(session::DataHoraServidor());
+    sPeriodoContabil =
+        dateToStr(session::DataHoraServidor()) + QStringLiteral(" a ") + dateToStr(session::DataHoraServidor());
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::FormShow()
@@ -118,8 +118,8 @@ void TF_ProcessarContabilizacaoInconsistencia::DefineRelatorio()
     reporting::Band &header = Relatorio.pageHeader();
     header.name = QStringLiteral("ppHeaderBand1");
     header.height = 38.1;
-    header.addLabel(QStringLiteral("ppLabel1"), QStringLiteral("Relação Inconsistências Contabilização"), 99.748, 11.377,
-                    Font::arial(14, true), Alignment::Right, 196.850 - 99.748);
+    header.addLabel(QStringLiteral("ppLabel1"), QStringLiteral("Relação Inconsistências Contabilização"), 99.748,
+                    11.377, Font::arial(14, true), Alignment::Right, 196.850 - 99.748);
     header.addLine(QStringLiteral("ppLine1"), 0.265, 18.256, across);
     header.addLabel(QStringLiteral("ppLabel2"), QStringLiteral("Empresa:"), 0.794, 20.638, arial9Italic);
     pplbEmpresa = &header.addLabel(QStringLiteral("pplbEmpresa"), QStringLiteral("-"), 15.610, 20.638, arial9Italic,
@@ -128,8 +128,11 @@ void TF_ProcessarContabilizacaoInconsistencia::DefineRelatorio()
     pplbPeriodo = &header.addLabel(QStringLiteral("pplbPeriodo"), QStringLiteral("-"), 15.610, 25.400, arial9Italic,
                                    Alignment::Left, 67.733);
     header.addLine(QStringLiteral("ppLine2"), 0.265, 32.808, across);
-    const struct { const char *name, *caption; double left; } headings[] = {
-        {"ppLabel4", "Empresa", 0.794}, {"ppLabel5", "Data", 13.229},      {"ppLabel6", "Chave", 40.217},
+    const struct {
+        const char *name, *caption;
+        double left;
+    } headings[] = {
+        {"ppLabel4", "Empresa", 0.794},  {"ppLabel5", "Data", 13.229},      {"ppLabel6", "Chave", 40.217},
         {"ppLabel7", "Espécie", 49.477}, {"ppLabel8", "Documento", 86.519}, {"ppLabel9", "Descrição", 107.950},
     };
     for (const auto &h : headings)
@@ -139,13 +142,15 @@ void TF_ProcessarContabilizacaoInconsistencia::DefineRelatorio()
     reporting::Band &detail = Relatorio.detail();
     detail.name = QStringLiteral("ppDetailBand1");
     detail.height = 3.704;
-    detail.addDataText(QStringLiteral("ppDBText1"), QStringLiteral("CODIGO_EMPRESA"), 0.529, 0, 11.642 - 0.529, arial8, Alignment::Right);
+    detail.addDataText(QStringLiteral("ppDBText1"), QStringLiteral("CODIGO_EMPRESA"), 0.529, 0, 11.642 - 0.529, arial8,
+                       Alignment::Right);
     detail.addDataText(QStringLiteral("ppDBText2"), QStringLiteral("DATA"), 13.229, 0, 16.933, arial8);
-    detail.addDataText(QStringLiteral("ppDBText3"), QStringLiteral("CHAVE"), 30.956, 0, 48.419 - 30.956, arial8, Alignment::Right);
+    detail.addDataText(QStringLiteral("ppDBText3"), QStringLiteral("CHAVE"), 30.956, 0, 48.419 - 30.956, arial8,
+                       Alignment::Right);
     detail.addDataText(QStringLiteral("ppDBText4"), QStringLiteral("ESPECIE"), 49.213, 0, 35.983, arial8);
     detail.addDataText(QStringLiteral("ppDBText5"), QStringLiteral("DOCUMENTO"), 86.519, 0, 20.638, arial8);
     auto &descricao = detail.add<reporting::Memo>(QStringLiteral("ppDBMemo1"));
-    descricao.fieldName = QStringLiteral("DESCRICAO_ERRO");   // whole, not the grid's 250 characters
+    descricao.fieldName = QStringLiteral("DESCRICAO_ERRO"); // whole, not the grid's 250 characters
     descricao.font = arial8;
     descricao.stretch = true;
     descricao.setBounds(107.950, 0, 85.461, 3.704);
@@ -154,14 +159,17 @@ void TF_ProcessarContabilizacaoInconsistencia::DefineRelatorio()
     footer.name = QStringLiteral("ppFooterBand1");
     footer.height = 5.027;
     footer.addLine(QStringLiteral("ppLine4"), 0.265, 0, across);
-    footer.addLabel(QStringLiteral("ppLabel10"), QStringLiteral("Korva - Sistemas Corporativos - RB"), 0, 1.058, arial9);
+    footer.addLabel(QStringLiteral("ppLabel10"), QStringLiteral("Korva - Sistemas Corporativos - RB"), 0, 1.058,
+                    arial9);
     footer.addLabel(QStringLiteral("ppLabel11"), QStringLiteral("Emissão:"), 138.377, 1.058, arial9);
-    footer.addSystemVariable(QStringLiteral("ppSystemVariable1"), reporting::SystemVariable::Variable::DateTime, 153.723, 1.058,
-                             20.0, arial9).displayFormat = QStringLiteral("dd/mm/yyyy");
+    footer
+        .addSystemVariable(QStringLiteral("ppSystemVariable1"), reporting::SystemVariable::Variable::DateTime, 153.723,
+                           1.058, 20.0, arial9)
+        .displayFormat = QStringLiteral("dd/mm/yyyy");
     footer.addLabel(QStringLiteral("ppLabel12"), QStringLiteral("Pag.:"), 178.859, 1.058, arial9);
     // The page number keeps its right edge at the printable width.
-    footer.addSystemVariable(QStringLiteral("ppSystemVariable2"), reporting::SystemVariable::Variable::PageNumber, 194.998, 1.058,
-                             Relatorio.pageSetup.printableWidth() - 194.998, arial9, Alignment::Right);
+    footer.addSystemVariable(QStringLiteral("ppSystemVariable2"), reporting::SystemVariable::Variable::PageNumber,
+                             194.998, 1.058, Relatorio.pageSetup.printableWidth() - 194.998, arial9, Alignment::Right);
 }
 
 } // namespace korva::errors

@@ -7,7 +7,9 @@ namespace korva::db {
 class DataSource;
 class Query;
 } // namespace korva::db
-namespace korva::ui { class DBGrid; }
+namespace korva::ui {
+class DBGrid;
+}
 
 namespace korva::errors {
 
@@ -32,8 +34,8 @@ public:
     reporting::Label *pplbEmpresa = nullptr;
     reporting::Label *pplbPeriodo = nullptr;
 
-    QString sEmpresaContabil;   // report header: the current company's name
-    QString sPeriodoContabil;   // report header: the period
+    QString sEmpresaContabil; // report header: the current company's name
+    QString sPeriodoContabil; // report header: the period
 
     void RelatorioBeforePrint();
     void B_ImprimeClick(QObject *Sender);

@@ -139,7 +139,8 @@ void ExibeFormulario(report::TF_RPalletProducao *form, bool modal)
         return;
     }
     if (ClocksTooFarApart(server, local)) {
-        ui::DialogService::instance().warning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        ui::DialogService::instance().warning(
+            QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
     } else {
         raiseOnFirstEvent(form);
         form->ShowModal();

@@ -2,13 +2,22 @@
 #include "core/DateTime.h"
 
 namespace korva::lookup {
-class TF_PesquisaGlobal; class TF_PesquisaGlobal2; class TF_PesquisaGlobal5; class TF_PesquisaGlobal5Report;
+class TF_PesquisaGlobal;
+class TF_PesquisaGlobal2;
+class TF_PesquisaGlobal5;
+class TF_PesquisaGlobal5Report;
 // Defined with its class, so that every window reaches it.
 extern TF_PesquisaGlobal5 *F_PesquisaGlobal5;
+} // namespace korva::lookup
+namespace korva::errors {
+class TF_Erro;
 }
-namespace korva::errors { class TF_Erro; }
-namespace korva::session { class TDataModule_Library; }
-namespace korva::report { class TF_RPalletProducao; }
+namespace korva::session {
+class TDataModule_Library;
+}
+namespace korva::report {
+class TF_RPalletProducao;
+}
 
 // The library's life: start-up while it is loaded, the host's connection and
 // parameters (DBSync), the report window, and release (LibExit). Errors that

@@ -9,7 +9,8 @@
 
 namespace korva::lookup {
 
-TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : LookupForm(QStringLiteral("F_PesquisaGlobal"), QSize(426, 336), parent)
+TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
+    : LookupForm(QStringLiteral("F_PesquisaGlobal"), QSize(426, 336), parent)
 {
     // search panel: the match mode, then the text and the search button
     Panel1 = new QFrame(this);
@@ -57,8 +58,8 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : LookupForm(QStringLitera
     // menus: the grid's only (no form menu), and the search panel's
     createPopupMenu1(QStringLiteral("&Pesquisar"), [this](QObject *s) { B_PesquisaClick(s); });
     PopupMenu2 = new ui::PopupMenu(QStringLiteral("PopupMenu2"), Panel1);
-    Pesquisar2 = PopupMenu2->addItem(QStringLiteral("Pesquisar2"), QStringLiteral("&Localizar"), QKeySequence(Qt::Key_Return),
-                                     [this](QObject *s) { Pesquisar2Click(s); });
+    Pesquisar2 = PopupMenu2->addItem(QStringLiteral("Pesquisar2"), QStringLiteral("&Localizar"),
+                                     QKeySequence(Qt::Key_Return), [this](QObject *s) { Pesquisar2Click(s); });
     ui::setPopupMenu(Panel1, PopupMenu2);
 
     DBGrid1 = createGrid(QStringLiteral("DBGrid1"));

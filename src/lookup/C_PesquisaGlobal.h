@@ -16,8 +16,8 @@ public:
     explicit TF_PesquisaGlobal(QWidget *parent = nullptr);
     ~TF_PesquisaGlobal() override;
 
-    int ResultField = 1;      // 1-based position of the returned field
-    bool WordSearch = false;  // show the search panel and drive the parameter WordSearch
+    int ResultField = 1;     // 1-based position of the returned field
+    bool WordSearch = false; // show the search panel and drive the parameter WordSearch
 
     // Shows the caller's query; returns field ResultField of the accepted row
     // (every field of it is kept for GetResults), or null when cancelled.

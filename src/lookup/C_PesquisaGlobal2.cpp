@@ -24,7 +24,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
     QFont bold = ComboBox2->font();
     bold.setBold(true);
     ComboBox2->setFont(bold);
-    ComboBox2->setFixedWidth(96);   // the bold "Contendo" in full
+    ComboBox2->setFixedWidth(96); // the bold "Contendo" in full
 
     // search bar: field, operator and text; below them the search button and the case modes
     Panel1 = new QFrame(this);
@@ -68,7 +68,8 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
 
 TF_PesquisaGlobal2::~TF_PesquisaGlobal2() = default;
 
-Variant TF_PesquisaGlobal2::Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style)
+Variant TF_PesquisaGlobal2::Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,
+                                 pgStyle Style)
 {
     Query->close();
     Query->setSql(LookupStatement::open(SQL, QString()));

@@ -158,7 +158,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     auto *commands = new QHBoxLayout(pnlMultiplasSelecao);
     commands->setContentsMargins(2, 0, 2, 0);
     commands->setSpacing(2);
-    auto command = [&](const QString &name, const QString &hint, QStyle::StateFlag glyph, void (TF_PesquisaGlobal5Report::*handler)(QObject *)) {
+    auto command = [&](const QString &name, const QString &hint, QStyle::StateFlag glyph,
+                       void (TF_PesquisaGlobal5Report::*handler)(QObject *)) {
         auto *b = new ui::SpeedButton(name, pnlMultiplasSelecao);
         b->setFixedSize(28, 25);
         b->setAutoRaise(true);
@@ -169,12 +170,12 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
         commands->addWidget(b);
         return b;
     };
-    b_SelecionarTodos = command(QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar Todos"), QStyle::State_On,
-                                &TF_PesquisaGlobal5Report::b_SelecionarTodosClick);
+    b_SelecionarTodos = command(QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar Todos"),
+                                QStyle::State_On, &TF_PesquisaGlobal5Report::b_SelecionarTodosClick);
     b_DesmarcarTodos = command(QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"), QStyle::State_Off,
                                &TF_PesquisaGlobal5Report::b_DesmarcarTodosClick);
-    b_InverterSelecao = command(QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter Seleção"), QStyle::State_NoChange,
-                                &TF_PesquisaGlobal5Report::b_InverterSelecaoClick);
+    b_InverterSelecao = command(QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter Seleção"),
+                                QStyle::State_NoChange, &TF_PesquisaGlobal5Report::b_InverterSelecaoClick);
     commands->addStretch(1);
     clientLayout()->addWidget(pnlMultiplasSelecao);
 }
@@ -220,7 +221,9 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::openLookup()
     const QStringList names = Query->fieldNames();
     const int maxFields = m_multi ? kSlots : kSlots - 1;
     if (names.size() > maxFields)
-        throw Exception(QStringLiteral("A consulta da pesquisa tem %1 campos; a lista mostra no máximo %2.").arg(names.size()).arg(maxFields));
+        throw Exception(QStringLiteral("A consulta da pesquisa tem %1 campos; a lista mostra no máximo %2.")
+                            .arg(names.size())
+                            .arg(maxFields));
     int sel = -1;
     for (int i = 0; i < names.size(); ++i) {
         const QString upper = names[i].toUpper();
@@ -231,16 +234,19 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::openLookup()
         if (m_multi && upper == kSel) sel = i;
     }
     if (m_multi && sel != 0)
-        throw Exception(QStringLiteral("A consulta da pesquisa com seleção múltipla deve ter SEL como primeiro campo."));
+        throw Exception(
+            QStringLiteral("A consulta da pesquisa com seleção múltipla deve ter SEL como primeiro campo."));
     if (m_multi) {
         const int resultField = position(p.ResultField);
         if (resultField < 0 || resultField >= names.size())
-            throw Exception(QStringLiteral("A consulta da pesquisa não tem o campo de resultado %1.").arg(p.ResultField.isNullOrEmpty() ? QString() : p.ResultField.toString()));
+            throw Exception(QStringLiteral("A consulta da pesquisa não tem o campo de resultado %1.")
+                                .arg(p.ResultField.isNullOrEmpty() ? QString() : p.ResultField.toString()));
     }
     if (!pnlAtivo->isHidden() && m_statusField < 0) {
         // "ATIVO" found only in the text (a table, another word): no status filter.
         if (!statusDetected)
-            throw Exception(QStringLiteral("A consulta da pesquisa não tem o campo de situação \"%1\".").arg(p.nomeCampoAtivo));
+            throw Exception(
+                QStringLiteral("A consulta da pesquisa não tem o campo de situação \"%1\".").arg(p.nomeCampoAtivo));
         p.nomeCampoAtivo.clear();
         pnlAtivo->hide();
     }
@@ -310,7 +316,8 @@ void TF_PesquisaGlobal5Report::measureBestFit()
         int pixels = kCheckBoxColumnWidth;
         if (!(m_multi && c == 0)) {
             pixels = 0;
-            for (int r = 0; r < rows; ++r) pixels = std::max(pixels, fm.horizontalAdvance(model->index(r, c).data().toString()));
+            for (int r = 0; r < rows; ++r)
+                pixels = std::max(pixels, fm.horizontalAdvance(model->index(r, c).data().toString()));
             pixels += 8;
         }
         m_bestFit.insert(c, std::max(0, pixels - 4 + average - 1) / average);
@@ -330,7 +337,8 @@ void TF_PesquisaGlobal5Report::FormShow()
 void TF_PesquisaGlobal5Report::search(QObject *sender, bool firstSearch)
 {
     if (!pnlAtivo->isHidden() && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
-        ui::DialogService::instance().information(QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"), this);
+        ui::DialogService::instance().information(
+            QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"), this);
         return;
     }
     QStringList lines = baseLines();
@@ -340,7 +348,8 @@ void TF_PesquisaGlobal5Report::search(QObject *sender, bool firstSearch)
         const QString column = LookupStatement::columnReference(m_statusName);
         const QString keyword = criterion ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ");
         if (chkAtivos->isChecked() && !chkInativos->isChecked()) lines << keyword + column + QStringLiteral(" = 1 ");
-        else if (chkInativos->isChecked() && !chkAtivos->isChecked()) lines << keyword + column + QStringLiteral(" = 0 ");
+        else if (chkInativos->isChecked() && !chkAtivos->isChecked())
+            lines << keyword + column + QStringLiteral(" = 0 ");
         else lines << QString();
     }
     reopen(lines);

@@ -18,7 +18,7 @@ struct TParametrosPesquisa {
     Variant DefaultOperator = Variant::fromInt(3);
     // Status column (1 active, 0 inactive), upper case; empty for none.
     QString nomeCampoAtivo;
-    pgStyle Style = pgWordSearch;   // not consulted: the search bar is always shown
+    pgStyle Style = pgWordSearch; // not consulted: the search bar is always shown
     bool utilizaMultiplasSelecao = false;
     bool EscondeCheckAtivoInativo = false;
 };
@@ -99,10 +99,10 @@ private:
     std::unique_ptr<QStringList> resultList();
 
     bool m_multi = false;
-    int m_statusField = -1;      // the status field's index in the query, -1 without
-    QString m_statusName;        // and its name, as the query names it
-    int m_shownSlots = 0;        // slots below this one show their fields
-    QHash<int, int> m_bestFit;   // field index -> width in characters
+    int m_statusField = -1;    // the status field's index in the query, -1 without
+    QString m_statusName;      // and its name, as the query names it
+    int m_shownSlots = 0;      // slots below this one show their fields
+    QHash<int, int> m_bestFit; // field index -> width in characters
 };
 
 } // namespace korva::lookup

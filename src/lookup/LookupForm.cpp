@@ -65,7 +65,8 @@ ui::SpeedButton *LookupForm::createPesquisaButton(QWidget *bar, ui::NotifyEvent 
 void LookupForm::createPopupMenu1(const QString &searchCaption, ui::NotifyEvent search)
 {
     PopupMenu1 = new ui::PopupMenu(QStringLiteral("PopupMenu1"), this);
-    Pesquisar1 = PopupMenu1->addItem(QStringLiteral("Pesquisar1"), searchCaption, QKeySequence(Qt::Key_F3), std::move(search));
+    Pesquisar1 =
+        PopupMenu1->addItem(QStringLiteral("Pesquisar1"), searchCaption, QKeySequence(Qt::Key_F3), std::move(search));
     PopupMenu1->addSeparatorItem(QStringLiteral("N1"));
     OK1 = PopupMenu1->addItem(QStringLiteral("OK1"), QStringLiteral("OK"), QKeySequence(Qt::Key_Return),
                               [this](QObject *s) { B_OKClick(s); });
@@ -120,7 +121,8 @@ void LookupForm::acceptSingleRow(QObject *sender)
 
 Variant LookupForm::currentValue(int position) const
 {
-    if (!Query->isActive() || Query->isEmpty() || position < 1 || position > Query->fieldCount()) return Variant::null();
+    if (!Query->isActive() || Query->isEmpty() || position < 1 || position > Query->fieldCount())
+        return Variant::null();
     return Query->field(position - 1).asVariant();
 }
 
@@ -157,7 +159,8 @@ WordSearchForm::WordSearchForm(const QString &name, QSize clientSize, const QStr
 
 ui::SpeedButton *WordSearchForm::addLocalizaButton(ui::NotifyEvent onClick)
 {
-    ui::SpeedButton *b = addLookupButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"), QStyle::SP_FileDialogContentsView);
+    ui::SpeedButton *b =
+        addLookupButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"), QStyle::SP_FileDialogContentsView);
     b->setToolTip(QStringLiteral("Localiza um registro"));
     b->setEnabled(false);
     b->OnClick = std::move(onClick);
@@ -168,7 +171,8 @@ ui::SpeedButton *WordSearchForm::addLocalizaButton(ui::NotifyEvent onClick)
 void WordSearchForm::createPopupMenu2(QWidget *owner, const QString &caption, ui::NotifyEvent onClick)
 {
     PopupMenu2 = new ui::PopupMenu(QStringLiteral("PopupMenu2"), owner);
-    Localizar1 = PopupMenu2->addItem(QStringLiteral("Localizar1"), caption, QKeySequence(Qt::Key_Return), std::move(onClick));
+    Localizar1 =
+        PopupMenu2->addItem(QStringLiteral("Localizar1"), caption, QKeySequence(Qt::Key_Return), std::move(onClick));
     ui::setPopupMenu(owner, PopupMenu2);
 }
 
@@ -188,7 +192,8 @@ void WordSearchForm::fillFieldList(const QStringList &names)
 void WordSearchForm::selectDefaults(int defaultField, int defaultOperator)
 {
     ComboBox1->setCurrentIndex(defaultField >= 1 && defaultField <= ComboBox1->count() ? defaultField - 1 : -1);
-    ComboBox2->setCurrentIndex(defaultOperator >= 1 && defaultOperator <= ComboBox2->count() ? defaultOperator - 1 : -1);
+    ComboBox2->setCurrentIndex(defaultOperator >= 1 && defaultOperator <= ComboBox2->count() ? defaultOperator - 1
+                                                                                             : -1);
 }
 
 bool WordSearchForm::writeCriterion(QStringList &lines) const

@@ -9,8 +9,16 @@
 #include <QRadioButton>
 #include <QStyle>
 
-namespace korva::db { class Query; class DataSource; }
-namespace korva::ui { class DBGrid; class PopupMenu; class MenuItem; struct GridColumn; }
+namespace korva::db {
+class Query;
+class DataSource;
+} // namespace korva::db
+namespace korva::ui {
+class DBGrid;
+class PopupMenu;
+class MenuItem;
+struct GridColumn;
+} // namespace korva::ui
 
 namespace korva::lookup {
 
@@ -72,7 +80,10 @@ public:
     ui::PopupMenu *PopupMenu2 = nullptr;
     ui::MenuItem *Localizar1 = nullptr;
 
-    QString Predicado(const QString &operador, const QString &valor) const { return LookupStatement::Predicado(operador, valor); }
+    QString Predicado(const QString &operador, const QString &valor) const
+    {
+        return LookupStatement::Predicado(operador, valor);
+    }
 
 protected:
     WordSearchForm(const QString &name, QSize clientSize, const QStringList &operators, QWidget *parent);

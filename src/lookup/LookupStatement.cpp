@@ -33,8 +33,8 @@ QString literal(const QString &value)
 const QStringList &LookupStatement::operators()
 {
     static const QStringList ops{QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-                                 QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
-                                 QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
+                                 QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
+                                 QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
     return ops;
 }
 
@@ -77,14 +77,15 @@ QString LookupStatement::caseConverted(const QString &text, CaseMode mode)
 QString LookupStatement::Predicado(const QString &operador, const QString &valor)
 {
     const QString v = trimmedValue(valor);
-    if (operador == u"Contendo") return QStringLiteral("LIKE ") + literal(QLatin1Char('%') + v + QLatin1Char('%')) + QLatin1Char(' ');
+    if (operador == u"Contendo")
+        return QStringLiteral("LIKE ") + literal(QLatin1Char('%') + v + QLatin1Char('%')) + QLatin1Char(' ');
     if (operador == u"Iniciado") return QStringLiteral("LIKE ") + literal(v + QLatin1Char('%')) + QLatin1Char(' ');
     if (operador == u"Finalizado") return QStringLiteral("LIKE ") + literal(QLatin1Char('%') + v) + QLatin1Char(' ');
     return operador + QLatin1Char(' ') + literal(v) + QLatin1Char(' ');
 }
 
-void LookupStatement::search(QStringList &lines, const QString &field, const QString &operatorText,
-                             const QString &text, CaseMode mode)
+void LookupStatement::search(QStringList &lines, const QString &field, const QString &operatorText, const QString &text,
+                             CaseMode mode)
 {
     const int w = lastLineContaining(lines, WhereMarker);
     const int o = lastLineContaining(lines, OrderByMarker);
@@ -93,7 +94,8 @@ void LookupStatement::search(QStringList &lines, const QString &field, const QSt
     if (mode == CaseMode::Upper) column = QStringLiteral("Upper(") + column + QLatin1Char(')');
     else if (mode == CaseMode::Lower) column = QStringLiteral("Lower(") + column + QLatin1Char(')');
     lines.insert(w, WhereMarker);
-    lines.insert(w + 1, QStringLiteral("WHERE ") + column + QLatin1Char(' ') + Predicado(operatorText, caseConverted(text, mode)));
+    lines.insert(w + 1, QStringLiteral("WHERE ") + column + QLatin1Char(' ')
+                            + Predicado(operatorText, caseConverted(text, mode)));
 }
 
 void LookupStatement::sort(QStringList &lines, const QString &field)

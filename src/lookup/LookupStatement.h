@@ -30,8 +30,8 @@ public:
     //   "SELECT T.*  FROM (", sql, ") T ", the two markers.
     static QStringList openAliased(const QString &sql);
     // Replaces the WHERE line: WHERE <column expression> <predicate>.
-    static void search(QStringList &lines, const QString &field, const QString &operatorText,
-                       const QString &text, CaseMode mode);
+    static void search(QStringList &lines, const QString &field, const QString &operatorText, const QString &text,
+                       CaseMode mode);
     // Replaces the ORDER BY line: ascending by the field.
     static void sort(QStringList &lines, const QString &field);
 
@@ -42,7 +42,7 @@ public:
     static QString quotedIdentifier(const QString &name);
     static QString caseConverted(const QString &text, CaseMode mode);
 
-    static const QStringList &operators();   // "Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"
+    static const QStringList &operators(); // "Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"
 
     // A column reference for a field name: the name itself when it is a plain
     // upper-case identifier (as the server names an unquoted alias), else

@@ -28,10 +28,14 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget *parent) : TF_Single_Form5(parent)
         ui::setNavy(b);
         return b;
     };
-    B_Localiza = button(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"), QStringLiteral("Localiza um registro"));
-    b_detalhe = button(QStringLiteral("b_detalhe"), QStringLiteral("&Detalhes"), QStringLiteral("Exibir detalhes do item selecionado"));
-    b_imprime = button(QStringLiteral("b_imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir os dados da consulta"));
-    b_grafico = button(QStringLiteral("b_grafico"), QStringLiteral("&Gráfico"), QStringLiteral("Exibir o gráfico da consulta"));
+    B_Localiza =
+        button(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"), QStringLiteral("Localiza um registro"));
+    b_detalhe = button(QStringLiteral("b_detalhe"), QStringLiteral("&Detalhes"),
+                       QStringLiteral("Exibir detalhes do item selecionado"));
+    b_imprime = button(QStringLiteral("b_imprime"), QStringLiteral("&Imprime"),
+                       QStringLiteral("Imprimir os dados da consulta"));
+    b_grafico =
+        button(QStringLiteral("b_grafico"), QStringLiteral("&Gráfico"), QStringLiteral("Exibir o gráfico da consulta"));
     setToolButtonVisible(b_grafico, false);
     B_Localiza->OnClick = [this](QObject *s) { B_LocalizaClick(s); };
 }
@@ -58,8 +62,9 @@ void TF_Consult_Form5::CliqueTitulo(const ui::GridColumn &Column)
     QStringList sql = query.sql();
     // The ordering section starts at the last marker line; one on the first
     // line does not count.
-    const bool hasOrderSection = std::any_of(sql.cbegin() + std::min<qsizetype>(1, sql.size()), sql.cend(),
-                                             [](const QString &l) { return l.contains(LookupStatement::OrderByMarker); });
+    const bool hasOrderSection =
+        std::any_of(sql.cbegin() + std::min<qsizetype>(1, sql.size()), sql.cend(),
+                    [](const QString &l) { return l.contains(LookupStatement::OrderByMarker); });
     if (!hasOrderSection) sql << LookupStatement::WhereMarker << LookupStatement::OrderByMarker;
     LookupStatement::sort(sql, campo);
     query.setSql(sql);

@@ -1,6 +1,4 @@
 #include "print/C_Print_Form5.h"
-#include "ui/Bevel.h"
-#include "ui/Look.h"
 #include "core/AtomicFile.h"
 #include "core/Convert.h"
 #include "core/Exceptions.h"
@@ -8,8 +6,10 @@
 #include "print/U_Preview.h"
 #include "print/U_RelatorioExportar.h"
 #include "ui/Application.h"
+#include "ui/Bevel.h"
 #include "ui/DBGrid.h"
 #include "ui/DialogService.h"
+#include "ui/Look.h"
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
@@ -109,7 +109,8 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent) : ui::Form(parent)
         ToolBar1->addWidget(b);
         return b;
     };
-    B_Visualiza = button(QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"), QStringLiteral("Exibir o relatório em vídeo"));
+    B_Visualiza = button(QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"),
+                         QStringLiteral("Exibir o relatório em vídeo"));
     B_Imprime = button(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"));
     B_Exportar = button(QStringLiteral("B_Exportar"), QStringLiteral("E&xportar"), QStringLiteral("Exportar"));
     B_Envia = button(QStringLiteral("B_Envia"), QStringLiteral("&Envia"), QStringLiteral("Enviar E-mail"));
@@ -155,7 +156,9 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent) : ui::Form(parent)
     prop("B_Envia", "Hint", "Enviar E-mail", "Enviar correo", "Send E-mail");
     prop("B_Sair", "Hint", "Fechar a janela", "Cierre la ventana", "Close the window");
     // The standard message dialogs' captions and buttons.
-    struct DialogText { const char *key, *pt, *es, *en; };
+    struct DialogText {
+        const char *key, *pt, *es, *en;
+    };
     static const DialogText dialogTexts[] = {
         {"Warning", "Warning", "Advertencia", "Warning"},
         {"Error", "Error", "Error", "Error"},
@@ -174,8 +177,9 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent) : ui::Form(parent)
         {"Help", "&Help", "&Ayudar", "&Help"},
     };
     for (const DialogText &t : dialogTexts)
-        siLang_F_Print_Form5->addString(QString::fromLatin1(t.key),
-                                        Texts{QString::fromUtf8(t.pt), QString::fromUtf8(t.es), QString::fromUtf8(t.en)});
+        siLang_F_Print_Form5->addString(
+            QString::fromLatin1(t.key),
+            Texts{QString::fromUtf8(t.pt), QString::fromUtf8(t.es), QString::fromUtf8(t.en)});
     siLang_F_Print_Form5->setDispatcher(ui::LanguageDispatcher::current());
 
     ui::guarded([this] { FormCreate(this); });
@@ -211,14 +215,18 @@ void TF_Print_Form5::FormCreate(QObject *)
     BotaoClicado = false;
 }
 
-void TF_Print_Form5::FormShow()
-{
-}
+void TF_Print_Form5::FormShow() {}
 
 void TF_Print_Form5::B_VisualizaClick(QObject *) {}
 void TF_Print_Form5::B_ImprimeClick(QObject *) {}
-void TF_Print_Form5::B_SairClick(QObject *) { close(); }
-void TF_Print_Form5::ToolButton6Click(QObject *) { close(); }
+void TF_Print_Form5::B_SairClick(QObject *)
+{
+    close();
+}
+void TF_Print_Form5::ToolButton6Click(QObject *)
+{
+    close();
+}
 
 void TF_Print_Form5::B_ConfiguraClick(QObject *)
 {
@@ -253,7 +261,7 @@ void TF_Print_Form5::dispara(QObject *sender, const ui::NotifyEvent &handler)
     // The focused field's exit check runs first; when it raises or keeps the
     // focus, the click ends here.
     if (!setActiveControl(nullptr)) throw EAbort();
-    if (BotaoClicado) throw EAbort();   // a click while a handler runs
+    if (BotaoClicado) throw EAbort(); // a click while a handler runs
     BotaoClicado = true;
     try {
         if (handler) {
@@ -355,7 +363,7 @@ void writeCell(xlsx::Sheet &sheet, int col, int row, const db::Field &f)
     case db::FieldType::Date:
     case db::FieldType::DateTime: sheet.setDateTime(col, row, f.asDateTime()); break;
     case db::FieldType::String:
-    case db::FieldType::Memo: sheet.setText(col, row, f.asString()); break;   // what a text shows
+    case db::FieldType::Memo: sheet.setText(col, row, f.asString()); break; // what a text shows
     default: sheet.setText(col, row, f.displayText()); break;
     }
 }
@@ -401,10 +409,12 @@ QWidget *TF_Print_Form5::dialogParent()
 bool TF_Print_Form5::perguntaSobrescrever(const QString &caminho)
 {
     if (!fileExists(caminho)) return true;
-    const ui::MessageRequest ask{ui::MessageKind::Warning, QString(),
+    const ui::MessageRequest ask{ui::MessageKind::Warning,
+                                 QString(),
                                  QStringLiteral("O Arquivo informado já existe. ") + kCrLf
                                      + QStringLiteral("Deseja sobrescrever o arquivo existente?"),
-                                 {ui::DialogButton::Yes, ui::DialogButton::No}, ui::DialogButton::Yes};
+                                 {ui::DialogButton::Yes, ui::DialogButton::No},
+                                 ui::DialogButton::Yes};
     return ui::DialogService::instance().message(ask, dialogParent()) == ui::DialogButton::Yes;
 }
 
@@ -447,7 +457,8 @@ void TF_Print_Form5::exportar_excel(db::Query &Q_Registro, const QString &caminh
 bool TF_Print_Form5::exportar_excel2(db::Query &Q_Registro, const QString &caminho)
 {
     std::vector<ColunaPlanilha> colunas;
-    for (int i = 0; i < Q_Registro.fieldCount(); ++i) colunas.push_back({&Q_Registro.field(i), Q_Registro.field(i).displayLabel()});
+    for (int i = 0; i < Q_Registro.fieldCount(); ++i)
+        colunas.push_back({&Q_Registro.field(i), Q_Registro.field(i).displayLabel()});
     return exportarPlanilha(Q_Registro, colunas, caminho);
 }
 
@@ -456,7 +467,8 @@ bool TF_Print_Form5::exportar_excel_filtro_fields(db::Query &Q_Registro, const Q
     std::vector<ColunaPlanilha> colunas;
     for (int i = 0; i < Q_Registro.fieldCount(); ++i) {
         const QString nome = Q_Registro.field(i).displayLabel();
-        if (pFields.contains(QLatin1Char(',') + nome + QLatin1Char(','))) colunas.push_back({&Q_Registro.field(i), nome});
+        if (pFields.contains(QLatin1Char(',') + nome + QLatin1Char(',')))
+            colunas.push_back({&Q_Registro.field(i), nome});
     }
     return exportarPlanilha(Q_Registro, colunas, caminho);
 }
@@ -485,29 +497,37 @@ bool TF_Print_Form5::exportarPlanilha(db::Query &Q_Registro, const std::vector<C
             planilha.column(static_cast<int>(i));
         }
         for (int linha = 1; !Q_Registro.eof(); ++linha, Q_Registro.next())
-            for (std::size_t i = 0; i < colunas.size(); ++i) writeCell(planilha, static_cast<int>(i), linha, *colunas[i].field);
+            for (std::size_t i = 0; i < colunas.size(); ++i)
+                writeCell(planilha, static_cast<int>(i), linha, *colunas[i].field);
         XLS.write();
-        const ui::MessageRequest ask{ui::MessageKind::Confirmation, QStringLiteral(".:: Processo Concluído ::."),
-                                     QStringLiteral("Exportação concluída! ") + kCrLf + QStringLiteral("Deseja visualizar a planilha?"),
-                                     {ui::DialogButton::Yes, ui::DialogButton::No}, ui::DialogButton::No};
-        if (ui::DialogService::instance().message(ask, dialogParent()) == ui::DialogButton::Yes) AbrePlanilha(XLS.fileName);
+        const ui::MessageRequest ask{ui::MessageKind::Confirmation,
+                                     QStringLiteral(".:: Processo Concluído ::."),
+                                     QStringLiteral("Exportação concluída! ") + kCrLf
+                                         + QStringLiteral("Deseja visualizar a planilha?"),
+                                     {ui::DialogButton::Yes, ui::DialogButton::No},
+                                     ui::DialogButton::No};
+        if (ui::DialogService::instance().message(ask, dialogParent()) == ui::DialogButton::Yes)
+            AbrePlanilha(XLS.fileName);
         return true;
     } catch (const std::exception &) {
         ui::DialogService::instance().information(
-            QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice."),
+            QStringLiteral(
+                "Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice."),
             dialogParent());
         return false;
     }
 }
 
-void TF_Print_Form5::exportar_csv_filtro_fields(db::Query &DataSet, const QString &caminho, const QString &pJsonArrayStr)
+void TF_Print_Form5::exportar_csv_filtro_fields(db::Query &DataSet, const QString &caminho,
+                                                const QString &pJsonArrayStr)
 {
     QJsonParseError parseError{};
     const QJsonDocument json = QJsonDocument::fromJson(pJsonArrayStr.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !json.isArray())
         throw Exception(QStringLiteral("As colunas do arquivo não formam uma lista JSON: %1")
-                            .arg(parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                                               : QStringLiteral("o texto não é uma lista")));
+                            .arg(parseError.error != QJsonParseError::NoError
+                                     ? parseError.errorString()
+                                     : QStringLiteral("o texto não é uma lista")));
     try {
         // Each descriptor's field and heading, in array order; those naming no field drop out.
         std::vector<db::Field *> campos;
@@ -540,13 +560,15 @@ void TF_Print_Form5::exportar_csv_filtro_fields(db::Query &DataSet, const QStrin
     }
 }
 
-void TF_Print_Form5::exportar_csv_colunas(db::Query &DataSet, const QList<TColunaExportacao> &colunas, const QString &caminho)
+void TF_Print_Form5::exportar_csv_colunas(db::Query &DataSet, const QList<TColunaExportacao> &colunas,
+                                          const QString &caminho)
 {
     QJsonArray descritores;
     for (const TColunaExportacao &c : colunas)
         descritores.append(QJsonObject{{QStringLiteral("campo"), c.campo}, {QStringLiteral("descricao"), c.descricao}});
     DataSet.first();
-    exportar_csv_filtro_fields(DataSet, caminho, QString::fromUtf8(QJsonDocument(descritores).toJson(QJsonDocument::Compact)));
+    exportar_csv_filtro_fields(DataSet, caminho,
+                               QString::fromUtf8(QJsonDocument(descritores).toJson(QJsonDocument::Compact)));
 }
 
 void TF_Print_Form5::exportar_pdf(reporting::ReportLayout &ppRelatorio, const QString &caminho)
@@ -599,18 +621,23 @@ void TF_Print_Form5::AbrePlanilha(const QString &arquivo)
         }
         // A file URL of the absolute path ("file:///" and the path with "/"
         // separators), its blanks and accents encoded.
-        const QString url = QUrl::fromLocalFile(QFileInfo(QDir::fromNativeSeparators(arquivo)).absoluteFilePath()).toString(QUrl::FullyEncoded);
+        const QString url = QUrl::fromLocalFile(QFileInfo(QDir::fromNativeSeparators(arquivo)).absoluteFilePath())
+                                .toString(QUrl::FullyEncoded);
         DocOpenOffice = as<OfficeDesktop>(OpenDesktop)->loadComponentFromURL(url, QStringLiteral("_blank"), 0, {});
     } catch (const std::exception &) {
-        const ui::MessageRequest warn{ui::MessageKind::Warning, QStringLiteral(".:: Advertência ::."),
-                                      QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.") + kCrLf
+        const ui::MessageRequest warn{ui::MessageKind::Warning,
+                                      QStringLiteral(".:: Advertência ::."),
+                                      QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.")
+                                          + kCrLf
                                           + QStringLiteral("Verifique se algum destes softwares estão instalado!"),
-                                      {ui::DialogButton::OK}, ui::DialogButton::OK};
+                                      {ui::DialogButton::OK},
+                                      ui::DialogButton::OK};
         ui::DialogService::instance().message(warn, dialogParent());
     }
 }
 
-void TF_Print_Form5::exportar_relatorio(db::Query &Q_Registro, reporting::ReportLayout &ppRelatorio, int NumeroTotalColunas)
+void TF_Print_Form5::exportar_relatorio(db::Query &Q_Registro, reporting::ReportLayout &ppRelatorio,
+                                        int NumeroTotalColunas)
 {
     auto *dialogo = new TF_RelatorioExportar(nullptr);
     ui::Application::instance().own(dialogo);

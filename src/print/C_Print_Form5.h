@@ -17,7 +17,7 @@ namespace korva {
 namespace db {
 class Field;
 class Query;
-}
+} // namespace db
 
 // A column of an export with a heading of its own: the field named campo
 // (exactly, letter case included) under the heading descricao.

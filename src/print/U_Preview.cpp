@@ -1,7 +1,7 @@
 #include "print/U_Preview.h"
-#include "ui/Look.h"
 #include "core/Convert.h"
 #include "ui/Application.h"
+#include "ui/Look.h"
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QPainter>
@@ -106,7 +106,8 @@ TF_Preview::TF_Preview(QWidget *owner) : ui::Form(owner)
     bar->setContentsMargins(2, 2, 2, 3);
     bar->setSpacing(0);
     B_Sair = bigButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), ToolBar1);
-    B_Imprime = bigButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"), ToolBar1);
+    B_Imprime = bigButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+                          QStringLiteral("Imprimir o relatório"), ToolBar1);
     ToolButton7 = new QFrame(ToolBar1);
     ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
     ToolButton7->setFixedWidth(8);
@@ -131,8 +132,10 @@ TF_Preview::TF_Preview(QWidget *owner) : ui::Form(owner)
     p2->addWidget(Label2);
     auto *paging = new QHBoxLayout();
     paging->setSpacing(0);
-    SpeedButton3 = glyphButton(QStringLiteral("SpeedButton3"), QStringLiteral("Primeira página"), QStyle::SP_MediaSkipBackward, Panel2);
-    SpeedButton4 = glyphButton(QStringLiteral("SpeedButton4"), QStringLiteral("Página anterior"), QStyle::SP_MediaSeekBackward, Panel2);
+    SpeedButton3 = glyphButton(QStringLiteral("SpeedButton3"), QStringLiteral("Primeira página"),
+                               QStyle::SP_MediaSkipBackward, Panel2);
+    SpeedButton4 = glyphButton(QStringLiteral("SpeedButton4"), QStringLiteral("Página anterior"),
+                               QStyle::SP_MediaSeekBackward, Panel2);
     NumEdit1 = new TNumEdit(Panel2);
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
     NumEdit1->setFixedWidth(34);
@@ -142,8 +145,10 @@ TF_Preview::TF_Preview(QWidget *owner) : ui::Form(owner)
     NumEdit1->setFont(ui::msSansSerif(13, true));
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
     NumEdit1->setValue(1);
-    SpeedButton5 = glyphButton(QStringLiteral("SpeedButton5"), QStringLiteral("Próxima página"), QStyle::SP_MediaSeekForward, Panel2);
-    SpeedButton6 = glyphButton(QStringLiteral("SpeedButton6"), QStringLiteral("Última página"), QStyle::SP_MediaSkipForward, Panel2);
+    SpeedButton5 = glyphButton(QStringLiteral("SpeedButton5"), QStringLiteral("Próxima página"),
+                               QStyle::SP_MediaSeekForward, Panel2);
+    SpeedButton6 = glyphButton(QStringLiteral("SpeedButton6"), QStringLiteral("Última página"),
+                               QStyle::SP_MediaSkipForward, Panel2);
     paging->addWidget(SpeedButton3);
     paging->addWidget(SpeedButton4);
     paging->addWidget(NumEdit1);
@@ -210,11 +215,12 @@ TF_Preview::TF_Preview(QWidget *owner) : ui::Form(owner)
 
     // The window's popup menu.
     PopupMenu1 = new ui::PopupMenu(QStringLiteral("PopupMenu1"), this);
-    Imprime1 = PopupMenu1->addItem(QStringLiteral("Imprime1"), QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P),
-                                   [this](QObject *s) { Imprime1Click(s); });
+    Imprime1 = PopupMenu1->addItem(QStringLiteral("Imprime1"), QStringLiteral("Imprime"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_P), [this](QObject *s) { Imprime1Click(s); });
     N1 = PopupMenu1->addSeparatorItem(QStringLiteral("N1"));
-    Irparapgina1 = PopupMenu1->addItem(QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."),
-                                       QKeySequence(Qt::CTRL | Qt::Key_G), [this](QObject *s) { Irparapgina1Click(s); });
+    Irparapgina1 =
+        PopupMenu1->addItem(QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."),
+                            QKeySequence(Qt::CTRL | Qt::Key_G), [this](QObject *s) { Irparapgina1Click(s); });
     Zoom1 = PopupMenu1->addItem(QStringLiteral("Zoom1"), QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z),
                                 [this](QObject *s) { Zoom1Click(s); });
     N2 = PopupMenu1->addSeparatorItem(QStringLiteral("N2"));
@@ -225,9 +231,9 @@ TF_Preview::TF_Preview(QWidget *owner) : ui::Form(owner)
                                      QKeySequence(Qt::CTRL | Qt::Key_F), [this](QObject *s) { Localizar1Click(s); });
     LocalizarProximo1 = PopupMenu1->addItem(QStringLiteral("LocalizarProximo1"), QStringLiteral("Localizar próximo"),
                                             QKeySequence(Qt::Key_F3), [this](QObject *) { ppViewer1->findNext(); });
-    LocalizarAnterior1 = PopupMenu1->addItem(QStringLiteral("LocalizarAnterior1"), QStringLiteral("Localizar anterior"),
-                                             QKeySequence(Qt::SHIFT | Qt::Key_F3),
-                                             [this](QObject *) { ppViewer1->findPrevious(); });
+    LocalizarAnterior1 =
+        PopupMenu1->addItem(QStringLiteral("LocalizarAnterior1"), QStringLiteral("Localizar anterior"),
+                            QKeySequence(Qt::SHIFT | Qt::Key_F3), [this](QObject *) { ppViewer1->findPrevious(); });
     N3 = PopupMenu1->addSeparatorItem(QStringLiteral("N3"));
     Sair1 = PopupMenu1->addItem(QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape),
                                 [this](QObject *s) { Sair1Click(s); });
@@ -279,7 +285,7 @@ void TF_Preview::Execute(reporting::ReportLayout &Report)
 void TF_Preview::FormShow()
 {
     Executed = false;
-    const QSignalBlocker quiet(AdrockComboBox1);   // selected, not applied
+    const QSignalBlocker quiet(AdrockComboBox1); // selected, not applied
     AdrockComboBox1->setCurrentIndex(0);
 }
 
@@ -315,24 +321,15 @@ void TF_Preview::NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifier
     const int range = v->maximum() + v->pageStep();
     const int visibleHeight = box->viewport()->height();
     const int bottom = range - visibleHeight;
-    const bool exactlyCtrl = (Shift & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier;
+    const bool exactlyCtrl =
+        (Shift & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier;
     switch (Key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        NumEdit1Exit(Sender);
-        break;
-    case Qt::Key_Down:
-        v->setValue(v->value() + v->singleStep());
-        break;
-    case Qt::Key_Up:
-        v->setValue(v->value() - v->singleStep());
-        break;
-    case Qt::Key_Right:
-        h->setValue(h->value() + h->singleStep());
-        break;
-    case Qt::Key_Left:
-        h->setValue(h->value() - h->singleStep());
-        break;
+    case Qt::Key_Enter: NumEdit1Exit(Sender); break;
+    case Qt::Key_Down: v->setValue(v->value() + v->singleStep()); break;
+    case Qt::Key_Up: v->setValue(v->value() - v->singleStep()); break;
+    case Qt::Key_Right: h->setValue(h->value() + h->singleStep()); break;
+    case Qt::Key_Left: h->setValue(h->value() - h->singleStep()); break;
     case Qt::Key_PageDown:
         if (v->value() == bottom) {
             ppViewer1->nextPage();
@@ -357,8 +354,7 @@ void TF_Preview::NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifier
         if (exactlyCtrl) ppViewer1->lastPage();
         else v->setValue(range - visibleHeight);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -372,10 +368,22 @@ void TF_Preview::ppViewer1StatusChange(QObject *)
     L_Status->setText(ppViewer1->statusText());
 }
 
-void TF_Preview::SpeedButton3Click(QObject *) { ppViewer1->firstPage(); }
-void TF_Preview::SpeedButton4Click(QObject *) { ppViewer1->priorPage(); }
-void TF_Preview::SpeedButton5Click(QObject *) { ppViewer1->nextPage(); }
-void TF_Preview::SpeedButton6Click(QObject *) { ppViewer1->lastPage(); }
+void TF_Preview::SpeedButton3Click(QObject *)
+{
+    ppViewer1->firstPage();
+}
+void TF_Preview::SpeedButton4Click(QObject *)
+{
+    ppViewer1->priorPage();
+}
+void TF_Preview::SpeedButton5Click(QObject *)
+{
+    ppViewer1->nextPage();
+}
+void TF_Preview::SpeedButton6Click(QObject *)
+{
+    ppViewer1->lastPage();
+}
 
 void TF_Preview::AdrockComboBox1Change(QObject *)
 {
@@ -407,14 +415,38 @@ void TF_Preview::showZoom()
     AdrockComboBox1->setCurrentIndex(match);
 }
 
-void TF_Preview::Miniaturas1Click(QObject *) { ppViewer1->setThumbnailsVisible(!ppViewer1->thumbnailsVisible()); }
-void TF_Preview::Localizar1Click(QObject *) { ppViewer1->showFindBar(); }
+void TF_Preview::Miniaturas1Click(QObject *)
+{
+    ppViewer1->setThumbnailsVisible(!ppViewer1->thumbnailsVisible());
+}
+void TF_Preview::Localizar1Click(QObject *)
+{
+    ppViewer1->showFindBar();
+}
 
-void TF_Preview::B_ImprimeClick(QObject *) { ppViewer1->print(); }
-void TF_Preview::B_SairClick(QObject *) { close(); }
-void TF_Preview::Imprime1Click(QObject *) { B_Imprime->Click(); }
-void TF_Preview::Irparapgina1Click(QObject *) { NumEdit1->setFocus(Qt::OtherFocusReason); }
-void TF_Preview::Zoom1Click(QObject *) { AdrockComboBox1->setFocus(Qt::OtherFocusReason); }
-void TF_Preview::Sair1Click(QObject *) { B_Sair->Click(); }
+void TF_Preview::B_ImprimeClick(QObject *)
+{
+    ppViewer1->print();
+}
+void TF_Preview::B_SairClick(QObject *)
+{
+    close();
+}
+void TF_Preview::Imprime1Click(QObject *)
+{
+    B_Imprime->Click();
+}
+void TF_Preview::Irparapgina1Click(QObject *)
+{
+    NumEdit1->setFocus(Qt::OtherFocusReason);
+}
+void TF_Preview::Zoom1Click(QObject *)
+{
+    AdrockComboBox1->setFocus(Qt::OtherFocusReason);
+}
+void TF_Preview::Sair1Click(QObject *)
+{
+    B_Sair->Click();
+}
 
 } // namespace korva

@@ -42,8 +42,8 @@ public:
     QLabel *Label3;
     QComboBox *AdrockComboBox1;
     QFrame *ToolButton8;
-    ui::SpeedButton *B_Miniaturas;   // thumbnails panel shown / hidden
-    ui::SpeedButton *B_Localizar;    // the find bar
+    ui::SpeedButton *B_Miniaturas; // thumbnails panel shown / hidden
+    ui::SpeedButton *B_Localizar;  // the find bar
     reporting::PageViewer *ppViewer1;
     QFrame *Panel1;
     QLabel *L_Status;

@@ -9,8 +9,8 @@ namespace korva {
 
 bool TSaveDialog::Execute(QWidget *parent)
 {
-    const QString chosen = ui::DialogService::instance().saveFile(
-        ui::SaveFileRequest{QString(), FileName, Filter, DefaultExt}, parent);
+    const QString chosen =
+        ui::DialogService::instance().saveFile(ui::SaveFileRequest{QString(), FileName, Filter, DefaultExt}, parent);
     if (chosen.isEmpty()) return false;
     FileName = chosen;
     return true;

@@ -24,9 +24,9 @@ public:
     explicit TF_RelatorioExportar(QWidget *parent = nullptr);
     ~TF_RelatorioExportar() override;
 
-    db::Query *Q_Registro = nullptr;                  // exported as a spreadsheet
-    reporting::ReportLayout *ppRelatorio = nullptr;   // exported as PDF
-    int NumeroTotalColunas = 0;                       // handed over; the spreadsheet export writes every field
+    db::Query *Q_Registro = nullptr;                // exported as a spreadsheet
+    reporting::ReportLayout *ppRelatorio = nullptr; // exported as PDF
+    int NumeroTotalColunas = 0;                     // handed over; the spreadsheet export writes every field
 
     QLabel *Label1;
     QComboBox *cxComboFormaExportar;

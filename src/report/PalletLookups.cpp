@@ -26,13 +26,15 @@ QString quoted(const QString &text)
 
 QString camara()
 {
-    return QStringLiteral("SELECT /*PRG #5264*/ c.codigo_camara \"Código\", c.descricao \"Câmara\"   FROM korva_mat.camara c ");
+    return QStringLiteral(
+        "SELECT /*PRG #5264*/ c.codigo_camara \"Código\", c.descricao \"Câmara\"   FROM korva_mat.camara c ");
 }
 
 QString pallet(double codigoCamara)
 {
-    QString sql = QStringLiteral("SELECT /*PRG #5264*/ p.Id_Pallet \"Pallet\", nvl(c.descricao,'Nenhuma') \"Câmara\"   "
-                                 "FROM korva_pcp.pallet p       ,korva_mat.camara c  WHERE p.id_camara = c.id_camara(+) ");
+    QString sql =
+        QStringLiteral("SELECT /*PRG #5264*/ p.Id_Pallet \"Pallet\", nvl(c.descricao,'Nenhuma') \"Câmara\"   "
+                       "FROM korva_pcp.pallet p       ,korva_mat.camara c  WHERE p.id_camara = c.id_camara(+) ");
     if (codigoCamara != 0) sql += QStringLiteral("   AND c.codigo_camara = ") + number(codigoCamara);
     return sql;
 }
@@ -62,7 +64,8 @@ const QString &ordersAndProducts()
 QString ordemProducao(const QString &codigoProduto, const Variant &empresa)
 {
     QString sql = QStringLiteral("SELECT /*PRG #5264*/ DISTINCT t.Id_Tabela_Pcp \"N° Ordem de Produção\", "
-                                 "t.descricao \"Descrição\"") + ordersAndProducts();
+                                 "t.descricao \"Descrição\"")
+                  + ordersAndProducts();
     const QString produto = codigoProduto.trimmed();
     if (produto != u"0") sql += QStringLiteral("   AND p.codigo_produto      = ") + quoted(produto);
     if (chosen(empresa)) sql += QStringLiteral("   AND lp.codigo_empresa     = ") + empresa.toString();

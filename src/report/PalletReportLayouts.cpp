@@ -65,8 +65,8 @@ Band &nameBand(Band &band, const QString &name, double height, Band::BeforePrint
 }
 
 // A caption and the running sum of a field beside it.
-RunningSum &addTotal(Band &band, const QString &suffix, const QString &caption, const QString &field,
-                     Group *resetGroup, double left, double width, double top, const QString &format)
+RunningSum &addTotal(Band &band, const QString &suffix, const QString &caption, const QString &field, Group *resetGroup,
+                     double left, double width, double top, const QString &format)
 {
     const Font bold = Font::arial(8, true);
     captionBefore(band, QStringLiteral("ppLabel") + suffix, caption, left, top, bold);
@@ -76,15 +76,15 @@ RunningSum &addTotal(Band &band, const QString &suffix, const QString &caption, 
 
 // Where the two page headers differ.
 struct HeaderGeometry {
-    QString suffix;           // "Ana" or "Sint"
+    QString suffix; // "Ana" or "Sint"
     QString logoName;
-    QString dateLabelName;    // the date caption the window sets
+    QString dateLabelName; // the date caption the window sets
     double height;
     double leftValue, rightValue;
-    double left[6];           // Empresa, Ordem de Produção, Produto, Linhas Produto, Mix Produto, Destino
-    double rightCaption[5];   // Endereço Almoxarifado, date, Data de Alocação, Data Abate, Pallet
+    double left[6];         // Empresa, Ordem de Produção, Produto, Linhas Produto, Mix Produto, Destino
+    double rightCaption[5]; // Endereço Almoxarifado, date, Data de Alocação, Data Abate, Pallet
     double rightText[5];
-    double codeText;          // top of "RPL07"
+    double codeText; // top of "RPL07"
     double headingsLine, bottomLine;
 };
 
@@ -99,8 +99,8 @@ Band &addPageHeader(ReportLayout &r, const HeaderGeometry &g)
     logo.setBounds(0, 1.323, 41.54, 18.521);
     logo.stretch = logo.keepAspect = logo.center = true;
 
-    h.addLabel(QStringLiteral("ppTitulo") + g.suffix, QStringLiteral("Relação de Pallets e Produção"), 119.327,
-               11.377, Font::arial(14, true), Alignment::Right, 76.729);
+    h.addLabel(QStringLiteral("ppTitulo") + g.suffix, QStringLiteral("Relação de Pallets e Produção"), 119.327, 11.377,
+               Font::arial(14, true), Alignment::Right, 76.729);
     h.addLine(QStringLiteral("ppLinhaTitulo") + g.suffix, 0, 19.844, full);
 
     const Font caption = Font::arial(8, false, true);
@@ -109,7 +109,8 @@ Band &addPageHeader(ReportLayout &r, const HeaderGeometry &g)
                       double valueLeft, double captionTop, double valueTop, double valueWidth) {
         captionBefore(h, captionName.isEmpty() ? QStringLiteral("ppLabelFiltro") + name + g.suffix : captionName, text,
                       valueLeft, captionTop, caption);
-        h.addDataText(QStringLiteral("ppDBTextFiltro") + name + g.suffix, field, valueLeft, valueTop, valueWidth, value);
+        h.addDataText(QStringLiteral("ppDBTextFiltro") + name + g.suffix, field, valueLeft, valueTop, valueWidth,
+                      value);
     };
     // The left values end before the right column's captions begin.
     const double leftWidth = 96.0;
@@ -122,8 +123,8 @@ Band &addPageHeader(ReportLayout &r, const HeaderGeometry &g)
            g.left[2], g.left[2], leftWidth);
     filter(QStringLiteral("LinhasProduto"), {}, QStringLiteral("Linhas Produto:"),
            QStringLiteral("P_VALIDA_PALLETIZACAO"), g.leftValue, g.left[3], g.left[3], leftWidth);
-    filter(QStringLiteral("Mix"), {}, QStringLiteral("Mix Produto:"), QStringLiteral("P_MIX"), g.leftValue,
-           g.left[4], g.left[4], leftWidth);
+    filter(QStringLiteral("Mix"), {}, QStringLiteral("Mix Produto:"), QStringLiteral("P_MIX"), g.leftValue, g.left[4],
+           g.left[4], leftWidth);
     filter(QStringLiteral("Destino"), {}, QStringLiteral("Destino:"), QStringLiteral("P_DESTINO"), g.leftValue,
            g.left[5], g.left[5], leftWidth);
 
@@ -133,8 +134,8 @@ Band &addPageHeader(ReportLayout &r, const HeaderGeometry &g)
            QStringLiteral("P_DATA_PRODUCAO"), g.rightValue, g.rightCaption[1], g.rightText[1], rightWidth);
     filter(QStringLiteral("DataAlocacao"), {}, QStringLiteral("Data de Alocação:"), QStringLiteral("P_DATA_ALOCACAO"),
            g.rightValue, g.rightCaption[2], g.rightText[2], rightWidth);
-    filter(QStringLiteral("DataAbate"), {}, QStringLiteral("Data Abate:"), QStringLiteral("P_DATA_ABATE"),
-           g.rightValue, g.rightCaption[3], g.rightText[3], rightWidth);
+    filter(QStringLiteral("DataAbate"), {}, QStringLiteral("Data Abate:"), QStringLiteral("P_DATA_ABATE"), g.rightValue,
+           g.rightCaption[3], g.rightText[3], rightWidth);
     filter(QStringLiteral("Pallet"), {}, QStringLiteral("Pallet:"), QStringLiteral("P_PALLET"), g.rightValue,
            g.rightCaption[4], g.rightText[4], rightWidth);
 
@@ -153,17 +154,17 @@ struct Column {
     QString heading;
     double headingLeft;
     Alignment headingAlignment;
-    double headingWidth;   // 0: the heading grows with its text
+    double headingWidth; // 0: the heading grows with its text
     QString textName;
     QString field;
     double left;
-    double width;          // 0: the value grows with its text
+    double width; // 0: the value grows with its text
     Alignment alignment;
     QString format;
 };
 
 PalletReportLayouts::DetailColumn addColumn(Band &header, double headingTop, const Font &headingFont, Band &detail,
-                                             const Font &font, const Column &c)
+                                            const Font &font, const Column &c)
 {
     Label &heading = header.addLabel(c.headingName, c.heading, c.headingLeft, headingTop, headingFont,
                                      c.headingAlignment, c.headingWidth);
@@ -233,12 +234,18 @@ void PalletReportLayouts::buildAnalitico()
     r.beforePrint = [this](ReportLayout &s) { ppRelatorioAnaBeforePrint(s); };
     const double full = fullWidth(r);
 
-    Band &header = addPageHeader(r, {QStringLiteral("Ana"), QStringLiteral("ppLogoAnalitico"), QStringLiteral("ppLabel23"),
-                                     51.858, 27.252, 159.015,
+    Band &header = addPageHeader(r, {QStringLiteral("Ana"),
+                                     QStringLiteral("ppLogoAnalitico"),
+                                     QStringLiteral("ppLabel23"),
+                                     51.858,
+                                     27.252,
+                                     159.015,
                                      {21.431, 25.665, 29.898, 34.131, 38.365, 42.333},
                                      {21.431, 25.665, 29.898, 34.131, 38.365},
                                      {21.431, 25.665, 29.898, 34.131, 38.365},
-                                     42.598, 47.361, 51.858});
+                                     42.598,
+                                     47.361,
+                                     51.858});
 
     Band &detail = nameBand(r.detail(), QStringLiteral("ppDetalheAna"), 3.175);
     const Font headingFont = Font::arial(7);
@@ -248,8 +255,17 @@ void PalletReportLayouts::buildAnalitico()
     auto column = [&](const Column &c, const Font &f = Font::arial(7)) {
         return m_detailColumns.emplace_back(addColumn(header, headingTop, headingFont, detail, f, c)).value;
     };
-    DataText *pallet = column({QStringLiteral("ppLabelPalletAna"), QStringLiteral("Pallet"), 0.529, L, 0,
-                               QStringLiteral("ppDBTextPalletAna"), QStringLiteral("ID_PALLET"), 0, 10.583, R, {}});
+    DataText *pallet = column({QStringLiteral("ppLabelPalletAna"),
+                               QStringLiteral("Pallet"),
+                               0.529,
+                               L,
+                               0,
+                               QStringLiteral("ppDBTextPalletAna"),
+                               QStringLiteral("ID_PALLET"),
+                               0,
+                               10.583,
+                               R,
+                               {}});
     DataText *alocacao = column({QStringLiteral("ppLabelAlocacaoAna"), QStringLiteral("Alocação"), 11.377, L, 0,
                                  QStringLiteral("ppDBTextAlocacaoAna"), QStringLiteral("DATA_ALOCACAO"), 11.377, 12.965,
                                  L, QStringLiteral("dd/mm/yyyy")});
@@ -259,17 +275,61 @@ void PalletReportLayouts::buildAnalitico()
     column({QStringLiteral("ppLabelEmbalagem"), QStringLiteral("Embalagem"), 38.894, L, 0,
             QStringLiteral("ppDBTextEmbalagem"), QStringLiteral("DATA_ETIQUETA"), 38.894, 14.552, L,
             QStringLiteral("dd/mm hh:mm")});
-    column({QStringLiteral("ppLabelRastreabilidade"), QStringLiteral("Rastreabilidade"), kRastreabilidadeLeft, L, 0,
-            QStringLiteral("ppDBTextRastreabilidade"), QStringLiteral("CODIGO_RASTREABILIDADE"), kRastreabilidadeLeft,
-            25.135, L, {}});
-    column({QStringLiteral("ppLabelOrdemProducaoAna"), QStringLiteral("Ordem Produção"), 80.169, L, 0,
-            QStringLiteral("ppDBTextOrdemProducaoAna"), QStringLiteral("DESCRICAO_TABELA_PCP"), 80.433, 28.575, L, {}});
-    column({QStringLiteral("ppLabelOrdemVendaAna"), QStringLiteral("Ordem Venda"), 109.273, L, 0,
-            QStringLiteral("ppDBTextOrdemVendaAna"), QStringLiteral("ID_ordem_venda"), 109.273, 15.08, R, {}});
-    column({QStringLiteral("ppLabelProdutoAna"), QStringLiteral("Produto"), 125.413, L, 0,
-            QStringLiteral("ppDBTextProdutoAna"), QStringLiteral("PRODUTO"), 125.413, 32.279, L, {}});
-    column({QStringLiteral("ppLabelCaixaAna"), QStringLiteral("Caixa"), 158.221, L, 0,
-            QStringLiteral("ppDBTextCaixaAna"), QStringLiteral("NUMERO_CAIXA"), 158.221, 21.696, L, {}});
+    column({QStringLiteral("ppLabelRastreabilidade"),
+            QStringLiteral("Rastreabilidade"),
+            kRastreabilidadeLeft,
+            L,
+            0,
+            QStringLiteral("ppDBTextRastreabilidade"),
+            QStringLiteral("CODIGO_RASTREABILIDADE"),
+            kRastreabilidadeLeft,
+            25.135,
+            L,
+            {}});
+    column({QStringLiteral("ppLabelOrdemProducaoAna"),
+            QStringLiteral("Ordem Produção"),
+            80.169,
+            L,
+            0,
+            QStringLiteral("ppDBTextOrdemProducaoAna"),
+            QStringLiteral("DESCRICAO_TABELA_PCP"),
+            80.433,
+            28.575,
+            L,
+            {}});
+    column({QStringLiteral("ppLabelOrdemVendaAna"),
+            QStringLiteral("Ordem Venda"),
+            109.273,
+            L,
+            0,
+            QStringLiteral("ppDBTextOrdemVendaAna"),
+            QStringLiteral("ID_ordem_venda"),
+            109.273,
+            15.08,
+            R,
+            {}});
+    column({QStringLiteral("ppLabelProdutoAna"),
+            QStringLiteral("Produto"),
+            125.413,
+            L,
+            0,
+            QStringLiteral("ppDBTextProdutoAna"),
+            QStringLiteral("PRODUTO"),
+            125.413,
+            32.279,
+            L,
+            {}});
+    column({QStringLiteral("ppLabelCaixaAna"),
+            QStringLiteral("Caixa"),
+            158.221,
+            L,
+            0,
+            QStringLiteral("ppDBTextCaixaAna"),
+            QStringLiteral("NUMERO_CAIXA"),
+            158.221,
+            21.696,
+            L,
+            {}});
     column({QStringLiteral("ppLabelPesoAna"), QStringLiteral("Peso"), 180.183, R, 16.139,
             QStringLiteral("ppDBTextPesoAna"), QStringLiteral("PESO_LIQUIDO"), 180.183, 16.139, R, kWeightFormat},
            Font::arial(8));
@@ -299,10 +359,10 @@ void PalletReportLayouts::buildAnalitico()
     Band &cf = nameBand(camara.footer(), QStringLiteral("ppRodapeCamaraAna"), 6.085,
                         [this](Band &b) { ppRodapeCamaraAnaBeforePrint(b); });
     cf.addShape(QStringLiteral("ppShapeRodapeCamaraAna"), 0, 0.397, full, 5.292, kChamberGrey, false);
-    addTotal(cf, QStringLiteral("CaixasCamaraAna"), QStringLiteral("Total de caixas:"), QStringLiteral("QUANTIDADE_CAIXA"),
-             &camara, 125.942, 10.583, 1.323, {});
-    addTotal(cf, QStringLiteral("PesoCamaraAna"), QStringLiteral("Peso Total:"), QStringLiteral("PESO_LIQUIDO"), &camara,
-             179.652, 16.404, 1.323, kWeightFormat);
+    addTotal(cf, QStringLiteral("CaixasCamaraAna"), QStringLiteral("Total de caixas:"),
+             QStringLiteral("QUANTIDADE_CAIXA"), &camara, 125.942, 10.583, 1.323, {});
+    addTotal(cf, QStringLiteral("PesoCamaraAna"), QStringLiteral("Peso Total:"), QStringLiteral("PESO_LIQUIDO"),
+             &camara, 179.652, 16.404, 1.323, kWeightFormat);
 
     // Address.
     Band &eh = nameBand(endereco.header(), QStringLiteral("ppCabecalhoEnderecoAna"), 5.556);
@@ -317,14 +377,14 @@ void PalletReportLayouts::buildAnalitico()
              QStringLiteral("PESO_LIQUIDO"), &endereco, 179.123, 16.933, 1.058, kWeightFormat);
 
     Band &pf = totalsFooter(palletGroup, QStringLiteral("ppRodapePalletAna"), 5.556, lineLeft, lineWidth,
-                           [this](Band &b) { ppRodapePalletAnaBeforePrint(b); });
+                            [this](Band &b) { ppRodapePalletAnaBeforePrint(b); });
     addTotal(pf, QStringLiteral("CaixasPalletAna"), QStringLiteral("Total de caixas do pallet:"),
              QStringLiteral("QUANTIDADE_CAIXA"), &palletGroup, 126.207, 10.319, 1.058, kCountFormat);
-    addTotal(pf, QStringLiteral("PesoPalletAna"), QStringLiteral("Peso Total do pallet:"), QStringLiteral("PESO_LIQUIDO"),
-             &palletGroup, 179.652, 16.404, 1.058, kWeightFormat);
+    addTotal(pf, QStringLiteral("PesoPalletAna"), QStringLiteral("Peso Total do pallet:"),
+             QStringLiteral("PESO_LIQUIDO"), &palletGroup, 179.652, 16.404, 1.058, kWeightFormat);
 
     Band &prf = totalsFooter(produto, QStringLiteral("ppRodapeProdutoAna"), 6.085, lineLeft, lineWidth,
-                            [this](Band &b) { ppRodapeProdutoAnaBeforePrint(b); });
+                             [this](Band &b) { ppRodapeProdutoAnaBeforePrint(b); });
     addTotal(prf, QStringLiteral("CaixasProdutoAna"), QStringLiteral("Total de caixas do produto:"),
              QStringLiteral("QUANTIDADE_CAIXA"), &produto, 126.207, 10.319, 1.323, kCountFormat);
     addTotal(prf, QStringLiteral("PesoProdutoAna"), QStringLiteral("Peso Total do produto:"),
@@ -348,12 +408,18 @@ void PalletReportLayouts::buildSintetico()
     r.beforePrint = [this](ReportLayout &s) { ppRelatorioSintBeforePrint(s); };
     const double full = fullWidth(r);
 
-    Band &header = addPageHeader(r, {QStringLiteral("Sint"), QStringLiteral("ppLogoSintetico"), QStringLiteral("ppLabel40"),
-                                     53.711, 28.046, 159.809,
+    Band &header = addPageHeader(r, {QStringLiteral("Sint"),
+                                     QStringLiteral("ppLogoSintetico"),
+                                     QStringLiteral("ppLabel40"),
+                                     53.711,
+                                     28.046,
+                                     159.809,
                                      {20.902, 25.135, 29.369, 33.867, 38.365, 42.333},
                                      {20.902, 24.871, 29.369, 33.602, 37.571},
                                      {20.902, 25.135, 29.369, 33.602, 37.571},
-                                     42.863, 47.096, 51.594});
+                                     42.863,
+                                     47.096,
+                                     51.594});
 
     Band &detail = nameBand(r.detail(), QStringLiteral("ppDetalheSint"), 3.44);
     const Font font = Font::arial(8);
@@ -363,22 +429,68 @@ void PalletReportLayouts::buildSintetico()
     auto column = [&](const Column &c) {
         return m_detailColumns.emplace_back(addColumn(header, headingTop, font, detail, font, c)).value;
     };
-    DataText *camaraText = column({QStringLiteral("ppLabelCamaraSint"), QStringLiteral("Câmara"), 1.058, R, 0,
-                                   QStringLiteral("ppDBTextCamaraSint"), QStringLiteral("DESCRICAO_CAMARA"), 1.058, 0, L, {}});
-    DataText *pallet = column({QStringLiteral("ppLabelPalletSint"), QStringLiteral("Pallet"), 53.446, R, 0,
-                               QStringLiteral("ppDBTextPalletSint"), QStringLiteral("ID_PALLET"), 38.894, 21.431, R, {}});
-    column({QStringLiteral("ppLabelEmbalagemSint"), QStringLiteral("Período Desossa/Embalagem"), 64.029, L, 0,
-            QStringLiteral("ppDBTextEmbalagemSint"), QStringLiteral("PERIODO_PRODUCAO"), 64.029, 34.396, L, {}});
-    column({QStringLiteral("ppLabelOrdemVendaSint"), QStringLiteral("Ordem Venda"), 103.98, L, 0,
-            QStringLiteral("ppDBTextOrdemVendaSint"), QStringLiteral("ID_ordem_venda"), 103.98, 17.483, R, {}});
-    column({QStringLiteral("ppLabelProdutoSint"), QStringLiteral("Produto"), 124.354, L, 0,
-            QStringLiteral("ppDBTextProdutoSint"), QStringLiteral("PRODUTO"), 124.354, 52.917, L, {}});
+    DataText *camaraText = column({QStringLiteral("ppLabelCamaraSint"),
+                                   QStringLiteral("Câmara"),
+                                   1.058,
+                                   R,
+                                   0,
+                                   QStringLiteral("ppDBTextCamaraSint"),
+                                   QStringLiteral("DESCRICAO_CAMARA"),
+                                   1.058,
+                                   0,
+                                   L,
+                                   {}});
+    DataText *pallet = column({QStringLiteral("ppLabelPalletSint"),
+                               QStringLiteral("Pallet"),
+                               53.446,
+                               R,
+                               0,
+                               QStringLiteral("ppDBTextPalletSint"),
+                               QStringLiteral("ID_PALLET"),
+                               38.894,
+                               21.431,
+                               R,
+                               {}});
+    column({QStringLiteral("ppLabelEmbalagemSint"),
+            QStringLiteral("Período Desossa/Embalagem"),
+            64.029,
+            L,
+            0,
+            QStringLiteral("ppDBTextEmbalagemSint"),
+            QStringLiteral("PERIODO_PRODUCAO"),
+            64.029,
+            34.396,
+            L,
+            {}});
+    column({QStringLiteral("ppLabelOrdemVendaSint"),
+            QStringLiteral("Ordem Venda"),
+            103.98,
+            L,
+            0,
+            QStringLiteral("ppDBTextOrdemVendaSint"),
+            QStringLiteral("ID_ordem_venda"),
+            103.98,
+            17.483,
+            R,
+            {}});
+    column({QStringLiteral("ppLabelProdutoSint"),
+            QStringLiteral("Produto"),
+            124.354,
+            L,
+            0,
+            QStringLiteral("ppDBTextProdutoSint"),
+            QStringLiteral("PRODUTO"),
+            124.354,
+            52.917,
+            L,
+            {}});
     column({QStringLiteral("ppLabelQtdeCaixasSint"), QStringLiteral("Qtde Caixas"), 174.361, R, 0,
             QStringLiteral("ppDBTextQtdeCaixasSint"), QStringLiteral("QUANTIDADE_CAIXA"), 179.652, 11.642, R,
             kCountFormat});
 
     Group &camara = addKeptGroup(r, QStringLiteral("ppGrupoCamaraSint"), QStringLiteral("DESCRICAO_CAMARA"));
-    Group &endereco = addKeptGroup(r, QStringLiteral("ppGrupoEnderecoSint"), QStringLiteral("ID_ENDERECO_ALMOXARIFADO"));
+    Group &endereco =
+        addKeptGroup(r, QStringLiteral("ppGrupoEnderecoSint"), QStringLiteral("ID_ENDERECO_ALMOXARIFADO"));
     Group &palletGroup = addKeptGroup(r, QStringLiteral("ppGrupoPalletSint"), QStringLiteral("ID_PALLET"));
 
     camaraText->suppressRepeatedValues = true;
@@ -389,7 +501,7 @@ void PalletReportLayouts::buildSintetico()
     const double totalLeft = 179.917, totalWidth = 11.377;
 
     Band &cf = totalsFooter(camara, QStringLiteral("ppRodapeCamaraSint"), 5.821, lineLeft, lineWidth,
-                           [this](Band &b) { ppRodapeCamaraSintBeforePrint(b); });
+                            [this](Band &b) { ppRodapeCamaraSintBeforePrint(b); });
     addTotal(cf, QStringLiteral("CaixasCamaraSint"), QStringLiteral("Total de caixas da câmara"),
              QStringLiteral("QUANTIDADE_CAIXA"), &camara, totalLeft, totalWidth, 1.323, kCountFormat);
 
@@ -404,7 +516,7 @@ void PalletReportLayouts::buildSintetico()
              QStringLiteral("QUANTIDADE_CAIXA"), &endereco, totalLeft, totalWidth, 1.058, kCountFormat);
 
     Band &pf = totalsFooter(palletGroup, QStringLiteral("ppRodapePalletSint"), 5.556, lineLeft, lineWidth,
-                           [this](Band &b) { ppRodapePalletSintBeforePrint(b); });
+                            [this](Band &b) { ppRodapePalletSintBeforePrint(b); });
     addTotal(pf, QStringLiteral("CaixasPalletSint"), QStringLiteral("Total de caixas do pallet"),
              QStringLiteral("QUANTIDADE_CAIXA"), &palletGroup, totalLeft, totalWidth, 1.058, kCountFormat);
 
@@ -414,7 +526,8 @@ void PalletReportLayouts::buildSintetico()
 void PalletReportLayouts::setPackingDateShown(bool shown)
 {
     for (ReportLayout *r : {&ppRelatorioAna, &ppRelatorioSint})
-        for (const char *name : {"ppLabelEmbalagem", "ppDBTextEmbalagem", "ppLabelEmbalagemSint", "ppDBTextEmbalagemSint"})
+        for (const char *name :
+             {"ppLabelEmbalagem", "ppDBTextEmbalagem", "ppLabelEmbalagemSint", "ppDBTextEmbalagemSint"})
             if (Element *e = r->findElement(QString::fromLatin1(name))) e->visible = shown;
     const double left = shown ? kRastreabilidadeLeft : kRastreabilidadeLeftSemEmbalagem;
     for (const char *name : {"ppLabelRastreabilidade", "ppDBTextRastreabilidade"})
@@ -437,7 +550,7 @@ QList<TColunaExportacao> PalletReportLayouts::colunasDetalhe(const ReportLayout 
 void PalletReportLayouts::loadLogo(Image *logo)
 {
     if (!logo || !logo->visible || logo->tag != 0) return;
-    logo->tag = 1;   // once for the life of the layouts, also when the fetch fails
+    logo->tag = 1; // once for the life of the layouts, also when the fetch fails
     try {
         logo->picture = companyLogo ? companyLogo() : QImage();
     } catch (...) {
@@ -478,8 +591,7 @@ void PalletReportLayouts::ppRodapeCamaraSintBeforePrint(Band &Sender)
 void PalletReportLayouts::ppRodapePalletSintBeforePrint(Band &Sender)
 {
     // Without a chosen pallet every pallet that holds boxes still gets its total.
-    Sender.visible = ticked(palletTicked) ||
-                     m_pipeline.value(QStringLiteral("quantidade_caixa_pallet")).toDouble() > 0;
+    Sender.visible = ticked(palletTicked) || m_pipeline.value(QStringLiteral("quantidade_caixa_pallet")).toDouble() > 0;
 }
 
 } // namespace korva::report

@@ -66,7 +66,7 @@ private:
     void loadLogo(reporting::Image *logo);
 
     reporting::DataPipeline &m_pipeline;
-    std::vector<DetailColumn> m_detailColumns;   // of both listings
+    std::vector<DetailColumn> m_detailColumns; // of both listings
 };
 
 } // namespace korva::report

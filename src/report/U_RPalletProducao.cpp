@@ -250,13 +250,38 @@ void TF_RPalletProducao::buildPanel()
     place(rgTipoImpressao, 20, 455, 546, 40);
 
     // Tab order: the rows top to bottom; lookup buttons never take the focus.
-    const QList<QWidget *> order{dblEmpresa,      cbCamara,           nedtCamara,     cbPallet,       nedtPallet,
-                                 chEndereco,      nedEndereco,        cbOrdemProducao, nedtOrdemProducao, cbProduto,
-                                 edtProduto,      cbMix,              edtMixProduto,  cbDestinoAbate, edtDestino,
-                                 cbEtiqueta,      edtEtiqueta,        cbDataProducao, dtProducaoIni,  dtProducaoFim,
-                                 rdgTipoData->button(0), rdgTipoData->button(1), cbDataAlocacao, dtAlocacaoIni,
-                                 dtAlocacaoFim,   cbDataAbate,        edtDataAbateIni, edtDataAbateFim, cbExibirDataEmb,
-                                 cbValidaPalletizacao, rgTipoImpressao->button(0), rgTipoImpressao->button(1)};
+    const QList<QWidget *> order{dblEmpresa,
+                                 cbCamara,
+                                 nedtCamara,
+                                 cbPallet,
+                                 nedtPallet,
+                                 chEndereco,
+                                 nedEndereco,
+                                 cbOrdemProducao,
+                                 nedtOrdemProducao,
+                                 cbProduto,
+                                 edtProduto,
+                                 cbMix,
+                                 edtMixProduto,
+                                 cbDestinoAbate,
+                                 edtDestino,
+                                 cbEtiqueta,
+                                 edtEtiqueta,
+                                 cbDataProducao,
+                                 dtProducaoIni,
+                                 dtProducaoFim,
+                                 rdgTipoData->button(0),
+                                 rdgTipoData->button(1),
+                                 cbDataAlocacao,
+                                 dtAlocacaoIni,
+                                 dtAlocacaoFim,
+                                 cbDataAbate,
+                                 edtDataAbateIni,
+                                 edtDataAbateFim,
+                                 cbExibirDataEmb,
+                                 cbValidaPalletizacao,
+                                 rgTipoImpressao->button(0),
+                                 rgTipoImpressao->button(1)};
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -293,7 +318,8 @@ void TF_RPalletProducao::connectHandlers()
     onExit(edtDestino, &TF_RPalletProducao::edtDestinoExit);
     onExit(edtEtiqueta, &TF_RPalletProducao::edtEtiquetaExit);
 
-    auto onKeyDown = [this](QWidget *field, void (TF_RPalletProducao::*handler)(QObject *, int &, Qt::KeyboardModifiers)) {
+    auto onKeyDown = [this](QWidget *field,
+                            void (TF_RPalletProducao::*handler)(QObject *, int &, Qt::KeyboardModifiers)) {
         ui::events(field).OnKeyDown = [this, handler](QObject *s, int &key, Qt::KeyboardModifiers shift) {
             (this->*handler)(s, key, shift);
         };
@@ -375,7 +401,7 @@ void TF_RPalletProducao::cbMixClick(QObject *Sender)
     setRowEnabled(cbMix, {edtMixProduto, btnMix, lblMixProduto});
     if (cbMix->isChecked()) return;
     edtMixProduto->setText(QStringLiteral("0"));
-    edtMixProdutoExit(Sender);   // does nothing while unticked: the label keeps its caption
+    edtMixProdutoExit(Sender); // does nothing while unticked: the label keeps its caption
 }
 
 void TF_RPalletProducao::cbDestinoAbateClick(QObject *Sender)
@@ -383,7 +409,7 @@ void TF_RPalletProducao::cbDestinoAbateClick(QObject *Sender)
     setRowEnabled(cbDestinoAbate, {edtDestino, btnDestino, lblDestino});
     if (cbDestinoAbate->isChecked()) return;
     edtDestino->setText(QStringLiteral("0"));
-    edtDestinoExit(Sender);   // value 0: the label reads "<Todos>"
+    edtDestinoExit(Sender); // value 0: the label reads "<Todos>"
 }
 
 void TF_RPalletProducao::cbEtiquetaClick(QObject *)
@@ -426,9 +452,9 @@ void TF_RPalletProducao::nedtCamaraExit(QObject *)
 void TF_RPalletProducao::nedtPalletExit(QObject *)
 {
     if (nedtPallet->Value() != 0) {
-        lblPallet->setText(text(BuscaValorCampo(QStringLiteral("KORVA_PCP.PALLET"), QStringLiteral("id_pallet"),
-                                                QStringLiteral("ID_PALLET"), QString(),
-                                                Variant::fromDouble(nedtPallet->Value()))));
+        lblPallet->setText(
+            text(BuscaValorCampo(QStringLiteral("KORVA_PCP.PALLET"), QStringLiteral("id_pallet"),
+                                 QStringLiteral("ID_PALLET"), QString(), Variant::fromDouble(nedtPallet->Value()))));
     } else {
         lblPallet->setText(kTodos);
     }
@@ -437,9 +463,9 @@ void TF_RPalletProducao::nedtPalletExit(QObject *)
 void TF_RPalletProducao::nedtOrdemProducaoExit(QObject *)
 {
     if (nedtOrdemProducao->Value() != 0) {
-        lblOrdemProducao->setText(text(BuscaValorCampo(QStringLiteral("KORVA_PCP.TABELA_PCP"), QStringLiteral("descricao"),
-                                                       QStringLiteral("ID_TABELA_PCP"), QString(),
-                                                       Variant::fromDouble(nedtOrdemProducao->Value()))));
+        lblOrdemProducao->setText(text(BuscaValorCampo(QStringLiteral("KORVA_PCP.TABELA_PCP"),
+                                                       QStringLiteral("descricao"), QStringLiteral("ID_TABELA_PCP"),
+                                                       QString(), Variant::fromDouble(nedtOrdemProducao->Value()))));
     } else {
         lblOrdemProducao->setText(kTodas);
     }
@@ -450,8 +476,9 @@ void TF_RPalletProducao::edtProdutoExit(QObject *)
     if (edtProduto->text().trimmed().isEmpty()) edtProduto->setText(QStringLiteral("0"));
     const QString code = edtProduto->text().trimmed();
     if (code != u"0") {
-        lblProduto->setText(text(BuscaValorCampo(QStringLiteral("KORVA_VEN.PRODUTO"), QStringLiteral("descricao"),
-                                                 QStringLiteral("CODIGO_PRODUTO"), QString(), Variant::fromString(code))));
+        lblProduto->setText(
+            text(BuscaValorCampo(QStringLiteral("KORVA_VEN.PRODUTO"), QStringLiteral("descricao"),
+                                 QStringLiteral("CODIGO_PRODUTO"), QString(), Variant::fromString(code))));
     } else {
         lblProduto->setText(kTodos);
     }
@@ -472,10 +499,9 @@ void TF_RPalletProducao::nedEnderecoExit(QObject *)
     }
     if (nedtCamara->Value() == 0) {
         // Any chamber: the first address whose search code (or identifier) it is.
-        LblEndereco->setText(text(BuscaValorCampo(QStringLiteral("KORVA_MAT.ENDERECO_ALMOXARIFADO"),
-                                                  QStringLiteral("DESCRICAO"),
-                                                  QStringLiteral("NVL(BUSCA, ID_ENDERECO_ALMOXARIFADO)"), QString(),
-                                                  Variant::fromString(code))));
+        LblEndereco->setText(text(BuscaValorCampo(
+            QStringLiteral("KORVA_MAT.ENDERECO_ALMOXARIFADO"), QStringLiteral("DESCRICAO"),
+            QStringLiteral("NVL(BUSCA, ID_ENDERECO_ALMOXARIFADO)"), QString(), Variant::fromString(code))));
         return;
     }
     db::Query q;
@@ -483,7 +509,8 @@ void TF_RPalletProducao::nedEnderecoExit(QObject *)
     q.setSql({QStringLiteral("select e.descricao "), QStringLiteral(" from  korva_mat.endereco_almoxarifado e "),
               QStringLiteral("      ,korva_mat.camara c "),
               QStringLiteral(" where nvl(e.busca, e.id_endereco_almoxarifado) = :endereco "),
-              QStringLiteral(" and c.codigo_camara  = :camara "), QStringLiteral(" and e.id_camara  = c.id_camara(+)")});
+              QStringLiteral(" and c.codigo_camara  = :camara "),
+              QStringLiteral(" and e.id_camara  = c.id_camara(+)")});
     q.paramByName(QStringLiteral("endereco")).setAsFloat(nedEndereco->Value());
     q.paramByName(QStringLiteral("camara")).setAsFloat(nedtCamara->Value());
     q.open();
@@ -502,7 +529,8 @@ void TF_RPalletProducao::edtMixProdutoExit(QObject *)
     const Variant found = BuscaValorCampo(QStringLiteral("KORVA_VEN.PRODUTO_MIX"), QStringLiteral("DESCRICAO"),
                                           QStringLiteral("ID_PRODUTO_MIX"), QString(), Variant::fromDouble(mix));
     if (found.isNullOrEmpty()) {
-        ui::DialogService::instance().warning(QStringLiteral("Mix de Produto não encontrado ou não cadastrado no sistema!"), this);
+        ui::DialogService::instance().warning(
+            QStringLiteral("Mix de Produto não encontrado ou não cadastrado no sistema!"), this);
         edtMixProduto->clear();
         lblMixProduto->clear();
         return;
@@ -526,7 +554,7 @@ void TF_RPalletProducao::edtDestinoExit(QObject *)
         lblDestino->clear();
         edtDestino->clear();
         edtDestino->setFocus(Qt::OtherFocusReason);
-        throw EAbort();   // stops the action under way (a Visualiza click included)
+        throw EAbort(); // stops the action under way (a Visualiza click included)
     }
     lblDestino->setText(found.toString());
 }
@@ -539,12 +567,30 @@ void TF_RPalletProducao::f3(QWidget *, ui::SpeedButton *button, int &key)
     if (key == Qt::Key_F3 && button->isEnabled()) button->Click();
 }
 
-void TF_RPalletProducao::nedtCamaraKeyDown(QObject *s, int &k, Qt::KeyboardModifiers) { f3(qobject_cast<QWidget *>(s), psqCamara, k); }
-void TF_RPalletProducao::nedtPalletKeyDown(QObject *s, int &k, Qt::KeyboardModifiers) { f3(qobject_cast<QWidget *>(s), psqPallet, k); }
-void TF_RPalletProducao::nedEnderecoKeyDown(QObject *s, int &k, Qt::KeyboardModifiers) { f3(qobject_cast<QWidget *>(s), psqEndereco, k); }
-void TF_RPalletProducao::nedtOrdemProducaoKeyDown(QObject *s, int &k, Qt::KeyboardModifiers) { f3(qobject_cast<QWidget *>(s), psqOrdemProducao, k); }
-void TF_RPalletProducao::edtProdutoKeyDown(QObject *s, int &k, Qt::KeyboardModifiers) { f3(qobject_cast<QWidget *>(s), psqProduto, k); }
-void TF_RPalletProducao::edtMixProdutoKeyDown(QObject *s, int &k, Qt::KeyboardModifiers) { f3(qobject_cast<QWidget *>(s), btnMix, k); }
+void TF_RPalletProducao::nedtCamaraKeyDown(QObject *s, int &k, Qt::KeyboardModifiers)
+{
+    f3(qobject_cast<QWidget *>(s), psqCamara, k);
+}
+void TF_RPalletProducao::nedtPalletKeyDown(QObject *s, int &k, Qt::KeyboardModifiers)
+{
+    f3(qobject_cast<QWidget *>(s), psqPallet, k);
+}
+void TF_RPalletProducao::nedEnderecoKeyDown(QObject *s, int &k, Qt::KeyboardModifiers)
+{
+    f3(qobject_cast<QWidget *>(s), psqEndereco, k);
+}
+void TF_RPalletProducao::nedtOrdemProducaoKeyDown(QObject *s, int &k, Qt::KeyboardModifiers)
+{
+    f3(qobject_cast<QWidget *>(s), psqOrdemProducao, k);
+}
+void TF_RPalletProducao::edtProdutoKeyDown(QObject *s, int &k, Qt::KeyboardModifiers)
+{
+    f3(qobject_cast<QWidget *>(s), psqProduto, k);
+}
+void TF_RPalletProducao::edtMixProdutoKeyDown(QObject *s, int &k, Qt::KeyboardModifiers)
+{
+    f3(qobject_cast<QWidget *>(s), btnMix, k);
+}
 
 // Opens the lookup dialog with the statement; a chosen row's first column goes
 // into the field, whose exit check then runs with the button as sender.
@@ -631,12 +677,14 @@ void TF_RPalletProducao::fillProductList()
     if (cbMix->isChecked() && edtMixProduto->text() != u"0") {
         db::Query items;
         items.setDatabaseName(session::DataBaseAlias());
-        items.setSql({QStringLiteral("SELECT SEQUENCIAL_PRODUTO "), QStringLiteral("  FROM KORVA_VEN.PRODUTO_MIX_ITEM "),
-                      QStringLiteral(" WHERE ID_PRODUTO_MIX = DECODE(:ID_PRODUTO_MIX, 0, ID_PRODUTO_MIX, :ID_PRODUTO_MIX)")});
+        items.setSql(
+            {QStringLiteral("SELECT SEQUENCIAL_PRODUTO "), QStringLiteral("  FROM KORVA_VEN.PRODUTO_MIX_ITEM "),
+             QStringLiteral(" WHERE ID_PRODUTO_MIX = DECODE(:ID_PRODUTO_MIX, 0, ID_PRODUTO_MIX, :ID_PRODUTO_MIX)")});
         items.paramByName(QStringLiteral("ID_PRODUTO_MIX")).setAsFloat(strToFloat(edtMixProduto->text()));
         items.open();
         for (items.first(); !items.eof(); items.next())
-            session::GravaClausula(4, Variant::fromDouble(items.fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asFloat()));
+            session::GravaClausula(
+                4, Variant::fromDouble(items.fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asFloat()));
         return;
     }
     session::GravaClausula(4, Variant::fromByte(0));
@@ -663,7 +711,7 @@ void TF_RPalletProducao::checkDateFilters()
     for (const auto &f : filters) {
         if (!f.box->isChecked()) continue;
         for (ui::DateEdit *edit : {f.ini, f.fim}) {
-            if (edit->date()) continue;   // an impossible date raises its conversion error
+            if (edit->date()) continue; // an impossible date raises its conversion error
             ui::DialogService::instance().warning(
                 QStringLiteral("Informe a data %1 do filtro \"%2\".")
                     .arg(edit == f.ini ? QStringLiteral("inicial") : QStringLiteral("final"), f.box->text()),
@@ -699,8 +747,8 @@ void TF_RPalletProducao::bindParameters()
     param("numero_caixa").setAsString(edtEtiqueta->text());
     param("ID_ENDERECO_ALMOXARIFADO").setAsFloat(nedEndereco->Value());
     const bool byDate = cbDataProducao->isChecked();
-    bindDateRange(QStringLiteral("data_producao_ini"), QStringLiteral("data_producao_fim"), dtProducaoIni, dtProducaoFim,
-                  byDate);
+    bindDateRange(QStringLiteral("data_producao_ini"), QStringLiteral("data_producao_fim"), dtProducaoIni,
+                  dtProducaoFim, byDate);
     bindDateRange(QStringLiteral("data_alocacao_ini"), QStringLiteral("data_alocacao_fim"), dtAlocacaoIni,
                   dtAlocacaoFim, cbDataAlocacao->isChecked());
 
@@ -712,8 +760,10 @@ void TF_RPalletProducao::bindParameters()
             if (auto *l = ppRelatorioAna().element<reporting::Label>(label)) l->text = caption;
             if (auto *l = ppRelatorioSint().element<reporting::Label>(label)) l->text = caption;
         };
-        setCaption(QStringLiteral("ppLabel23"), packing ? QStringLiteral("Data da Etiqueta:") : QStringLiteral("Data da Produção:"));
-        setCaption(QStringLiteral("ppLabel40"), packing ? QStringLiteral("Data da Etiqueta:") : QStringLiteral("Data de Produção:"));
+        setCaption(QStringLiteral("ppLabel23"),
+                   packing ? QStringLiteral("Data da Etiqueta:") : QStringLiteral("Data da Produção:"));
+        setCaption(QStringLiteral("ppLabel40"),
+                   packing ? QStringLiteral("Data da Etiqueta:") : QStringLiteral("Data de Produção:"));
     }
     param("data_producao").setAsString(producao);
     param("data_etiqueta").setAsString(etiqueta);
@@ -732,7 +782,7 @@ void TF_RPalletProducao::printReport(QObject *Sender, reporting::ReportLayout &r
     if (Sender == B_Imprime) {
         report.output.allowPrintToFile = true;
         report.setDeviceType(reporting::DeviceType::Printer);
-        report.print(this);   // a cancelled print dialog prints nothing and says nothing
+        report.print(this); // a cancelled print dialog prints nothing and says nothing
         return;
     }
     if (!pdfOutputFile.isEmpty() || !xlsxOutputFile.isEmpty() || !csvOutputFile.isEmpty()) {

@@ -6,9 +6,19 @@
 #include <QLineEdit>
 #include <memory>
 
-namespace korva { class TNumEdit; }
-namespace korva::db { class DataSource; class Query; }
-namespace korva::ui { class DateEdit; class DBLookupComboBox; class RadioGroup; class SpeedButton; }
+namespace korva {
+class TNumEdit;
+}
+namespace korva::db {
+class DataSource;
+class Query;
+} // namespace korva::db
+namespace korva::ui {
+class DateEdit;
+class DBLookupComboBox;
+class RadioGroup;
+class SpeedButton;
+} // namespace korva::ui
 
 namespace korva::report {
 
@@ -33,8 +43,8 @@ public:
     // Filter panel, top to bottom (also the tab order).
     QLabel *Label1;
     ui::DBLookupComboBox *dblEmpresa;
-    QCheckBox *cbCamara, *cbPallet, *chEndereco, *cbOrdemProducao, *cbProduto, *cbMix, *cbDestinoAbate,
-        *cbEtiqueta, *cbDataProducao, *cbDataAlocacao, *cbDataAbate, *cbExibirDataEmb, *cbValidaPalletizacao;
+    QCheckBox *cbCamara, *cbPallet, *chEndereco, *cbOrdemProducao, *cbProduto, *cbMix, *cbDestinoAbate, *cbEtiqueta,
+        *cbDataProducao, *cbDataAlocacao, *cbDataAbate, *cbExibirDataEmb, *cbValidaPalletizacao;
     TNumEdit *nedtCamara, *nedtPallet, *nedEndereco, *nedtOrdemProducao, *edtDestino;
     QLineEdit *edtProduto, *edtMixProduto, *edtEtiqueta;
     ui::SpeedButton *psqCamara, *psqPallet, *psqEndereco, *psqOrdemProducao, *psqProduto, *btnMix, *btnDestino;
@@ -125,8 +135,7 @@ private:
     reporting::ReportLayout &chooseReport();
     void bindParameters();
     void checkDateFilters();
-    void bindDateRange(const QString &iniName, const QString &fimName, ui::DateEdit *ini, ui::DateEdit *fim,
-                       bool read);
+    void bindDateRange(const QString &iniName, const QString &fimName, ui::DateEdit *ini, ui::DateEdit *fim, bool read);
     // Report half.
     void printReport(QObject *Sender, reporting::ReportLayout &report);
     void writeOutputFiles(reporting::ReportLayout &report);

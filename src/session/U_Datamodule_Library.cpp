@@ -19,15 +19,24 @@ TDataModule_Library *DataModule_Library = nullptr;
 QStringList TDataModule_Library::designTimeParams()
 {
     // SERVER NAME, USER NAME and PASSWORD always come from the host.
-    return {QStringLiteral("SERVER NAME="),        QStringLiteral("NET PROTOCOL=TNS"),
-            QStringLiteral("OPEN MODE=READ/WRITE"), QStringLiteral("SCHEMA CACHE SIZE=8"),
-            QStringLiteral("LANGDRIVER=BLLT1PT0"),  QStringLiteral("SQLQRYMODE=SERVER"),
-            QStringLiteral("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"), QStringLiteral("SCHEMA CACHE TIME=-1"),
-            QStringLiteral("MAX ROWS=-1"),          QStringLiteral("BATCH COUNT=200"),
-            QStringLiteral("ENABLE SCHEMA CACHE=FALSE"), QStringLiteral("SCHEMA CACHE DIR="),
-            QStringLiteral("ENABLE BCD=FALSE"),     QStringLiteral("ENABLE INTEGERS=FALSE"),
-            QStringLiteral("LIST SYNONYMS=NONE"),   QStringLiteral("ROWSET SIZE=20"),
-            QStringLiteral("BLOBS TO CACHE=6144"),  QStringLiteral("BLOB SIZE=8192"),
+    return {QStringLiteral("SERVER NAME="),
+            QStringLiteral("NET PROTOCOL=TNS"),
+            QStringLiteral("OPEN MODE=READ/WRITE"),
+            QStringLiteral("SCHEMA CACHE SIZE=8"),
+            QStringLiteral("LANGDRIVER=BLLT1PT0"),
+            QStringLiteral("SQLQRYMODE=SERVER"),
+            QStringLiteral("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"),
+            QStringLiteral("SCHEMA CACHE TIME=-1"),
+            QStringLiteral("MAX ROWS=-1"),
+            QStringLiteral("BATCH COUNT=200"),
+            QStringLiteral("ENABLE SCHEMA CACHE=FALSE"),
+            QStringLiteral("SCHEMA CACHE DIR="),
+            QStringLiteral("ENABLE BCD=FALSE"),
+            QStringLiteral("ENABLE INTEGERS=FALSE"),
+            QStringLiteral("LIST SYNONYMS=NONE"),
+            QStringLiteral("ROWSET SIZE=20"),
+            QStringLiteral("BLOBS TO CACHE=6144"),
+            QStringLiteral("BLOB SIZE=8192"),
             QStringLiteral("DEFAULT COMPANY=1")};
 }
 

@@ -2,8 +2,13 @@
 #include <QObject>
 #include <QString>
 
-namespace korva::db { class Database; }
-namespace korva::ui { class LanguageDispatcher; class Localizer; }
+namespace korva::db {
+class Database;
+}
+namespace korva::ui {
+class LanguageDispatcher;
+class Localizer;
+} // namespace korva::ui
 
 namespace korva::session {
 

@@ -27,7 +27,8 @@ QString upperAscii(QString s)
 QString BuscaNomeEmpresa(double codigoEmpresa)
 {
     if (codigoEmpresa <= 0) return QStringLiteral("<Todas>");
-    auto q = newQuery({QStringLiteral("select RAZAO_SOCIAL NOME from KORVA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")});
+    auto q =
+        newQuery({QStringLiteral("select RAZAO_SOCIAL NOME from KORVA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")});
     q->paramByName(QStringLiteral("empresa")).setAsFloat(codigoEmpresa);
     q->open();
     return q->isEmpty() ? QString() : upperAscii(q->fieldByName(QStringLiteral("NOME")).asString());
@@ -49,10 +50,11 @@ std::unique_ptr<QImage> BuscaLogotipoEmpresa()
     }
 }
 
-Variant BuscaValorCampo(const QString &tabela, const QString &campo, const QString &chave,
-                        const QString &condicao, const Variant &valor)
+Variant BuscaValorCampo(const QString &tabela, const QString &campo, const QString &chave, const QString &condicao,
+                        const Variant &valor)
 {
-    QStringList sql{QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + tabela + QStringLiteral(" WHERE ") + chave + QStringLiteral(" = :1")};
+    QStringList sql{QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + tabela + QStringLiteral(" WHERE ")
+                    + chave + QStringLiteral(" = :1")};
     if (!condicao.isEmpty()) sql << QStringLiteral("AND (") + condicao + QLatin1Char(')');
     auto q = newQuery(sql);
     q->paramByName(QStringLiteral("1")).setAsString(valor.toString());
@@ -86,20 +88,19 @@ void GravaClausula(int chave, const Variant &valor)
 {
     QString coluna;
     switch (valor.type()) {
-    case VarType::SmallInt: case VarType::Integer: case VarType::Single: case VarType::Double:
-    case VarType::Currency: case VarType::Byte:
-        coluna = QStringLiteral("NUMERO ) ");
-        break;
-    case VarType::Date:
-        coluna = QStringLiteral("DATA )");
-        break;
-    case VarType::String: case VarType::UString:
-        coluna = QStringLiteral("CARACTER ) ");
-        break;
-    default:
-        throw EVariantError(QStringLiteral("Tipo de dado inválido!"));
+    case VarType::SmallInt:
+    case VarType::Integer:
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Currency:
+    case VarType::Byte: coluna = QStringLiteral("NUMERO ) "); break;
+    case VarType::Date: coluna = QStringLiteral("DATA )"); break;
+    case VarType::String:
+    case VarType::UString: coluna = QStringLiteral("CARACTER ) "); break;
+    default: throw EVariantError(QStringLiteral("Tipo de dado inválido!"));
     }
-    auto q = newQuery({QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , "), coluna, QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
+    auto q = newQuery({QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , "), coluna,
+                       QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
     q->paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);
     q->paramByName(QStringLiteral("DADOS")).setAsString(valor.toString());
     q->execSQL();
@@ -138,9 +139,9 @@ bool &FormCriado()
 const QStringList &Meses()
 {
     static const QStringList months{QStringLiteral("Janeiro"), QStringLiteral("Fevereiro"), QStringLiteral("Março"),
-                                    QStringLiteral("Abril"), QStringLiteral("Maio"), QStringLiteral("Junho"),
-                                    QStringLiteral("Julho"), QStringLiteral("Agosto"), QStringLiteral("Setembro"),
-                                    QStringLiteral("Outubro"), QStringLiteral("Novembro"), QStringLiteral("Dezembro")};
+                                    QStringLiteral("Abril"),   QStringLiteral("Maio"),      QStringLiteral("Junho"),
+                                    QStringLiteral("Julho"),   QStringLiteral("Agosto"),    QStringLiteral("Setembro"),
+                                    QStringLiteral("Outubro"), QStringLiteral("Novembro"),  QStringLiteral("Dezembro")};
     return months;
 }
 

@@ -18,8 +18,8 @@ std::unique_ptr<QImage> BuscaLogotipoEmpresa();
 // One column of the row whose key column equals the key (bound as text); null
 // when no row matches. Table, columns and condition are fragments written by
 // the calling code, never user input.
-Variant BuscaValorCampo(const QString &tabela, const QString &campo, const QString &chave,
-                        const QString &condicao, const Variant &valor);
+Variant BuscaValorCampo(const QString &tabela, const QString &campo, const QString &chave, const QString &condicao,
+                        const Variant &valor);
 // The session's current company as a 32-bit integer (0 when none).
 Variant EmpresaAtual();
 // The server's clock.
@@ -34,12 +34,15 @@ void GravaClausula(int chave, const Variant &valor);
 QString LeParametrosSessao();
 
 // State shared with the base windows.
-QString &NomeFormAtual();   // current form name
-bool &FormCriado();         // a base window has been created
-const QStringList &Meses(); // "Janeiro" .. "Dezembro"
+QString &NomeFormAtual();            // current form name
+bool &FormCriado();                  // a base window has been created
+const QStringList &Meses();          // "Janeiro" .. "Dezembro"
 const QStringList &TiposMovimento(); // "Expedição", "Receção", "Devolução"
 
 // The alias every statement of the library names.
-inline QString DataBaseAlias() { return QStringLiteral("Data_Base"); }
+inline QString DataBaseAlias()
+{
+    return QStringLiteral("Data_Base");
+}
 
 } // namespace korva::session

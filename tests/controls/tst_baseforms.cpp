@@ -1,10 +1,12 @@
 // The base windows TF_Global_Form5 and TF_Single_Form5, driven by real key,
 // mouse and context-menu events on the offscreen platform.
+#include "TestServer.h"
+#include "TestSupport.h"
 #include "controls/C_Form5.h"
-#include "session/U_Library.h"
 #include "controls/NumEdit.h"
 #include "db/Database.h"
 #include "db/Query.h"
+#include "session/U_Library.h"
 #include "ui/Beep.h"
 #include "ui/DBGrid.h"
 #include "ui/DialogService.h"
@@ -13,8 +15,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include "TestServer.h"
-#include "TestSupport.h"
 #include <QTest>
 #include <QTimer>
 
@@ -46,8 +46,9 @@ public:
         Memo1->setObjectName(QStringLiteral("Memo1"));
         DBGrid1 = new ui::DBGrid(QStringLiteral("DBGrid1"), this);
         Label1 = new QLabel(QStringLiteral("Nome"), this);
-        for (QWidget *w : {static_cast<QWidget *>(Label1), static_cast<QWidget *>(nedtCodigo), static_cast<QWidget *>(edtNome),
-                           static_cast<QWidget *>(Memo1), static_cast<QWidget *>(DBGrid1)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(Label1), static_cast<QWidget *>(nedtCodigo), static_cast<QWidget *>(edtNome),
+              static_cast<QWidget *>(Memo1), static_cast<QWidget *>(DBGrid1)})
             clientLayout()->addWidget(w);
         resize(400, 420);
     }
@@ -69,7 +70,10 @@ private:
     std::shared_ptr<ui::ScriptedResponder> responder;
 
 private slots:
-    void initTestCase() { ui::setBeepHook([this] { ++beeps; }); }
+    void initTestCase()
+    {
+        ui::setBeepHook([this] { ++beeps; });
+    }
     void cleanupTestCase() { ui::setBeepHook({}); }
     void init()
     {
@@ -94,7 +98,7 @@ void TestBaseForms::windowsAndTheirParts()
     TF_Global_Form5 g;
     QCOMPARE(g.windowTitle(), QStringLiteral("<Inserir um Título>"));
     QCOMPARE(g.size(), QSize(398, 210));
-    QCOMPARE(g.minimumSize(), g.maximumSize());   // fixed border
+    QCOMPARE(g.minimumSize(), g.maximumSize()); // fixed border
     g.show();
     QCOMPARE(g.Panel_ToolBar->geometry(), QRect(0, 0, 398, 37));
     QCOMPARE(g.Panel_TopToolBar->geometry(), QRect(0, 0, 398, 5));
@@ -107,14 +111,14 @@ void TestBaseForms::windowsAndTheirParts()
 
     TF_Single_Form5 s;
     QCOMPARE(s.objectName(), QStringLiteral("F_Single_Form5"));
-    QVERIFY(s.maximumSize() != s.minimumSize());   // sizeable
+    QVERIFY(s.maximumSize() != s.minimumSize()); // sizeable
     QVERIFY(s.keyPreview());
     QCOMPARE(s.B_Sair->text(), QStringLiteral("&Sair"));
     QCOMPARE(s.B_Sair->toolTip(), QStringLiteral("Fechar a tela"));
     QCOMPARE(s.B_Sair->size(), QSize(65, 26));
     QVERIFY(s.B_Sair->font().bold());
     QCOMPARE(s.B_Sair->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(s.ToolBar1->widgetForAction(s.ToolBar1->actions().value(0)), s.B_Sair);   // first in the tool bar
+    QCOMPARE(s.ToolBar1->widgetForAction(s.ToolBar1->actions().value(0)), s.B_Sair); // first in the tool bar
     QCOMPARE(s.popupMenu(), s.PopupMenu3);
     QCOMPARE(s.Sair1->caption(), QStringLiteral("&Sair"));
     QCOMPARE(s.Sair1->shortCut(), QKeySequence(Qt::Key_Escape));
@@ -127,12 +131,12 @@ void TestBaseForms::enterInAnEditMovesOn()
     int returns = 0;
     connect(w.edtNome, &QLineEdit::returnPressed, [&] { ++returns; });
     QVERIFY(activate(&w));
-    QCOMPARE(QApplication::focusWidget(), w.nedtCodigo);   // B_Sair never takes the focus
+    QCOMPARE(QApplication::focusWidget(), w.nedtCodigo); // B_Sair never takes the focus
     QTest::keyClicks(w.nedtCodigo, QStringLiteral("42"));
     QTest::keyClick(w.nedtCodigo, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), w.edtNome);
     QCOMPARE(w.nedtCodigo->text(), QStringLiteral("42"));
-    QCOMPARE(beeps, 0);   // the numeric field never saw the Enter
+    QCOMPARE(beeps, 0); // the numeric field never saw the Enter
 
     QTest::keyClicks(w.edtNome, QStringLiteral("Ana"));
     QTest::keyClick(w.edtNome, Qt::Key_Return);
@@ -143,8 +147,11 @@ void TestBaseForms::enterInAnEditMovesOn()
 
 void TestBaseForms::enterInAGridGoesToTheNextColumn()
 {
-    const testing::TestServer server(testing::ServerSetup().named(QStringLiteral("Form_Test")).run(
-        {QStringLiteral("CREATE TABLE T_COR (A NUMBER, B VARCHAR2(10), C NUMBER)"), QStringLiteral("INSERT INTO T_COR (A, B, C) VALUES (1, 'um', 2)")}));
+    const testing::TestServer server(
+        testing::ServerSetup()
+            .named(QStringLiteral("Form_Test"))
+            .run({QStringLiteral("CREATE TABLE T_COR (A NUMBER, B VARCHAR2(10), C NUMBER)"),
+                  QStringLiteral("INSERT INTO T_COR (A, B, C) VALUES (1, 'um', 2)")}));
     db::Query q;
     q.setDatabaseName(QStringLiteral("Form_Test"));
     q.setSqlText(QStringLiteral("SELECT A, B, C FROM T_COR"));
@@ -233,19 +240,19 @@ void TestBaseForms::currentFormNameSetAndEmptied()
     session::NomeFormAtual() = QStringLiteral("antes");
     auto *first = new TF_Teste;
     QVERIFY(session::FormCriado());
-    QCOMPARE(session::NomeFormAtual(), QStringLiteral("antes"));   // not before it is shown
+    QCOMPARE(session::NomeFormAtual(), QStringLiteral("antes")); // not before it is shown
     first->Show();
     QCOMPARE(session::NomeFormAtual(), QStringLiteral("F_Teste"));
-    QCOMPARE(first->nameSeenOnShow, QStringLiteral("F_Teste"));   // the base handler ran first
+    QCOMPARE(first->nameSeenOnShow, QStringLiteral("F_Teste")); // the base handler ran first
 
     QPointer<TF_Single_Form5> second = new TF_Single_Form5;
     second->Show();
     QCOMPARE(session::NomeFormAtual(), QStringLiteral("F_Single_Form5"));
-    delete first;   // destroying any base window empties the name
+    delete first; // destroying any base window empties the name
     QCOMPARE(session::NomeFormAtual(), QString());
 
     second->hide();
-    second->Show();   // shown again
+    second->Show(); // shown again
     QCOMPARE(session::NomeFormAtual(), QStringLiteral("F_Single_Form5"));
     second->deleteLater();
     QTRY_VERIFY(!second);

@@ -1,5 +1,7 @@
 // TNumEdit through real key, mouse and focus events on the offscreen platform,
 // with Brazilian separators (',' decimal, '.' thousands).
+#include "ImageChecks.h"
+#include "TestSupport.h"
 #include "controls/NumEdit.h"
 #include "core/FormatSettings.h"
 #include "ui/Beep.h"
@@ -9,8 +11,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
-#include "ImageChecks.h"
-#include "TestSupport.h"
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -97,23 +97,40 @@ void TestNumEdit::typing_data()
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("caretAfter");
     QTest::addColumn<bool>("beep");
-    QTest::newRow("decimals full, caret at the end") << "12,34" << 5 << 0 << "5" << "12,34" << 5 << true;
-    QTest::newRow("decimals full, caret among them") << "12,34" << 4 << 0 << "5" << "12,35" << 5 << false;
-    QTest::newRow("just after the comma") << "12,34" << 3 << 0 << "9" << "12,93" << 4 << false;
-    QTest::newRow("backspace at the end") << "12,34" << 5 << 0 << "\b" << "12,3" << 4 << false;
-    QTest::newRow("backspace among the decimals") << "12,34" << 4 << 0 << "\b" << "12,4" << 3 << false;
-    QTest::newRow("comma jumps past the separator") << "12,34" << 1 << 0 << "," << "12,34" << 3 << false;
-    QTest::newRow("dot jumps past the separator") << "12,34" << 1 << 0 << "." << "12,34" << 3 << false;
-    QTest::newRow("comma cuts to the decimals") << "1234" << 1 << 0 << "," << "1,23" << 2 << false;
-    QTest::newRow("nothing in front of a minus") << "-5" << 0 << 0 << "3" << "-5" << 0 << true;
-    QTest::newRow("minus drops the sign") << "-5" << 0 << 0 << "-" << "5" << 0 << false;
-    QTest::newRow("minus adds the sign") << "5" << 1 << 0 << "-" << "-5" << 2 << false;
-    QTest::newRow("minus leaves zero alone") << "0" << 1 << 0 << "-" << "0" << 1 << false;
-    QTest::newRow("minus replaces a whole selection") << "0" << 0 << 1 << "-" << "-" << 1 << false;
-    QTest::newRow("minus into an empty text") << "" << 0 << 0 << "-" << "-" << 1 << false;
-    QTest::newRow("letter") << "12" << 2 << 0 << "A" << "12" << 2 << true;
-    QTest::newRow("Enter") << "12" << 2 << 0 << "\r" << "12" << 2 << true;
-    QTest::newRow("blank") << "12" << 1 << 0 << " " << "12" << 1 << true;
+    QTest::newRow("decimals full, caret at the end") << "12,34" << 5 << 0 << "5"
+                                                     << "12,34" << 5 << true;
+    QTest::newRow("decimals full, caret among them") << "12,34" << 4 << 0 << "5"
+                                                     << "12,35" << 5 << false;
+    QTest::newRow("just after the comma") << "12,34" << 3 << 0 << "9"
+                                          << "12,93" << 4 << false;
+    QTest::newRow("backspace at the end") << "12,34" << 5 << 0 << "\b"
+                                          << "12,3" << 4 << false;
+    QTest::newRow("backspace among the decimals") << "12,34" << 4 << 0 << "\b"
+                                                  << "12,4" << 3 << false;
+    QTest::newRow("comma jumps past the separator") << "12,34" << 1 << 0 << ","
+                                                    << "12,34" << 3 << false;
+    QTest::newRow("dot jumps past the separator") << "12,34" << 1 << 0 << "."
+                                                  << "12,34" << 3 << false;
+    QTest::newRow("comma cuts to the decimals") << "1234" << 1 << 0 << ","
+                                                << "1,23" << 2 << false;
+    QTest::newRow("nothing in front of a minus") << "-5" << 0 << 0 << "3"
+                                                 << "-5" << 0 << true;
+    QTest::newRow("minus drops the sign") << "-5" << 0 << 0 << "-"
+                                          << "5" << 0 << false;
+    QTest::newRow("minus adds the sign") << "5" << 1 << 0 << "-"
+                                         << "-5" << 2 << false;
+    QTest::newRow("minus leaves zero alone") << "0" << 1 << 0 << "-"
+                                             << "0" << 1 << false;
+    QTest::newRow("minus replaces a whole selection") << "0" << 0 << 1 << "-"
+                                                      << "-" << 1 << false;
+    QTest::newRow("minus into an empty text") << "" << 0 << 0 << "-"
+                                              << "-" << 1 << false;
+    QTest::newRow("letter") << "12" << 2 << 0 << "A"
+                            << "12" << 2 << true;
+    QTest::newRow("Enter") << "12" << 2 << 0 << "\r"
+                           << "12" << 2 << true;
+    QTest::newRow("blank") << "12" << 1 << 0 << " "
+                           << "12" << 1 << true;
 }
 
 void TestNumEdit::typing()
@@ -190,7 +207,7 @@ void TestNumEdit::writingValueAndDecimals()
 {
     TNumEdit ned;
     ned.setValue(2.345);
-    QCOMPARE(ned.text(), QStringLiteral("2,35"));   // ties away from zero
+    QCOMPARE(ned.text(), QStringLiteral("2,35")); // ties away from zero
     ned.setDecimals(1);
     QCOMPARE(ned.text(), QStringLiteral("2,4"));
     ned.setDecimals(0);
@@ -269,7 +286,7 @@ void TestNumEdit::focusInAndOut()
     Host h;
     QVERIFY(activate(&h.window));
     QCOMPARE(QApplication::focusWidget(), h.ned);
-    QCOMPARE(h.ned->text(), QStringLiteral("0,00"));   // normalised as it got the focus
+    QCOMPARE(h.ned->text(), QStringLiteral("0,00")); // normalised as it got the focus
     QCOMPARE(h.ned->selectedText(), QStringLiteral("0,00"));
     QTest::keyClicks(h.ned, QStringLiteral("1234,5"));
     QCOMPARE(h.ned->text(), QStringLiteral("1234,5"));
@@ -334,7 +351,7 @@ void TestNumEdit::clipboardKeys()
 void TestNumEdit::centreAlignment()
 {
     QCOMPARE(TNumEdit::textX(taCenter, 0, 34, 14, 2), 10);
-    QCOMPARE(TNumEdit::textX(taCenter, 0, 10, 15, 2), -2);   // halved toward zero
+    QCOMPARE(TNumEdit::textX(taCenter, 0, 10, 15, 2), -2); // halved toward zero
     QCOMPARE(TNumEdit::textX(taLeftJustify, 0, 34, 14, 2), 2);
     QCOMPARE(TNumEdit::textX(taRightJustify, 0, 34, 14, 2), 17);
 
@@ -382,7 +399,7 @@ void TestNumEdit::painting()
         p.drawText(o.x(), o.y() + ned.fontMetrics().ascent(), painted);
     }
     QVERIFY(actual == expected);
-    const int right = 120 - ned.fontMetrics().horizontalAdvance(painted) - 2 - 1;   // edit margin 2, no border
+    const int right = 120 - ned.fontMetrics().horizontalAdvance(painted) - 2 - 1; // edit margin 2, no border
     QCOMPARE(ned.paintedTextOrigin().x(), right);
 }
 
@@ -390,8 +407,10 @@ void TestNumEdit::screenshot()
 {
     QWidget sheet;
     auto *grid = new QGridLayout(&sheet);
-    const struct { TAlignment a; const char *name; } alignments[] = {
-        {taRightJustify, "direita"}, {taLeftJustify, "esquerda"}, {taCenter, "centro"}};
+    const struct {
+        TAlignment a;
+        const char *name;
+    } alignments[] = {{taRightJustify, "direita"}, {taLeftJustify, "esquerda"}, {taCenter, "centro"}};
     grid->addWidget(new QLabel(QStringLiteral("com separador")), 1, 0);
     grid->addWidget(new QLabel(QStringLiteral("sem separador")), 2, 0);
     grid->addWidget(new QLabel(QStringLiteral("negativo, 3 decimais")), 3, 0);
@@ -426,7 +445,7 @@ void TestNumEdit::screenshot()
         const QRect ink = korva::testing::inkBox(shot, field.adjusted(2, 2, -2, -2), korva::testing::isDark);
         const QByteArray where = QByteArray(alignments[i / 3].name) + ' ' + e->DisplayText().toUtf8();
         QVERIFY2(!ink.isEmpty(), where);
-        const int advance = e->fontMetrics().horizontalAdvance(e->DisplayText());   // with the glyphs' side bearings
+        const int advance = e->fontMetrics().horizontalAdvance(e->DisplayText()); // with the glyphs' side bearings
         QVERIFY2(ink.width() <= advance && ink.width() >= advance - 5, where);
         switch (alignments[i / 3].a) {
         case taRightJustify: QVERIFY2(field.right() - ink.right() <= 8, where); break;

@@ -27,13 +27,18 @@ ErrorsFixture::ErrorsFixture(bool ownAlias) : m_server(plantSetup(ownAlias))
 {
     // The server's day is fixed: 05/03/2024 at noon.
     const qint64 offset = QDateTime::currentDateTime().secsTo(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
-    oracle::ServerSettings::set(m_server.connection->handle(), QString::fromLatin1(oracle::ServerSettings::ClockOffsetSeconds),
+    oracle::ServerSettings::set(m_server.connection->handle(),
+                                QString::fromLatin1(oracle::ServerSettings::ClockOffsetSeconds),
                                 QString::number(offset));
-    exec(QStringLiteral("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Korva Ltda')"));
+    exec(QStringLiteral(
+        "INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Korva Ltda')"));
     exec(QStringLiteral("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (7, 'Carnes São João')"));
-    exec(QStringLiteral("INSERT INTO korva_mat.camara (id_camara, codigo_camara, descricao) VALUES (1, 10, 'Câmara Fria 10')"));
-    exec(QStringLiteral("INSERT INTO korva_mat.camara (id_camara, codigo_camara, descricao) VALUES (2, 20, 'Câmara de Congelados')"));
-    exec(QStringLiteral("INSERT INTO korva_mat.camara (id_camara, codigo_camara, descricao) VALUES (3, 30, 'Túnel de Congelamento')"));
+    exec(QStringLiteral(
+        "INSERT INTO korva_mat.camara (id_camara, codigo_camara, descricao) VALUES (1, 10, 'Câmara Fria 10')"));
+    exec(QStringLiteral(
+        "INSERT INTO korva_mat.camara (id_camara, codigo_camara, descricao) VALUES (2, 20, 'Câmara de Congelados')"));
+    exec(QStringLiteral(
+        "INSERT INTO korva_mat.camara (id_camara, codigo_camara, descricao) VALUES (3, 30, 'Túnel de Congelamento')"));
     exec(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
     setCompany(1);
 }
@@ -86,7 +91,11 @@ bool WindowScript::eventFilter(QObject *watched, QEvent *event)
     const auto it = scripts.find(w->objectName());
     Script script = it != scripts.end() ? it->second : Script([](QWidget *window) { window->close(); });
     QMetaObject::invokeMethod(
-        this, [window = QPointer<QWidget>(w), script] { if (window) script(window); }, Qt::QueuedConnection);
+        this,
+        [window = QPointer<QWidget>(w), script] {
+            if (window) script(window);
+        },
+        Qt::QueuedConnection);
     return false;
 }
 
@@ -94,7 +103,7 @@ QString longDescription()
 {
     QStringList words;
     for (int i = 1; i <= 30; ++i) words << QStringLiteral("Lanc%1xyz").arg(i, 2, 10, QLatin1Char('0'));
-    QString text = words.join(QLatin1Char(' '));   // 30 * 9 + 29 = 299
+    QString text = words.join(QLatin1Char(' ')); // 30 * 9 + 29 = 299
     return text + QLatin1Char('.');
 }
 

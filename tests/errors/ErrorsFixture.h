@@ -51,7 +51,7 @@ public:
     ~WindowScript() override;
 
     QStringList shown;
-    std::map<QString, Script> scripts;   // by window name
+    std::map<QString, Script> scripts; // by window name
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -2,12 +2,12 @@
 // library started and synchronised as a host does it, the lookups it opens,
 // the handler DBSync installs.
 #include "ErrorsFixture.h"
+#include "TestSupport.h"
 #include "core/Exceptions.h"
 #include "errors/U_Erro.h"
 #include "library/Library.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "report/U_RPalletProducao.h"
-#include "TestSupport.h"
 #include "ui/Application.h"
 #include "ui/DBGrid.h"
 #include "ui/DialogService.h"
@@ -71,8 +71,9 @@ private slots:
     {
         Variant result = Variant::fromInt(-1);
         QVERIFY(!ui::guarded([&] {
-            result = lookup::F_PesquisaGlobal5->Open(QStringLiteral("SELECT c.codigo \"Código\" FROM korva_mat.camara_antiga c"), 1, 2, 1,
-                                                  lookup::pgWordSearch, QString());
+            result = lookup::F_PesquisaGlobal5->Open(
+                QStringLiteral("SELECT c.codigo \"Código\" FROM korva_mat.camara_antiga c"), 1, 2, 1,
+                lookup::pgWordSearch, QString());
         }));
         QCOMPARE(windows->shown, QStringList{QStringLiteral("F_Erro")});
         QCOMPARE(memos, QStringList{QStringLiteral("Tabela ou visão inexistente no banco de dados.")});
@@ -88,19 +89,20 @@ private slots:
         int rowsAfterError = -1;
         windows->scripts[QStringLiteral("F_PesquisaGlobal5")] = [&](QWidget *) {
             auto *dlg = lookup::F_PesquisaGlobal5;
-            dlg->ComboBox1->setCurrentIndex(0);   // "Código", a number
-            dlg->ComboBox2->setCurrentIndex(4);   // "<"
+            dlg->ComboBox1->setCurrentIndex(0); // "Código", a number
+            dlg->ComboBox2->setCurrentIndex(4); // "<"
             dlg->RadioIdentico->setChecked(true);
             dlg->Word_Search->setText(QStringLiteral("abc"));
             QTest::mouseClick(dlg->B_Localiza, Qt::LeftButton);
             stillOpen = dlg->isVisible();
             rowsAfterError = dlg->DBGrid1->model()->rowCount();
-            dlg->ComboBox2->setCurrentIndex(3);   // "="
+            dlg->ComboBox2->setCurrentIndex(3); // "="
             dlg->Word_Search->setText(QStringLiteral("30"));
             QTest::mouseClick(dlg->B_Localiza, Qt::LeftButton);
         };
         Variant result;
-        QVERIFY(ui::guarded([&] { result = lookup::F_PesquisaGlobal5->Open(kCamaras, 1, 2, 1, lookup::pgWordSearch, QString()); }));
+        QVERIFY(ui::guarded(
+            [&] { result = lookup::F_PesquisaGlobal5->Open(kCamaras, 1, 2, 1, lookup::pgWordSearch, QString()); }));
         QCOMPARE(windows->shown, QStringList({QStringLiteral("F_PesquisaGlobal5"), QStringLiteral("F_Erro")}));
         QCOMPARE(memos, QStringList{QStringLiteral("Número inválido.")});
         QCOMPARE(tecnicas, QStringList{QStringLiteral("ORA-01722: invalid number")});
@@ -119,10 +121,11 @@ private slots:
         QVERIFY(!ui::guarded([] { throw EConvertError(QStringLiteral("'12a' is not a valid floating point value")); }));
         QVERIFY(!ui::guarded([] { throw EDatabaseError(QStringLiteral("ORA-20001: CTB_ONLINE: conta sem saldo")); }));
         QVERIFY(!ui::guarded([] { throw EAbort(); }));
-        QCOMPARE(windows->shown, QStringList({QStringLiteral("F_Erro"), QStringLiteral("F_ProcessarContabilizacaoInconsistencia")}));
+        QCOMPARE(windows->shown,
+                 QStringList({QStringLiteral("F_Erro"), QStringLiteral("F_ProcessarContabilizacaoInconsistencia")}));
         QCOMPARE(memos, QStringList{QStringLiteral("'12a' is not a valid floating point value")});
         QCOMPARE(fx->count(QStringLiteral("korva_fis.inconsistencia_contabilizacao")), 0);
-        QVERIFY(dialogs->records.empty());   // no plain message box instead
+        QVERIFY(dialogs->records.empty()); // no plain message box instead
     }
 
     // The report window's own errors reach the dialog: a server error behind a
@@ -134,19 +137,33 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("tecnica");   // empty: the error dialog does not appear
+        QTest::addColumn<QString>("tecnica"); // empty: the error dialog does not appear
         QTest::addColumn<QString>("memo");
         QTest::addColumn<QString>("warning");
         const QString missing = QStringLiteral("ORA-00942: table or view does not exist");
         const QString missingWorded = QStringLiteral("Tabela ou visão inexistente no banco de dados.");
-        QTest::newRow("description lookup fails") << "DROP TABLE korva_mat.camara" << "cbCamara" << "nedtCamara" << "10"
-                                                  << missing << missingWorded << "";
-        QTest::newRow("mix code no number") << "" << "cbMix" << "edtMixProduto" << "12a"
+        QTest::newRow("description lookup fails") << "DROP TABLE korva_mat.camara"
+                                                  << "cbCamara"
+                                                  << "nedtCamara"
+                                                  << "10" << missing << missingWorded << "";
+        QTest::newRow("mix code no number") << ""
+                                            << "cbMix"
+                                            << "edtMixProduto"
+                                            << "12a"
                                             << "'12a' is not a valid floating point value"
-                                            << "'12a' is not a valid floating point value" << "";
-        QTest::newRow("mix not found") << "" << "cbMix" << "edtMixProduto" << "99" << "" << ""
+                                            << "'12a' is not a valid floating point value"
+                                            << "";
+        QTest::newRow("mix not found") << ""
+                                       << "cbMix"
+                                       << "edtMixProduto"
+                                       << "99"
+                                       << ""
+                                       << ""
                                        << "Mix de Produto não encontrado ou não cadastrado no sistema!";
-        QTest::newRow("report query fails") << "DROP TABLE korva_pcp.lote_entrada" << "" << "" << "" << missing << missingWorded << "";
+        QTest::newRow("report query fails") << "DROP TABLE korva_pcp.lote_entrada"
+                                            << ""
+                                            << ""
+                                            << "" << missing << missingWorded << "";
     }
 
     void reportWindowErrors()
@@ -158,7 +175,7 @@ private slots:
         QFETCH(QString, tecnica);
         QFETCH(QString, memo);
         QFETCH(QString, warning);
-        windows->scripts[QStringLiteral("F_RPalletProducao")] = [](QWidget *) {};   // stays open
+        windows->scripts[QStringLiteral("F_RPalletProducao")] = [](QWidget *) {}; // stays open
         lib::Ex_F_RPalletProducao(false);
         report::TF_RPalletProducao *form = lib::F_RPalletProducao;
         QVERIFY(form);
@@ -185,7 +202,7 @@ private slots:
         QStringList warnings;
         for (const ui::DialogRecord &r : dialogs->records) warnings << r.kind + QStringLiteral(": ") + r.text;
         QCOMPARE(warnings, warning.isEmpty() ? QStringList() : QStringList{QStringLiteral("warning: ") + warning});
-        QVERIFY(form->isVisible());   // the window stays usable
+        QVERIFY(form->isVisible()); // the window stays usable
     }
 };
 

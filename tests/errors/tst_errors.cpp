@@ -32,15 +32,16 @@ namespace {
 
 const QString kListing = QStringLiteral("F_ProcessarContabilizacaoInconsistencia");
 const QString kGrava = QStringLiteral("BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;");
-const QString kZera = QStringLiteral(
-    "BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;");
+const QString kZera = QStringLiteral("BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
+                                     "KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;");
 const QString kTraducao = QStringLiteral("select korva.pkg_erro.mensagem_erro(:1) mensagem from dual");
 const QString kInconsistencias = QStringLiteral(
     "select i.*,\n       substr(i.descricao_erro, 1, 250) descricao\n  from korva_fis.inconsistencia_contabilizacao i\n"
     "order by i.data,\n         i.especie\n ");
 // An error of the on-line accounting: the marker after the Oracle number and other words.
-const QString kCtb = QStringLiteral("ORA-20001: Lançamento 15 rejeitado pela contabilização CTB_ONLINE: conta 3.1.01 sem centro de custo\n"
-                                    "ORA-06512: at \"KORVA_FIS.PKG_CTB\", line 88");
+const QString kCtb = QStringLiteral(
+    "ORA-20001: Lançamento 15 rejeitado pela contabilização CTB_ONLINE: conta 3.1.01 sem centro de custo\n"
+    "ORA-06512: at \"KORVA_FIS.PKG_CTB\", line 88");
 const QString kCrLf = QStringLiteral("\r\n");
 
 } // namespace
@@ -68,8 +69,8 @@ class TestErrors : public QObject {
 
     void addRows()
     {
-        fx->addInconsistency(1, DateTime::fromDate(2024, 3, 6), 15, QStringLiteral("NF Entrada"), QStringLiteral("000123"),
-                             testing::longDescription());
+        fx->addInconsistency(1, DateTime::fromDate(2024, 3, 6), 15, QStringLiteral("NF Entrada"),
+                             QStringLiteral("000123"), testing::longDescription());
         fx->addInconsistency(7, DateTime::fromDate(2024, 3, 4), 9, QStringLiteral("Duplicata"), QStringLiteral("D-77"),
                              QStringLiteral("Conta contábil não cadastrada"));
         fx->addInconsistency(1, DateTime::fromDate(2024, 3, 4), 12, QStringLiteral("Cheque"), QStringLiteral("CH-5"),
@@ -142,13 +143,16 @@ void TestErrors::ordinaryErrorIsTranslated_data()
 {
     QTest::addColumn<QString>("raw");
     QTest::addColumn<QString>("memo");
-    QTest::newRow("Oracle error") << "ORA-01722: invalid number" << "Número inválido.";
-    QTest::newRow("application error") << "ORA-20005: Pallet 123 já expedido.\nORA-06512: at line 3" << "Pallet 123 já expedido.";
+    QTest::newRow("Oracle error") << "ORA-01722: invalid number"
+                                  << "Número inválido.";
+    QTest::newRow("application error") << "ORA-20005: Pallet 123 já expedido.\nORA-06512: at line 3"
+                                       << "Pallet 123 já expedido.";
     QTest::newRow("marker in lower case") << "ORA-20001: ctb_online: conta sem saldo\nORA-06512: at line 1"
                                           << "ctb_online: conta sem saldo";
     QTest::newRow("line breaks") << "Falha na gravação\r\nverifique o pallet\rterceira linha\nquarta"
                                  << "Falha na gravação\nverifique o pallet\nterceira linha\nquarta";
-    QTest::newRow("null translation") << "ORA-20001: " << "";
+    QTest::newRow("null translation") << "ORA-20001: "
+                                      << "";
 }
 
 void TestErrors::ordinaryErrorIsTranslated()
@@ -171,18 +175,22 @@ void TestErrors::technicalInformationOnTheClipboard_data()
 {
     QTest::addColumn<QString>("raw");
     QTest::addColumn<QString>("clipboard");
-    QTest::newRow("one line") << "ORA-00942: table or view does not exist"
-                              << "****** Mensagem Exibida ******\r\nTabela ou visão inexistente no banco de dados.\r\n\r\n"
-                                 "****** Mensagem Técnica ******\r\nORA-00942: table or view does not exist\r\n";
-    QTest::newRow("several lines") << "ORA-20003: Estoque negativo\nsaldo -4\nORA-06512: at \"KORVA_PCP.PKG_ESTOQUE\", line 12"
-                                   << "****** Mensagem Exibida ******\r\nEstoque negativo\r\n\r\n"
-                                      "****** Mensagem Técnica ******\r\nORA-20003: Estoque negativo\r\nsaldo -4\r\n"
-                                      "ORA-06512: at \"KORVA_PCP.PKG_ESTOQUE\", line 12\r\n";
-    QTest::newRow("translated into several lines") << "Pallet bloqueado\r\npela expedição"
-                                                   << "****** Mensagem Exibida ******\r\nPallet bloqueado\r\npela expedição\r\n\r\n"
-                                                      "****** Mensagem Técnica ******\r\nPallet bloqueado\r\npela expedição\r\n";
-    QTest::newRow("empty translation") << "ORA-20001: "
-                                       << "****** Mensagem Exibida ******\r\n\r\n****** Mensagem Técnica ******\r\nORA-20001: \r\n";
+    QTest::newRow("one line")
+        << "ORA-00942: table or view does not exist"
+        << "****** Mensagem Exibida ******\r\nTabela ou visão inexistente no banco de dados.\r\n\r\n"
+           "****** Mensagem Técnica ******\r\nORA-00942: table or view does not exist\r\n";
+    QTest::newRow("several lines")
+        << "ORA-20003: Estoque negativo\nsaldo -4\nORA-06512: at \"KORVA_PCP.PKG_ESTOQUE\", line 12"
+        << "****** Mensagem Exibida ******\r\nEstoque negativo\r\n\r\n"
+           "****** Mensagem Técnica ******\r\nORA-20003: Estoque negativo\r\nsaldo -4\r\n"
+           "ORA-06512: at \"KORVA_PCP.PKG_ESTOQUE\", line 12\r\n";
+    QTest::newRow("translated into several lines")
+        << "Pallet bloqueado\r\npela expedição"
+        << "****** Mensagem Exibida ******\r\nPallet bloqueado\r\npela expedição\r\n\r\n"
+           "****** Mensagem Técnica ******\r\nPallet bloqueado\r\npela expedição\r\n";
+    QTest::newRow("empty translation")
+        << "ORA-20001: "
+        << "****** Mensagem Exibida ******\r\n\r\n****** Mensagem Técnica ******\r\nORA-20001: \r\n";
 }
 
 void TestErrors::technicalInformationOnTheClipboard()
@@ -217,11 +225,14 @@ void TestErrors::enterOrOkClosesTheDialog()
         else if (how == u"keypad") QTest::keyClick(focused, Qt::Key_Enter, Qt::KeypadModifier);
         else QTest::mouseClick(dlg->SpeedButton1, Qt::LeftButton);
         // Still on screen once the key or click is handled: a failure, not a hang.
-        QMetaObject::invokeMethod(w, [&, w] {
-            if (!w->isVisible()) return;
-            leftOpen = true;
-            dlg->done(ui::mrCancel);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            w,
+            [&, w] {
+                if (!w->isVisible()) return;
+                leftOpen = true;
+                dlg->done(ui::mrCancel);
+            },
+            Qt::QueuedConnection);
     };
     dlg->Translate(EDatabaseError(QStringLiteral("ORA-01722: invalid number")));
     QCOMPARE(focused, static_cast<QWidget *>(dlg->Memo1));
@@ -264,22 +275,24 @@ void TestErrors::accountingErrorShowsTheListing()
     };
     dlg->Translate(EDatabaseError(kCtb));
 
-    QCOMPARE(windows->shown, QStringList{kListing});   // the error dialog does not appear
+    QCOMPARE(windows->shown, QStringList{kListing}); // the error dialog does not appear
     QVERIFY(seen.modal);
     QVERIFY(seen.owned);
     QCOMPARE(seen.caption, QStringLiteral("Inconsistências Contábeis"));
     QCOMPARE(seen.titles, QStringList({"Empresa", "Data", "Chave", "Espécie", "Documento", "Descrição"}));
     QCOMPARE(seen.widths, QList<int>({76, 74, 69, 126, 146}));
     QCOMPARE(seen.titleAlignment, Qt::Alignment(Qt::AlignCenter));
-    QCOMPARE(seen.keys, QStringList({"12", "9", "15"}));   // by date, then kind
+    QCOMPARE(seen.keys, QStringList({"12", "9", "15"})); // by date, then kind
     QCOMPARE(seen.cutDescription, testing::longDescription().left(250));
     QCOMPARE(seen.footer, QStringLiteral("Total:3"));
-    QCOMPARE(sqlSent(), QStringList({kGrava, kInconsistencias, QStringLiteral("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"),
-                                     QStringLiteral("select RAZAO_SOCIAL NOME from KORVA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"),
-                                     QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"), QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"),
-                                     kInconsistencias, kZera}));
+    QCOMPARE(
+        sqlSent(),
+        QStringList({kGrava, kInconsistencias, QStringLiteral("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"),
+                     QStringLiteral("select RAZAO_SOCIAL NOME from KORVA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"),
+                     QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"),
+                     QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"), kInconsistencias, kZera}));
     QCOMPARE(fx->count(QStringLiteral("korva_fis.inconsistencia_contabilizacao")), 0);
-    for (QWidget *w : QApplication::topLevelWidgets()) QVERIFY(w->objectName() != kListing);   // released
+    for (QWidget *w : QApplication::topLevelWidgets()) QVERIFY(w->objectName() != kListing); // released
     QVERIFY(memos.isEmpty());
 }
 
@@ -289,7 +302,7 @@ void TestErrors::emptyListingIsNeverShown()
     QVERIFY(windows->shown.isEmpty());
     const QStringList sent = sqlSent();
     QCOMPARE(sent.first(), kGrava);
-    QCOMPARE(sent.count(kInconsistencias), 2);   // created (opened), then closed and reopened
+    QCOMPARE(sent.count(kInconsistencias), 2); // created (opened), then closed and reopened
     QCOMPARE(sent.last(), kZera);
     for (QWidget *w : QApplication::topLevelWidgets()) QVERIFY(w->objectName() != kListing);
 }
@@ -299,22 +312,22 @@ void TestErrors::failuresShowTheRawText_data()
     QTest::addColumn<QStringList>("setup");
     QTest::addColumn<QString>("raw");
     QTest::addColumn<QStringList>("failures");
-    QTest::addColumn<int>("rowsLeft");   // -1: the table is gone
+    QTest::addColumn<int>("rowsLeft"); // -1: the table is gone
     const QString missingTable = QStringLiteral("ORA-00942: table or view does not exist");
     const QString undeclared = QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00201: identifier "
                                               "'KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.%1' must be declared");
     QTest::newRow("translation function dropped")
         << QStringList{"DROP PACKAGE korva.pkg_erro"} << "ORA-01722: invalid number"
         << QStringList{"ORA-00904: \"KORVA\".\"PKG_ERRO\".\"MENSAGEM_ERRO\": invalid identifier"} << 3;
-    QTest::newRow("connection gone") << QStringList{"<detach>"} << "ORA-01722: invalid number"
-                                     << QStringList{"<any>"} << -1;
+    QTest::newRow("connection gone") << QStringList{"<detach>"} << "ORA-01722: invalid number" << QStringList{"<any>"}
+                                     << -1;
     QTest::newRow("accounting package dropped")
         << QStringList{"DROP PACKAGE KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL"} << kCtb
         << QStringList{undeclared.arg("GRAVA_INCONSISTENCIA"), undeclared.arg("ZERA_INCONSISTENCIA")} << 3;
     QTest::newRow("company unreadable: clean-up still runs")
         << QStringList{"DROP TABLE korva_fis.empresa"} << kCtb << QStringList{missingTable} << 0;
-    QTest::newRow("inconsistency table missing")
-        << QStringList{"DROP TABLE korva_fis.inconsistencia_contabilizacao"} << kCtb << QStringList{missingTable, missingTable} << -1;
+    QTest::newRow("inconsistency table missing") << QStringList{"DROP TABLE korva_fis.inconsistencia_contabilizacao"}
+                                                 << kCtb << QStringList{missingTable, missingTable} << -1;
 }
 
 void TestErrors::failuresShowTheRawText()
@@ -344,7 +357,7 @@ void TestErrors::failuresShowTheRawText()
         QCOMPARE(tecnica.mid(1), failures);
     }
     if (rowsLeft >= 0) QCOMPARE(fx->count(QStringLiteral("korva_fis.inconsistencia_contabilizacao")), rowsLeft);
-    if (raw.contains(QLatin1String("CTB_ONLINE"))) QCOMPARE(sqlSent().count(kZera), 1);   // always attempted
+    if (raw.contains(QLatin1String("CTB_ONLINE"))) QCOMPARE(sqlSent().count(kZera), 1); // always attempted
 }
 
 void TestErrors::errorWhileTheDialogShows()
@@ -356,12 +369,13 @@ void TestErrors::errorWhileTheDialogShows()
         dlg->Copiarinformaestcnicas1->trigger();
     });
     dlg->Translate(EDatabaseError(QStringLiteral("ORA-01722: invalid number")));
-    QCOMPARE(windows->shown, QStringList{QStringLiteral("F_Erro")});   // no second dialog on top
+    QCOMPARE(windows->shown, QStringList{QStringLiteral("F_Erro")}); // no second dialog on top
     QCOMPARE(memos, QStringList{QStringLiteral("Número inválido.")});
     QCOMPARE(dlg->sMensagemTecnica, QStringLiteral("ORA-01722: invalid number") + kCrLf + second);
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("****** Mensagem Exibida ******\r\nNúmero inválido.\r\n\r\n"
-                                                               "****** Mensagem Técnica ******\r\nORA-01722: invalid number\r\n") +
-                                                    second + kCrLf);
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("****** Mensagem Exibida ******\r\nNúmero inválido.\r\n\r\n"
+                            "****** Mensagem Técnica ******\r\nORA-01722: invalid number\r\n")
+                 + second + kCrLf);
     QCOMPARE(sqlSent(), QStringList{kTraducao});
 }
 
@@ -377,7 +391,8 @@ void TestErrors::errorInsideTheListing()
     };
     dlg->Translate(EDatabaseError(kCtb));
     QCOMPARE(windows->shown, QStringList({kListing, QStringLiteral("F_Erro")}));
-    QCOMPARE(memos, QStringList{QStringLiteral("Lançamento 15 rejeitado pela contabilização CTB_ONLINE: conta 3.1.01 sem centro de custo")});
+    QCOMPARE(memos, QStringList{QStringLiteral(
+                        "Lançamento 15 rejeitado pela contabilização CTB_ONLINE: conta 3.1.01 sem centro de custo")});
     QCOMPARE(sqlSent().count(kGrava), 1);
     QCOMPARE(sqlSent().count(kZera), 1);
     QCOMPARE(fx->count(QStringLiteral("korva_fis.inconsistencia_contabilizacao")), 0);
@@ -387,7 +402,7 @@ void TestErrors::listingHeaderAndPrintedReport_data()
 {
     QTest::addColumn<int>("company");
     QTest::addColumn<QString>("name");
-    QTest::newRow("current company") << 7 << QStringLiteral("CARNES SãO JOãO");   // only a-z are upper-cased
+    QTest::newRow("current company") << 7 << QStringLiteral("CARNES SãO JOãO"); // only a-z are upper-cased
     QTest::newRow("company 0") << 0 << QStringLiteral("<Todas>");
 }
 
@@ -398,7 +413,7 @@ void TestErrors::listingHeaderAndPrintedReport()
     addRows();
     fx->setCompany(company);
     TF_ProcessarContabilizacaoInconsistencia listing;
-    windows->scripts[kListing] = [](QWidget *) {};   // stays on screen
+    windows->scripts[kListing] = [](QWidget *) {}; // stays on screen
     QCOMPARE(listing.sEmpresaContabil, name);
     QCOMPARE(listing.sPeriodoContabil, QStringLiteral("05/03/2024 a 05/03/2024"));
 
@@ -412,17 +427,38 @@ void TestErrors::listingHeaderAndPrintedReport()
     QCOMPARE(printer->records[0].kind, QStringLiteral("print"));
     QCOMPARE(listing.pplbEmpresa->text, name);
 
-    const QString text = testing::runReader(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), printer->file, QStringLiteral("-")});
-    QStringList expected{"Relação Inconsistências Contabilização", "Empresa:", name, "Período:", "05/03/2024 a 05/03/2024",
-                         "Empresa", "Data", "Chave", "Espécie", "Documento", "Descrição",
-                         "04/03/2024", "12", "Cheque", "CH-5", "Centro de custo inativo",
-                         "Duplicata", "D-77", "Conta contábil não cadastrada", "06/03/2024", "15", "NF Entrada", "000123"};
+    const QString text = testing::runReader(QStringLiteral("pdftotext"),
+                                            {QStringLiteral("-layout"), printer->file, QStringLiteral("-")});
+    QStringList expected{"Relação Inconsistências Contabilização",
+                         "Empresa:",
+                         name,
+                         "Período:",
+                         "05/03/2024 a 05/03/2024",
+                         "Empresa",
+                         "Data",
+                         "Chave",
+                         "Espécie",
+                         "Documento",
+                         "Descrição",
+                         "04/03/2024",
+                         "12",
+                         "Cheque",
+                         "CH-5",
+                         "Centro de custo inativo",
+                         "Duplicata",
+                         "D-77",
+                         "Conta contábil não cadastrada",
+                         "06/03/2024",
+                         "15",
+                         "NF Entrada",
+                         "000123"};
     // The whole description, past the grid's 250 characters, over several lines.
     expected << testing::longDescription().split(QLatin1Char(' '));
     expected << QStringList{"Korva - Sistemas Corporativos - RB", "Emissão:", "Pag.:"};
     const QString missing = testing::missingInOrder(text, expected);
-    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("missing in order: ") + missing + QStringLiteral("\n") + text));
-    QVERIFY(!text.contains(testing::longDescription()));   // wrapped, not one line
+    QVERIFY2(missing.isEmpty(),
+             qPrintable(QStringLiteral("missing in order: ") + missing + QStringLiteral("\n") + text));
+    QVERIFY(!text.contains(testing::longDescription())); // wrapped, not one line
 }
 
 // Unattended: no window waits; the message goes to the dialog service, and an

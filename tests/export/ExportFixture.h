@@ -2,11 +2,11 @@
 // What the export tests share: a small table on the embedded server, the
 // readers that check the written files as a real reader sees them, and the
 // environment changes some tests need.
+#include "TestServer.h"
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/FieldType.h"
 #include "db/Query.h"
-#include "TestServer.h"
 #include <QByteArray>
 #include <QStringList>
 #include <map>
@@ -19,7 +19,8 @@ namespace korva::testing {
 class RetypingConnection : public db::Connection {
 public:
     RetypingConnection(db::Connection &inner, std::map<QString, db::FieldType> types)
-        : m_inner(inner), m_types(std::move(types)) {}
+        : m_inner(inner), m_types(std::move(types))
+    {}
     db::StatementResult execute(const QString &sql, const db::ParamValues &params) override;
     QString description() const override { return m_inner.description(); }
     bool isOpen() const override { return m_inner.isOpen(); }
@@ -59,7 +60,7 @@ QString python3();
 struct XlsxSheet {
     QString name;
     QList<QStringList> rows;
-    std::map<QString, double> widths;   // column letter -> width in characters
+    std::map<QString, double> widths; // column letter -> width in characters
 };
 QList<XlsxSheet> readXlsx(const QString &path);
 

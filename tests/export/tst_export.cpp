@@ -114,9 +114,14 @@ bool isEmpty(const XlsxSheet &sheet)
     return true;
 }
 
-const QStringList kFixtureHeadings{QStringLiteral("str:ID"), QStringLiteral("str:QUANTIDADE"), QStringLiteral("str:Peso Líquido"),
-                                   QStringLiteral("str:DATA_PRODUCAO"), QStringLiteral("str:DATA_EMBALAGEM"),
-                                   QStringLiteral("str:PRODUTO"), QStringLiteral("str:CODIGO_TEXTO"), QStringLiteral("str:DATA_TEXTO")};
+const QStringList kFixtureHeadings{QStringLiteral("str:ID"),
+                                   QStringLiteral("str:QUANTIDADE"),
+                                   QStringLiteral("str:Peso Líquido"),
+                                   QStringLiteral("str:DATA_PRODUCAO"),
+                                   QStringLiteral("str:DATA_EMBALAGEM"),
+                                   QStringLiteral("str:PRODUTO"),
+                                   QStringLiteral("str:CODIGO_TEXTO"),
+                                   QStringLiteral("str:DATA_TEXTO")};
 
 } // namespace
 
@@ -134,10 +139,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_fixture = std::make_unique<ExportFixture>();
-    }
+    void initTestCase() { m_fixture = std::make_unique<ExportFixture>(); }
     void init()
     {
         m_dialogs = std::make_shared<ui::ScriptedResponder>();
@@ -162,7 +164,7 @@ private slots:
         s.setInteger(2, 0, -42);
         s.setDateTime(3, 0, DateTime::fromDate(2024, 3, 5));
         s.setDateTime(4, 0, DateTime::fromDateTime(2024, 3, 5, 23, 59, 0));
-        s.setText(0, 2, QString(20000, QChar(0x00E7)));   // 40000 bytes of UTF-8
+        s.setText(0, 2, QString(20000, QChar(0x00E7))); // 40000 bytes of UTF-8
         s.column(4);
         wb.addSheet();
         wb.addSheet().setName(QStringLiteral("Último"));
@@ -175,9 +177,10 @@ private slots:
         QCOMPARE(sheets[0].name, QStringLiteral("Relatório"));
         QCOMPARE(sheets[1].name, QStringLiteral("Planilha2"));
         QCOMPARE(sheets[2].name, QStringLiteral("Último"));
-        QCOMPARE(sheets[0].rows[0], (QStringList{QStringLiteral("str:Texto"), QStringLiteral("float:2.75"), QStringLiteral("int:-42"),
-                                                QStringLiteral("datetime:2024-03-05T00:00:00|dd/mm/yyyy"),
-                                                QStringLiteral("datetime:2024-03-05T23:59:00|dd/mm/yyyy hh:mm")}));
+        QCOMPARE(sheets[0].rows[0],
+                 (QStringList{QStringLiteral("str:Texto"), QStringLiteral("float:2.75"), QStringLiteral("int:-42"),
+                              QStringLiteral("datetime:2024-03-05T00:00:00|dd/mm/yyyy"),
+                              QStringLiteral("datetime:2024-03-05T23:59:00|dd/mm/yyyy hh:mm")}));
         // A text longer than a cell takes is cut at a character boundary.
         QCOMPARE(sheets[0].rows[2][0], QStringLiteral("str:") + QString(16383, QChar(0x00E7)));
         // A column entry without a width fits its content: the date-time shows whole.
@@ -205,7 +208,8 @@ private slots:
         QCOMPARE(m_dialogs->records.size(), size_t(1));
         QCOMPARE(m_dialogs->records[0].kind, QStringLiteral("confirmation"));
         QCOMPARE(m_dialogs->records[0].title, QStringLiteral(".:: Processo Concluído ::."));
-        QCOMPARE(m_dialogs->records[0].buttons, (std::vector<ui::DialogButton>{ui::DialogButton::Yes, ui::DialogButton::No}));
+        QCOMPARE(m_dialogs->records[0].buttons,
+                 (std::vector<ui::DialogButton>{ui::DialogButton::Yes, ui::DialogButton::No}));
         QVERIFY(q->eof());
 
         QList<XlsxSheet> sheets = readXlsx(file);
@@ -213,16 +217,17 @@ private slots:
         QCOMPARE(sheets[0].name, QStringLiteral("Relatório"));
         QCOMPARE(sheets[0].rows.size(), 5);
         QCOMPARE(sheets[0].rows[0], kFixtureHeadings);
-        QCOMPARE(sheets[0].rows[1], (QStringList{QStringLiteral("int:1"), QStringLiteral("int:12"), QStringLiteral("float:25.5"),
-                                                QStringLiteral("datetime:2023-12-25T00:00:00|dd/mm/yyyy"),
-                                                QStringLiteral("datetime:2023-12-25T10:30:00|dd/mm/yyyy hh:mm"),
-                                                QStringLiteral("str:Picanha Bovina"), QStringLiteral("str:007"),
-                                                QStringLiteral("str:25/12/2023")}));
+        QCOMPARE(sheets[0].rows[1],
+                 (QStringList{QStringLiteral("int:1"), QStringLiteral("int:12"), QStringLiteral("float:25.5"),
+                              QStringLiteral("datetime:2023-12-25T00:00:00|dd/mm/yyyy"),
+                              QStringLiteral("datetime:2023-12-25T10:30:00|dd/mm/yyyy hh:mm"),
+                              QStringLiteral("str:Picanha Bovina"), QStringLiteral("str:007"),
+                              QStringLiteral("str:25/12/2023")}));
         // Nulls: 0 in number and date cells, nothing in text cells.
-        QCOMPARE(sheets[0].rows[3].mid(0, 6), (QStringList{QStringLiteral("int:3"), QStringLiteral("int:0"), QStringLiteral("int:0"),
-                                                          QStringLiteral("time:00:00:00|dd/mm/yyyy"),
-                                                          QStringLiteral("time:00:00:00|dd/mm/yyyy"),
-                                                          QStringLiteral("NoneType:None")}));
+        QCOMPARE(sheets[0].rows[3].mid(0, 6),
+                 (QStringList{QStringLiteral("int:3"), QStringLiteral("int:0"), QStringLiteral("int:0"),
+                              QStringLiteral("time:00:00:00|dd/mm/yyyy"), QStringLiteral("time:00:00:00|dd/mm/yyyy"),
+                              QStringLiteral("NoneType:None")}));
         QCOMPARE(sheets[0].rows[4][5], QStringLiteral("str:Fígado\nBovino"));
         QCOMPARE(sheets[1].name, QStringLiteral("Planilha2"));
 
@@ -263,8 +268,10 @@ private slots:
         QTest::newRow("first and last never match without commas")
             << QStringLiteral("ID,PRODUTO,DATA_TEXTO") << QStringList{QStringLiteral("str:PRODUTO")};
         QTest::newRow("dataset order, not list order")
-            << QStringLiteral(",DATA_TEXTO,ID,") << QStringList{QStringLiteral("str:ID"), QStringLiteral("str:DATA_TEXTO")};
-        QTest::newRow("display name") << QStringLiteral(",Peso Líquido,PESO,") << QStringList{QStringLiteral("str:Peso Líquido")};
+            << QStringLiteral(",DATA_TEXTO,ID,")
+            << QStringList{QStringLiteral("str:ID"), QStringLiteral("str:DATA_TEXTO")};
+        QTest::newRow("display name") << QStringLiteral(",Peso Líquido,PESO,")
+                                      << QStringList{QStringLiteral("str:Peso Líquido")};
         QTest::newRow("letter case counts") << QStringLiteral(",produto,") << QStringList{};
     }
 
@@ -275,7 +282,7 @@ private slots:
         QTemporaryDir dir;
         TF_Print_Form5 form;
         auto q = m_fixture->openQuery();
-        q->last();   // starts at the first record all the same
+        q->last(); // starts at the first record all the same
         const QString file = dir.filePath(QStringLiteral("campos.xlsx"));
         QVERIFY(form.exportar_excel_filtro_fields(*q, fields, file));
         const QList<XlsxSheet> sheets = readXlsx(file);
@@ -300,12 +307,14 @@ private slots:
         const QString xlsxFile = dir.filePath(QStringLiteral("colunas.xlsx"));
         QVERIFY(form.exportar_excel_colunas(*q, colunas, xlsxFile));
         const QList<XlsxSheet> sheets = readXlsx(xlsxFile);
-        QCOMPARE(sheets.value(0).rows.value(0), (QStringList{QStringLiteral("str:Produto"), QStringLiteral("str:Produção")}));
+        QCOMPARE(sheets.value(0).rows.value(0),
+                 (QStringList{QStringLiteral("str:Produto"), QStringLiteral("str:Produção")}));
         QCOMPARE(sheets.value(0).rows.value(1),
-                 (QStringList{QStringLiteral("str:Picanha Bovina"), QStringLiteral("datetime:2023-12-25T00:00:00|dd/mm/yyyy")}));
+                 (QStringList{QStringLiteral("str:Picanha Bovina"),
+                              QStringLiteral("datetime:2023-12-25T00:00:00|dd/mm/yyyy")}));
 
         const QString csvFile = dir.filePath(QStringLiteral("colunas.csv"));
-        form.exportar_csv_colunas(*q, colunas, csvFile);   // from the first record although the query is at its end
+        form.exportar_csv_colunas(*q, colunas, csvFile); // from the first record although the query is at its end
         QCOMPARE(readAll(csvFile), QByteArray("\xEF\xBB\xBFProduto;Produção;\r\nPicanha Bovina;25/12/2023;\r\n"
                                               "Coxão Mole;01/03/2024;\r\n;;\r\nFígado Bovino;05/03/2024;\r\n"));
     }
@@ -329,10 +338,11 @@ private slots:
                           ";3;;;\r\n"
                           "0,5;4;texto;05/03/2024 23:59:00;\r\n");
         QTest::newRow("from the current record")
-            << 3 << columns << QByteArray("\xEF\xBB\xBFPeso; kg;Código;Data;Embalagem;\r\n;3;;;\r\n0,5;4;texto;05/03/2024 23:59:00;\r\n");
-        QTest::newRow("line break in a value")
-            << 4 << QStringLiteral(R"([{"campo":"PRODUTO","descricao":"Produto"}])")
-            << QByteArray("\xEF\xBB\xBFProduto;\r\nFígado Bovino;\r\n");
+            << 3 << columns
+            << QByteArray(
+                   "\xEF\xBB\xBFPeso; kg;Código;Data;Embalagem;\r\n;3;;;\r\n0,5;4;texto;05/03/2024 23:59:00;\r\n");
+        QTest::newRow("line break in a value") << 4 << QStringLiteral(R"([{"campo":"PRODUTO","descricao":"Produto"}])")
+                                               << QByteArray("\xEF\xBB\xBFProduto;\r\nFígado Bovino;\r\n");
         QTest::newRow("no columns") << 1 << QStringLiteral("[]") << QByteArray("\xEF\xBB\xBF\r\n\r\n\r\n\r\n\r\n");
     }
 
@@ -358,13 +368,16 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString prefix = QStringLiteral("Erro ao Gerar Arquivo!\r");
         QTest::newRow("descriptor without campo")
-            << QStringLiteral(R"([{"campo":"ID","descricao":"a"},{"descricao":"b"}])") << prefix + QStringLiteral("A coluna 2 não informa o \"campo\".");
+            << QStringLiteral(R"([{"campo":"ID","descricao":"a"},{"descricao":"b"}])")
+            << prefix + QStringLiteral("A coluna 2 não informa o \"campo\".");
         QTest::newRow("descriptor without descricao")
-            << QStringLiteral(R"([{"campo":"ID"}])") << prefix + QStringLiteral("A coluna 1 não informa a \"descricao\".");
+            << QStringLiteral(R"([{"campo":"ID"}])")
+            << prefix + QStringLiteral("A coluna 1 não informa a \"descricao\".");
         QTest::newRow("descriptor that is no object")
             << QStringLiteral(R"(["ID"])") << prefix + QStringLiteral("A coluna 1 não informa o \"campo\".");
-        QTest::newRow("not an array") << QStringLiteral(R"({"campo":"ID","descricao":"a"})")
-                                      << QStringLiteral("As colunas do arquivo não formam uma lista JSON: o texto não é uma lista");
+        QTest::newRow("not an array")
+            << QStringLiteral(R"({"campo":"ID","descricao":"a"})")
+            << QStringLiteral("As colunas do arquivo não formam uma lista JSON: o texto não é uma lista");
         QTest::newRow("not JSON") << QStringLiteral("campo=ID") << QString();
     }
 
@@ -380,7 +393,9 @@ private slots:
             form.exportar_csv_filtro_fields(*q, file, json);
             QFAIL("no error");
         } catch (const Exception &e) {
-            if (message.isEmpty()) QVERIFY2(e.message().startsWith(QStringLiteral("As colunas do arquivo não formam uma lista JSON")), qPrintable(e.message()));
+            if (message.isEmpty())
+                QVERIFY2(e.message().startsWith(QStringLiteral("As colunas do arquivo não formam uma lista JSON")),
+                         qPrintable(e.message()));
             else QCOMPARE(e.message(), message);
         }
         QVERIFY(filesIn(dir.path()).isEmpty());
@@ -399,7 +414,8 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("relatorio.pdf"));
         bool completeWhenTold = false;
         m_dialogs->onDialog = [&](const ui::DialogRecord &r) {
-            if (r.text == kSucesso) completeWhenTold = pdfText(file).contains(QStringLiteral("Relação de Caixas por Câmara e Pallet"));
+            if (r.text == kSucesso)
+                completeWhenTold = pdfText(file).contains(QStringLiteral("Relação de Caixas por Câmara e Pallet"));
         };
         form.exportar_pdf(report.layout, file);
         QVERIFY(completeWhenTold);
@@ -415,13 +431,15 @@ private slots:
         m_dialogs->messageAnswers = {ui::DialogButton::No};
         form.exportar_pdf(report.layout, file);
         QCOMPARE(dialogTexts(), QStringList{QStringLiteral("warning:") + kSobrescrever});
-        QCOMPARE(m_dialogs->records[0].buttons, (std::vector<ui::DialogButton>{ui::DialogButton::Yes, ui::DialogButton::No}));
+        QCOMPARE(m_dialogs->records[0].buttons,
+                 (std::vector<ui::DialogButton>{ui::DialogButton::Yes, ui::DialogButton::No}));
         QCOMPARE(readAll(file), QByteArray("antigo"));
 
         m_dialogs->records.clear();
         m_dialogs->messageAnswers = {ui::DialogButton::Yes};
         form.exportar_pdf(report.layout, file);
-        QCOMPARE(dialogTexts(), (QStringList{QStringLiteral("warning:") + kSobrescrever, QStringLiteral("information:") + kSucesso}));
+        QCOMPARE(dialogTexts(),
+                 (QStringList{QStringLiteral("warning:") + kSobrescrever, QStringLiteral("information:") + kSucesso}));
         QVERIFY(readAll(file).startsWith("%PDF"));
     }
 
@@ -466,11 +484,12 @@ private slots:
         const QStringList before = filesIn(dir.path());
 
         TF_Print_Form5 form;
-        auto q = m_fixture->openQuery(QStringLiteral("SELECT * FROM EXPORTA_TESTE, EXPORTA_TESTE B, EXPORTA_TESTE C, EXPORTA_TESTE D"));
+        auto q = m_fixture->openQuery(
+            QStringLiteral("SELECT * FROM EXPORTA_TESTE, EXPORTA_TESTE B, EXPORTA_TESTE C, EXPORTA_TESTE D"));
         SampleData data(60, QStringLiteral("Amostra"));
         SampleReport report(QStringLiteral("Amostra"));
         report.open();
-        m_dialogs->messageAnswers = {ui::DialogButton::Yes};   // replace the existing file
+        m_dialogs->messageAnswers = {ui::DialogButton::Yes}; // replace the existing file
         QString error;
         bool written = true;
         {
@@ -478,7 +497,9 @@ private slots:
             if (target == u"full") limit = std::make_unique<FileSizeLimit>(2048);
             try {
                 if (routine == u"xlsx") written = form.exportar_excel2(*q, path);
-                else if (routine == u"csv") form.exportar_csv_filtro_fields(*q, path, QStringLiteral(R"([{"campo":"PRODUTO","descricao":"Produto"}])"));
+                else if (routine == u"csv")
+                    form.exportar_csv_filtro_fields(*q, path,
+                                                    QStringLiteral(R"([{"campo":"PRODUTO","descricao":"Produto"}])"));
                 else form.exportar_pdf(report.layout, path);
             } catch (const Exception &e) {
                 error = e.message();
@@ -489,14 +510,16 @@ private slots:
             QCOMPARE(dialogTexts().last(), QStringLiteral("information:") + kErroPlanilha);
         } else {
             QVERIFY2(!error.isEmpty(), "no error");
-            if (routine == u"csv") QVERIFY2(error.startsWith(QStringLiteral("Erro ao Gerar Arquivo!\r")), qPrintable(error));
+            if (routine == u"csv")
+                QVERIFY2(error.startsWith(QStringLiteral("Erro ao Gerar Arquivo!\r")), qPrintable(error));
             QVERIFY(!dialogTexts().contains(QStringLiteral("information:") + kSucesso));
         }
         // Nothing new beside the target, and the target as it was.
         QCOMPARE(filesIn(dir.path()), before);
         if (target == u"full") QCOMPARE(readAll(path), QByteArray("antigo"));
         if (target == u"folder") QVERIFY(QFileInfo(path).isDir());
-        if (target == u"missing" || target == u"fileAsFolder" || target == u"readOnly") QVERIFY(!QFileInfo::exists(path));
+        if (target == u"missing" || target == u"fileAsFolder" || target == u"readOnly")
+            QVERIFY(!QFileInfo::exists(path));
     }
 
     // ---------------------------------------------------------------- AbrePlanilha and exportar_excel
@@ -515,8 +538,9 @@ private slots:
         QCOMPARE(m_dialogs->records.size(), size_t(1));
         QCOMPARE(m_dialogs->records[0].kind, QStringLiteral("warning"));
         QCOMPARE(m_dialogs->records[0].title, QStringLiteral(".:: Advertência ::."));
-        QCOMPARE(m_dialogs->records[0].text, QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\n"
-                                                            "Verifique se algum destes softwares estão instalado!"));
+        QCOMPARE(m_dialogs->records[0].text,
+                 QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\n"
+                                "Verifique se algum destes softwares estão instalado!"));
         QVERIFY(!form.ExcelApp);
         QVERIFY(!form.DocOpenOffice);
     }
@@ -540,7 +564,8 @@ private slots:
         QVERIFY(!form.ExcelApp);
         QVERIFY(form.OpenOffice && form.OpenDesktop && form.DocOpenOffice);
         const QString args = bin.filePath(QStringLiteral("args.txt"));
-        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(readAll(args)), QStringLiteral("--calc\n") + file + QStringLiteral("\nend\n"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(readAll(args)),
+                                  QStringLiteral("--calc\n") + file + QStringLiteral("\nend\n"), 30000);
     }
 
     void abrePlanilhaPrefersExcel_data()
@@ -555,8 +580,9 @@ private slots:
         QFETCH(bool, failOpen);
         auto excel = std::make_shared<FakeExcel>();
         excel->failOpen = failOpen;
-        automation::Registry::instance().registerClass(automation::ExcelApplicationClass, {[excel] { return excel; }, {}});
-        QTemporaryDir bin;   // no office suite
+        automation::Registry::instance().registerClass(automation::ExcelApplicationClass,
+                                                       {[excel] { return excel; }, {}});
+        QTemporaryDir bin; // no office suite
         TF_Print_Form5 form;
         {
             ScopedPath path(bin.path());
@@ -582,7 +608,8 @@ private slots:
             form.exportar_excel(*q, file, 0);
             QFAIL("no error");
         } catch (const automation::EOleError &e) {
-            QCOMPARE(e.message(), QStringLiteral("O LibreOffice não está instalado: o programa soffice não foi encontrado."));
+            QCOMPARE(e.message(),
+                     QStringLiteral("O LibreOffice não está instalado: o programa soffice não foi encontrado."));
         }
         QVERIFY(filesIn(dir.path()).isEmpty());
         QVERIFY(m_dialogs->records.empty());
@@ -609,7 +636,7 @@ private slots:
         m_dialogs->onDialog = [&](const ui::DialogRecord &r) {
             if (r.text == kSucesso) completeWhenTold = !readXlsx(file).isEmpty();
         };
-        form.exportar_excel(*q, file, 5);   // the first five fields
+        form.exportar_excel(*q, file, 5); // the first five fields
         QVERIFY(completeWhenTold);
         QCOMPARE(dialogTexts(), QStringList{QStringLiteral("information:") + kSucesso});
         QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("automacao.xlsx")});
@@ -619,13 +646,15 @@ private slots:
         QCOMPARE(sheets.size(), 1);
         const QList<QStringList> &rows = sheets[0].rows;
         QCOMPARE(rows.size(), 5);
-        QCOMPARE(rows[0], (QStringList{QStringLiteral("str:ID"), QStringLiteral("str:Peso Líquido"), QStringLiteral("str:DATA_EMBALAGEM"),
-                                       QStringLiteral("str:PRODUTO"), QStringLiteral("str:CODIGO_TEXTO")}));
+        QCOMPARE(rows[0], (QStringList{QStringLiteral("str:ID"), QStringLiteral("str:Peso Líquido"),
+                                       QStringLiteral("str:DATA_EMBALAGEM"), QStringLiteral("str:PRODUTO"),
+                                       QStringLiteral("str:CODIGO_TEXTO")}));
         // Text that reads as a number becomes a number, as a date a date.
         QCOMPARE(rows[1].mid(0, 5), (QStringList{QStringLiteral("int:1"), QStringLiteral("float:25.5"), rows[1][2],
-                                                QStringLiteral("str:Picanha Bovina"), QStringLiteral("int:7")}));
+                                                 QStringLiteral("str:Picanha Bovina"), QStringLiteral("int:7")}));
         QVERIFY2(rows[1][2].startsWith(QStringLiteral("datetime:2023-12-25T10:30:00|"))
-                     && rows[1][2].toLower().contains(QStringLiteral("dd/mm/yyyy")) && rows[1][2].toLower().contains(QStringLiteral("hh:mm")),
+                     && rows[1][2].toLower().contains(QStringLiteral("dd/mm/yyyy"))
+                     && rows[1][2].toLower().contains(QStringLiteral("hh:mm")),
                  qPrintable(rows[1][2]));
         QCOMPARE(rows[2][4], QStringLiteral("int:123"));
         QCOMPARE(rows[3][1], QStringLiteral("NoneType:None"));
@@ -653,10 +682,11 @@ private slots:
         QVERIFY(form.exportar_excel2(*q, file));
         QProcess soffice;
         soffice.start(automation::sofficeProgram(),
-                      {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath(QStringLiteral("perfil"))).toString(),
+                      {QStringLiteral("-env:UserInstallation=")
+                           + QUrl::fromLocalFile(dir.filePath(QStringLiteral("perfil"))).toString(),
                        QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                       QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
-                       QStringLiteral("--outdir"), dir.path(), file});
+                       QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
+                       dir.path(), file});
         QVERIFY(soffice.waitForFinished(180000));
         const QString csv = QString::fromUtf8(readAll(dir.filePath(QStringLiteral("planilha.csv"))));
         QCOMPARE(csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
@@ -675,11 +705,21 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("hint");
         QTest::addColumn<bool>("visible");
-        QTest::newRow("B_Sair") << "B_Sair" << "&Sair" << "Fechar a janela" << true;
-        QTest::newRow("B_Localiza") << "B_Localiza" << "&Localizar" << "Localiza um registro" << true;
-        QTest::newRow("b_detalhe") << "b_detalhe" << "&Detalhes" << "Exibir detalhes do item selecionado" << true;
-        QTest::newRow("b_imprime") << "b_imprime" << "&Imprime" << "Imprimir os dados da consulta" << true;
-        QTest::newRow("b_grafico") << "b_grafico" << "&Gráfico" << "Exibir o gráfico da consulta" << false;
+        QTest::newRow("B_Sair") << "B_Sair"
+                                << "&Sair"
+                                << "Fechar a janela" << true;
+        QTest::newRow("B_Localiza") << "B_Localiza"
+                                    << "&Localizar"
+                                    << "Localiza um registro" << true;
+        QTest::newRow("b_detalhe") << "b_detalhe"
+                                   << "&Detalhes"
+                                   << "Exibir detalhes do item selecionado" << true;
+        QTest::newRow("b_imprime") << "b_imprime"
+                                   << "&Imprime"
+                                   << "Imprimir os dados da consulta" << true;
+        QTest::newRow("b_grafico") << "b_grafico"
+                                   << "&Gráfico"
+                                   << "Exibir o gráfico da consulta" << false;
     }
 
     void consultToolBar()
@@ -725,12 +765,19 @@ private slots:
         const QString sel = QStringLiteral("SELECT ID, PRODUTO \"Produto\", PESO FROM EXPORTA_TESTE");
         const QString w = QStringLiteral("/* Clausula WHERE */");
         const QString o = QStringLiteral("/* Clausula ORDER BY */");
-        QTest::newRow("no marker") << QStringList{sel} << QStringList{sel, w, o, QStringLiteral("ORDER BY \"Produto\"")};
+        QTest::newRow("no marker") << QStringList{sel}
+                                   << QStringList{sel, w, o, QStringLiteral("ORDER BY \"Produto\"")};
         QTest::newRow("ordering section of several lines")
-            << QStringList{sel, w, QStringLiteral("WHERE ID > 0"), o, QStringLiteral("ORDER BY"), QStringLiteral("  ID DESC")}
+            << QStringList{sel,
+                           w,
+                           QStringLiteral("WHERE ID > 0"),
+                           o,
+                           QStringLiteral("ORDER BY"),
+                           QStringLiteral("  ID DESC")}
             << QStringList{sel, w, QStringLiteral("WHERE ID > 0"), o, QStringLiteral("ORDER BY \"Produto\"")};
         QTest::newRow("marker on the first line does not count")
-            << QStringList{o + QLatin1Char(' ') + sel} << QStringList{o + QLatin1Char(' ') + sel, w, o, QStringLiteral("ORDER BY \"Produto\"")};
+            << QStringList{o + QLatin1Char(' ') + sel}
+            << QStringList{o + QLatin1Char(' ') + sel, w, o, QStringLiteral("ORDER BY \"Produto\"")};
     }
 
     void cliqueTitulo()
@@ -775,8 +822,9 @@ private slots:
         ui::GridColumn column{0, QStringLiteral("NAO_EXISTE"), &q.field(0)};
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, form.CliqueTitulo(column));
         QCOMPARE(QApplication::overrideCursor(), nullptr);
-        QCOMPARE(q.sql().mid(1), (QStringList{QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */"),
-                                              QStringLiteral("ORDER BY \"NAO_EXISTE\"")}));
+        QCOMPARE(q.sql().mid(1),
+                 (QStringList{QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */"),
+                              QStringLiteral("ORDER BY \"NAO_EXISTE\"")}));
         QVERIFY(!q.isActive());
     }
 
@@ -812,7 +860,8 @@ private slots:
         QTest::mouseClick(salvar, Qt::LeftButton);
         QCOMPARE(dialogs->records.size(), size_t(1));
         QCOMPARE(dialogs->records[0].kind, QStringLiteral("information"));
-        QCOMPARE(dialogs->records[0].text, QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
+        QCOMPARE(dialogs->records[0].text,
+                 QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
         QTRY_VERIFY(caminho->hasFocus());
         QVERIFY(filesIn(dir.path()).isEmpty());
 
@@ -857,7 +906,7 @@ private slots:
         QCOMPARE(dialogs->records.size(), size_t(1));
         QCOMPARE(dialogs->records[0].text, kSobrescrever);
         QCOMPARE(readAll(pdfFile), before);
-        QVERIFY(dlg.isVisible());   // the dialog stays open after saving
+        QVERIFY(dlg.isVisible()); // the dialog stays open after saving
     }
 
     void exportarRelatorioOpensTheDialog()
@@ -873,19 +922,22 @@ private slots:
         reporting::ReportLayout *relatorio = nullptr;
         int colunas = -1;
         // Runs once the dialog is up, inside its modal loop.
-        testing::runInModalWindow(nullptr, [&] {
-            seen = qobject_cast<TF_RelatorioExportar *>(QApplication::activeModalWidget());
-            QVERIFY(seen);
-            modal = seen->isModal() && seen->isVisible();
-            registro = seen->Q_Registro;
-            relatorio = seen->ppRelatorio;
-            colunas = seen->NumeroTotalColunas;
-            host = seen->F_Print_Form5;
-            hostHidden = host && !host->isVisible();
-            const auto components = ui::Application::instance().components();
-            owned = std::find(components.begin(), components.end(), seen.data()) != components.end();
-            QTest::keyClick(seen, Qt::Key_Escape);
-        }, [&] { form.exportar_relatorio(*q, report.layout, 3); });
+        testing::runInModalWindow(
+            nullptr,
+            [&] {
+                seen = qobject_cast<TF_RelatorioExportar *>(QApplication::activeModalWidget());
+                QVERIFY(seen);
+                modal = seen->isModal() && seen->isVisible();
+                registro = seen->Q_Registro;
+                relatorio = seen->ppRelatorio;
+                colunas = seen->NumeroTotalColunas;
+                host = seen->F_Print_Form5;
+                hostHidden = host && !host->isVisible();
+                const auto components = ui::Application::instance().components();
+                owned = std::find(components.begin(), components.end(), seen.data()) != components.end();
+                QTest::keyClick(seen, Qt::Key_Escape);
+            },
+            [&] { form.exportar_relatorio(*q, report.layout, 3); });
         QVERIFY(modal);
         QCOMPARE(registro, q.get());
         QCOMPARE(relatorio, &report.layout);

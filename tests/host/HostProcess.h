@@ -10,7 +10,7 @@
 namespace korva::testing {
 
 struct HostRun {
-    int status = -1;   // the exit status; -1 when it crashed or hung
+    int status = -1; // the exit status; -1 when it crashed or hung
     QString out;
     QString err;
 };
@@ -25,7 +25,8 @@ inline HostRun korvaHost(const QStringList &args, const QByteArray &rolePassword
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("KORVA_ROLE_PASSWORD"));
     if (desktop == Desktop::None) {
-        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QString::fromLatin1(name));
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
     }
     if (!rolePassword.isEmpty()) env.insert(QStringLiteral("KORVA_ROLE_PASSWORD"), QString::fromUtf8(rolePassword));
     QProcess p;

@@ -47,12 +47,21 @@ struct MemoryDb {
             for (int i = 0; i < sqlite3_column_count(st); ++i) {
                 switch (sqlite3_column_type(st, i)) {
                 case SQLITE_NULL: cells << QStringLiteral("NULL"); break;
-                case SQLITE_INTEGER: cells << QStringLiteral("i:") + QString::number(sqlite3_column_int64(st, i)); break;
-                case SQLITE_FLOAT: cells << QStringLiteral("f:") + QString::number(sqlite3_column_double(st, i), 'g', 17); break;
-                case SQLITE_TEXT: cells << QStringLiteral("t:") + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))); break;
+                case SQLITE_INTEGER:
+                    cells << QStringLiteral("i:") + QString::number(sqlite3_column_int64(st, i));
+                    break;
+                case SQLITE_FLOAT:
+                    cells << QStringLiteral("f:") + QString::number(sqlite3_column_double(st, i), 'g', 17);
+                    break;
+                case SQLITE_TEXT:
+                    cells << QStringLiteral("t:")
+                                 + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
+                    break;
                 default:
-                    cells << QStringLiteral("b:") + QString::fromLatin1(QByteArray(static_cast<const char *>(sqlite3_column_blob(st, i)),
-                                                                                   sqlite3_column_bytes(st, i)).toHex());
+                    cells << QStringLiteral("b:")
+                                 + QString::fromLatin1(QByteArray(static_cast<const char *>(sqlite3_column_blob(st, i)),
+                                                                  sqlite3_column_bytes(st, i))
+                                                           .toHex());
                 }
             }
             out << cells.join(QLatin1Char('|'));
@@ -74,7 +83,8 @@ struct MemoryDb {
         for (const QString &t : rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
             const QString name = t.mid(2);
             out += name + QLatin1Char('\n');
-            out += rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(name).toUtf8().constData()).join(QLatin1Char('\n'));
+            out += rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(name).toUtf8().constData())
+                       .join(QLatin1Char('\n'));
             out += QLatin1Char('\n');
         }
         return out;
@@ -131,37 +141,29 @@ void TestHost::scriptSplit_data()
 
     QTest::newRow("two statements") << "select 1 from dual;\nselect 2 from dual;"
                                     << L{{"select 1 from dual", 1, false}, {"select 2 from dual", 2, false}};
-    QTest::newRow("multi-line, ; inside a literal")
-        << "select 'a;b' x\n  from dual\n where 1 = 1;\n"
-        << L{{"select 'a;b' x\n  from dual\n where 1 = 1", 1, false}};
+    QTest::newRow("multi-line, ; inside a literal") << "select 'a;b' x\n  from dual\n where 1 = 1;\n"
+                                                    << L{{"select 'a;b' x\n  from dual\n where 1 = 1", 1, false}};
     QTest::newRow("literal over two lines ending in ;")
-        << "insert into t values ('a;\nb');"
-        << L{{"insert into t values ('a;\nb')", 1, false}};
-    QTest::newRow("; inside a line comment does not end")
-        << "-- header\n\nselect 1 -- one;\n  from dual;\n"
-        << L{{"select 1 -- one;\n  from dual", 3, false}};
-    QTest::newRow("block ends at /")
-        << "BEGIN\n  KORVA.PKG_KORVA.SET_EMPRESA(7);\nEND;\n/\nselect 1 from dual;\n"
-        << L{{"BEGIN\n  KORVA.PKG_KORVA.SET_EMPRESA(7);\nEND;", 1, true}, {"select 1 from dual", 5, false}};
+        << "insert into t values ('a;\nb');" << L{{"insert into t values ('a;\nb')", 1, false}};
+    QTest::newRow("; inside a line comment does not end") << "-- header\n\nselect 1 -- one;\n  from dual;\n"
+                                                          << L{{"select 1 -- one;\n  from dual", 3, false}};
+    QTest::newRow("block ends at /") << "BEGIN\n  KORVA.PKG_KORVA.SET_EMPRESA(7);\nEND;\n/\nselect 1 from dual;\n"
+                                     << L{{"BEGIN\n  KORVA.PKG_KORVA.SET_EMPRESA(7);\nEND;", 1, true},
+                                          {"select 1 from dual", 5, false}};
     QTest::newRow("declare block, lower case, indented /")
         << "\ndeclare\n  v number;\nbegin\n  null;\nend;\n  /  \n"
         << L{{"declare\n  v number;\nbegin\n  null;\nend;", 2, true}};
-    QTest::newRow("/ ends a statement without ;")
-        << "select 1 from dual\n/\n"
-        << L{{"select 1 from dual", 1, false}};
+    QTest::newRow("/ ends a statement without ;") << "select 1 from dual\n/\n" << L{{"select 1 from dual", 1, false}};
     QTest::newRow("last statement without terminator")
         << "select 1 from dual;\nselect 2\n  from dual"
         << L{{"select 1 from dual", 1, false}, {"select 2\n  from dual", 2, false}};
     QTest::newRow("only comments") << "-- nothing\n/* really;\n nothing */\n\n" << L{};
     QTest::newRow("block comment before statement")
-        << "/* a; */\nselect 1 from dual;"
-        << L{{"/* a; */\nselect 1 from dual", 1, false}};
-    QTest::newRow("CR LF line ends")
-        << "select 1 from dual;\r\nselect 2 from dual;\r\n"
-        << L{{"select 1 from dual", 1, false}, {"select 2 from dual", 2, false}};
-    QTest::newRow("quoted alias with ;")
-        << "select 1 \"a;\"\n from dual;"
-        << L{{"select 1 \"a;\"\n from dual", 1, false}};
+        << "/* a; */\nselect 1 from dual;" << L{{"/* a; */\nselect 1 from dual", 1, false}};
+    QTest::newRow("CR LF line ends") << "select 1 from dual;\r\nselect 2 from dual;\r\n"
+                                     << L{{"select 1 from dual", 1, false}, {"select 2 from dual", 2, false}};
+    QTest::newRow("quoted alias with ;") << "select 1 \"a;\"\n from dual;"
+                                         << L{{"select 1 \"a;\"\n from dual", 1, false}};
 }
 
 void TestHost::scriptSplit()
@@ -249,7 +251,8 @@ void TestHost::formatValue_data()
     QTest::newRow("escapes") << Variant::fromString(QStringLiteral("a\tb\nc\\d")) << "a\\tb\\nc\\\\d";
     QTest::newRow("literal \\N text") << Variant::fromString(QStringLiteral("\\N")) << "\\\\N";
     QTest::newRow("date") << Variant::fromDateTime(DateTime::fromDate(2024, 3, 5)) << "2024-03-05 00:00:00";
-    QTest::newRow("date-time") << Variant::fromDateTime(DateTime::fromDateTime(2024, 3, 5, 14, 30, 15)) << "2024-03-05 14:30:15";
+    QTest::newRow("date-time") << Variant::fromDateTime(DateTime::fromDateTime(2024, 3, 5, 14, 30, 15))
+                               << "2024-03-05 14:30:15";
     QTest::newRow("end of day") << Variant::fromDateTime(DateTime(DateTime::fromDate(2024, 3, 5).days() + 0.99999))
                                 << "2024-03-05 23:59:59";
     QTest::newRow("blob") << Variant::fromBytes(QByteArray("BM\x01", 3)) << "\\x424d01";
@@ -269,7 +272,8 @@ void TestHost::printerOutput()
     buffer.open(QIODevice::WriteOnly);
     QTextStream out(&buffer);
     ResultPrinter printer(out, true);
-    printer.beginResult({QStringLiteral("CODIGO"), QStringLiteral("Câmara")}, {db::FieldType::Float, db::FieldType::String});
+    printer.beginResult({QStringLiteral("CODIGO"), QStringLiteral("Câmara")},
+                        {db::FieldType::Float, db::FieldType::String});
     printer.row({Variant::fromDouble(1), Variant::fromString(QStringLiteral("Câmara Fria 01 - Congelados"))});
     printer.row({Variant::fromDouble(2.5), Variant::null()});
     printer.beginResult({QStringLiteral("Data")}, {db::FieldType::DateTime});
@@ -302,8 +306,10 @@ void TestHost::paramOption_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<Variant>("value");
     using K = ParamOption::Kind;
-    QTest::newRow("text") << "codigo_produto=1001" << true << "codigo_produto" << int(K::Text) << Variant::fromString(QStringLiteral("1001"));
-    QTest::newRow("text with =") << "t=a=b" << true << "t" << int(K::Text) << Variant::fromString(QStringLiteral("a=b"));
+    QTest::newRow("text") << "codigo_produto=1001" << true << "codigo_produto" << int(K::Text)
+                          << Variant::fromString(QStringLiteral("1001"));
+    QTest::newRow("text with =") << "t=a=b" << true << "t" << int(K::Text)
+                                 << Variant::fromString(QStringLiteral("a=b"));
     QTest::newRow("empty text") << "t=" << true << "t" << int(K::Text) << Variant::fromString(QString());
     QTest::newRow("number") << "id_pallet:n=12.5" << true << "id_pallet" << int(K::Number) << Variant::fromDouble(12.5);
     QTest::newRow("negative number") << "x:n=-3" << true << "x" << int(K::Number) << Variant::fromDouble(-3);
@@ -347,7 +353,8 @@ void TestHost::sqlOptions_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<bool>("ok");
     QTest::newRow("statement") << QStringList{"db", "select 1 from dual"} << true;
-    QTest::newRow("all options") << QStringList{"db", "--company", "7", "--types", "--param", "a=1", "-f", "x.sql"} << true;
+    QTest::newRow("all options") << QStringList{"db", "--company", "7", "--types", "--param", "a=1", "-f", "x.sql"}
+                                 << true;
     QTest::newRow("options before db") << QStringList{"--types", "db", "select 1 from dual"} << true;
     QTest::newRow("-- ends options") << QStringList{"db", "--", "-1"} << true;
     QTest::newRow("no db") << QStringList{} << false;
@@ -376,8 +383,7 @@ void TestHost::sqlOptions()
         QCOMPARE(o->file, QStringLiteral("x.sql"));
         QVERIFY(o->statement.isEmpty());
     }
-    if (QByteArray(QTest::currentDataTag()) == "-- ends options")
-        QCOMPARE(o->statement, QStringLiteral("-1"));
+    if (QByteArray(QTest::currentDataTag()) == "-- ends options") QCOMPARE(o->statement, QStringLiteral("-1"));
 }
 
 namespace {
@@ -387,7 +393,8 @@ void declareSample(CommandLine &line)
 {
     line.addOption({QStringLiteral("company")}, QStringLiteral("N"), QStringLiteral("company"));
     line.addFlag({QStringLiteral("sintetico")}, QStringLiteral("synthetic layout"));
-    line.addPairOption(QStringLiteral("data"), QStringLiteral("FROM"), QStringLiteral("TO"), QStringLiteral("date range"));
+    line.addPairOption(QStringLiteral("data"), QStringLiteral("FROM"), QStringLiteral("TO"),
+                       QStringLiteral("date range"));
     line.addOption({QStringLiteral("f")}, QStringLiteral("FILE"), QStringLiteral("script"));
 }
 
@@ -396,40 +403,54 @@ void declareSample(CommandLine &line)
 void TestHost::commandLine_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QString>("error");        // part of the message; empty when the arguments are good
+    QTest::addColumn<QString>("error"); // part of the message; empty when the arguments are good
     QTest::addColumn<QStringList>("positional");
     QTest::addColumn<QString>("company");
-    QTest::addColumn<QString>("data");         // "FROM|TO", empty when not given
+    QTest::addColumn<QString>("data"); // "FROM|TO", empty when not given
     QTest::addColumn<bool>("flag");
     QTest::addColumn<bool>("help");
 
     QTest::newRow("options anywhere") << QStringList{"--company", "7", "db", "--sintetico", "x"} << ""
-                                      << QStringList{"db", "x"} << "7" << "" << true << false;
-    QTest::newRow("option=value") << QStringList{"db", "--company=7"} << "" << QStringList{"db"} << "7" << "" << false << false;
-    QTest::newRow("negative number is an argument") << QStringList{"db", "-3600"} << "" << QStringList{"db", "-3600"} << ""
-                                                    << "" << false << false;
-    QTest::newRow("a value is never an option") << QStringList{"--company", "--sintetico", "db"} << "" << QStringList{"db"}
-                                                << "--sintetico" << "" << false << false;
-    QTest::newRow("short option with value") << QStringList{"db", "-f", "x.sql"} << "" << QStringList{"db"} << "" << ""
-                                             << false << false;
+                                      << QStringList{"db", "x"} << "7"
+                                      << "" << true << false;
+    QTest::newRow("option=value") << QStringList{"db", "--company=7"} << "" << QStringList{"db"} << "7"
+                                  << "" << false << false;
+    QTest::newRow("negative number is an argument")
+        << QStringList{"db", "-3600"} << "" << QStringList{"db", "-3600"} << ""
+        << "" << false << false;
+    QTest::newRow("a value is never an option")
+        << QStringList{"--company", "--sintetico", "db"} << "" << QStringList{"db"} << "--sintetico"
+        << "" << false << false;
+    QTest::newRow("short option with value") << QStringList{"db", "-f", "x.sql"} << "" << QStringList{"db"} << ""
+                                             << "" << false << false;
     QTest::newRow("two values") << QStringList{"db", "--data", "01/03/2024", "05/03/2024", "--sintetico"} << ""
-                                << QStringList{"db"} << "" << "01/03/2024|05/03/2024" << true << false;
-    QTest::newRow("two values, first with =") << QStringList{"--data=01/03/2024", "05/03/2024", "db"} << ""
-                                              << QStringList{"db"} << "" << "01/03/2024|05/03/2024" << false << false;
-    QTest::newRow("two values that look like options") << QStringList{"--data", "--company", "-1", "db"} << ""
-                                                        << QStringList{"db"} << "" << "--company|-1" << false << false;
-    QTest::newRow("-- ends the options") << QStringList{"db", "--", "--data", "-x"} << "" << QStringList{"db", "--data", "-x"}
-                                         << "" << "" << false << false;
-    QTest::newRow("help") << QStringList{"db", "--help"} << "" << QStringList{"db"} << "" << "" << false << true;
-    QTest::newRow("short help") << QStringList{"-h"} << "" << QStringList{} << "" << "" << false << true;
+                                << QStringList{"db"} << ""
+                                << "01/03/2024|05/03/2024" << true << false;
+    QTest::newRow("two values, first with =")
+        << QStringList{"--data=01/03/2024", "05/03/2024", "db"} << "" << QStringList{"db"} << ""
+        << "01/03/2024|05/03/2024" << false << false;
+    QTest::newRow("two values that look like options")
+        << QStringList{"--data", "--company", "-1", "db"} << "" << QStringList{"db"} << ""
+        << "--company|-1" << false << false;
+    QTest::newRow("-- ends the options") << QStringList{"db", "--", "--data", "-x"} << ""
+                                         << QStringList{"db", "--data", "-x"} << ""
+                                         << "" << false << false;
+    QTest::newRow("help") << QStringList{"db", "--help"} << "" << QStringList{"db"} << ""
+                          << "" << false << true;
+    QTest::newRow("short help") << QStringList{"-h"} << "" << QStringList{} << ""
+                                << "" << false << true;
     QTest::newRow("one value of two") << QStringList{"db", "--data", "01/03/2024"} << "--data needs two values"
-                                      << QStringList{} << "" << "" << false << false;
+                                      << QStringList{} << ""
+                                      << "" << false << false;
     QTest::newRow("two values twice") << QStringList{"--data", "a", "b", "--data", "c", "d"} << "--data is given twice"
-                                      << QStringList{} << "" << "" << false << false;
-    QTest::newRow("unknown option") << QStringList{"db", "--verbose"} << "verbose" << QStringList{} << "" << "" << false << false;
-    QTest::newRow("missing value") << QStringList{"db", "--company"} << "--company" << QStringList{} << "" << "" << false << false;
-    QTest::newRow("flag with a value") << QStringList{"db", "--sintetico=1"} << "sintetico" << QStringList{} << "" << ""
-                                       << false << false;
+                                      << QStringList{} << ""
+                                      << "" << false << false;
+    QTest::newRow("unknown option") << QStringList{"db", "--verbose"} << "verbose" << QStringList{} << ""
+                                    << "" << false << false;
+    QTest::newRow("missing value") << QStringList{"db", "--company"} << "--company" << QStringList{} << ""
+                                   << "" << false << false;
+    QTest::newRow("flag with a value") << QStringList{"db", "--sintetico=1"} << "sintetico" << QStringList{} << ""
+                                       << "" << false << false;
 }
 
 void TestHost::commandLine()
@@ -467,10 +488,12 @@ void TestHost::commandLine()
 void TestHost::typedOptions_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QString>("error");   // empty: all values read
+    QTest::addColumn<QString>("error"); // empty: all values read
     QTest::newRow("all good") << QStringList{"db", "--company", " 7 "} << "";
-    QTest::newRow("not a whole number") << QStringList{"db", "--company", "7.5"} << "--company needs a whole number from 0, not '7.5'";
-    QTest::newRow("below the minimum") << QStringList{"db", "--company", "-1"} << "--company needs a whole number from 0, not '-1'";
+    QTest::newRow("not a whole number") << QStringList{"db", "--company", "7.5"}
+                                        << "--company needs a whole number from 0, not '7.5'";
+    QTest::newRow("below the minimum") << QStringList{"db", "--company", "-1"}
+                                       << "--company needs a whole number from 0, not '-1'";
     QTest::newRow("no file") << QStringList{"--company", "7"} << "sample needs DB";
     QTest::newRow("one file too many") << QStringList{"db", "x.db", "--company", "7"} << "unexpected argument 'x.db'";
 }
@@ -502,21 +525,25 @@ void TestHost::schemaTables()
 {
     MemoryDb m;
     Schema::create(m.db);
-    Schema::create(m.db);   // a second run keeps what is there
+    Schema::create(m.db); // a second run keeps what is there
     QCOMPARE(m.rows("SELECT dummy FROM dual"), QStringList{"t:X"});
     // Tables the statements name, with the columns they read.
     const char *probes[] = {
         "SELECT codigo_empresa, razao_social, logotipo FROM korva_fis__empresa",
         "SELECT codigo_empresa FROM korva__empresas_permitidas",
-        "SELECT id_lote_entrada, numero_caixa, data_producao, data_impressa, data_etiqueta, data_abate, codigo_sif, peso,"
+        "SELECT id_lote_entrada, numero_caixa, data_producao, data_impressa, data_etiqueta, data_abate, codigo_sif, "
+        "peso,"
         " tara_total, quantidade, expedido, cancelado, id_pallet, id_tabela_pcp, id_item_tabela_pcp, id_linha_producao,"
         " sequencial_produto, codigo_almoxarifado FROM korva_pcp__lote_entrada",
-        "SELECT id_pallet, data_alocacao, usuario_alocacao, id_camara, id_endereco_almoxarifado, sequencial_produto FROM korva_pcp__pallet",
+        "SELECT id_pallet, data_alocacao, usuario_alocacao, id_camara, id_endereco_almoxarifado, sequencial_produto "
+        "FROM korva_pcp__pallet",
         "SELECT id_tabela_pcp, descricao, codigo_empresa, id_linha_producao FROM korva_pcp__tabela_pcp",
-        "SELECT id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, id_ordem_venda, rastreabilidade, codigo_empresa FROM korva_pcp__item_tabela_pcp",
+        "SELECT id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, id_ordem_venda, rastreabilidade, codigo_empresa "
+        "FROM korva_pcp__item_tabela_pcp",
         "SELECT id_linha_producao, codigo_empresa FROM korva_pcp__linha_producao",
         "SELECT id_camara, codigo_camara, descricao FROM korva_mat__camara",
-        "SELECT id_endereco_almoxarifado, busca, descricao, codigo_almoxarifado, id_camara FROM korva_mat__endereco_almoxarifado",
+        "SELECT id_endereco_almoxarifado, busca, descricao, codigo_almoxarifado, id_camara FROM "
+        "korva_mat__endereco_almoxarifado",
         "SELECT codigo_almoxarifado, codigo_empresa FROM korva_mat__almoxarifado",
         "SELECT sequencial_produto, codigo_produto, descricao, sequencial_linha FROM korva_ven__produto",
         "SELECT sequencial_linha, valida_palletizacao_expedicao FROM korva_ven__linha",
@@ -524,7 +551,8 @@ void TestHost::schemaTables()
         "SELECT id_produto_mix, sequencial_produto FROM korva_ven__produto_mix_item",
         "SELECT id_ordem_venda, pais_destino FROM korva_ven__ordem_venda",
         "SELECT id_pais, codigo_pais, descricao FROM korva_fis__pais",
-        "SELECT codigo_empresa, data, chave, especie, documento, descricao_erro FROM korva_fis__inconsistencia_contabilizacao",
+        "SELECT codigo_empresa, data, chave, especie, documento, descricao_erro FROM "
+        "korva_fis__inconsistencia_contabilizacao",
         "SELECT key, value FROM server_settings",
     };
     for (const char *sql : probes) {
@@ -533,18 +561,23 @@ void TestHost::schemaTables()
         sqlite3_finalize(st);
     }
     // Column types are declared with the server's type names.
-    QCOMPARE(m.value("SELECT type FROM pragma_table_info('korva_pcp__lote_entrada') WHERE name = 'data_producao'"), QStringLiteral("t:DATE"));
-    QCOMPARE(m.value("SELECT type FROM pragma_table_info('korva_fis__empresa') WHERE name = 'logotipo'"), QStringLiteral("t:BLOB"));
-    QCOMPARE(m.value("SELECT type FROM pragma_table_info('korva_fis__inconsistencia_contabilizacao') WHERE name = 'descricao_erro'"),
+    QCOMPARE(m.value("SELECT type FROM pragma_table_info('korva_pcp__lote_entrada') WHERE name = 'data_producao'"),
+             QStringLiteral("t:DATE"));
+    QCOMPARE(m.value("SELECT type FROM pragma_table_info('korva_fis__empresa') WHERE name = 'logotipo'"),
+             QStringLiteral("t:BLOB"));
+    QCOMPARE(m.value("SELECT type FROM pragma_table_info('korva_fis__inconsistencia_contabilizacao') WHERE name = "
+                     "'descricao_erro'"),
              QStringLiteral("t:CLOB"));
     // Join columns are indexed.
     QVERIFY(m.count("SELECT count(*) FROM pragma_index_list('korva_pcp__lote_entrada')") >= 4);
-    QCOMPARE(m.value("SELECT count(*) FROM sqlite_master WHERE name = 'korva_pcp__lote_entrada_pallet'"), QStringLiteral("i:1"));
+    QCOMPARE(m.value("SELECT count(*) FROM sqlite_master WHERE name = 'korva_pcp__lote_entrada_pallet'"),
+             QStringLiteral("i:1"));
 }
 
 void TestHost::sessionTablesArePrivate()
 {
-    const QString file = QDir::temp().filePath(QStringLiteral("korva_host_session_%1.db").arg(QCoreApplication::applicationPid()));
+    const QString file =
+        QDir::temp().filePath(QStringLiteral("korva_host_session_%1.db").arg(QCoreApplication::applicationPid()));
     QFile::remove(file);
     sqlite3 *a = nullptr;
     sqlite3 *b = nullptr;
@@ -553,9 +586,14 @@ void TestHost::sessionTablesArePrivate()
     Schema::create(a);
     Schema::createSessionTables(a);
     Schema::createSessionTables(b);
-    Schema::createSessionTables(b);   // again: harmless
-    QCOMPARE(sqlite3_exec(a, "INSERT INTO korva__clausula_in (chave, numero) VALUES (4, 11)", nullptr, nullptr, nullptr), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(a, "INSERT INTO korva__korva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '1', 1)", nullptr, nullptr, nullptr), SQLITE_OK);
+    Schema::createSessionTables(b); // again: harmless
+    QCOMPARE(
+        sqlite3_exec(a, "INSERT INTO korva__clausula_in (chave, numero) VALUES (4, 11)", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    QCOMPARE(sqlite3_exec(a,
+                          "INSERT INTO korva__korva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '1', 1)",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
     auto count = [](sqlite3 *db, const char *sql) {
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
@@ -567,7 +605,7 @@ void TestHost::sessionTablesArePrivate()
     QCOMPARE(count(a, "SELECT count(*) FROM korva__clausula_in"), 1);
     QCOMPARE(count(b, "SELECT count(*) FROM korva__clausula_in"), 0);
     QCOMPARE(count(b, "SELECT count(*) FROM korva__korva_session"), 0);
-    QCOMPARE(count(a, "SELECT count(*) FROM sqlite_master WHERE name = 'korva__clausula_in'"), 0);   // not in the file
+    QCOMPARE(count(a, "SELECT count(*) FROM sqlite_master WHERE name = 'korva__clausula_in'"), 0); // not in the file
     sqlite3_close(a);
     sqlite3_close(b);
     QFile::remove(file);
@@ -596,9 +634,12 @@ void TestHost::seedHasTheRowsTheDemoNeeds()
     QCOMPARE(m.count("SELECT count(*) FROM korva_pcp__lote_entrada"), DemoData::DefaultBoxes);
 
     // Companies: "Carnes São João" with a logo that reads as a bitmap; one company not permitted.
-    QCOMPARE(m.value("SELECT razao_social FROM korva_fis__empresa WHERE codigo_empresa = 7"), QStringLiteral("t:Carnes São João"));
+    QCOMPARE(m.value("SELECT razao_social FROM korva_fis__empresa WHERE codigo_empresa = 7"),
+             QStringLiteral("t:Carnes São João"));
     QVERIFY(m.count("SELECT count(*) FROM korva_fis__empresa") >= 3);
-    QCOMPARE(m.count("SELECT count(*) FROM korva_fis__empresa WHERE codigo_empresa NOT IN (SELECT codigo_empresa FROM korva__empresas_permitidas)"), 1);
+    QCOMPARE(m.count("SELECT count(*) FROM korva_fis__empresa WHERE codigo_empresa NOT IN (SELECT codigo_empresa FROM "
+                     "korva__empresas_permitidas)"),
+             1);
     {
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(m.db, "SELECT logotipo FROM korva_fis__empresa WHERE codigo_empresa = 7", -1, &st, nullptr);
@@ -615,8 +656,11 @@ void TestHost::seedHasTheRowsTheDemoNeeds()
     // Pallets: 123 without boxes; 99 and 100 share an address; one without chamber.
     QCOMPARE(m.count("SELECT count(*) FROM korva_pcp__pallet WHERE id_pallet = 123"), 1);
     QCOMPARE(m.count("SELECT count(*) FROM korva_pcp__lote_entrada WHERE id_pallet = 123"), 0);
-    QCOMPARE(m.count("SELECT count(*) FROM korva_pcp__pallet a, korva_pcp__pallet b WHERE a.id_pallet = 99 AND b.id_pallet = 100"
-                     " AND a.id_endereco_almoxarifado = b.id_endereco_almoxarifado"), 1);
+    QCOMPARE(
+        m.count(
+            "SELECT count(*) FROM korva_pcp__pallet a, korva_pcp__pallet b WHERE a.id_pallet = 99 AND b.id_pallet = 100"
+            " AND a.id_endereco_almoxarifado = b.id_endereco_almoxarifado"),
+        1);
     QVERIFY(m.count("SELECT count(*) FROM korva_pcp__lote_entrada WHERE id_pallet IN (99, 100)") > 0);
     QVERIFY(m.count("SELECT count(*) FROM korva_pcp__pallet WHERE id_camara IS NULL") > 0);
 
@@ -624,14 +668,20 @@ void TestHost::seedHasTheRowsTheDemoNeeds()
     QVERIFY(m.count("SELECT count(*) FROM korva_pcp__lote_entrada WHERE id_pallet IS NULL") > 20);
     QVERIFY(m.count("SELECT count(*) FROM korva_pcp__lote_entrada WHERE expedido = 1") > 0);
     QVERIFY(m.count("SELECT count(*) FROM korva_pcp__lote_entrada WHERE cancelado = 1") > 0);
-    QVERIFY(m.count("SELECT count(*) FROM korva_pcp__lote_entrada WHERE data_producao IS NULL AND data_impressa IS NOT NULL") > 0);
+    QVERIFY(
+        m.count(
+            "SELECT count(*) FROM korva_pcp__lote_entrada WHERE data_producao IS NULL AND data_impressa IS NOT NULL")
+        > 0);
     QVERIFY(m.count("SELECT count(*) FROM korva_pcp__lote_entrada WHERE data_abate IS NULL") > 0);
     QVERIFY(m.count("SELECT count(*) FROM korva_pcp__lote_entrada WHERE id_tabela_pcp IS NULL") > 0);
-    QCOMPARE(m.count("SELECT count(*) FROM korva_pcp__lote_entrada WHERE codigo_almoxarifado IS NULL OR sequencial_produto IS NULL"), 0);
+    QCOMPARE(m.count("SELECT count(*) FROM korva_pcp__lote_entrada WHERE codigo_almoxarifado IS NULL OR "
+                     "sequencial_produto IS NULL"),
+             0);
 
     // Dates are stored in the server's DATE encoding, never as text; label dates carry a time of day.
     QCOMPARE(m.count("SELECT count(*) FROM korva_pcp__lote_entrada WHERE typeof(data_etiqueta) <> 'blob'"
-                     " OR typeof(data_impressa) <> 'blob' OR typeof(coalesce(data_producao, x'')) <> 'blob'"), 0);
+                     " OR typeof(data_impressa) <> 'blob' OR typeof(coalesce(data_producao, x'')) <> 'blob'"),
+             0);
     int withTime = 0;
     for (const QString &r : m.rows("SELECT data_etiqueta FROM korva_pcp__lote_entrada WHERE id_lote_entrada <= 50")) {
         const QByteArray raw = QByteArray::fromHex(r.mid(2).toLatin1());
@@ -645,18 +695,24 @@ void TestHost::seedHasTheRowsTheDemoNeeds()
     // Boxes without pallet fall in the first days of March too.
     const QByteArray from = oracle::datecodec::encode(DateTime::fromDate(2024, 3, 1).days()).toHex();
     const QByteArray to = oracle::datecodec::encode(DateTime::fromDate(2024, 3, 5).days()).toHex();
-    QVERIFY(m.count("SELECT count(*) FROM korva_pcp__lote_entrada WHERE id_pallet IS NULL AND data_impressa BETWEEN x'" + from
-                    + "' AND x'" + to + "'") > 0);
+    QVERIFY(m.count("SELECT count(*) FROM korva_pcp__lote_entrada WHERE id_pallet IS NULL AND data_impressa BETWEEN x'"
+                    + from + "' AND x'" + to + "'")
+            > 0);
 
     // Products, lines and mixes.
     QCOMPARE(m.rows("SELECT sequencial_produto FROM korva_ven__produto_mix_item WHERE id_produto_mix = 7 ORDER BY 1"),
              (QStringList{"i:11", "i:12"}));
-    QCOMPARE(m.count("SELECT count(*) FROM korva_ven__produto_mix m WHERE NOT EXISTS (SELECT 1 FROM korva_ven__produto_mix_item i"
-                     " WHERE i.id_produto_mix = m.id_produto_mix)"), 1);
+    QCOMPARE(m.count("SELECT count(*) FROM korva_ven__produto_mix m WHERE NOT EXISTS (SELECT 1 FROM "
+                     "korva_ven__produto_mix_item i"
+                     " WHERE i.id_produto_mix = m.id_produto_mix)"),
+             1);
     QVERIFY(m.count("SELECT count(*) FROM korva_ven__linha WHERE valida_palletizacao_expedicao = 1") > 0);
     QVERIFY(m.count("SELECT count(*) FROM korva_ven__linha WHERE coalesce(valida_palletizacao_expedicao, 0) = 0") > 0);
-    QVERIFY(m.count("SELECT count(*) FROM korva_pcp__lote_entrada WHERE sequencial_produto IN (11, 12) AND id_pallet IS NOT NULL") > 0);
-    QCOMPARE(m.value("SELECT descricao FROM korva_ven__produto WHERE sequencial_produto = 1"), QStringLiteral("t:Picanha Bovina Resfriada"));
+    QVERIFY(m.count("SELECT count(*) FROM korva_pcp__lote_entrada WHERE sequencial_produto IN (11, 12) AND id_pallet "
+                    "IS NOT NULL")
+            > 0);
+    QCOMPARE(m.value("SELECT descricao FROM korva_ven__produto WHERE sequencial_produto = 1"),
+             QStringLiteral("t:Picanha Bovina Resfriada"));
 
     // Production order items with and without traceability text.
     QVERIFY(m.count("SELECT count(*) FROM korva_pcp__item_tabela_pcp WHERE rastreabilidade IS NULL") > 0);
@@ -665,15 +721,23 @@ void TestHost::seedHasTheRowsTheDemoNeeds()
     // Addresses: with and without search code; the code 5 names addresses in two chambers.
     QVERIFY(m.count("SELECT count(*) FROM korva_mat__endereco_almoxarifado WHERE busca IS NULL") > 0);
     QVERIFY(m.count("SELECT count(*) FROM korva_mat__endereco_almoxarifado WHERE busca IS NOT NULL") > 0);
-    QCOMPARE(m.count("SELECT count(DISTINCT id_camara) FROM korva_mat__endereco_almoxarifado WHERE coalesce(busca, id_endereco_almoxarifado) = 5"), 2);
-    QCOMPARE(m.count("SELECT count(*) FROM korva_mat__endereco_almoxarifado e, korva_mat__camara c WHERE e.id_camara = c.id_camara"
-                     " AND c.codigo_camara = 3 AND coalesce(e.busca, e.id_endereco_almoxarifado) = 5"), 1);
-    QCOMPARE(m.value("SELECT descricao FROM korva_mat__camara WHERE codigo_camara = 1"), QStringLiteral("t:Câmara Fria 01 - Congelados"));
+    QCOMPARE(m.count("SELECT count(DISTINCT id_camara) FROM korva_mat__endereco_almoxarifado WHERE coalesce(busca, "
+                     "id_endereco_almoxarifado) = 5"),
+             2);
+    QCOMPARE(m.count("SELECT count(*) FROM korva_mat__endereco_almoxarifado e, korva_mat__camara c WHERE e.id_camara = "
+                     "c.id_camara"
+                     " AND c.codigo_camara = 3 AND coalesce(e.busca, e.id_endereco_almoxarifado) = 5"),
+             1);
+    QCOMPARE(m.value("SELECT descricao FROM korva_mat__camara WHERE codigo_camara = 1"),
+             QStringLiteral("t:Câmara Fria 01 - Congelados"));
 
     // Countries: destinations of sales orders, and some that are none.
-    QCOMPARE(m.rows("SELECT descricao FROM korva_fis__pais WHERE descricao IN ('Brasil', 'Japão', 'Alemanha', 'Emirados Árabes Unidos') ORDER BY 1"),
+    QCOMPARE(m.rows("SELECT descricao FROM korva_fis__pais WHERE descricao IN ('Brasil', 'Japão', 'Alemanha', "
+                    "'Emirados Árabes Unidos') ORDER BY 1"),
              (QStringList{"t:Alemanha", "t:Brasil", "t:Emirados Árabes Unidos", "t:Japão"}));
-    QCOMPARE(m.count("SELECT count(*) FROM korva_fis__pais p WHERE NOT EXISTS (SELECT 1 FROM korva_ven__ordem_venda ov WHERE ov.pais_destino = p.id_pais)"), 2);
+    QCOMPARE(m.count("SELECT count(*) FROM korva_fis__pais p WHERE NOT EXISTS (SELECT 1 FROM korva_ven__ordem_venda ov "
+                     "WHERE ov.pais_destino = p.id_pais)"),
+             2);
     QVERIFY(m.count("SELECT count(*) FROM korva_pcp__item_tabela_pcp WHERE id_ordem_venda IS NOT NULL") > 0);
 
     // Empty text is never stored.
@@ -686,7 +750,7 @@ void TestHost::rolePasswordIsStoredHashed()
 {
     MemoryDb m;
     Schema::create(m.db);
-    QVERIFY(!ServerSettings::verifyRolePassword(m.db, QStringLiteral("anything")));   // none set
+    QVERIFY(!ServerSettings::verifyRolePassword(m.db, QStringLiteral("anything"))); // none set
 
     const QString password = QStringLiteral("Senha-Ção-42");
     ServerSettings::set(m.db, QStringLiteral("role_password"), password);
@@ -713,7 +777,8 @@ void TestHost::rolePasswordFromEnvironment()
         MemoryDb m;
         Schema::create(m.db);
         QVERIFY(ServerSettings::verifyRolePassword(m.db, QStringLiteral("do-ambiente")));
-        QVERIFY(!m.value("SELECT value FROM server_settings WHERE key = 'role_password'").contains(QStringLiteral("ambiente")));
+        QVERIFY(!m.value("SELECT value FROM server_settings WHERE key = 'role_password'")
+                     .contains(QStringLiteral("ambiente")));
         // An existing password is not replaced by the environment's.
         ServerSettings::set(m.db, QStringLiteral("role_password"), QStringLiteral("outra"));
         Schema::create(m.db);
@@ -728,7 +793,7 @@ void TestHost::rolePasswordFromEnvironment()
 void TestHost::clockOffset()
 {
     MemoryDb bare;
-    QCOMPARE(ServerSettings::clockOffsetSeconds(bare.db), 0);   // no table at all
+    QCOMPARE(ServerSettings::clockOffsetSeconds(bare.db), 0); // no table at all
     MemoryDb m;
     Schema::create(m.db);
     QCOMPARE(ServerSettings::clockOffsetSeconds(m.db), 0);
@@ -742,12 +807,18 @@ void TestHost::badSettingsAreRejected_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::newRow("unknown key") << "sysdate" << "1";
-    QTest::newRow("key case") << "ROLE_PASSWORD" << "x";
-    QTest::newRow("empty password") << "role_password" << "";
-    QTest::newRow("offset text") << "clock_offset_seconds" << "abc";
-    QTest::newRow("offset fraction") << "clock_offset_seconds" << "1.5";
-    QTest::newRow("offset empty") << "clock_offset_seconds" << "";
+    QTest::newRow("unknown key") << "sysdate"
+                                 << "1";
+    QTest::newRow("key case") << "ROLE_PASSWORD"
+                              << "x";
+    QTest::newRow("empty password") << "role_password"
+                                    << "";
+    QTest::newRow("offset text") << "clock_offset_seconds"
+                                 << "abc";
+    QTest::newRow("offset fraction") << "clock_offset_seconds"
+                                     << "1.5";
+    QTest::newRow("offset empty") << "clock_offset_seconds"
+                                  << "";
 }
 
 void TestHost::badSettingsAreRejected()

@@ -27,8 +27,9 @@ QStringList direct(const QString &file, const char *sql)
         while (sqlite3_step(st) == SQLITE_ROW) {
             QStringList cells;
             for (int i = 0; i < sqlite3_column_count(st); ++i)
-                cells << (sqlite3_column_type(st, i) == SQLITE_NULL ? QStringLiteral("\\N")
-                                                                    : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))));
+                cells << (sqlite3_column_type(st, i) == SQLITE_NULL
+                              ? QStringLiteral("\\N")
+                              : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))));
             rows << cells.join(QLatin1Char('\t'));
         }
     } else {
@@ -89,8 +90,10 @@ void TestHostCli::help_data()
     QTest::addColumn<QString>("usage");
     QTest::newRow("korva-host") << QStringList{"--help"} << "usage:\n  korva-host seed ";
     QTest::newRow("seed") << QStringList{"seed", "--help"} << "usage: korva-host seed [--boxes N] [--seed S] DB\n";
-    QTest::newRow("server-setting") << QStringList{"server-setting", "-h"} << "usage: korva-host server-setting DB KEY VALUE";
-    QTest::newRow("sql") << QStringList{"sql", "DB", "--help", "select 1 from dual"} << "usage: korva-host sql DB [--company N]";
+    QTest::newRow("server-setting") << QStringList{"server-setting", "-h"}
+                                    << "usage: korva-host server-setting DB KEY VALUE";
+    QTest::newRow("sql") << QStringList{"sql", "DB", "--help", "select 1 from dual"}
+                         << "usage: korva-host sql DB [--company N]";
     QTest::newRow("open") << QStringList{"open", "--help"} << "usage: korva-host open DB [--company N]";
     QTest::newRow("report") << QStringList{"report", "--help"}
                             << "usage: korva-host report DB (--pdf FILE | --xlsx FILE | --csv FILE)...\n";
@@ -144,7 +147,8 @@ void TestHostCli::badArguments()
     const Run r = korvaHost(args, QByteArray(), Desktop::None);
     QCOMPARE(r.status, 2);
     QVERIFY2(r.err.startsWith(QStringLiteral("korva-host: ")), qPrintable(r.err));
-    QVERIFY2(r.err.contains(QStringLiteral("usage: korva-host ") + args.value(0)) || r.err.contains(QStringLiteral("usage:\n")),
+    QVERIFY2(r.err.contains(QStringLiteral("usage: korva-host ") + args.value(0))
+                 || r.err.contains(QStringLiteral("usage:\n")),
              qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("x.db"))));
@@ -152,7 +156,11 @@ void TestHostCli::badArguments()
 
 void TestHostCli::seedRefusesExistingFile()
 {
-    const QByteArray before = [&] { QFile f(dbFile()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray before = [&] {
+        QFile f(dbFile());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     const Run r = korvaHost({QStringLiteral("seed"), dbFile()});
     QCOMPARE(r.status, 2);
     QVERIFY(r.err.contains(dbFile()));
@@ -195,20 +203,25 @@ void TestHostCli::serverSettings()
     QVERIFY(!korva::oracle::ServerSettings::verifyRolePassword(db, QStringLiteral("errada")));
     sqlite3_close(db);
 
-    r = korvaHost({QStringLiteral("server-setting"), dbFile(), QStringLiteral("clock_offset_seconds"), QStringLiteral("1.5")});
+    r = korvaHost(
+        {QStringLiteral("server-setting"), dbFile(), QStringLiteral("clock_offset_seconds"), QStringLiteral("1.5")});
     QCOMPARE(r.status, 2);
-    r = korvaHost({QStringLiteral("server-setting"), dbFile(), QStringLiteral("clock_offset_seconds"), QStringLiteral("-3600")});
+    r = korvaHost(
+        {QStringLiteral("server-setting"), dbFile(), QStringLiteral("clock_offset_seconds"), QStringLiteral("-3600")});
     QCOMPARE(r.status, 0);
-    QCOMPARE(direct(dbFile(), "SELECT value FROM server_settings WHERE key = 'clock_offset_seconds'"), QStringList{QStringLiteral("-3600")});
-    r = korvaHost({QStringLiteral("server-setting"), dbFile(), QStringLiteral("clock_offset_seconds"), QStringLiteral("0")});
+    QCOMPARE(direct(dbFile(), "SELECT value FROM server_settings WHERE key = 'clock_offset_seconds'"),
+             QStringList{QStringLiteral("-3600")});
+    r = korvaHost(
+        {QStringLiteral("server-setting"), dbFile(), QStringLiteral("clock_offset_seconds"), QStringLiteral("0")});
     QCOMPARE(r.status, 0);
 }
 
 void TestHostCli::valueFormats()
 {
-    const Run r = korvaHost({QStringLiteral("sql"), dbFile(),
-                             QStringLiteral("select 12 a, 12.5 b, 0.5 c, -3 d, 100000000000000 e, null f, razao_social g "
-                                            "from korva_fis.empresa where codigo_empresa = 7")});
+    const Run r =
+        korvaHost({QStringLiteral("sql"), dbFile(),
+                   QStringLiteral("select 12 a, 12.5 b, 0.5 c, -3 d, 100000000000000 e, null f, razao_social g "
+                                  "from korva_fis.empresa where codigo_empresa = 7")});
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QCOMPARE(r.out, QStringLiteral("A\tB\tC\tD\tE\tF\tG\n12\t12.5\t0.5\t-3\t100000000000000\t\\N\tCarnes São João\n"));
 }
@@ -216,25 +229,27 @@ void TestHostCli::valueFormats()
 void TestHostCli::types()
 {
     const Run r = korvaHost({QStringLiteral("sql"), dbFile(), QStringLiteral("--types"),
-                             QStringLiteral("select id_pallet, usuario_alocacao \"Usuário\", data_alocacao from korva_pcp.pallet where id_pallet = 123;")});
+                             QStringLiteral("select id_pallet, usuario_alocacao \"Usuário\", data_alocacao from "
+                                            "korva_pcp.pallet where id_pallet = 123;")});
     QVERIFY2(r.status == 0, qPrintable(r.err));
     const QStringList lines = r.out.split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 4);   // header, types, one row, final line end
+    QCOMPARE(lines.size(), 4); // header, types, one row, final line end
     QCOMPARE(lines[0], QStringLiteral("ID_PALLET\tUsuário\tDATA_ALOCACAO"));
     QCOMPARE(lines[1], QStringLiteral("ftFloat\tftString\tftDateTime"));
-    QVERIFY2(QRegularExpression(QStringLiteral("^123\t\\S+\t2024-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")).match(lines[2]).hasMatch(),
+    QVERIFY2(QRegularExpression(QStringLiteral("^123\t\\S+\t2024-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
+                 .match(lines[2])
+                 .hasMatch(),
              qPrintable(lines[2]));
     QCOMPARE(lines[3], QString());
 }
 
 void TestHostCli::parameters()
 {
-    const Run r = korvaHost({QStringLiteral("sql"), dbFile(),
-                             QStringLiteral("--param"), QStringLiteral("t=a\tb\\c"),
-                             QStringLiteral("--param"), QStringLiteral("N:n=2.25"),
-                             QStringLiteral("--param"), QStringLiteral("d:d=05/03/2024 14:30:15"),
-                             QStringLiteral("--param"), QStringLiteral("unused=1"),
-                             QStringLiteral("select :t t, :n * 2 n, :d d, :D + 1 amanha from dual")});
+    const Run r =
+        korvaHost({QStringLiteral("sql"), dbFile(), QStringLiteral("--param"), QStringLiteral("t=a\tb\\c"),
+                   QStringLiteral("--param"), QStringLiteral("N:n=2.25"), QStringLiteral("--param"),
+                   QStringLiteral("d:d=05/03/2024 14:30:15"), QStringLiteral("--param"), QStringLiteral("unused=1"),
+                   QStringLiteral("select :t t, :n * 2 n, :d d, :D + 1 amanha from dual")});
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QCOMPARE(r.out, QStringLiteral("T\tN\tD\tAMANHA\na\\tb\\\\c\t4.5\t2024-03-05 14:30:15\t2024-03-06 14:30:15\n"));
 
@@ -277,7 +292,8 @@ void TestHostCli::script()
     QCOMPARE(r.out, QStringLiteral("NUMERO\n11\n12\n\nE\tTexto\n7\tx;y\n"));
 
     // Rows written by one run are private to its session: the next run sees none.
-    const Run again = korvaHost({QStringLiteral("sql"), dbFile(), QStringLiteral("select count(*) n from korva.clausula_in")});
+    const Run again =
+        korvaHost({QStringLiteral("sql"), dbFile(), QStringLiteral("select count(*) n from korva.clausula_in")});
     QVERIFY2(again.status == 0, qPrintable(again.err));
     QCOMPARE(again.out, QStringLiteral("N\n0\n"));
 }
@@ -286,9 +302,12 @@ void TestHostCli::failingStatement_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown table") << "select * from korva.nao_existe" << "ORA-00942";
-    QTest::newRow("invalid number") << "select to_number('abc') from dual" << "ORA-01722";
-    QTest::newRow("syntax") << "select from where" << "ORA-";
+    QTest::newRow("unknown table") << "select * from korva.nao_existe"
+                                   << "ORA-00942";
+    QTest::newRow("invalid number") << "select to_number('abc') from dual"
+                                    << "ORA-01722";
+    QTest::newRow("syntax") << "select from where"
+                            << "ORA-";
 }
 
 void TestHostCli::failingStatement()
@@ -326,7 +345,6 @@ void TestHostCli::chamberCounts()
     QCOMPARE(r.out, expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
-
 void TestHostCli::openReportUnattended()
 {
     const QString png = m_dir.filePath(QStringLiteral("report.png"));
@@ -337,22 +355,30 @@ void TestHostCli::openReportUnattended()
     // The white tool-bar strip with the navy captions of its buttons from the left.
     const QRect strip(0, 0, shot.width(), 34);
     const QRect captions = korva::testing::inkBox(shot, strip, korva::testing::isNavy);
-    QVERIFY2(captions.left() < 15 && captions.right() > 150 && captions.bottom() < 30, qPrintable(QDebug::toString(captions)));
+    QVERIFY2(captions.left() < 15 && captions.right() > 150 && captions.bottom() < 30,
+             qPrintable(QDebug::toString(captions)));
     QCOMPARE(korva::testing::inkBox(shot, strip.adjusted(captions.right() + 10, 0, 0, 0),
                                     [](const QColor &c) { return !korva::testing::isWhite(c); }),
              QRect());
     QVERIFY(!r.out.contains(QStringLiteral("dialog:")));
 
     // A server clock more than three hours off: the warning, and no window.
-    QCOMPARE(korvaHost({QStringLiteral("server-setting"), dbFile(), QStringLiteral("clock_offset_seconds"), QStringLiteral("10801")}).status, 0);
+    QCOMPARE(korvaHost({QStringLiteral("server-setting"), dbFile(), QStringLiteral("clock_offset_seconds"),
+                        QStringLiteral("10801")})
+                 .status,
+             0);
     QFile::remove(png);
     r = korvaHost({QStringLiteral("open"), dbFile(), QStringLiteral("--screenshot"), png});
-    QCOMPARE(korvaHost({QStringLiteral("server-setting"), dbFile(), QStringLiteral("clock_offset_seconds"), QStringLiteral("0")}).status, 0);
+    QCOMPARE(korvaHost({QStringLiteral("server-setting"), dbFile(), QStringLiteral("clock_offset_seconds"),
+                        QStringLiteral("0")})
+                 .status,
+             0);
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, QStringLiteral("dialog: warning: Data/hora do servidor é muito diferente do computador local.\n"));
     QVERIFY(!QFile::exists(png));
 
-    r = korvaHost({QStringLiteral("open"), m_dir.filePath(QStringLiteral("nao-existe.db")), QStringLiteral("--screenshot"), png});
+    r = korvaHost(
+        {QStringLiteral("open"), m_dir.filePath(QStringLiteral("nao-existe.db")), QStringLiteral("--screenshot"), png});
     QCOMPARE(r.status, 1);
     QVERIFY(r.err.contains(QStringLiteral("nao-existe.db")));
 }
@@ -362,14 +388,16 @@ void TestHostCli::openReportUnattended()
 void TestHostCli::openRaisesAnError_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("rows");   // inconsistencies recorded before the run
+    QTest::addColumn<bool>("rows"); // inconsistencies recorded before the run
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<QSize>("picture");
-    QTest::newRow("server error") << "ORA-01722: invalid number" << false << 0 << "dialog: error: Número inválido.\n" << QSize(479, 208);
-    QTest::newRow("accounting error") << "ORA-20001: lote 15 CTB_ONLINE: conta sem saldo" << true << 0 << "" << QSize(885, 560);
-    QTest::newRow("accounting error, nothing recorded") << "ORA-20001: lote 15 CTB_ONLINE: conta sem saldo" << false << 1 << ""
-                                                         << QSize();
+    QTest::newRow("server error") << "ORA-01722: invalid number" << false << 0 << "dialog: error: Número inválido.\n"
+                                  << QSize(479, 208);
+    QTest::newRow("accounting error") << "ORA-20001: lote 15 CTB_ONLINE: conta sem saldo" << true << 0 << ""
+                                      << QSize(885, 560);
+    QTest::newRow("accounting error, nothing recorded")
+        << "ORA-20001: lote 15 CTB_ONLINE: conta sem saldo" << false << 1 << "" << QSize();
 }
 
 void TestHostCli::openRaisesAnError()
@@ -380,19 +408,25 @@ void TestHostCli::openRaisesAnError()
     QFETCH(QString, dialog);
     QFETCH(QSize, picture);
     if (rows) {
-        const Run ins = korvaHost({QStringLiteral("sql"), dbFile(), QStringLiteral(
-            "INSERT INTO korva_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, documento, descricao_erro)"
-            " VALUES (1, TO_DATE('04/03/2024','DD/MM/YYYY'), 12, 'Cheque', 'CH-5', 'Centro de custo inativo')")});
+        const Run ins = korvaHost(
+            {QStringLiteral("sql"), dbFile(),
+             QStringLiteral(
+                 "INSERT INTO korva_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie, "
+                 "documento, descricao_erro)"
+                 " VALUES (1, TO_DATE('04/03/2024','DD/MM/YYYY'), 12, 'Cheque', 'CH-5', 'Centro de custo inativo')")});
         QVERIFY2(ins.status == 0, qPrintable(ins.err));
     }
     const QString png = m_dir.filePath(QStringLiteral("raised.png"));
     QFile::remove(png);
-    const Run r = korvaHost({QStringLiteral("open"), dbFile(), QStringLiteral("--raise"), text, QStringLiteral("--screenshot"), png});
+    const Run r = korvaHost(
+        {QStringLiteral("open"), dbFile(), QStringLiteral("--raise"), text, QStringLiteral("--screenshot"), png});
     QVERIFY2(r.status == status, qPrintable(r.err));
-    QCOMPARE(r.out, dialog + (picture.isValid() ? QStringLiteral("screenshot: ") + png + QLatin1Char('\n') : QString()));
+    QCOMPARE(r.out,
+             dialog + (picture.isValid() ? QStringLiteral("screenshot: ") + png + QLatin1Char('\n') : QString()));
     if (picture.isValid()) QCOMPARE(QImage(png).size(), picture);
     else QVERIFY(!QFile::exists(png));
-    QCOMPARE(direct(dbFile(), "SELECT count(*) FROM korva_fis__inconsistencia_contabilizacao"), QStringList{QStringLiteral("0")});
+    QCOMPARE(direct(dbFile(), "SELECT count(*) FROM korva_fis__inconsistencia_contabilizacao"),
+             QStringList{QStringLiteral("0")});
 }
 
 namespace {
@@ -415,14 +449,15 @@ bool writeFile(const QString &file, const QByteArray &bytes)
 void TestHostCli::badDatabaseFiles_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QStringList>("args");     // FILE stands for the file, PNG for a picture beside it
+    QTest::addColumn<QStringList>("args"); // FILE stands for the file, PNG for a picture beside it
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("message");      // with the file's name in the one error line; empty when it works
+    QTest::addColumn<QString>("message"); // with the file's name in the one error line; empty when it works
 
     const QStringList sql{"sql", "FILE", "select count(*) from korva_pcp.pallet"};
     const QStringList open{"open", "FILE", "--screenshot", "PNG"};
     const QStringList setting{"server-setting", "FILE", "clock_offset_seconds", "60"};
-    const QList<std::pair<const char *, QStringList>> commands{{"sql", sql}, {"open", open}, {"server-setting", setting}};
+    const QList<std::pair<const char *, QStringList>> commands{
+        {"sql", sql}, {"open", open}, {"server-setting", setting}};
     const QList<std::pair<const char *, const char *>> bad{
         {"missing", "file does not exist"},
         {"empty", "file holds no tables"},
@@ -432,13 +467,12 @@ void TestHostCli::badDatabaseFiles_data()
         {"locked", "database is locked"},
     };
     for (const auto &[kind, message] : bad)
-        for (const auto &[name, args] : commands)
-            QTest::addRow("%s, %s", kind, name) << kind << args << 1 << message;
+        for (const auto &[name, args] : commands) QTest::addRow("%s, %s", kind, name) << kind << args << 1 << message;
 
     // A read-only file is read and never written.
     QTest::newRow("read-only, sql select") << "read-only" << sql << 0 << "";
-    QTest::newRow("read-only, sql delete") << "read-only" << QStringList{"sql", "FILE", "delete from korva_pcp.pallet"} << 1
-                                           << "ORA-16000: database open for read-only access";
+    QTest::newRow("read-only, sql delete") << "read-only" << QStringList{"sql", "FILE", "delete from korva_pcp.pallet"}
+                                           << 1 << "ORA-16000: database open for read-only access";
     QTest::newRow("read-only, open") << "read-only" << open << 0 << "";
     QTest::newRow("read-only, server-setting") << "read-only" << setting << 1 << "cannot write the setting";
     // A good file is not changed by reading it either.
@@ -481,7 +515,7 @@ void TestHostCli::badDatabaseFiles()
     }
     // Before the lock: closing any descriptor of the file would drop this process's locks on it.
     const QByteArray before = checksum(file);
-    if (kind == u"locked") {   // another process holds the file in a write transaction
+    if (kind == u"locked") { // another process holds the file in a write transaction
         QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &locker), SQLITE_OK);
         QCOMPARE(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     }
@@ -506,7 +540,8 @@ void TestHostCli::badDatabaseFiles()
     }
     QVERIFY(!QFile::exists(png));
     QCOMPARE(r.out, QString());
-    const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QRegularExpression(QStringLiteral("^korva-host: ")));
+    const QStringList lines =
+        r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QRegularExpression(QStringLiteral("^korva-host: ")));
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().contains(file) && lines.first().contains(message), qPrintable(r.err));
 }

@@ -87,11 +87,13 @@ QString csvValue(const QString &cell)
 {
     const QString type = cell.section(QLatin1Char(':'), 0, 0);
     QString v = cell.section(QLatin1Char(':'), 1);
-    if (type == u"int" || type == u"float") return v == u"0" ? QString() : v.replace(QLatin1Char('.'), QLatin1Char(','));
+    if (type == u"int" || type == u"float")
+        return v == u"0" ? QString() : v.replace(QLatin1Char('.'), QLatin1Char(','));
     if (type == u"datetime") {
         if (v.startsWith(QLatin1String("1899-12-30"))) return QString();
         const QDateTime d = QDateTime::fromString(v, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        return d.toString(d.time() == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        return d.toString(d.time() == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy")
+                                                  : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     }
     return type == u"none" ? QString() : v;
 }
@@ -136,12 +138,15 @@ class TestReportCli : public QObject {
     // product, and whose warehouse meets the condition.
     QString boxes(const QString &condition)
     {
-        return scalar(QStringLiteral(
-            "select count(*) from korva_pcp.lote_entrada l, korva_pcp.item_tabela_pcp i, korva_mat.almoxarifado al, "
-            "korva_pcp.pallet pa, korva_mat.camara c "
-            "where l.id_item_tabela_pcp = i.id_item_tabela_pcp and l.id_pallet = pa.id_pallet "
-            "and pa.id_camara = c.id_camara(+) and l.codigo_almoxarifado = al.codigo_almoxarifado(+) and %1 "
-            "and l.expedido = 0 and l.cancelado = 0 and i.sequencial_produto is not null").arg(condition));
+        return scalar(
+            QStringLiteral(
+                "select count(*) from korva_pcp.lote_entrada l, korva_pcp.item_tabela_pcp i, korva_mat.almoxarifado "
+                "al, "
+                "korva_pcp.pallet pa, korva_mat.camara c "
+                "where l.id_item_tabela_pcp = i.id_item_tabela_pcp and l.id_pallet = pa.id_pallet "
+                "and pa.id_camara = c.id_camara(+) and l.codigo_almoxarifado = al.codigo_almoxarifado(+) and %1 "
+                "and l.expedido = 0 and l.cancelado = 0 and i.sequencial_produto is not null")
+                .arg(condition));
     }
 
 private slots:
@@ -155,19 +160,21 @@ private slots:
     void listings_data()
     {
         QTest::addColumn<QStringList>("options");
-        QTest::addColumn<QStringList>("expected");   // texts the PDF must hold
-        QTest::addColumn<QStringList>("absent");     // texts it must not
-        QTest::addColumn<QString>("totalLabel");     // a total line the PDF must print
-        QTest::newRow("analytic, all") << QStringList{} << QStringList{"Relação de Pallets e Produção", "RPL07", "Embalagem"}
+        QTest::addColumn<QStringList>("expected"); // texts the PDF must hold
+        QTest::addColumn<QStringList>("absent");   // texts it must not
+        QTest::addColumn<QString>("totalLabel");   // a total line the PDF must print
+        QTest::newRow("analytic, all") << QStringList{}
+                                       << QStringList{"Relação de Pallets e Produção", "RPL07", "Embalagem"}
                                        << QStringList{"Total de caixas do pallet:"} << "Total Geral de caixas:";
         QTest::newRow("synthetic, all") << QStringList{"--sintetico"} << QStringList{"Qtde Caixas", "RPL07"}
                                         << QStringList{"Total Geral"} << "Total de caixas por Endereço almoxarifado";
-        QTest::newRow("analytic, chamber") << QStringList{"--camara", "CAMARA"} << QStringList{"Câmara:"}
-                                           << QStringList{} << "Total de caixas:";
-        QTest::newRow("synthetic, pallet") << QStringList{"--sintetico", "--pallet", "PALLET"}
-                                           << QStringList{"Pallet:"} << QStringList{} << "Total de caixas do pallet";
-        QTest::newRow("analytic, no packing date") << QStringList{"--sem-data-embalagem"} << QStringList{"Rastreabilidade"}
-                                                   << QStringList{"Embalagem"} << "Total Geral de caixas:";
+        QTest::newRow("analytic, chamber")
+            << QStringList{"--camara", "CAMARA"} << QStringList{"Câmara:"} << QStringList{} << "Total de caixas:";
+        QTest::newRow("synthetic, pallet") << QStringList{"--sintetico", "--pallet", "PALLET"} << QStringList{"Pallet:"}
+                                           << QStringList{} << "Total de caixas do pallet";
+        QTest::newRow("analytic, no packing date")
+            << QStringList{"--sem-data-embalagem"} << QStringList{"Rastreabilidade"} << QStringList{"Embalagem"}
+            << "Total Geral de caixas:";
     }
     void listings()
     {
@@ -175,7 +182,8 @@ private slots:
         QFETCH(QStringList, expected);
         QFETCH(QStringList, absent);
         QFETCH(QString, totalLabel);
-        const QString pallet = scalar(QStringLiteral("select min(id_pallet) from korva_pcp.lote_entrada where expedido = 0"));
+        const QString pallet =
+            scalar(QStringLiteral("select min(id_pallet) from korva_pcp.lote_entrada where expedido = 0"));
         QVERIFY(!camara().isEmpty() && !pallet.isEmpty());
         options.replaceInStrings(QStringLiteral("CAMARA"), camara());
         options.replaceInStrings(QStringLiteral("PALLET"), pallet);
@@ -195,7 +203,7 @@ private slots:
     void grandTotalCountsTheBoxes_data()
     {
         QTest::addColumn<QStringList>("options");
-        QTest::addColumn<QString>("company");   // the condition on the box's warehouse
+        QTest::addColumn<QString>("company"); // the condition on the box's warehouse
         // The window opens on the session's company (1): boxes of its warehouses
         // and of warehouses without a company. "<Todas>" takes every box.
         QTest::newRow("session company") << QStringList{} << "nvl(al.codigo_empresa, 1) = 1";
@@ -206,7 +214,8 @@ private slots:
         QFETCH(QStringList, options);
         QFETCH(QString, company);
         const QString pdf = dir.filePath(QStringLiteral("total.pdf"));
-        QCOMPARE(korvaHost(QStringList{QStringLiteral("report"), db, QStringLiteral("--pdf"), pdf} + options).status, 0);
+        QCOMPARE(korvaHost(QStringList{QStringLiteral("report"), db, QStringLiteral("--pdf"), pdf} + options).status,
+                 0);
         QCOMPARE(valuesAfter(pdfText(pdf), QStringLiteral("Total Geral de caixas:")), QStringList{boxes(company)});
     }
 
@@ -217,34 +226,37 @@ private slots:
     {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QStringList>("headings");
-        QTest::addColumn<QStringList>("types");         // of the first row's cells
-        QTest::addColumn<QString>("detailLine");        // matches once on each detail line of the PDF
-        QTest::addColumn<QString>("boxesColumn");       // sums the boxes; empty: a row is a box
-        QTest::addColumn<QString>("boxCondition");      // which boxes the listing holds
+        QTest::addColumn<QStringList>("types");    // of the first row's cells
+        QTest::addColumn<QString>("detailLine");   // matches once on each detail line of the PDF
+        QTest::addColumn<QString>("boxesColumn");  // sums the boxes; empty: a row is a box
+        QTest::addColumn<QString>("boxCondition"); // which boxes the listing holds
         // A box number (pdftotext may join it to the product before it).
         const QString box = QStringLiteral("(?<!\\d)1\\d{9}(?!\\d)");
         const QString period = QStringLiteral("\\d\\d/\\d\\d/\\d{4} à \\d\\d/\\d\\d/\\d{4}");
         const QString company = QStringLiteral("nvl(al.codigo_empresa, 1) = 1");
-        QTest::newRow("analytic")
-            << QStringList{}
-            << QStringList{"Pallet", "Alocação", "Desossa", "Embalagem", "Rastreabilidade", "Ordem Produção",
-                           "Ordem Venda", "Produto", "Caixa", "Peso"}
-            << QStringList{"str", "datetime", "datetime", "datetime", "str", "str", "int", "str", "str", "float"}
-            << box << "" << company;
+        QTest::newRow("analytic") << QStringList{} << QStringList{"Pallet",      "Alocação",        "Desossa",
+                                                                  "Embalagem",   "Rastreabilidade", "Ordem Produção",
+                                                                  "Ordem Venda", "Produto",         "Caixa",
+                                                                  "Peso"}
+                                  << QStringList{"str", "datetime", "datetime", "datetime", "str",
+                                                 "str", "int",      "str",      "str",      "float"}
+                                  << box << "" << company;
         QTest::newRow("analytic, no packing date, one chamber")
             << QStringList{"--sem-data-embalagem", "--camara", "CAMARA"}
-            << QStringList{"Pallet", "Alocação", "Desossa", "Rastreabilidade", "Ordem Produção", "Ordem Venda",
-                           "Produto", "Caixa", "Peso"}
+            << QStringList{"Pallet",  "Alocação", "Desossa", "Rastreabilidade", "Ordem Produção", "Ordem Venda",
+                           "Produto", "Caixa",    "Peso"}
             << QStringList{"str", "datetime", "datetime", "str", "str", "int", "str", "str", "float"} << box << ""
             << company + " and c.codigo_camara = CAMARA";
-        QTest::newRow("synthetic")
-            << QStringList{"--sintetico"}
-            << QStringList{"Câmara", "Pallet", "Período Desossa/Embalagem", "Ordem Venda", "Produto", "Qtde Caixas"}
-            << QStringList{"str", "str", "str", "int", "str", "int"} << period << "Qtde Caixas" << company;
+        QTest::newRow("synthetic") << QStringList{"--sintetico"}
+                                   << QStringList{"Câmara",      "Pallet",  "Período Desossa/Embalagem",
+                                                  "Ordem Venda", "Produto", "Qtde Caixas"}
+                                   << QStringList{"str", "str", "str", "int", "str", "int"} << period << "Qtde Caixas"
+                                   << company;
         QTest::newRow("synthetic, all companies")
             << QStringList{"--sintetico", "--empresa", "0"}
             << QStringList{"Câmara", "Pallet", "Período Desossa/Embalagem", "Ordem Venda", "Produto", "Qtde Caixas"}
-            << QStringList{"str", "str", "str", "int", "str", "int"} << period << "Qtde Caixas" << "1 = 1";
+            << QStringList{"str", "str", "str", "int", "str", "int"} << period << "Qtde Caixas"
+            << "1 = 1";
     }
     void spreadsheets()
     {
@@ -267,14 +279,16 @@ private slots:
                  qPrintable(r.out));
         QCOMPARE(filesIn(out.path()), (QStringList{"r.csv", "r.pdf", "r.xlsx"}));
         // The question after the spreadsheet export is printed on one line and answered No (its default).
-        QVERIFY2(r.out.contains(QStringLiteral("dialog: confirmation: Exportação concluída! Deseja visualizar a planilha?\n")),
+        QVERIFY2(r.out.contains(
+                     QStringLiteral("dialog: confirmation: Exportação concluída! Deseja visualizar a planilha?\n")),
                  qPrintable(r.out));
 
         const Workbook wb = readXlsx(xlsx);
         QCOMPARE(wb.sheets.value(0), QStringLiteral("Relatório"));
         QVERIFY(wb.rows.size() > 2);
         QStringList headingCells = headings;
-        QCOMPARE(wb.rows[0], headingCells.replaceInStrings(QRegularExpression(QStringLiteral("^")), QStringLiteral("str:")));
+        QCOMPARE(wb.rows[0],
+                 headingCells.replaceInStrings(QRegularExpression(QStringLiteral("^")), QStringLiteral("str:")));
         QStringList firstTypes;
         for (const QString &c : wb.rows[1]) firstTypes << c.section(QLatin1Char(':'), 0, 0);
         QCOMPARE(firstTypes, types);
@@ -284,7 +298,8 @@ private slots:
         QCOMPARE(wb.rows.size() - 1, text.count(QRegularExpression(detailLine)));
         const qsizetype column = headings.indexOf(boxesColumn);
         double sum = 0;
-        for (qsizetype i = 1; i < wb.rows.size(); ++i) sum += column < 0 ? 1 : values(wb.rows[i]).value(column).toDouble();
+        for (qsizetype i = 1; i < wb.rows.size(); ++i)
+            sum += column < 0 ? 1 : values(wb.rows[i]).value(column).toDouble();
         QCOMPARE(QString::number(sum), boxes(boxCondition));
 
         // The CSV holds the same rows: BOM, ";" after every value, CR LF.
@@ -307,11 +322,14 @@ private slots:
         const QStringList headings = values(wb.rows[0]);
         for (qsizetype i : {qsizetype(1), wb.rows.size() / 2, wb.rows.size() - 1}) {
             const QStringList row = values(wb.rows[i]);
-            const auto cell = [&](const char *heading) { return row.value(headings.indexOf(QString::fromUtf8(heading))); };
-            const QString box = scalar(QStringLiteral(
-                "select to_char(l.id_pallet) || '|' || to_char(pa.data_alocacao, 'YYYY-MM-DD HH24:MI:SS') || '|' || l.peso "
-                "from korva_pcp.lote_entrada l, korva_pcp.pallet pa "
-                "where pa.id_pallet = l.id_pallet and l.numero_caixa = '%1'").arg(cell("Caixa")));
+            const auto cell = [&](const char *heading) {
+                return row.value(headings.indexOf(QString::fromUtf8(heading)));
+            };
+            const QString box = scalar(QStringLiteral("select to_char(l.id_pallet) || '|' || to_char(pa.data_alocacao, "
+                                                      "'YYYY-MM-DD HH24:MI:SS') || '|' || l.peso "
+                                                      "from korva_pcp.lote_entrada l, korva_pcp.pallet pa "
+                                                      "where pa.id_pallet = l.id_pallet and l.numero_caixa = '%1'")
+                                           .arg(cell("Caixa")));
             QCOMPARE(box, QStringList({cell("Pallet"), cell("Alocação"), cell("Peso")}).join(QLatin1Char('|')));
         }
     }
@@ -321,8 +339,8 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("printed");
-        QTest::newRow("unknown destination") << QStringList{"--destino", "999"} << 1
-                                             << "dialog: warning: Destino não encontrado no Sistema!";
+        QTest::newRow("unknown destination")
+            << QStringList{"--destino", "999"} << 1 << "dialog: warning: Destino não encontrado no Sistema!";
         QTest::newRow("impossible date") << QStringList{"--data", "31/02/2024", "01/03/2024"} << 1
                                          << "não é uma data válida.";
         QTest::newRow("mix not a number") << QStringList{"--mix", "abc"} << 1 << "abc";
@@ -337,11 +355,11 @@ private slots:
         QFETCH(QString, printed);
         // The PDF is new; the spreadsheet and the CSV would replace files of an earlier run.
         QTemporaryDir out;
-        const QString pdf = out.filePath(QStringLiteral("stopped.pdf")), xlsx = out.filePath(QStringLiteral("old.xlsx")),
-                      csv = out.filePath(QStringLiteral("old.csv"));
+        const QString pdf = out.filePath(QStringLiteral("stopped.pdf")),
+                      xlsx = out.filePath(QStringLiteral("old.xlsx")), csv = out.filePath(QStringLiteral("old.csv"));
         QVERIFY(writeFile(xlsx, "antigo") && writeFile(csv, "antigo"));
-        const Run r = korvaHost(QStringList{QStringLiteral("report"), db, QStringLiteral("--pdf"), pdf, QStringLiteral("--xlsx"),
-                                            xlsx, QStringLiteral("--csv"), csv}
+        const Run r = korvaHost(QStringList{QStringLiteral("report"), db, QStringLiteral("--pdf"), pdf,
+                                            QStringLiteral("--xlsx"), xlsx, QStringLiteral("--csv"), csv}
                                 + options);
         QCOMPARE(r.status, status);
         QVERIFY2((r.out + r.err).contains(printed), qPrintable(r.out + r.err));
@@ -371,11 +389,13 @@ private slots:
         QStringList args{QStringLiteral("report"), db};
         const QString bad = out.filePath(folder + QStringLiteral("/saida"));
         for (const QString &o : {QStringLiteral("--pdf"), QStringLiteral("--xlsx"), QStringLiteral("--csv")})
-            args << o << (o == option ? bad : out.filePath(QStringLiteral("saida") + o.mid(1).prepend(QLatin1Char('.'))));
+            args << o
+                 << (o == option ? bad : out.filePath(QStringLiteral("saida") + o.mid(1).prepend(QLatin1Char('.'))));
         const Run r = korvaHost(args);
         QCOMPARE(r.status, 1);
         QCOMPARE(r.err.trimmed().split(QLatin1Char('\n')).size(), 1);
-        QVERIFY2(r.err.contains(QStringLiteral("Não foi possível gravar o arquivo \"%1\"").arg(bad)), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("Não foi possível gravar o arquivo \"%1\"").arg(bad)),
+                 qPrintable(r.err));
         QVERIFY2(!r.out.contains(QStringLiteral("dialog:")), qPrintable(r.out));
         QCOMPARE(filesIn(out.path()), QStringList{"arquivo"});
     }
@@ -384,8 +404,10 @@ private slots:
     {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("printed");
-        QTest::newRow("no output") << QStringList{} << "report needs at least one of --pdf FILE, --xlsx FILE, --csv FILE";
-        QTest::newRow("one file twice") << QStringList{"--pdf", "same", "--csv", "same"} << "same is named for two outputs";
+        QTest::newRow("no output") << QStringList{}
+                                   << "report needs at least one of --pdf FILE, --xlsx FILE, --csv FILE";
+        QTest::newRow("one file twice") << QStringList{"--pdf", "same", "--csv", "same"}
+                                        << "same is named for two outputs";
     }
     void outputsRequired()
     {
@@ -395,7 +417,8 @@ private slots:
         options.replaceInStrings(QStringLiteral("same"), out.filePath(QStringLiteral("same")));
         const Run r = korvaHost(QStringList{QStringLiteral("report"), db} + options);
         QCOMPARE(r.status, 2);
-        QVERIFY2(r.err.contains(printed.replace(QStringLiteral("same"), out.filePath(QStringLiteral("same")))), qPrintable(r.err));
+        QVERIFY2(r.err.contains(printed.replace(QStringLiteral("same"), out.filePath(QStringLiteral("same")))),
+                 qPrintable(r.err));
         QVERIFY2(r.err.contains(QStringLiteral("usage: korva-host report DB")), qPrintable(r.err));
         QVERIFY(filesIn(out.path()).isEmpty());
     }

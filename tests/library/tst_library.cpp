@@ -1,5 +1,6 @@
 // The library's life cycle: start-up, DBSync, the report window's clock check,
 // and release, on the embedded server.
+#include "TestServer.h"
 #include "core/Exceptions.h"
 #include "core/FormatSettings.h"
 #include "db/Database.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTemporaryDir>
-#include "TestServer.h"
 #include <QTest>
 #include <QTimer>
 
@@ -25,7 +25,7 @@ namespace lib = korva::library;
 class TestLibrary : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testing::TestServer> server;   // the demo data on a file the host opens
+    std::unique_ptr<testing::TestServer> server; // the demo data on a file the host opens
     QString dbPath;
     std::unique_ptr<OracleConnection> host;
     std::shared_ptr<ui::ScriptedResponder> dialogs;
@@ -36,9 +36,11 @@ class TestLibrary : public QObject {
     {
         int order = 0;
         for (const auto &[name, value] : rows)
-            host->execute(QStringLiteral("insert into korva.korva_session (name, c_value, n_value) values (:n, :v, :o)"),
-                          {{QStringLiteral("N"), Variant::fromString(QStringLiteral("*BDE*") + name)},
-                           {QStringLiteral("V"), Variant::fromString(value)}, {QStringLiteral("O"), Variant::fromInt(++order)}});
+            host->execute(
+                QStringLiteral("insert into korva.korva_session (name, c_value, n_value) values (:n, :v, :o)"),
+                {{QStringLiteral("N"), Variant::fromString(QStringLiteral("*BDE*") + name)},
+                 {QStringLiteral("V"), Variant::fromString(value)},
+                 {QStringLiteral("O"), Variant::fromInt(++order)}});
     }
 
     void setServerClockOffset(qint64 seconds)
@@ -51,7 +53,8 @@ class TestLibrary : public QObject {
 private slots:
     void initTestCase()
     {
-        server = std::make_unique<testing::TestServer>(testing::ServerSetup().onFile().withDemoData(100, 5).withoutDatabase());
+        server = std::make_unique<testing::TestServer>(
+            testing::ServerSetup().onFile().withDemoData(100, 5).withoutDatabase());
         dbPath = server->path;
         // Closes each modal report window as soon as it is shown.
         closer.setInterval(20);
@@ -98,8 +101,9 @@ private slots:
         std::vector<QObject *> owned = ui::Application::instance().components();
         QStringList names;
         for (QObject *o : owned) names << o->objectName();
-        QCOMPARE(names, (QStringList{QStringLiteral("F_PesquisaGlobal"), QStringLiteral("F_PesquisaGlobal2"), QStringLiteral("F_PesquisaGlobal5"),
-                                     QStringLiteral("F_PesquisaGlobal5Report"), QStringLiteral("F_Erro"), QStringLiteral("DataModule_Library")}));
+        QCOMPARE(names, (QStringList{QStringLiteral("F_PesquisaGlobal"), QStringLiteral("F_PesquisaGlobal2"),
+                                     QStringLiteral("F_PesquisaGlobal5"), QStringLiteral("F_PesquisaGlobal5Report"),
+                                     QStringLiteral("F_Erro"), QStringLiteral("DataModule_Library")}));
         for (QObject *o : owned)
             if (auto *w = qobject_cast<QWidget *>(o)) QVERIFY(!w->isVisible());
         QVERIFY(!session::DataModule_Library->Database1->isConnected());
@@ -115,7 +119,7 @@ private slots:
 
     void dbSyncAdoptsTheHostSession_data()
     {
-        QTest::addColumn<QString>("language");   // null: no LANGUAGE row
+        QTest::addColumn<QString>("language"); // null: no LANGUAGE row
         QTest::addColumn<int>("active");
         QTest::newRow("missing") << QString() << 1;
         QTest::newRow("x") << "x" << 1;
@@ -127,7 +131,8 @@ private slots:
     {
         QFETCH(QString, language);
         QFETCH(int, active);
-        QList<QPair<QString, QString>> rows{{QStringLiteral("SERVER NAME"), dbPath}, {QStringLiteral("USER NAME"), QStringLiteral("KORVA")}};
+        QList<QPair<QString, QString>> rows{{QStringLiteral("SERVER NAME"), dbPath},
+                                            {QStringLiteral("USER NAME"), QStringLiteral("KORVA")}};
         if (!language.isNull()) rows << qMakePair(QStringLiteral("LANGUAGE"), language);
         publish(rows);
         lib::DBSync(handle());
@@ -138,7 +143,8 @@ private slots:
         QCOMPARE(session::DataModule_Library->siLangDispatcher_Main->activeLanguage(), active);
         QVERIFY(ui::Application::instance().hasExceptionHandler());
         // the published rows are gone
-        QCOMPARE(host->execute(QStringLiteral("select count(*) from korva.korva_session"), {}).rows->value(0, 0).toInt(), 0);
+        QCOMPARE(
+            host->execute(QStringLiteral("select count(*) from korva.korva_session"), {}).rows->value(0, 0).toInt(), 0);
     }
 
     void secondDBSyncWithNothingPublished()
@@ -199,7 +205,8 @@ private slots:
             QCOMPARE(dialogs->records.size(), std::size_t(shown ? 0 : 1));
             if (!shown) {
                 QCOMPARE(dialogs->records[0].kind, QStringLiteral("warning"));
-                QCOMPARE(dialogs->records[0].text, QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+                QCOMPARE(dialogs->records[0].text,
+                         QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
                 QCOMPARE(dialogs->records[0].buttons, std::vector<ui::DialogButton>{ui::DialogButton::OK});
             }
         } else {
@@ -237,13 +244,13 @@ private slots:
         QVERIFY(!firstAlive && !secondAlive);
         QVERIFY(!lib::F_RPalletProducao);
         QVERIFY(ui::Application::instance().components().empty());
-        lib::Startup();   // cleanup() releases again: a second LibExit frees nothing twice
+        lib::Startup(); // cleanup() releases again: a second LibExit frees nothing twice
     }
 
     void clockReadFailureGoesToTheHost()
     {
         lib::DBSync(handle());
-        host.reset();   // the host closes its connection
+        host.reset(); // the host closes its connection
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, lib::Ex_F_RPalletProducao(true));
         QVERIFY(!lib::F_RPalletProducao);
         host = server->openAgain();

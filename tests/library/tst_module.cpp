@@ -1,8 +1,8 @@
 // The built module as a host sees it: loaded with dlopen, driven through its
 // three exported routines.
+#include "TestServer.h"
 #include "core/Exceptions.h"
 #include "db/Connection.h"
-#include "TestServer.h"
 #include <QApplication>
 #include <QTest>
 #include <dlfcn.h>
@@ -61,7 +61,8 @@ private slots:
             exReport(nullptr, 0);
             QFAIL("the report opened on a freed connection");
         } catch (const std::exception &e) {
-            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("The connection attached to database 'Data_Base' is no longer open"));
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("The connection attached to database 'Data_Base' is no longer open"));
         }
         QCOMPARE(reportWindows(), 0);
         QVERIFY_THROWS_EXCEPTION(std::exception, dbSync(nullptr, handle, nullptr));
@@ -78,18 +79,21 @@ private slots:
     {
         const testing::TestServer server(testing::ServerSetup().onFile().withDemoData(50, 2).withoutDatabase());
         auto host = server.openAgain();
-        host->execute(QStringLiteral("insert into korva.korva_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '3', 1)"), {});
+        host->execute(
+            QStringLiteral("insert into korva.korva_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '3', 1)"),
+            {});
         dbSync(reinterpret_cast<void *>(0x1), static_cast<db::Connection *>(host.get()), reinterpret_cast<void *>(0x2));
-        QCOMPARE(host->execute(QStringLiteral("select count(*) from korva.korva_session"), {}).rows->value(0, 0).toInt(), 0);
-        const int earlier = reportWindows(false);   // closed windows of earlier tests stay until LibExit
+        QCOMPARE(
+            host->execute(QStringLiteral("select count(*) from korva.korva_session"), {}).rows->value(0, 0).toInt(), 0);
+        const int earlier = reportWindows(false); // closed windows of earlier tests stay until LibExit
         exReport(reinterpret_cast<void *>(0x3), 0);
         exReport(nullptr, 0);
         QCOMPARE(reportWindows(), 2);
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == u"F_RPalletProducao") w->close();
-        QCOMPARE(reportWindows(false), earlier + 2);   // closing only hid them
+        QCOMPARE(reportWindows(false), earlier + 2); // closing only hid them
         libExit();
-        QCOMPARE(reportWindows(false), 0);   // LibExit freed them before the module goes
+        QCOMPARE(reportWindows(false), 0); // LibExit freed them before the module goes
         // the host's connection is still the host's
         QCOMPARE(host->execute(QStringLiteral("select 1 from dual"), {}).rows->rowCount(), 1);
     }

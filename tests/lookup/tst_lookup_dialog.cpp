@@ -1,6 +1,8 @@
 // The standard lookup dialog driven by keys and clicks, on the embedded server,
 // with the report's own lookup statements.
+#include "ImageChecks.h"
 #include "LookupTestSupport.h"
+#include "TestSupport.h"
 #include "core/Exceptions.h"
 #include "db/Database.h"
 #include "db/Query.h"
@@ -10,8 +12,6 @@
 #include "ui/DBGrid.h"
 #include "ui/DialogService.h"
 #include "ui/PopupMenu.h"
-#include "ImageChecks.h"
-#include "TestSupport.h"
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -26,10 +26,17 @@ using lookup::TF_PesquisaGlobal5;
 
 namespace {
 
-const QString kCamaras = QStringLiteral("SELECT /*PRG #5264*/ c.codigo_camara \"Código\", c.descricao \"Câmara\"   FROM korva_mat.camara c ");
-const QString kPallets = QStringLiteral("SELECT /*PRG #5264*/ p.Id_Pallet \"Pallet\", nvl(c.descricao,'Nenhuma') \"Câmara\"   FROM korva_pcp.pallet p       ,korva_mat.camara c  WHERE p.id_camara = c.id_camara(+) ");
-const QString kMixes = QStringLiteral("SELECT pm.id_produto_mix \"Código\",        pm.descricao \"Descrição\"    FROM korva_ven.produto_mix pm  ORDER BY pm.id_produto_mix ASC");
-const QString kDestinos = QStringLiteral(" select p.codigo_pais \"Código\",           p.descricao  \"Descrição\"      from korva_fis.pais p             where exists (select 1                            from korva_ven.ordem_venda ov                where ov.pais_destino  = p.id_pais )   order by p.descricao     ");
+const QString kCamaras = QStringLiteral(
+    "SELECT /*PRG #5264*/ c.codigo_camara \"Código\", c.descricao \"Câmara\"   FROM korva_mat.camara c ");
+const QString kPallets =
+    QStringLiteral("SELECT /*PRG #5264*/ p.Id_Pallet \"Pallet\", nvl(c.descricao,'Nenhuma') \"Câmara\"   FROM "
+                   "korva_pcp.pallet p       ,korva_mat.camara c  WHERE p.id_camara = c.id_camara(+) ");
+const QString kMixes = QStringLiteral("SELECT pm.id_produto_mix \"Código\",        pm.descricao \"Descrição\"    FROM "
+                                      "korva_ven.produto_mix pm  ORDER BY pm.id_produto_mix ASC");
+const QString kDestinos =
+    QStringLiteral(" select p.codigo_pais \"Código\",           p.descricao  \"Descrição\"      from korva_fis.pais p  "
+                   "           where exists (select 1                            from korva_ven.ordem_venda ov         "
+                   "       where ov.pais_destino  = p.id_pais )   order by p.descricao     ");
 
 const char *const kFixture[] = {
     "CREATE TABLE korva_mat.camara (id_camara NUMBER, codigo_camara NUMBER, descricao VARCHAR2(60))",
@@ -66,8 +73,8 @@ class TestLookupDialog : public QObject {
     Variant openWith(const QString &sql, int defaultOperator, const std::function<void()> &script,
                      pgStyle style = pgWordSearch, const QString &orderField = QString(), int resultField = 1)
     {
-        return testing::runInModalWindow(dlg.get(), script,
-                                         [&] { return dlg->Open(sql, resultField, 2, defaultOperator, style, orderField); });
+        return testing::runInModalWindow(
+            dlg.get(), script, [&] { return dlg->Open(sql, resultField, 2, defaultOperator, style, orderField); });
     }
 
     static QStringList sqlSent() { return testing::sqlSent(); }
@@ -81,15 +88,12 @@ private slots:
         dlg = std::make_unique<TF_PesquisaGlobal5>();
     }
 
-    void init()
-    {
-        dialogs = server->beginTest();
-    }
+    void init() { dialogs = server->beginTest(); }
 
     void cleanup()
     {
         server->endTest(dlg.get());
-        QVERIFY(!dlg->Query->isActive());   // closed after every lookup
+        QVERIFY(!dlg->Query->isActive()); // closed after every lookup
     }
 
     void cleanupTestCase()
@@ -114,7 +118,8 @@ private slots:
             else dlg->Cancela1->trigger();
         });
         QVERIFY(r.isNull());
-        QCOMPARE(sqlSent(), (QStringList{QStringLiteral("SELECT * FROM (\n") + kCamaras + QStringLiteral("\n)\n/* Clausula WHERE */\n/* Clausula ORDER BY */")}));
+        QCOMPARE(sqlSent(), (QStringList{QStringLiteral("SELECT * FROM (\n") + kCamaras
+                                         + QStringLiteral("\n)\n/* Clausula WHERE */\n/* Clausula ORDER BY */")}));
     }
 
     void formShowFocusAndState()
@@ -138,12 +143,15 @@ private slots:
             QCOMPARE(dlg->Query->recordCount(), 3);
         });
         // single style: no search bar, focus in the grid
-        openWith(kCamaras, 3, [&]() {
-            QVERIFY(!dlg->Panel1->isVisible());
-            QVERIFY(!dlg->B_Localiza->isVisible());
-            QVERIFY(!dlg->Pesquisar1->isEnabled());
-            QCOMPARE(QApplication::focusWidget(), dlg->DBGrid1);
-        }, pgSingle);
+        openWith(
+            kCamaras, 3,
+            [&]() {
+                QVERIFY(!dlg->Panel1->isVisible());
+                QVERIFY(!dlg->B_Localiza->isVisible());
+                QVERIFY(!dlg->Pesquisar1->isEnabled());
+                QCOMPARE(QApplication::focusWidget(), dlg->DBGrid1);
+            },
+            pgSingle);
     }
 
     void enterAcceptsTheCurrentRow_data()
@@ -181,8 +189,8 @@ private slots:
     void searchResults_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("rows");        // rows left in the grid
-        QTest::addColumn<bool>("closed");     // the dialog accepted by itself
+        QTest::addColumn<int>("rows");    // rows left in the grid
+        QTest::addColumn<bool>("closed"); // the dialog accepted by itself
         QTest::addColumn<bool>("focusInSearch");
         QTest::newRow("one match closes") << "congelados" << 1 << true << false;
         QTest::newRow("two matches stay") << "câmara" << 2 << false << true;
@@ -212,7 +220,8 @@ private slots:
             QVERIFY(!r.isNull());
         } else {
             QVERIFY(r.isNull());
-            QCOMPARE(focus, focusInSearch ? static_cast<QWidget *>(dlg->Word_Search) : static_cast<QWidget *>(dlg->DBGrid1));
+            QCOMPARE(focus,
+                     focusInSearch ? static_cast<QWidget *>(dlg->Word_Search) : static_cast<QWidget *>(dlg->DBGrid1));
             if (rows >= 2) QCOMPARE(current, 1);
         }
         // exactly one search statement, with the text as a literal
@@ -220,14 +229,15 @@ private slots:
         QCOMPARE(sql.size(), 2);
         QString literal = text.toUpper();
         literal.replace(QLatin1Char('\''), QLatin1String("''"));
-        QVERIFY2(sql[1].endsWith(QStringLiteral("/* Clausula WHERE */\nWHERE Upper(\"Câmara\") LIKE '%") + literal + QStringLiteral("%' \n/* Clausula ORDER BY */")),
+        QVERIFY2(sql[1].endsWith(QStringLiteral("/* Clausula WHERE */\nWHERE Upper(\"Câmara\") LIKE '%") + literal
+                                 + QStringLiteral("%' \n/* Clausula ORDER BY */")),
                  qPrintable(sql[1]));
     }
 
     void emptyTextFromTheKeyboard()
     {
         openWith(kPallets, 3, [&]() {
-            dlg->ComboBox1->setCurrentIndex(1);   // "Câmara": 'Nenhuma' for the pallet without chamber
+            dlg->ComboBox1->setCurrentIndex(1); // "Câmara": 'Nenhuma' for the pallet without chamber
             QVERIFY(!dlg->B_Localiza->isEnabled());
             QTest::keyClick(dlg->Word_Search, Qt::Key_F3);
             QCOMPARE(dlg->Query->recordCount(), 3);
@@ -240,10 +250,13 @@ private slots:
     {
         QTest::addColumn<QString>("radio");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QVariant>("result");   // null: no single row
-        QTest::newRow("upper finds accents") << "RadioMaiuscula" << "são joão" << QVariant(20.0);
-        QTest::newRow("lower") << "RadioMinuscula" << "ESTOCAGEM" << QVariant(20.0);
-        QTest::newRow("identical is exact") << "RadioIdentico" << "são joão" << QVariant();
+        QTest::addColumn<QVariant>("result"); // null: no single row
+        QTest::newRow("upper finds accents") << "RadioMaiuscula"
+                                             << "são joão" << QVariant(20.0);
+        QTest::newRow("lower") << "RadioMinuscula"
+                               << "ESTOCAGEM" << QVariant(20.0);
+        QTest::newRow("identical is exact") << "RadioIdentico"
+                                            << "são joão" << QVariant();
     }
     void caseModes()
     {
@@ -265,27 +278,33 @@ private slots:
         QStringList last;
         openWith(kCamaras, 3, [&]() {
             QTest::keyClicks(dlg->Word_Search, QStringLiteral("c"));
-            QTest::keyClick(dlg->Word_Search, Qt::Key_Return);   // two rows: stays
+            QTest::keyClick(dlg->Word_Search, Qt::Key_Return); // two rows: stays
             dlg->DBGrid1TitleClick(QStringLiteral("Câmara"));
             QCOMPARE(dlg->Query->recordCount(), 2);
-            QCOMPARE(dlg->Query->field(0).asInteger(), 20);   // "CÂMARA ..." sorts before "Câmara ..."
+            QCOMPARE(dlg->Query->field(0).asInteger(), 20); // "CÂMARA ..." sorts before "Câmara ..."
             dlg->Word_Search->setFocus();
             dlg->Word_Search->selectAll();
             QTest::keyClicks(dlg->Word_Search, QStringLiteral("r"));
-            dlg->ComboBox2->setCurrentIndex(0);   // Iniciado
+            dlg->ComboBox2->setCurrentIndex(0); // Iniciado
             click(dlg->B_Localiza);
             last = dlg->Query->sql();
         });
-        QCOMPARE(last.mid(3), (QStringList{QStringLiteral("/* Clausula WHERE */"), QStringLiteral("WHERE Upper(\"Câmara\") LIKE 'R%' "),
-                                           QStringLiteral("/* Clausula ORDER BY */"), QStringLiteral("ORDER BY \"Câmara\"")}));
+        QCOMPARE(
+            last.mid(3),
+            (QStringList{QStringLiteral("/* Clausula WHERE */"), QStringLiteral("WHERE Upper(\"Câmara\") LIKE 'R%' "),
+                         QStringLiteral("/* Clausula ORDER BY */"), QStringLiteral("ORDER BY \"Câmara\"")}));
     }
 
     void orderFieldIsTrimmed()
     {
         QList<double> codes;
-        openWith(kCamaras, 3, [&]() {
-            for (dlg->Query->first(); !dlg->Query->eof(); dlg->Query->next()) codes << dlg->Query->field(0).asFloat();
-        }, pgWordSearch, QStringLiteral("  Câmara  "));
+        openWith(
+            kCamaras, 3,
+            [&]() {
+                for (dlg->Query->first(); !dlg->Query->eof(); dlg->Query->next())
+                    codes << dlg->Query->field(0).asFloat();
+            },
+            pgWordSearch, QStringLiteral("  Câmara  "));
         QCOMPARE(sqlSent().first().split(QLatin1Char('\n')).last(), QStringLiteral("ORDER BY \"Câmara\""));
         QCOMPARE(codes, (QList<double>{20, 10, 30}));
     }
@@ -294,11 +313,16 @@ private slots:
     {
         QStringList fields;
         int visible = -1;
-        const Variant r = openWith(QStringLiteral("select c.rowid, c.codigo_camara \"Código\", c.descricao \"Câmara\" from korva_mat.camara c order by 2"), 3, [&]() {
-            for (int i = 0; i < dlg->ComboBox1->count(); ++i) fields << dlg->ComboBox1->itemText(i);
-            visible = dlg->DBGrid1->fieldCount();
-            click(dlg->B_OK);
-        }, pgWordSearch, QString(), 1);
+        const Variant r = openWith(
+            QStringLiteral("select c.rowid, c.codigo_camara \"Código\", c.descricao \"Câmara\" from korva_mat.camara c "
+                           "order by 2"),
+            3,
+            [&]() {
+                for (int i = 0; i < dlg->ComboBox1->count(); ++i) fields << dlg->ComboBox1->itemText(i);
+                visible = dlg->DBGrid1->fieldCount();
+                click(dlg->B_OK);
+            },
+            pgWordSearch, QString(), 1);
         QCOMPARE(fields, (QStringList{QStringLiteral("Código"), QStringLiteral("Câmara")}));
         QCOMPARE(visible, 2);
         QVERIFY(r.isString() && !r.toString().isEmpty());
@@ -307,15 +331,15 @@ private slots:
     void databaseErrorKeepsTheDialogUsable()
     {
         const Variant r = openWith(kCamaras, 3, [&]() {
-            dlg->ComboBox1->setCurrentIndex(0);   // "Código", a number
-            dlg->ComboBox2->setCurrentIndex(4);   // "<"
+            dlg->ComboBox1->setCurrentIndex(0); // "Código", a number
+            dlg->ComboBox2->setCurrentIndex(4); // "<"
             click(dlg->RadioIdentico);
             QTest::keyClicks(dlg->Word_Search, QStringLiteral("abc"));
             click(dlg->B_Localiza);
             QCOMPARE(server->errors, QStringList{QStringLiteral("ORA-01722: invalid number")});
             QVERIFY(dlg->isVisible());
             QCOMPARE(QApplication::overrideCursor(), nullptr);
-            dlg->ComboBox2->setCurrentIndex(3);   // "="
+            dlg->ComboBox2->setCurrentIndex(3); // "="
             dlg->Word_Search->selectAll();
             QTest::keyClicks(dlg->Word_Search, QStringLiteral("30"));
             click(dlg->B_Localiza);
@@ -356,7 +380,7 @@ private slots:
         server->database->adoptHandle(demo.handle());
         const QString file = testing::screenshotPath(QStringLiteral("lookup-camaras"));
         int rows = 0;
-        QList<QRect> cells;   // the chamber column's cells, in the dialog's coordinates
+        QList<QRect> cells; // the chamber column's cells, in the dialog's coordinates
         QImage shot;
         openWith(kCamaras, 3, [&]() {
             rows = dlg->Query->recordCount();
@@ -377,7 +401,8 @@ private slots:
             QVERIFY(!ink.isEmpty());
             QVERIFY(ink.left() - cell.left() <= 6);
         }
-        const QRect below(cells.last().left(), cells.last().bottom() + 2, cells.last().width(), 3 * cells.last().height());
+        const QRect below(cells.last().left(), cells.last().bottom() + 2, cells.last().width(),
+                          3 * cells.last().height());
         QVERIFY(korva::testing::inkBox(shot, below, korva::testing::isDark).isEmpty());
     }
 };

@@ -19,8 +19,10 @@ using lookup::TF_PesquisaGlobal2;
 
 namespace {
 
-const QString kPlain = QStringLiteral("SELECT c.id_cliente \"Código\", c.nome \"Nome\" FROM korva_ven.cliente c ORDER BY c.id_cliente");
-const QString kWordSearch = QStringLiteral("SELECT c.id_cliente \"Código\", c.nome \"Nome\"\nFROM korva_ven.cliente c\nWHERE UPPER(c.nome) LIKE :WordSearch");
+const QString kPlain =
+    QStringLiteral("SELECT c.id_cliente \"Código\", c.nome \"Nome\" FROM korva_ven.cliente c ORDER BY c.id_cliente");
+const QString kWordSearch = QStringLiteral(
+    "SELECT c.id_cliente \"Código\", c.nome \"Nome\"\nFROM korva_ven.cliente c\nWHERE UPPER(c.nome) LIKE :WordSearch");
 
 } // namespace
 
@@ -32,10 +34,11 @@ class TestLookupOlder : public QObject {
     std::unique_ptr<TF_PesquisaGlobal> dlg;
     std::shared_ptr<ui::ScriptedResponder> dialogs;
 
-    Variant open2(const QString &sql, int defaultOperator, const std::function<void()> &script, lookup::pgStyle style = pgWordSearch,
-                  int resultField = 1)
+    Variant open2(const QString &sql, int defaultOperator, const std::function<void()> &script,
+                  lookup::pgStyle style = pgWordSearch, int resultField = 1)
     {
-        return testing::runInModalWindow(dlg2.get(), script, [&] { return dlg2->Open(sql, resultField, 2, defaultOperator, style); });
+        return testing::runInModalWindow(dlg2.get(), script,
+                                         [&] { return dlg2->Open(sql, resultField, 2, defaultOperator, style); });
     }
     Variant open(const QString &sql, bool wordSearch, const std::function<void()> &script, int resultField = 1)
     {
@@ -53,7 +56,8 @@ class TestLookupOlder : public QObject {
     static void clickTitle(ui::DBGrid *grid, int column)
     {
         QHeaderView *header = grid->horizontalHeader();
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(column) + 5, 5));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, 5));
     }
 
 private slots:
@@ -63,10 +67,7 @@ private slots:
         dlg2 = std::make_unique<TF_PesquisaGlobal2>();
         dlg = std::make_unique<TF_PesquisaGlobal>();
     }
-    void init()
-    {
-        dialogs = server->beginTest();
-    }
+    void init() { dialogs = server->beginTest(); }
     void cleanup()
     {
         server->endTest(dlg2.get());
@@ -89,16 +90,20 @@ private slots:
         open2(kPlain, 1, [&] {
             QStringList ops;
             for (int i = 0; i < dlg2->ComboBox2->count(); ++i) ops << dlg2->ComboBox2->itemText(i);
-            QCOMPARE(ops, (QStringList{QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("="),
-                                       QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")}));
+            QCOMPARE(ops,
+                     (QStringList{QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"),
+                                  QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
+                                  QStringLiteral(">="), QStringLiteral("<>")}));
             QCOMPARE(dlg2->ComboBox2->currentText(), QStringLiteral("Contendo"));
             QCOMPARE(dlg2->ComboBox1->currentText(), QStringLiteral("Nome"));
             QCOMPARE(QApplication::focusWidget(), dlg2->Word_Search);
-            QVERIFY(dlg2->Word_Search->selectedText().isEmpty());   // typing adds to the text
-            QCOMPARE(dlg2->Query->recordCount(), 6);                // not applied until searched
+            QVERIFY(dlg2->Word_Search->selectedText().isEmpty()); // typing adds to the text
+            QCOMPARE(dlg2->Query->recordCount(), 6);              // not applied until searched
             QVERIFY(dlg2->B_Pesquisa->isEnabled());
         });
-        QCOMPARE(testing::sqlSent(), QStringList{QStringLiteral("SELECT * FROM (\n") + kPlain + QStringLiteral("\n)\n/* Clausula WHERE */\n/* Clausula ORDER BY */")});
+        QCOMPARE(testing::sqlSent(),
+                 QStringList{QStringLiteral("SELECT * FROM (\n") + kPlain
+                             + QStringLiteral("\n)\n/* Clausula WHERE */\n/* Clausula ORDER BY */")});
     }
 
     void predecessorSearchNeverCloses()
@@ -138,7 +143,7 @@ private slots:
             QCOMPARE(db::StatementLog::count(), sent + 1);
             QVERIFY(dlg2->isVisible());
             QCOMPARE(QApplication::focusWidget(), dlg2->DBGrid1);
-            QTest::keyClick(dlg2->DBGrid1, Qt::Key_F3);   // the form's menu searches too
+            QTest::keyClick(dlg2->DBGrid1, Qt::Key_F3); // the form's menu searches too
             QCOMPARE(db::StatementLog::count(), sent + 2);
         });
     }
@@ -147,18 +152,21 @@ private slots:
     {
         QStringList fields;
         int shown = 0;
-        const Variant r = open2(QStringLiteral("SELECT c.rowid, c.id_cliente \"Código\" FROM korva_ven.cliente c ORDER BY 2"), 4, [&] {
-            for (int i = 0; i < dlg2->ComboBox1->count(); ++i) fields << dlg2->ComboBox1->itemText(i);
-            shown = dlg2->DBGrid1->fieldCount();
-            dlg2->Query->setRecNo(3);
-            const QString rowid = dlg2->Query->field(0).asString();
-            dlg2->ComboBox1->setCurrentIndex(0);
-            dlg2->RadioIdentico->setChecked(true);
-            dlg2->Word_Search->setText(rowid);
-            QTest::mouseClick(dlg2->B_Pesquisa, Qt::LeftButton);
-            QCOMPARE(codes(dlg2->Query).size(), 1);
-            QTest::mouseClick(dlg2->B_OK, Qt::LeftButton);
-        }, pgWordSearch, 2);
+        const Variant r = open2(
+            QStringLiteral("SELECT c.rowid, c.id_cliente \"Código\" FROM korva_ven.cliente c ORDER BY 2"), 4,
+            [&] {
+                for (int i = 0; i < dlg2->ComboBox1->count(); ++i) fields << dlg2->ComboBox1->itemText(i);
+                shown = dlg2->DBGrid1->fieldCount();
+                dlg2->Query->setRecNo(3);
+                const QString rowid = dlg2->Query->field(0).asString();
+                dlg2->ComboBox1->setCurrentIndex(0);
+                dlg2->RadioIdentico->setChecked(true);
+                dlg2->Word_Search->setText(rowid);
+                QTest::mouseClick(dlg2->B_Pesquisa, Qt::LeftButton);
+                QCOMPARE(codes(dlg2->Query).size(), 1);
+                QTest::mouseClick(dlg2->B_OK, Qt::LeftButton);
+            },
+            pgWordSearch, 2);
         dlg2->RadioMaiuscula->setChecked(true);
         QCOMPARE(fields, (QStringList{QStringLiteral("ROWID"), QStringLiteral("Código")}));
         QCOMPARE(shown, 2);
@@ -167,17 +175,20 @@ private slots:
 
     void predecessorSingleStyleAndSort()
     {
-        const Variant r = open2(kPlain, 1, [&] {
-            QVERIFY(!dlg2->Panel1->isVisible());
-            QVERIFY(!dlg2->Pesquisar1->isEnabled());
-            const int sent = db::StatementLog::count();
-            QTest::keyClick(dlg2->DBGrid1, Qt::Key_F3);
-            QCOMPARE(db::StatementLog::count(), sent);
-            clickTitle(dlg2->DBGrid1, 1);
-            QCOMPARE(dlg2->Query->sql().last(), QStringLiteral("ORDER BY \"Nome\""));
-            QCOMPARE(codes(dlg2->Query), (QList<int>{2, 4, 5, 1, 3, 6}));
-            QTest::keyClick(dlg2->DBGrid1, Qt::Key_Escape);
-        }, pgSingle);
+        const Variant r = open2(
+            kPlain, 1,
+            [&] {
+                QVERIFY(!dlg2->Panel1->isVisible());
+                QVERIFY(!dlg2->Pesquisar1->isEnabled());
+                const int sent = db::StatementLog::count();
+                QTest::keyClick(dlg2->DBGrid1, Qt::Key_F3);
+                QCOMPARE(db::StatementLog::count(), sent);
+                clickTitle(dlg2->DBGrid1, 1);
+                QCOMPARE(dlg2->Query->sql().last(), QStringLiteral("ORDER BY \"Nome\""));
+                QCOMPARE(codes(dlg2->Query), (QList<int>{2, 4, 5, 1, 3, 6}));
+                QTest::keyClick(dlg2->DBGrid1, Qt::Key_Escape);
+            },
+            pgSingle);
         QVERIFY(r.isNull());
     }
 
@@ -189,12 +200,24 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QList<int>>("found");
-        QTest::newRow("content, accents upper-cased") << "RadioButton1" << " são " << "%SÃO%" << QList<int>{2};
-        QTest::newRow("start") << "RadioButton2" << "merc" << "MERC%" << QList<int>{3};
-        QTest::newRow("end") << "RadioButton3" << "sul" << "%SUL" << QList<int>{4};
-        QTest::newRow("quotes and comments") << "RadioButton1" << "' or 1=1 --" << "%' OR 1=1 --%" << QList<int>{};
-        QTest::newRow("comment inside a name") << "RadioButton1" << "/* x */;" << "%/* X */;%" << QList<int>{5};
-        QTest::newRow("empty") << "RadioButton1" << "" << "%%" << QList<int>{1, 2, 3, 4, 5, 6};
+        QTest::newRow("content, accents upper-cased") << "RadioButton1"
+                                                      << " são "
+                                                      << "%SÃO%" << QList<int>{2};
+        QTest::newRow("start") << "RadioButton2"
+                               << "merc"
+                               << "MERC%" << QList<int>{3};
+        QTest::newRow("end") << "RadioButton3"
+                             << "sul"
+                             << "%SUL" << QList<int>{4};
+        QTest::newRow("quotes and comments") << "RadioButton1"
+                                             << "' or 1=1 --"
+                                             << "%' OR 1=1 --%" << QList<int>{};
+        QTest::newRow("comment inside a name") << "RadioButton1"
+                                               << "/* x */;"
+                                               << "%/* X */;%" << QList<int>{5};
+        QTest::newRow("empty") << "RadioButton1"
+                               << ""
+                               << "%%" << QList<int>{1, 2, 3, 4, 5, 6};
     }
     void oldestSearchModes()
     {
@@ -230,7 +253,7 @@ private slots:
             const int sent = db::StatementLog::count();
             QTest::keyClick(dlg->Word_Search, Qt::Key_F3);
             QCOMPARE(db::StatementLog::count(), sent);
-            QTest::keyClick(dlg->Word_Search, Qt::Key_Return);   // searches, then the grid
+            QTest::keyClick(dlg->Word_Search, Qt::Key_Return); // searches, then the grid
             QCOMPARE(codes(dlg->Query), QList<int>{2});
             QCOMPARE(QApplication::focusWidget(), dlg->DBGrid1);
             QTest::keyClick(dlg->DBGrid1, Qt::Key_F3);
@@ -255,11 +278,14 @@ private slots:
 
     void oldestResults()
     {
-        const Variant r = open(kWordSearch, true, [&] {
-            QTest::mouseClick(dlg->DBGrid1->viewport(), Qt::LeftButton, {},
-                              dlg->DBGrid1->visualRect(dlg->DBGrid1->model()->index(1, 1)).center());
-            QTest::mouseClick(dlg->B_OK, Qt::LeftButton);
-        }, 2);
+        const Variant r = open(
+            kWordSearch, true,
+            [&] {
+                QTest::mouseClick(dlg->DBGrid1->viewport(), Qt::LeftButton, {},
+                                  dlg->DBGrid1->visualRect(dlg->DBGrid1->model()->index(1, 1)).center());
+                QTest::mouseClick(dlg->B_OK, Qt::LeftButton);
+            },
+            2);
         QCOMPARE(r.toString(), QStringLiteral("Açougue São João"));
         QCOMPARE(dlg->GetResults(1).toInt(), 2);
         QCOMPARE(dlg->GetResults(2).toString(), QStringLiteral("Açougue São João"));
@@ -285,17 +311,18 @@ private slots:
             QTest::mouseClick(dlg->B_Pesquisa, Qt::LeftButton);
             orders << codes(dlg->Query);
             QCOMPARE(dlg->Query->text(), texts.last());
-            clickTitle(dlg->DBGrid1, 0);   // another column: ascending
+            clickTitle(dlg->DBGrid1, 0); // another column: ascending
             texts << dlg->Query->text();
         });
         const QList<int> ascending{2, 4, 5, 1, 3, 6};
         QCOMPARE(orders[0], ascending);
         QCOMPARE(orders[1], (QList<int>{6, 3, 1, 5, 4, 2}));
         QCOMPARE(orders[2], ascending);
-        QCOMPARE(orders[3], (QList<int>{2, 4, 1, 3}));   // names holding an A
+        QCOMPARE(orders[3], (QList<int>{2, 4, 1, 3})); // names holding an A
         // each rewrite keeps the blank before "where" and adds one
         auto sorted = [](int blanks, const QString &order) {
-            return QStringLiteral("SELECT c.id_cliente \"Código\", c.nome \"Nome\"\nFROM korva_ven.cliente c\n") + QString(blanks, QLatin1Char(' '))
+            return QStringLiteral("SELECT c.id_cliente \"Código\", c.nome \"Nome\"\nFROM korva_ven.cliente c\n")
+                   + QString(blanks, QLatin1Char(' '))
                    + QStringLiteral("where UPPER(c.nome) LIKE :WordSearch order by ") + order;
         };
         QCOMPARE(texts[0], sorted(1, QStringLiteral("\"Nome\" ASC /* ORDER ASC */")));
@@ -306,7 +333,8 @@ private slots:
 
     void oldestFailingSortRestoresTheStatement()
     {
-        const QString sql = QStringLiteral("SELECT c.id_cliente nowhere_id, c.nome \"Nome\" FROM korva_ven.cliente c WHERE UPPER(c.nome) LIKE :WordSearch");
+        const QString sql = QStringLiteral("SELECT c.id_cliente nowhere_id, c.nome \"Nome\" FROM korva_ven.cliente c "
+                                           "WHERE UPPER(c.nome) LIKE :WordSearch");
         open(sql, true, [&] {
             clickTitle(dlg->DBGrid1, 1);
             QCOMPARE(dlg->Query->text(), sql);

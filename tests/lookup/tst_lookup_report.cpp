@@ -17,10 +17,14 @@ using lookup::TParametrosPesquisa;
 
 namespace {
 
-const QString kPlain = QStringLiteral("SELECT c.id_cliente \"Código\", c.nome \"Nome\" FROM korva_ven.cliente c ORDER BY c.id_cliente");
-const QString kStatus = QStringLiteral("SELECT c.id_cliente \"Código\", c.nome \"Nome\", c.cidade \"Cidade\", c.ativo FROM korva_ven.cliente c ORDER BY c.id_cliente");
-const QString kSel = QStringLiteral("SELECT 0 SEL, c.id_cliente \"Código\", c.nome \"Nome\" FROM korva_ven.cliente c ORDER BY c.id_cliente");
-const QString kSelStatus = QStringLiteral("SELECT 0 SEL, c.id_cliente \"Código\", c.nome \"Nome\", c.ativo FROM korva_ven.cliente c ORDER BY c.id_cliente");
+const QString kPlain =
+    QStringLiteral("SELECT c.id_cliente \"Código\", c.nome \"Nome\" FROM korva_ven.cliente c ORDER BY c.id_cliente");
+const QString kStatus = QStringLiteral("SELECT c.id_cliente \"Código\", c.nome \"Nome\", c.cidade \"Cidade\", c.ativo "
+                                       "FROM korva_ven.cliente c ORDER BY c.id_cliente");
+const QString kSel = QStringLiteral(
+    "SELECT 0 SEL, c.id_cliente \"Código\", c.nome \"Nome\" FROM korva_ven.cliente c ORDER BY c.id_cliente");
+const QString kSelStatus = QStringLiteral(
+    "SELECT 0 SEL, c.id_cliente \"Código\", c.nome \"Nome\", c.ativo FROM korva_ven.cliente c ORDER BY c.id_cliente");
 
 // How a row of the answer table ends the lookup.
 enum class Ending { OkOnSecondRow, Ok, SearchToOneRow, DoubleClickThirdRow, EmptyList, Cancel };
@@ -39,10 +43,12 @@ class TestLookupReport : public QObject {
     // Runs the script once the dialog is on screen and returns Open's answer.
     // The test fails when the dialog never showed, unless `shown` is given to
     // tell whether it did (an Open that refuses never shows it).
-    std::unique_ptr<QStringList> openWith(const TParametrosPesquisa &p, const std::function<void()> &script, bool *shown = nullptr)
+    std::unique_ptr<QStringList> openWith(const TParametrosPesquisa &p, const std::function<void()> &script,
+                                          bool *shown = nullptr)
     {
         dlg->parametrosPesquisa = p;
-        return testing::runInModalWindow(dlg.get(), script, [&] { return dlg->Open(); }, shown);
+        return testing::runInModalWindow(
+            dlg.get(), script, [&] { return dlg->Open(); }, shown);
     }
     static TParametrosPesquisa params(const QString &sql, bool multi = false, const QString &status = QString())
     {
@@ -55,7 +61,10 @@ class TestLookupReport : public QObject {
 
     ui::DBGrid *grid() const { return dlg->cxGrid1; }
     QRect cell(int row, int column) const { return grid()->visualRect(grid()->model()->index(row, column)); }
-    void clickCell(int row, int column) { QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cell(row, column).center()); }
+    void clickCell(int row, int column)
+    {
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cell(row, column).center());
+    }
     // The cached SEL of every row.
     QList<int> marks() const
     {
@@ -95,10 +104,7 @@ private slots:
         server = std::make_unique<testing::LookupServer>(testing::kClientes);
         dlg = std::make_unique<TF_PesquisaGlobal5Report>();
     }
-    void init()
-    {
-        dialogs = server->beginTest();
-    }
+    void init() { dialogs = server->beginTest(); }
     void cleanup()
     {
         server->endTest(dlg.get());
@@ -117,28 +123,37 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<bool>("multi");
         QTest::addColumn<QString>("status");
-        QTest::addColumn<QStringList>("fields");       // ComboBox1
-        QTest::addColumn<QStringList>("titles");       // the columns shown
+        QTest::addColumn<QStringList>("fields"); // ComboBox1
+        QTest::addColumn<QStringList>("titles"); // the columns shown
         QTest::addColumn<bool>("statusFilter");
-        QTest::addColumn<int>("rows");                 // listed on show
-        QTest::addColumn<QString>("lastLine");         // of the statement on show
+        QTest::addColumn<int>("rows");         // listed on show
+        QTest::addColumn<QString>("lastLine"); // of the statement on show
         QTest::addColumn<bool>("sharedWidth");
         const QString marker = QStringLiteral("/* Clausula ORDER BY */");
         const QStringList codeName{QStringLiteral("Código"), QStringLiteral("Nome")};
-        QTest::newRow("data only") << kPlain << false << QString() << codeName << codeName << false << 6 << marker << true;
-        QTest::newRow("status detected") << kStatus << false << QString() << (codeName + QStringList{QStringLiteral("Cidade")})
-                                         << (codeName + QStringList{QStringLiteral("Cidade")}) << true << 4 << " AND ATIVO = 1 " << true;
-        QTest::newRow("SEL") << kSel << true << QString() << codeName << (QStringList{QString()} + codeName) << false << 6 << marker << true;
-        QTest::newRow("SEL and status") << kSelStatus << true << QString() << codeName << (QStringList{QString()} + codeName) << true << 4
-                                        << " AND ATIVO = 1 " << true;
-        QTest::newRow("ATIVO inside another word") << QStringLiteral("SELECT i.id \"Código\", i.nome \"Nome\" FROM korva_ven.cliente_inativo i ORDER BY i.id")
-                                                   << false << QString() << codeName << codeName << false << 2 << marker << true;
-        QTest::newRow("status named, quoted alias")
-            << QStringLiteral("SELECT c.id_cliente \"Código\", c.nome \"Nome\", c.ativo \"Situação\" FROM korva_ven.cliente c ORDER BY 1") << false
-            << QStringLiteral("SITUAÇÃO") << codeName << codeName << true << 4 << " AND \"Situação\" = 1 " << true;
-        const QStringList four{QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Cidade"), QStringLiteral("Dez")};
+        QTest::newRow("data only") << kPlain << false << QString() << codeName << codeName << false << 6 << marker
+                                   << true;
+        QTest::newRow("status detected") << kStatus << false << QString()
+                                         << (codeName + QStringList{QStringLiteral("Cidade")})
+                                         << (codeName + QStringList{QStringLiteral("Cidade")}) << true << 4
+                                         << " AND ATIVO = 1 " << true;
+        QTest::newRow("SEL") << kSel << true << QString() << codeName << (QStringList{QString()} + codeName) << false
+                             << 6 << marker << true;
+        QTest::newRow("SEL and status") << kSelStatus << true << QString() << codeName
+                                        << (QStringList{QString()} + codeName) << true << 4 << " AND ATIVO = 1 "
+                                        << true;
+        QTest::newRow("ATIVO inside another word")
+            << QStringLiteral("SELECT i.id \"Código\", i.nome \"Nome\" FROM korva_ven.cliente_inativo i ORDER BY i.id")
+            << false << QString() << codeName << codeName << false << 2 << marker << true;
+        QTest::newRow("status named, quoted alias") << QStringLiteral(
+            "SELECT c.id_cliente \"Código\", c.nome \"Nome\", c.ativo \"Situação\" FROM korva_ven.cliente c ORDER BY 1")
+                                                    << false << QStringLiteral("SITUAÇÃO") << codeName << codeName
+                                                    << true << 4 << " AND \"Situação\" = 1 " << true;
+        const QStringList four{QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Cidade"),
+                               QStringLiteral("Dez")};
         QTest::newRow("four fields: best fit")
-            << QStringLiteral("SELECT c.id_cliente \"Código\", c.nome \"Nome\", c.cidade \"Cidade\", c.id_cliente * 10 \"Dez\", c.ativo FROM korva_ven.cliente c ORDER BY 1")
+            << QStringLiteral("SELECT c.id_cliente \"Código\", c.nome \"Nome\", c.cidade \"Cidade\", c.id_cliente * 10 "
+                              "\"Dez\", c.ativo FROM korva_ven.cliente c ORDER BY 1")
             << false << QString() << four << four << true << 4 << " AND ATIVO = 1 " << false;
     }
     void layoutByQuery()
@@ -168,7 +183,8 @@ private slots:
                 QCOMPARE(grid()->horizontalHeader()->sectionResizeMode(c) == QHeaderView::Stretch, sharedWidth);
                 // best fit: no text is cut
                 for (int r = 0; !sharedWidth && r < rows; ++r)
-                    QVERIFY(grid()->columnWidth(c) >= grid()->fontMetrics().horizontalAdvance(grid()->model()->index(r, c).data().toString()));
+                    QVERIFY(grid()->columnWidth(c)
+                            >= grid()->fontMetrics().horizontalAdvance(grid()->model()->index(r, c).data().toString()));
             }
         });
         // the caller's query opened, then the first search of the show
@@ -183,17 +199,20 @@ private slots:
         QTest::addColumn<int>("resultField");
         QTest::addColumn<QString>("message");
         QTest::newRow("eleven fields without SEL")
-            << QStringLiteral("SELECT 1 a, 2 b, 3 c, 4 d, 5 e, 6 f, 7 g, 8 h, 9 i, 10 j, 11 k FROM dual") << false << QString() << 1
-            << QStringLiteral("A consulta da pesquisa tem 11 campos; a lista mostra no máximo 10.");
+            << QStringLiteral("SELECT 1 a, 2 b, 3 c, 4 d, 5 e, 6 f, 7 g, 8 h, 9 i, 10 j, 11 k FROM dual") << false
+            << QString() << 1 << QStringLiteral("A consulta da pesquisa tem 11 campos; a lista mostra no máximo 10.");
         QTest::newRow("twelve fields with SEL")
-            << QStringLiteral("SELECT 0 sel, 1 a, 2 b, 3 c, 4 d, 5 e, 6 f, 7 g, 8 h, 9 i, 10 j, 11 k FROM dual") << true << QString() << 1
-            << QStringLiteral("A consulta da pesquisa tem 12 campos; a lista mostra no máximo 11.");
-        QTest::newRow("multi-selection without SEL first") << kPlain << true << QString() << 1
-                                                           << QStringLiteral("A consulta da pesquisa com seleção múltipla deve ter SEL como primeiro campo.");
-        QTest::newRow("named status field missing") << kPlain << false << QStringLiteral("SITUACAO") << 1
-                                                     << QStringLiteral("A consulta da pesquisa não tem o campo de situação \"SITUACAO\".");
-        QTest::newRow("result field outside") << kSel << true << QString() << 3
-                                              << QStringLiteral("A consulta da pesquisa não tem o campo de resultado 3.");
+            << QStringLiteral("SELECT 0 sel, 1 a, 2 b, 3 c, 4 d, 5 e, 6 f, 7 g, 8 h, 9 i, 10 j, 11 k FROM dual") << true
+            << QString() << 1 << QStringLiteral("A consulta da pesquisa tem 12 campos; a lista mostra no máximo 11.");
+        QTest::newRow("multi-selection without SEL first")
+            << kPlain << true << QString() << 1
+            << QStringLiteral("A consulta da pesquisa com seleção múltipla deve ter SEL como primeiro campo.");
+        QTest::newRow("named status field missing")
+            << kPlain << false << QStringLiteral("SITUACAO") << 1
+            << QStringLiteral("A consulta da pesquisa não tem o campo de situação \"SITUACAO\".");
+        QTest::newRow("result field outside")
+            << kSel << true << QString() << 3
+            << QStringLiteral("A consulta da pesquisa não tem o campo de resultado 3.");
     }
     void refusedBeforeShowing()
     {
@@ -207,7 +226,8 @@ private slots:
         QString raised;
         bool shown = true;
         try {
-            openWith(p, [] {}, &shown);
+            openWith(
+                p, [] {}, &shown);
         } catch (const korva::Exception &e) {
             raised = e.message();
         }
@@ -219,7 +239,8 @@ private slots:
     {
         // Without filling the record again, Sql is empty.
         bool shown = true;
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, openWith(dlg->parametrosPesquisa, [] {}, &shown));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, openWith(
+                                                     dlg->parametrosPesquisa, [] {}, &shown));
         QVERIFY(!shown);
         TParametrosPesquisa p = params(QStringLiteral("SELECT x FROM korva_ven.nada"), true);
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, openWith(p, [] {}));
@@ -231,14 +252,16 @@ private slots:
             testing::typeText(dlg->Word_Search, QStringLiteral("são"));
             QVERIFY(dlg->B_Localiza->isEnabled());
             QTest::keyClick(dlg->Word_Search, Qt::Key_Return);
-            QVERIFY(!dlg->isVisible());   // one row: accepted
+            QVERIFY(!dlg->isVisible()); // one row: accepted
         });
         QVERIFY(answer);
-        QCOMPARE(*answer, (QStringList{QStringLiteral("2"), QStringLiteral("Açougue São João"), QStringLiteral("Goiânia"), QStringLiteral("1")}));
+        QCOMPARE(*answer, (QStringList{QStringLiteral("2"), QStringLiteral("Açougue São João"),
+                                       QStringLiteral("Goiânia"), QStringLiteral("1")}));
         const QStringList sql = testing::sqlSent();
-        QCOMPARE(sql.size(), 3);   // open, first search, search: the caller's query never runs twice for a search
+        QCOMPARE(sql.size(), 3); // open, first search, search: the caller's query never runs twice for a search
         QCOMPARE(sql.last(), QStringLiteral("SELECT T.*  FROM (\n") + kStatus
-                                 + QStringLiteral("\n) T \n/* Clausula WHERE */\nWHERE Upper(\"Nome\") LIKE '%SÃO%' \n/* Clausula ORDER BY */\n AND ATIVO = 1 "));
+                                 + QStringLiteral("\n) T \n/* Clausula WHERE */\nWHERE Upper(\"Nome\") LIKE '%SÃO%' "
+                                                  "\n/* Clausula ORDER BY */\n AND ATIVO = 1 "));
         // the next lookup opens filtered by the text typed before, and stays open on one row
         openWith(params(kStatus), [&] {
             QCOMPARE(dlg->Word_Search->selectedText(), QStringLiteral("são"));
@@ -250,12 +273,13 @@ private slots:
     void searchWithoutFieldKeepsTheStatusFilter()
     {
         TParametrosPesquisa p = params(kStatus);
-        p.DefaultField = Variant::fromInt(9);   // no such field
+        p.DefaultField = Variant::fromInt(9); // no such field
         openWith(p, [&] {
             QCOMPARE(dlg->ComboBox1->currentIndex(), -1);
             QCOMPARE(dlg->Query->recordCount(), 4);
-            QCOMPARE(dlg->Query->sql().mid(3), (QStringList{QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */"),
-                                                            QStringLiteral(" WHERE ATIVO = 1 ")}));
+            QCOMPARE(dlg->Query->sql().mid(3),
+                     (QStringList{QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */"),
+                                  QStringLiteral(" WHERE ATIVO = 1 ")}));
         });
     }
 
@@ -265,16 +289,16 @@ private slots:
             QVERIFY(dlg->chkAtivos->isChecked() && !dlg->chkInativos->isChecked());
             clickCell(0, 0);
             QCOMPARE(marks(), (QList<int>{1, 0, 0, 0}));
-            QTest::mouseClick(dlg->chkInativos, Qt::LeftButton);   // both: every row, marks dropped
+            QTest::mouseClick(dlg->chkInativos, Qt::LeftButton); // both: every row, marks dropped
             QCOMPARE(dlg->Query->recordCount(), 6);
             QCOMPARE(dlg->Query->sql().last(), QString());
             QCOMPARE(marks(), (QList<int>(6, 0)));
-            QTest::mouseClick(dlg->chkAtivos, Qt::LeftButton);     // inactive only
+            QTest::mouseClick(dlg->chkAtivos, Qt::LeftButton); // inactive only
             QCOMPARE(dlg->Query->recordCount(), 2);
             QCOMPARE(dlg->Query->sql().last(), QStringLiteral(" AND ATIVO = 0 "));
             QVERIFY(dlg->isInactiveRow(0) && dlg->isInactiveRow(1));
             const int sent = db::StatementLog::count();
-            QTest::mouseClick(dlg->chkInativos, Qt::LeftButton);   // neither: only the message
+            QTest::mouseClick(dlg->chkInativos, Qt::LeftButton); // neither: only the message
             grid()->setFocus();
             QTest::keyClick(grid(), Qt::Key_F3);
             QCOMPARE(db::StatementLog::count(), sent);
@@ -308,7 +332,7 @@ private slots:
     void selectionCommandsStayInTheCache()
     {
         TParametrosPesquisa p = params(kSelStatus, true);
-        p.ResultField = Variant::fromInt(2);   // "Nome"
+        p.ResultField = Variant::fromInt(2); // "Nome"
         const auto answer = openWith(p, [&] {
             grid()->setFocus();
             dlg->Query->setRecNo(3);
@@ -322,13 +346,13 @@ private slots:
             QCOMPARE(marks(), (QList<int>{0, 1, 0, 1}));
             QTest::mouseClick(dlg->b_InverterSelecao, Qt::LeftButton);
             QCOMPARE(marks(), (QList<int>{1, 0, 1, 0}));
-            QCOMPARE(dlg->Query->recNo(), 2);   // the row clicked last
+            QCOMPARE(dlg->Query->recNo(), 2); // the row clicked last
             QTest::mouseClick(dlg->b_DesmarcarTodos, Qt::LeftButton);
             QCOMPARE(marks(), (QList<int>{0, 0, 0, 0}));
             clickCell(3, 0);
             clickCell(0, 0);
-            QTest::keyClick(grid(), Qt::Key_Space);   // row 1 again: off
-            QTest::keyClick(grid(), Qt::Key_Space);   // and on
+            QTest::keyClick(grid(), Qt::Key_Space); // row 1 again: off
+            QTest::keyClick(grid(), Qt::Key_Space); // and on
             QCOMPARE(marks(), (QList<int>{1, 0, 0, 1}));
             QTest::keyClick(grid(), Qt::Key_Return);
         });
@@ -336,7 +360,8 @@ private slots:
         // marked rows in the query's order
         QCOMPARE(*answer, (QStringList{QStringLiteral("Frigorífico Água Boa"), QStringLiteral("Мясной дом")}));
         // nothing but the lookup's own queries reached the server
-        for (const QString &sql : testing::sqlSent()) QVERIFY2(sql.startsWith(QStringLiteral("SELECT T.*  FROM (")), qPrintable(sql));
+        for (const QString &sql : testing::sqlSent())
+            QVERIFY2(sql.startsWith(QStringLiteral("SELECT T.*  FROM (")), qPrintable(sql));
     }
 
     void answers_data()
@@ -348,15 +373,21 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("single: every field of the current row")
             << kStatus << false << Ending::OkOnSecondRow << false
-            << QStringList{QStringLiteral("2"), QStringLiteral("Açougue São João"), QStringLiteral("Goiânia"), QStringLiteral("1")};
-        QTest::newRow("single: double click accepts") << kPlain << false << Ending::DoubleClickThirdRow << false
-                                                      << QStringList{QStringLiteral("3"), QStringLiteral("Mercado O'Brien")};
+            << QStringList{QStringLiteral("2"), QStringLiteral("Açougue São João"), QStringLiteral("Goiânia"),
+                           QStringLiteral("1")};
+        QTest::newRow("single: double click accepts")
+            << kPlain << false << Ending::DoubleClickThirdRow << false
+            << QStringList{QStringLiteral("3"), QStringLiteral("Mercado O'Brien")};
         QTest::newRow("multi: nothing marked") << kSel << true << Ending::Ok << false << QStringList{};
         QTest::newRow("multi: one row, SEL first, unmarked")
-            << kSel << true << Ending::SearchToOneRow << false << QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Frigorífico Água Boa")};
-        QTest::newRow("multi: double click marks and accepts") << kSel << true << Ending::DoubleClickThirdRow << false << QStringList{QStringLiteral("3")};
-        QTest::newRow("empty list: double click does nothing, OK answers nothing") << kSel << true << Ending::EmptyList << false << QStringList{};
-        QTest::newRow("single: empty list answers nothing") << kPlain << false << Ending::EmptyList << false << QStringList{};
+            << kSel << true << Ending::SearchToOneRow << false
+            << QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Frigorífico Água Boa")};
+        QTest::newRow("multi: double click marks and accepts")
+            << kSel << true << Ending::DoubleClickThirdRow << false << QStringList{QStringLiteral("3")};
+        QTest::newRow("empty list: double click does nothing, OK answers nothing")
+            << kSel << true << Ending::EmptyList << false << QStringList{};
+        QTest::newRow("single: empty list answers nothing")
+            << kPlain << false << Ending::EmptyList << false << QStringList{};
         QTest::newRow("cancel") << kSel << true << Ending::Cancel << true << QStringList{};
     }
     void answers()
@@ -372,9 +403,7 @@ private slots:
                 clickCell(1, 2);
                 QTest::mouseClick(dlg->B_OK, Qt::LeftButton);
                 break;
-            case Ending::Ok:
-                QTest::mouseClick(dlg->B_OK, Qt::LeftButton);
-                break;
+            case Ending::Ok: QTest::mouseClick(dlg->B_OK, Qt::LeftButton); break;
             case Ending::SearchToOneRow:
                 dlg->Word_Search->setText(QStringLiteral("boa"));
                 QTest::keyClick(dlg->Word_Search, Qt::Key_F3);
@@ -406,7 +435,7 @@ private slots:
     void searchTextsStayLiterals_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QList<int>>("codes");   // rows found, by code
+        QTest::addColumn<QList<int>>("codes"); // rows found, by code
         QTest::newRow("single quote") << "o'brien" << QList<int>{3};
         QTest::newRow("quote that closes the literal") << "' OR '1'='1" << QList<int>{};
         QTest::newRow("line comment") << "-- sul" << QList<int>{4};
@@ -459,8 +488,8 @@ private slots:
     void cellColours()
     {
         openWith(params(kSelStatus, true), [&] {
-            QTest::mouseClick(dlg->chkInativos, Qt::LeftButton);   // every row: 3 and 5 are inactive
-            clickCell(1, 0);                                       // marks row 2, which becomes current
+            QTest::mouseClick(dlg->chkInativos, Qt::LeftButton); // every row: 3 and 5 are inactive
+            clickCell(1, 0);                                     // marks row 2, which becomes current
             QCOMPARE(dlg->Query->recNo(), 2);
             const QImage image = grid()->viewport()->grab().toImage();
             auto pixels = [&](int row, int column) {
@@ -494,7 +523,10 @@ private slots:
     void screenshot()
     {
         const QString file = testing::screenshotPath(QStringLiteral("lookup-multiselection"));
-        TParametrosPesquisa p = params(QStringLiteral("SELECT 0 SEL, c.id_cliente \"Código\", c.nome \"Nome\", c.cidade \"Cidade\", c.ativo FROM korva_ven.cliente c ORDER BY 1"), true);
+        TParametrosPesquisa p =
+            params(QStringLiteral("SELECT 0 SEL, c.id_cliente \"Código\", c.nome \"Nome\", c.cidade \"Cidade\", "
+                                  "c.ativo FROM korva_ven.cliente c ORDER BY 1"),
+                   true);
         openWith(p, [&] {
             QTest::mouseClick(dlg->chkInativos, Qt::LeftButton);
             clickCell(0, 0);

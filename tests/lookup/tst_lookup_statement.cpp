@@ -1,8 +1,8 @@
 // The lookup's query text: markers, WHERE and ORDER BY lines, and the search
 // text reaching the server only as a literal.
+#include "TestServer.h"
 #include "core/Exceptions.h"
 #include "lookup/LookupStatement.h"
-#include "TestServer.h"
 #include <QTest>
 
 using namespace korva;
@@ -22,47 +22,64 @@ class TestLookupStatement : public QObject {
         return out;
     }
 
-    static QString callerSql() { return QStringLiteral("SELECT /*PRG #5264*/ c.codigo_camara \"Código\", c.descricao \"Câmara\"   FROM korva_mat.camara c "); }
+    static QString callerSql()
+    {
+        return QStringLiteral(
+            "SELECT /*PRG #5264*/ c.codigo_camara \"Código\", c.descricao \"Câmara\"   FROM korva_mat.camara c ");
+    }
 
 private slots:
     void init()
     {
-        conn = korva::testing::openServer(
-            korva::testing::ServerSetup().run({QStringLiteral("CREATE TABLE korva_mat.camara (codigo_camara NUMBER, descricao VARCHAR2(60))")}));
-        const char *const rows[] = {"Câmara O'Brien", "Túnel -- 2", "Antecâmara /* fria */", "Estoque; DROP TABLE x", "CÂMARA SÃO JOÃO", "Expedição"};
+        conn = korva::testing::openServer(korva::testing::ServerSetup().run(
+            {QStringLiteral("CREATE TABLE korva_mat.camara (codigo_camara NUMBER, descricao VARCHAR2(60))")}));
+        const char *const rows[] = {"Câmara O'Brien",        "Túnel -- 2",      "Antecâmara /* fria */",
+                                    "Estoque; DROP TABLE x", "CÂMARA SÃO JOÃO", "Expedição"};
         int code = 0;
         for (const char *d : rows)
             conn->execute(QStringLiteral("INSERT INTO korva_mat.camara VALUES (:c, :d)"),
-                          {{QStringLiteral("C"), Variant::fromInt(++code)}, {QStringLiteral("D"), Variant::fromString(QString::fromUtf8(d))}});
+                          {{QStringLiteral("C"), Variant::fromInt(++code)},
+                           {QStringLiteral("D"), Variant::fromString(QString::fromUtf8(d))}});
     }
 
     void openLayout()
     {
-        QCOMPARE(LookupStatement::open(QStringLiteral("select 1 from dual"), QString()),
-                 (QStringList{QStringLiteral("SELECT * FROM ("), QStringLiteral("select 1 from dual"), QStringLiteral(")"),
-                              QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */")}));
-        QCOMPARE(LookupStatement::open(QStringLiteral("x"), QStringLiteral("  Câmara ")).last(), QStringLiteral("ORDER BY \"Câmara\""));
+        QCOMPARE(
+            LookupStatement::open(QStringLiteral("select 1 from dual"), QString()),
+            (QStringList{QStringLiteral("SELECT * FROM ("), QStringLiteral("select 1 from dual"), QStringLiteral(")"),
+                         QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */")}));
+        QCOMPARE(LookupStatement::open(QStringLiteral("x"), QStringLiteral("  Câmara ")).last(),
+                 QStringLiteral("ORDER BY \"Câmara\""));
     }
 
     void aliasedLayout()
     {
         QCOMPARE(LookupStatement::openAliased(QStringLiteral("select 1 from dual")),
-                 (QStringList{QStringLiteral("SELECT T.*  FROM ("), QStringLiteral("select 1 from dual"), QStringLiteral(") T "),
-                              QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */")}));
+                 (QStringList{QStringLiteral("SELECT T.*  FROM ("), QStringLiteral("select 1 from dual"),
+                              QStringLiteral(") T "), QStringLiteral("/* Clausula WHERE */"),
+                              QStringLiteral("/* Clausula ORDER BY */")}));
     }
 
     void columnReference_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reference");
-        QTest::newRow("plain") << "ATIVO" << "ATIVO";
-        QTest::newRow("digits and underscore") << "FL_ATIVO_2" << "FL_ATIVO_2";
-        QTest::newRow("mixed case") << "Ativo" << "\"Ativo\"";
-        QTest::newRow("accents") << "SITUAÇÃO" << "\"SITUAÇÃO\"";
-        QTest::newRow("blank") << "EM USO" << "\"EM USO\"";
-        QTest::newRow("quote doubled") << "A\"B" << "\"A\"\"B\"";
-        QTest::newRow("leading digit") << "1X" << "\"1X\"";
-        QTest::newRow("text after the name") << "ATIVO = 1 OR 1" << "\"ATIVO = 1 OR 1\"";
+        QTest::newRow("plain") << "ATIVO"
+                               << "ATIVO";
+        QTest::newRow("digits and underscore") << "FL_ATIVO_2"
+                                               << "FL_ATIVO_2";
+        QTest::newRow("mixed case") << "Ativo"
+                                    << "\"Ativo\"";
+        QTest::newRow("accents") << "SITUAÇÃO"
+                                 << "\"SITUAÇÃO\"";
+        QTest::newRow("blank") << "EM USO"
+                               << "\"EM USO\"";
+        QTest::newRow("quote doubled") << "A\"B"
+                                       << "\"A\"\"B\"";
+        QTest::newRow("leading digit") << "1X"
+                                       << "\"1X\"";
+        QTest::newRow("text after the name") << "ATIVO = 1 OR 1"
+                                             << "\"ATIVO = 1 OR 1\"";
     }
     void columnReference()
     {
@@ -80,23 +97,35 @@ private slots:
         QTest::addColumn<QString>("result");
         const QString asc = QStringLiteral(" ASC /* ORDER ASC */");
         const QString desc = QStringLiteral(" DESC /* ORDER DESC */");
-        QTest::newRow("neither") << "select a, b from t\n" << "B" << "select a, b from t\n order by \"B\"" + asc;
-        QTest::newRow("where") << "select a from t\nWHERE upper(a) like :WordSearch\n" << "A"
+        QTest::newRow("neither") << "select a, b from t\n"
+                                 << "B"
+                                 << "select a, b from t\n order by \"B\"" + asc;
+        QTest::newRow("where") << "select a from t\nWHERE upper(a) like :WordSearch\n"
+                               << "A"
                                << "select a from t\n where upper(a) like :WordSearch order by \"A\"" + asc;
-        QTest::newRow("second click descends") << "select a from t where x = 1 order by \"A\" ASC /* ORDER ASC */\n" << "A"
+        QTest::newRow("second click descends") << "select a from t where x = 1 order by \"A\" ASC /* ORDER ASC */\n"
+                                               << "A"
                                                << "select a from t  where x = 1 order by \"A\"" + desc;
-        QTest::newRow("third click ascends") << "select a from t order by \"A\" DESC /* ORDER DESC */\n" << "A"
+        QTest::newRow("third click ascends") << "select a from t order by \"A\" DESC /* ORDER DESC */\n"
+                                             << "A"
                                              << "select a from t  order by \"A\"" + asc;
-        QTest::newRow("another column ascends") << "select a, b from t order by \"A\" ASC /* ORDER ASC */\n" << "B"
+        QTest::newRow("another column ascends") << "select a, b from t order by \"A\" ASC /* ORDER ASC */\n"
+                                                << "B"
                                                 << "select a, b from t  order by \"B\"" + asc;
-        QTest::newRow("caller's order replaced") << "select a, b from t\nOrder By b desc\n" << "A"
+        QTest::newRow("caller's order replaced") << "select a, b from t\nOrder By b desc\n"
+                                                 << "A"
                                                  << "select a, b from t\n order by \"A\"" + asc;
-        QTest::newRow("order exactly the field: none") << "select a from t order by \"A\"\n" << "A" << "select a from t ";
-        QTest::newRow("quote in the name") << "select 1 \"x\"\"y\" from dual\n" << "x\"y"
+        QTest::newRow("order exactly the field: none") << "select a from t order by \"A\"\n"
+                                                       << "A"
+                                                       << "select a from t ";
+        QTest::newRow("quote in the name") << "select 1 \"x\"\"y\" from dual\n"
+                                           << "x\"y"
                                            << "select 1 \"x\"\"y\" from dual\n order by \"x\"\"y\"" + asc;
-        QTest::newRow("where inside a name") << "select nowhere_x from t where a = 1\n" << "NOWHERE_X"
+        QTest::newRow("where inside a name") << "select nowhere_x from t where a = 1\n"
+                                             << "NOWHERE_X"
                                              << "select no where x from t where a = 1 order by \"NOWHERE_X\"" + asc;
-        QTest::newRow("where only after order by") << "select a from t order by decode(a, 'where', 1)\n" << "A"
+        QTest::newRow("where only after order by") << "select a from t order by decode(a, 'where', 1)\n"
+                                                   << "A"
                                                    << "select a from t order by decode(a, ' order by \"A\"" + asc;
     }
     void toggledOrder()
@@ -112,12 +141,24 @@ private slots:
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("predicate");
-        QTest::newRow("contendo") << "Contendo" << " fria\t" << "LIKE '%fria%' ";
-        QTest::newRow("iniciado") << "Iniciado" << "Câm" << "LIKE 'Câm%' ";
-        QTest::newRow("finalizado") << "Finalizado" << "ão" << "LIKE '%ão' ";
-        QTest::newRow("quote doubled") << "=" << "O'Brien" << "= 'O''Brien' ";
-        QTest::newRow("comparison") << ">=" << "5" << ">= '5' ";
-        QTest::newRow("empty") << "Contendo" << "" << "LIKE '%%' ";
+        QTest::newRow("contendo") << "Contendo"
+                                  << " fria\t"
+                                  << "LIKE '%fria%' ";
+        QTest::newRow("iniciado") << "Iniciado"
+                                  << "Câm"
+                                  << "LIKE 'Câm%' ";
+        QTest::newRow("finalizado") << "Finalizado"
+                                    << "ão"
+                                    << "LIKE '%ão' ";
+        QTest::newRow("quote doubled") << "="
+                                       << "O'Brien"
+                                       << "= 'O''Brien' ";
+        QTest::newRow("comparison") << ">="
+                                    << "5"
+                                    << ">= '5' ";
+        QTest::newRow("empty") << "Contendo"
+                               << ""
+                               << "LIKE '%%' ";
     }
     void predicado()
     {
@@ -132,13 +173,21 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("mode");
         QTest::addColumn<QStringList>("found");
-        QTest::newRow("single quote") << "o'brien" << int(CaseMode::Upper) << QStringList{QStringLiteral("Câmara O'Brien")};
+        QTest::newRow("single quote") << "o'brien" << int(CaseMode::Upper)
+                                      << QStringList{QStringLiteral("Câmara O'Brien")};
         QTest::newRow("line comment") << "--" << int(CaseMode::Identical) << QStringList{QStringLiteral("Túnel -- 2")};
-        QTest::newRow("block comment") << "/* fria */" << int(CaseMode::Identical) << QStringList{QStringLiteral("Antecâmara /* fria */")};
-        QTest::newRow("semicolon") << "; DROP TABLE x" << int(CaseMode::Identical) << QStringList{QStringLiteral("Estoque; DROP TABLE x")};
-        QTest::newRow("accents upper") << "são joão" << int(CaseMode::Upper) << QStringList{QStringLiteral("CÂMARA SÃO JOÃO")};
-        QTest::newRow("accents lower") << "CÂMARA" << int(CaseMode::Lower) << QStringList{QStringLiteral("Câmara O'Brien"), QStringLiteral("Antecâmara /* fria */"), QStringLiteral("CÂMARA SÃO JOÃO")};
-        QTest::newRow("identical is case-sensitive") << "câmara" << int(CaseMode::Identical) << QStringList{QStringLiteral("Antecâmara /* fria */")};
+        QTest::newRow("block comment") << "/* fria */" << int(CaseMode::Identical)
+                                       << QStringList{QStringLiteral("Antecâmara /* fria */")};
+        QTest::newRow("semicolon") << "; DROP TABLE x" << int(CaseMode::Identical)
+                                   << QStringList{QStringLiteral("Estoque; DROP TABLE x")};
+        QTest::newRow("accents upper") << "são joão" << int(CaseMode::Upper)
+                                       << QStringList{QStringLiteral("CÂMARA SÃO JOÃO")};
+        QTest::newRow("accents lower") << "CÂMARA" << int(CaseMode::Lower)
+                                       << QStringList{QStringLiteral("Câmara O'Brien"),
+                                                      QStringLiteral("Antecâmara /* fria */"),
+                                                      QStringLiteral("CÂMARA SÃO JOÃO")};
+        QTest::newRow("identical is case-sensitive")
+            << "câmara" << int(CaseMode::Identical) << QStringList{QStringLiteral("Antecâmara /* fria */")};
         QTest::newRow("nothing") << "zzz" << int(CaseMode::Upper) << QStringList{};
     }
     void searchIsLiteral()
@@ -147,26 +196,34 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QStringList, found);
         QStringList lines = LookupStatement::open(callerSql(), QString());
-        LookupStatement::search(lines, QStringLiteral("Câmara"), QStringLiteral("Contendo"), text, static_cast<CaseMode>(mode));
+        LookupStatement::search(lines, QStringLiteral("Câmara"), QStringLiteral("Contendo"), text,
+                                static_cast<CaseMode>(mode));
         QCOMPARE(lines.size(), 6);
         QVERIFY(lines[4].startsWith(QStringLiteral("WHERE ")));
         QCOMPARE(run(lines), found);
         // the table is untouched
-        QCOMPARE(conn->execute(QStringLiteral("select count(*) from korva_mat.camara"), {}).rows->value(0, 0).toInt(), 6);
+        QCOMPARE(conn->execute(QStringLiteral("select count(*) from korva_mat.camara"), {}).rows->value(0, 0).toInt(),
+                 6);
     }
 
     void searchAndSortKeepEachOther()
     {
         QStringList lines = LookupStatement::open(callerSql(), QString());
-        LookupStatement::search(lines, QStringLiteral("Câmara"), QStringLiteral("Contendo"), QStringLiteral("câmara"), CaseMode::Upper);
+        LookupStatement::search(lines, QStringLiteral("Câmara"), QStringLiteral("Contendo"), QStringLiteral("câmara"),
+                                CaseMode::Upper);
         LookupStatement::sort(lines, QStringLiteral("Câmara"));
-        QCOMPARE(lines.mid(3), (QStringList{QStringLiteral("/* Clausula WHERE */"), QStringLiteral("WHERE Upper(\"Câmara\") LIKE '%CÂMARA%' "),
-                                            QStringLiteral("/* Clausula ORDER BY */"), QStringLiteral("ORDER BY \"Câmara\"")}));
-        QCOMPARE(run(lines), (QStringList{QStringLiteral("Antecâmara /* fria */"), QStringLiteral("CÂMARA SÃO JOÃO"), QStringLiteral("Câmara O'Brien")}));
+        QCOMPARE(lines.mid(3),
+                 (QStringList{QStringLiteral("/* Clausula WHERE */"),
+                              QStringLiteral("WHERE Upper(\"Câmara\") LIKE '%CÂMARA%' "),
+                              QStringLiteral("/* Clausula ORDER BY */"), QStringLiteral("ORDER BY \"Câmara\"")}));
+        QCOMPARE(run(lines), (QStringList{QStringLiteral("Antecâmara /* fria */"), QStringLiteral("CÂMARA SÃO JOÃO"),
+                                          QStringLiteral("Câmara O'Brien")}));
         // a second search replaces the WHERE line and keeps the order
-        LookupStatement::search(lines, QStringLiteral("Código"), QStringLiteral("<="), QStringLiteral("2"), CaseMode::Identical);
-        QCOMPARE(lines.mid(3), (QStringList{QStringLiteral("/* Clausula WHERE */"), QStringLiteral("WHERE \"Código\" <= '2' "),
-                                            QStringLiteral("/* Clausula ORDER BY */"), QStringLiteral("ORDER BY \"Câmara\"")}));
+        LookupStatement::search(lines, QStringLiteral("Código"), QStringLiteral("<="), QStringLiteral("2"),
+                                CaseMode::Identical);
+        QCOMPARE(lines.mid(3),
+                 (QStringList{QStringLiteral("/* Clausula WHERE */"), QStringLiteral("WHERE \"Código\" <= '2' "),
+                              QStringLiteral("/* Clausula ORDER BY */"), QStringLiteral("ORDER BY \"Câmara\"")}));
         QCOMPARE(run(lines), (QStringList{QStringLiteral("Câmara O'Brien"), QStringLiteral("Túnel -- 2")}));
         // sorting again replaces the ORDER BY line
         LookupStatement::sort(lines, QStringLiteral("Código"));
@@ -177,9 +234,11 @@ private slots:
     void textAgainstNumberFailsOnTheServer()
     {
         QStringList lines = LookupStatement::open(callerSql(), QString());
-        LookupStatement::search(lines, QStringLiteral("Código"), QStringLiteral("<"), QStringLiteral("abc"), CaseMode::Identical);
+        LookupStatement::search(lines, QStringLiteral("Código"), QStringLiteral("<"), QStringLiteral("abc"),
+                                CaseMode::Identical);
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, run(lines));
-        LookupStatement::search(lines, QStringLiteral("Código"), QStringLiteral("="), QStringLiteral("3"), CaseMode::Identical);
+        LookupStatement::search(lines, QStringLiteral("Código"), QStringLiteral("="), QStringLiteral("3"),
+                                CaseMode::Identical);
         QCOMPARE(lines.size(), 6);
         QCOMPARE(run(lines), QStringList{QStringLiteral("Antecâmara /* fria */")});
     }

@@ -1,6 +1,7 @@
 // The preview window and the report-parameter form base, driven by keys and
 // clicks on the real windows over a sample report on the embedded server.
 #include "SampleReport.h"
+#include "TestSupport.h"
 #include "core/Exceptions.h"
 #include "print/C_Print_Form5.h"
 #include "print/U_Preview.h"
@@ -10,9 +11,8 @@
 #include "ui/LanguageDispatcher.h"
 #include <QApplication>
 #include <QCheckBox>
-#include <QListView>
-#include <QWheelEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrinter>
@@ -20,10 +20,10 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include "TestSupport.h"
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <functional>
 
 using namespace korva;
@@ -85,8 +85,9 @@ public:
 
     void VisualizaImprime(QObject *sender)
     {
-        log << (sender == B_Imprime ? QStringLiteral("imprime") : sender == B_Visualiza ? QStringLiteral("visualiza")
-                                                                                          : QStringLiteral("?"));
+        log << (sender == B_Imprime     ? QStringLiteral("imprime")
+                : sender == B_Visualiza ? QStringLiteral("visualiza")
+                                        : QStringLiteral("?"));
         if (onRun) onRun();
     }
 
@@ -116,12 +117,14 @@ private:
     void preview(TF_Preview &f, const std::function<void()> &script, ReportLayout *report = nullptr,
                  bool waitForAllPages = true)
     {
-        korva::testing::runInModalWindow(&f, [&] {
-            if (waitForAllPages && !QTest::qWaitFor([&] { return !f.ppViewer1->isGenerating(); }))
-                QTest::qFail("the generation did not end", __FILE__, __LINE__);
-            else
-                script();
-        }, [&] { f.Execute(report ? *report : sample->layout); });
+        korva::testing::runInModalWindow(
+            &f,
+            [&] {
+                if (waitForAllPages && !QTest::qWaitFor([&] { return !f.ppViewer1->isGenerating(); }))
+                    QTest::qFail("the generation did not end", __FILE__, __LINE__);
+                else script();
+            },
+            [&] { f.Execute(report ? *report : sample->layout); });
     }
 
 private slots:
@@ -221,7 +224,7 @@ void TestPrint::previewPagingByKeysAndButtons()
         QCOMPARE(f.NumEdit1->Value(), 1.0);
         QTest::mouseClick(f.SpeedButton6, Qt::LeftButton);
         QCOMPARE(f.NumEdit1->Value(), 4.0);
-        QCOMPARE(focused(), f.NumEdit1);   // the buttons never take the focus
+        QCOMPARE(focused(), f.NumEdit1); // the buttons never take the focus
         // A page outside the report is passed on and ignored by the viewer.
         f.NumEdit1->selectAll();
         type(QStringLiteral("9"));
@@ -282,7 +285,7 @@ void TestPrint::previewZoomDoesNotRegenerate()
         QCOMPARE(f.ppViewer1->zoomSetting(), PageViewer::ZoomSetting::PageWidth);
         QCOMPARE(focused(), f.NumEdit1);
     });
-    QCOMPARE(generations, 1);   // no zoom, no refocus generated again
+    QCOMPARE(generations, 1); // no zoom, no refocus generated again
     QVERIFY(errors.isEmpty());
 }
 
@@ -293,7 +296,7 @@ void TestPrint::previewScrollKeys()
         QScrollBar *v = f.ppViewer1->scrollBox()->verticalScrollBar();
         QScrollBar *h = f.ppViewer1->scrollBox()->horizontalScrollBar();
         const int step = v->singleStep();
-        QVERIFY(v->maximum() > 10 * step);   // page width: the page is taller than the window
+        QVERIFY(v->maximum() > 10 * step); // page width: the page is taller than the window
         QCOMPARE(v->value(), 0);
         key(Qt::Key_Down);
         QCOMPARE(v->value(), step);
@@ -327,7 +330,7 @@ void TestPrint::previewScrollKeys()
         QCOMPARE(v->value(), 0);
         QCOMPARE(f.ppViewer1->absolutePageNo(), 4);
         key(Qt::Key_End);
-        key(Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);   // not Ctrl alone
+        key(Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier); // not Ctrl alone
         QCOMPARE(f.ppViewer1->absolutePageNo(), 4);
         QCOMPARE(v->value(), 0);
         key(Qt::Key_Home, Qt::ControlModifier);
@@ -339,7 +342,7 @@ void TestPrint::previewScrollKeys()
         QCOMPARE(f.ppViewer1->absolutePageNo(), 4);
         // Left and Right move the horizontal bar at a zoom wider than the window.
         key(Qt::Key_Z, Qt::ControlModifier);
-        key(Qt::Key_End);   // 150%
+        key(Qt::Key_End); // 150%
         QVERIFY(h->maximum() > 0);
         key(Qt::Key_Right);
         QCOMPARE(h->value(), h->singleStep());
@@ -385,7 +388,8 @@ void TestPrint::previewShortcuts()
 
 void TestPrint::previewGenerationFailureIsRetried()
 {
-    DataText &bad = sample->layout.detail().addDataText(QStringLiteral("ppBad"), QStringLiteral("NAO_EXISTE"), 0, 0, 10);
+    DataText &bad =
+        sample->layout.detail().addDataText(QStringLiteral("ppBad"), QStringLiteral("NAO_EXISTE"), 0, 0, 10);
     TF_Preview f;
     preview(f, [&] {
         // The error went to the application's handler; nothing was generated.
@@ -412,7 +416,7 @@ void TestPrint::previewGeneratesOncePerShowing()
     TF_Preview f;
     preview(f, [&] { QCOMPARE(generations, 1); });
     preview(f, [&] {
-        QCOMPARE(generations, 2);   // shown again: generated again
+        QCOMPARE(generations, 2); // shown again: generated again
         QCOMPARE(f.AdrockComboBox1->currentIndex(), 0);
     });
     QVERIFY(errors.isEmpty());
@@ -434,33 +438,38 @@ void TestPrint::previewFirstPageBeforeTheLast()
             generatingWhenShown = f.ppViewer1->isGenerating();
         }
     });
-    preview(f, [&] {
-        QCOMPARE(madeWhenShown, 1);
-        QVERIFY(generatingWhenShown);
-        QVERIFY(QTest::qWaitFor([&] { return !f.ppViewer1->isGenerating(); }));
-        const int total = f.ppViewer1->pageCount();
-        QVERIFY2(total > 150, qPrintable(QString::number(total)));
-        QCOMPARE(f.L_Status->text(), QStringLiteral("Página %1 de %2").arg(f.ppViewer1->absolutePageNo()).arg(total));
-        // Afresh: only page 1 is made; Ctrl+End waits for the last page.
-        f.ppViewer1->startGeneration();
-        QCOMPARE(f.ppViewer1->pageCount(), 1);
-        QCOMPARE(f.L_Status->text(), QStringLiteral("Página 1 de …"));
-        key(Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(f.ppViewer1->absolutePageNo(), 1);
-        QVERIFY2(f.L_Status->text().startsWith(QStringLiteral("Aguardando a última página")), qPrintable(f.L_Status->text()));
-        QVERIFY(QTest::qWaitFor([&] { return !f.ppViewer1->isGenerating(); }));
-        QCOMPARE(f.ppViewer1->absolutePageNo(), total);
-        QCOMPARE(f.NumEdit1->Value(), double(total));
-        // Esc during a generation stops it and closes the window.
-        f.ppViewer1->startGeneration();
-        key(Qt::Key_Escape);
-        QVERIFY(!f.isVisible());
-        QVERIFY(!f.ppViewer1->isGenerating());
-        const int made = f.ppViewer1->pageCount();
-        QCoreApplication::processEvents();
-        QCOMPARE(f.ppViewer1->pageCount(), made);
-        QVERIFY(made < total);
-    }, nullptr, false);
+    preview(
+        f,
+        [&] {
+            QCOMPARE(madeWhenShown, 1);
+            QVERIFY(generatingWhenShown);
+            QVERIFY(QTest::qWaitFor([&] { return !f.ppViewer1->isGenerating(); }));
+            const int total = f.ppViewer1->pageCount();
+            QVERIFY2(total > 150, qPrintable(QString::number(total)));
+            QCOMPARE(f.L_Status->text(),
+                     QStringLiteral("Página %1 de %2").arg(f.ppViewer1->absolutePageNo()).arg(total));
+            // Afresh: only page 1 is made; Ctrl+End waits for the last page.
+            f.ppViewer1->startGeneration();
+            QCOMPARE(f.ppViewer1->pageCount(), 1);
+            QCOMPARE(f.L_Status->text(), QStringLiteral("Página 1 de …"));
+            key(Qt::Key_End, Qt::ControlModifier);
+            QCOMPARE(f.ppViewer1->absolutePageNo(), 1);
+            QVERIFY2(f.L_Status->text().startsWith(QStringLiteral("Aguardando a última página")),
+                     qPrintable(f.L_Status->text()));
+            QVERIFY(QTest::qWaitFor([&] { return !f.ppViewer1->isGenerating(); }));
+            QCOMPARE(f.ppViewer1->absolutePageNo(), total);
+            QCOMPARE(f.NumEdit1->Value(), double(total));
+            // Esc during a generation stops it and closes the window.
+            f.ppViewer1->startGeneration();
+            key(Qt::Key_Escape);
+            QVERIFY(!f.isVisible());
+            QVERIFY(!f.ppViewer1->isGenerating());
+            const int made = f.ppViewer1->pageCount();
+            QCoreApplication::processEvents();
+            QCOMPARE(f.ppViewer1->pageCount(), made);
+            QVERIFY(made < total);
+        },
+        nullptr, false);
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
 }
 
@@ -506,12 +515,15 @@ void TestPrint::previewThumbnailsAndFind()
         QVERIFY(expected > 1 && pages.size() > 1);
         QTest::keyClicks(text, QStringLiteral("FÍGADO"));
         QCOMPARE(int(v->hits().size()), expected);
-        QVERIFY2(f.L_Status->text().endsWith(QStringLiteral("%1 ocorrências").arg(expected)), qPrintable(f.L_Status->text()));
+        QVERIFY2(f.L_Status->text().endsWith(QStringLiteral("%1 ocorrências").arg(expected)),
+                 qPrintable(f.L_Status->text()));
         QCOMPARE(v->currentHit(), 0);
         QCOMPARE(v->absolutePageNo(), pages.first());
         // The hit is highlighted on the page.
         const QRectF mm = v->hitRect(v->hits()[0]);
-        const QPoint at = (QPointF(v->deadSpace(), v->deadSpace()) + QPointF(mm.left() + 0.3, mm.center().y()) * v->dotsPerMm()).toPoint();
+        const QPoint at =
+            (QPointF(v->deadSpace(), v->deadSpace()) + QPointF(mm.left() + 0.3, mm.center().y()) * v->dotsPerMm())
+                .toPoint();
         const QImage shot = v->canvas()->grab().toImage();
         int marked = 0;
         for (int dx = 0; dx < int(mm.width() * v->dotsPerMm()) - 1; ++dx) {
@@ -583,7 +595,11 @@ void TestPrint::printFormDefinition()
     const QImage strip = f.Panel_ToolBar->grab().toImage();
     for (int x : {2, 240, 470})
         for (int y : {2, 20}) QCOMPARE(QColor(strip.pixel(x, y)), QColor(Qt::white));
-    struct Expected { ui::SpeedButton *b; const char *caption, *hint; bool visible; };
+    struct Expected {
+        ui::SpeedButton *b;
+        const char *caption, *hint;
+        bool visible;
+    };
     const Expected expected[] = {
         {f.B_Visualiza, "&Visualiza", "Exibir o relatório em vídeo", true},
         {f.B_Imprime, "&Imprime", "Imprimir o relatório", true},
@@ -599,7 +615,7 @@ void TestPrint::printFormDefinition()
         QCOMPARE(e.b->size(), QSize(65, 26));
         QVERIFY(e.b->font().bold());
         if (e.visible) {
-            QVERIFY(e.b->x() > lastRight - 1);   // left to right in this order
+            QVERIFY(e.b->x() > lastRight - 1); // left to right in this order
             lastRight = e.b->x() + e.b->width();
         }
     }
@@ -609,16 +625,36 @@ void TestPrint::printFormDefinition()
 void TestPrint::printFormTranslations_data()
 {
     QTest::addColumn<int>("language");
-    QTest::addColumn<QStringList>("texts");   // title, captions, hints, two dialog texts
-    QTest::newRow("Portuguese") << 1 << QStringList{"Relatorio", "&Visualiza", "&Imprime", "&Envia", "&Sair",
-                                                    "Exibir o relatório em vídeo", "Imprimir o relatório", "Enviar E-mail",
-                                                    "Fechar a janela", "&Yes", "Cancel"};
-    QTest::newRow("Spanish") << 2 << QStringList{"Reporte", "&Ver", "&Imprime", "&Envia", "&Salir",
-                                                 "Vea el informe en video", "Imprimir el informe", "Enviar correo",
-                                                 "Cierre la ventana", "&Sí", "Cancelar"};
-    QTest::newRow("English") << 3 << QStringList{"Report", "&View", "&Print", "&Send", "E&xit",
-                                                 "View the report on video", "Print the report", "Send E-mail",
-                                                 "Close the window", "&Yes", "Cancel"};
+    QTest::addColumn<QStringList>("texts"); // title, captions, hints, two dialog texts
+    QTest::newRow("Portuguese") << 1
+                                << QStringList{"Relatorio",
+                                               "&Visualiza",
+                                               "&Imprime",
+                                               "&Envia",
+                                               "&Sair",
+                                               "Exibir o relatório em vídeo",
+                                               "Imprimir o relatório",
+                                               "Enviar E-mail",
+                                               "Fechar a janela",
+                                               "&Yes",
+                                               "Cancel"};
+    QTest::newRow("Spanish") << 2
+                             << QStringList{"Reporte",
+                                            "&Ver",
+                                            "&Imprime",
+                                            "&Envia",
+                                            "&Salir",
+                                            "Vea el informe en video",
+                                            "Imprimir el informe",
+                                            "Enviar correo",
+                                            "Cierre la ventana",
+                                            "&Sí",
+                                            "Cancelar"};
+    QTest::newRow("English")
+        << 3
+        << QStringList{
+               "Report",           "&View",       "&Print",           "&Send", "E&xit", "View the report on video",
+               "Print the report", "Send E-mail", "Close the window", "&Yes",  "Cancel"};
 }
 
 void TestPrint::printFormTranslations()
@@ -630,12 +666,19 @@ void TestPrint::printFormTranslations()
     TF_Print_Form5 f;
     QCOMPARE(f.siLang_F_Print_Form5->dispatcher(), &dispatcher);
     dispatcher.setActiveLanguage(language);
-    QStringList got{f.windowTitle(), f.B_Visualiza->text(), f.B_Imprime->text(), f.B_Envia->text(), f.B_Sair->text(),
-                    f.B_Visualiza->toolTip(), f.B_Imprime->toolTip(), f.B_Envia->toolTip(), f.B_Sair->toolTip(),
+    QStringList got{f.windowTitle(),
+                    f.B_Visualiza->text(),
+                    f.B_Imprime->text(),
+                    f.B_Envia->text(),
+                    f.B_Sair->text(),
+                    f.B_Visualiza->toolTip(),
+                    f.B_Imprime->toolTip(),
+                    f.B_Envia->toolTip(),
+                    f.B_Sair->toolTip(),
                     f.siLang_F_Print_Form5->string(QStringLiteral("Yes")),
                     f.siLang_F_Print_Form5->string(QStringLiteral("Cancel"))};
     QCOMPARE(got, texts);
-    QCOMPARE(f.B_Exportar->text(), QStringLiteral("E&xportar"));   // no translation entry
+    QCOMPARE(f.B_Exportar->text(), QStringLiteral("E&xportar")); // no translation entry
     // Back to Portuguese: the original texts return.
     dispatcher.setActiveLanguage(1);
     QCOMPARE(f.B_Sair->text(), QStringLiteral("&Sair"));
@@ -668,7 +711,7 @@ void TestPrint::guardRunsExitCheckFirst()
     // The same handler serves both buttons and tells them apart by the sender.
     f.log.clear();
     QTest::mouseClick(f.B_Imprime, Qt::LeftButton);
-    QCOMPARE(f.log, QStringList({"imprime"}));   // no field had the focus any more
+    QCOMPARE(f.log, QStringList({"imprime"})); // no field had the focus any more
     // The handler sees the guard raised.
     f.onRun = [&] { f.log << (f.BotaoClicado ? QStringLiteral("guarded") : QStringLiteral("open")); };
     QTest::mouseClick(f.B_Visualiza, Qt::LeftButton);
@@ -684,7 +727,7 @@ void TestPrint::guardExitCheckRaises()
     f.edtCodigo->setFocus();
     f.edtCodigo->setText(QStringLiteral("x"));
     QTest::mouseClick(f.B_Visualiza, Qt::LeftButton);
-    QCOMPARE(f.log, QStringList({"exit edtCodigo"}));   // the report handler did not run
+    QCOMPARE(f.log, QStringList({"exit edtCodigo"})); // the report handler did not run
     QCOMPARE(errors, QStringList({"Código inválido"}));
     QVERIFY(!f.BotaoClicado);
     // Corrected, the next click runs.
@@ -710,7 +753,7 @@ void TestPrint::guardDropsReentrantClick()
     QTest::mouseClick(f.B_Visualiza, Qt::LeftButton);
     QCOMPARE(runs, 1);
     QCOMPARE(f.log.join('|'), QStringLiteral("exit edtCodigo|visualiza|after nested clicks"));
-    QVERIFY(errors.isEmpty());           // dropped silently
+    QVERIFY(errors.isEmpty()); // dropped silently
     QVERIFY(responder->records.empty());
     QVERIFY(!f.BotaoClicado);
 }
@@ -739,12 +782,12 @@ void TestPrint::enterMovesToNextField()
     type(QStringLiteral("12"));
     key(Qt::Key_Return);
     QCOMPARE(focused(), f.edtOutro);
-    QCOMPARE(returned.count(), 0);   // the field never saw the Enter
+    QCOMPARE(returned.count(), 0); // the field never saw the Enter
     QCOMPARE(f.log, QStringList({"exit edtCodigo"}));
     // Other keys pass through untouched.
     type(QStringLiteral("ab"));
     QCOMPARE(f.edtOutro->text(), QStringLiteral("ab"));
-    key(Qt::Key_Enter);   // the keypad's Enter
+    key(Qt::Key_Enter); // the keypad's Enter
     QCOMPARE(focused(), f.memo);
 }
 
@@ -788,7 +831,7 @@ void TestPrint::previewHelperReleasesWindow()
         },
         [&] { f.Preview(&f, sample->layout); });
     QVERIFY(owned);
-    QVERIFY(seen.isNull());   // released when the preview ended
+    QVERIFY(seen.isNull()); // released when the preview ended
     QCOMPARE(generations, 1);
     for (QObject *o : ui::Application::instance().components()) QVERIFY(!qobject_cast<TF_Preview *>(o));
 }

@@ -19,23 +19,32 @@ const char *const kRows[] = {
     "INSERT INTO korva_ven.ordem_venda (id_ordem_venda, codigo_empresa, pais_destino) VALUES (500, 1, 20)",
     "INSERT INTO korva_ven.ordem_venda (id_ordem_venda, codigo_empresa, pais_destino) VALUES (501, 1, 10)",
 
-    "INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, descricao, codigo_empresa) VALUES (1, 'Almoxarifado Central', 1)",
-    "INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, descricao, codigo_empresa) VALUES (2, 'Almoxarifado São João', 7)",
-    "INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, descricao, codigo_empresa) VALUES (4, 'Almoxarifado de Terceiros', NULL)",
+    "INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, descricao, codigo_empresa) VALUES (1, 'Almoxarifado "
+    "Central', 1)",
+    "INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, descricao, codigo_empresa) VALUES (2, 'Almoxarifado São "
+    "João', 7)",
+    "INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, descricao, codigo_empresa) VALUES (4, 'Almoxarifado de "
+    "Terceiros', NULL)",
     "INSERT INTO korva_mat.camara (id_camara, codigo_camara, descricao) VALUES (1, 12, 'Câmara Fria 12')",
     "INSERT INTO korva_mat.camara (id_camara, codigo_camara, descricao) VALUES (2, 13, 'Câmara de Congelados')",
-    "INSERT INTO korva_mat.endereco_almoxarifado (id_endereco_almoxarifado, busca, descricao, codigo_almoxarifado, id_camara)"
+    "INSERT INTO korva_mat.endereco_almoxarifado (id_endereco_almoxarifado, busca, descricao, codigo_almoxarifado, "
+    "id_camara)"
     " VALUES (1, NULL, 'Rua A - Nível 1', 1, 1)",
-    "INSERT INTO korva_mat.endereco_almoxarifado (id_endereco_almoxarifado, busca, descricao, codigo_almoxarifado, id_camara)"
+    "INSERT INTO korva_mat.endereco_almoxarifado (id_endereco_almoxarifado, busca, descricao, codigo_almoxarifado, "
+    "id_camara)"
     " VALUES (2, 5, 'Rua B - Nível 2', 1, 2)",
-    "INSERT INTO korva_mat.endereco_almoxarifado (id_endereco_almoxarifado, busca, descricao, codigo_almoxarifado, id_camara)"
+    "INSERT INTO korva_mat.endereco_almoxarifado (id_endereco_almoxarifado, busca, descricao, codigo_almoxarifado, "
+    "id_camara)"
     " VALUES (5, NULL, 'Rua C - Nível 1', 1, 1)",
 
     "INSERT INTO korva_ven.linha (sequencial_linha, descricao, valida_palletizacao_expedicao) VALUES (1, 'Cortes', 1)",
     "INSERT INTO korva_ven.linha (sequencial_linha, descricao, valida_palletizacao_expedicao) VALUES (2, 'Miúdos', 0)",
-    "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao, sequencial_linha) VALUES (11, '1001', 'Picanha Bovina', 1)",
-    "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao, sequencial_linha) VALUES (12, '1002', 'Alcatra', 1)",
-    "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao, sequencial_linha) VALUES (13, '2001', 'Fígado Bovino', 2)",
+    "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao, sequencial_linha) VALUES (11, "
+    "'1001', 'Picanha Bovina', 1)",
+    "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao, sequencial_linha) VALUES (12, "
+    "'1002', 'Alcatra', 1)",
+    "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao, sequencial_linha) VALUES (13, "
+    "'2001', 'Fígado Bovino', 2)",
     "INSERT INTO korva_ven.produto_mix (id_produto_mix, descricao) VALUES (7, 'Mix Churrasco')",
     "INSERT INTO korva_ven.produto_mix (id_produto_mix, descricao) VALUES (5, 'Mix Vazio')",
     "INSERT INTO korva_ven.produto_mix_item (id_produto_mix, sequencial_produto) VALUES (7, 11)",
@@ -43,45 +52,70 @@ const char *const kRows[] = {
     "INSERT INTO korva_ven.produto_mix (id_produto_mix, descricao) VALUES (8, 'Mix Miúdos')",
     "INSERT INTO korva_ven.produto_mix_item (id_produto_mix, sequencial_produto) VALUES (8, 13)",
 
-    "INSERT INTO korva_pcp.linha_producao (id_linha_producao, descricao, codigo_empresa) VALUES (1, 'Linha de Cortes', 1)",
-    "INSERT INTO korva_pcp.linha_producao (id_linha_producao, descricao, codigo_empresa) VALUES (2, 'Linha de Miúdos', 7)",
-    "INSERT INTO korva_pcp.tabela_pcp (id_tabela_pcp, descricao, codigo_empresa, id_linha_producao) VALUES (50, 'OP Cortes Março', 1, 1)",
-    "INSERT INTO korva_pcp.tabela_pcp (id_tabela_pcp, descricao, codigo_empresa, id_linha_producao) VALUES (51, 'OP Miúdos', 7, 2)",
-    "INSERT INTO korva_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, id_ordem_venda, rastreabilidade, codigo_empresa)"
+    "INSERT INTO korva_pcp.linha_producao (id_linha_producao, descricao, codigo_empresa) VALUES (1, 'Linha de Cortes', "
+    "1)",
+    "INSERT INTO korva_pcp.linha_producao (id_linha_producao, descricao, codigo_empresa) VALUES (2, 'Linha de Miúdos', "
+    "7)",
+    "INSERT INTO korva_pcp.tabela_pcp (id_tabela_pcp, descricao, codigo_empresa, id_linha_producao) VALUES (50, 'OP "
+    "Cortes Março', 1, 1)",
+    "INSERT INTO korva_pcp.tabela_pcp (id_tabela_pcp, descricao, codigo_empresa, id_linha_producao) VALUES (51, 'OP "
+    "Miúdos', 7, 2)",
+    "INSERT INTO korva_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, id_ordem_venda, "
+    "rastreabilidade, codigo_empresa)"
     " VALUES (500, 50, 11, 500, NULL, 1)",
-    "INSERT INTO korva_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, id_ordem_venda, rastreabilidade, codigo_empresa)"
+    "INSERT INTO korva_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, id_ordem_venda, "
+    "rastreabilidade, codigo_empresa)"
     " VALUES (501, 50, 12, 501, 'BR123ABC', 1)",
-    "INSERT INTO korva_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, id_ordem_venda, rastreabilidade, codigo_empresa)"
+    "INSERT INTO korva_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, id_ordem_venda, "
+    "rastreabilidade, codigo_empresa)"
     " VALUES (502, 51, 13, NULL, NULL, 7)",
-    "INSERT INTO korva_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, id_ordem_venda, rastreabilidade, codigo_empresa)"
+    "INSERT INTO korva_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, id_ordem_venda, "
+    "rastreabilidade, codigo_empresa)"
     " VALUES (503, 50, NULL, NULL, NULL, 1)",
 
-    "INSERT INTO korva_pcp.pallet (id_pallet, data_alocacao, usuario_alocacao, id_camara, id_endereco_almoxarifado, sequencial_produto)"
+    "INSERT INTO korva_pcp.pallet (id_pallet, data_alocacao, usuario_alocacao, id_camara, id_endereco_almoxarifado, "
+    "sequencial_produto)"
     " VALUES (99, TO_DATE('02/03/2026 10:00','DD/MM/YYYY HH24:MI'), 'JOAO', 1, 1, 11)",
-    "INSERT INTO korva_pcp.pallet (id_pallet, data_alocacao, usuario_alocacao, id_camara, id_endereco_almoxarifado, sequencial_produto)"
+    "INSERT INTO korva_pcp.pallet (id_pallet, data_alocacao, usuario_alocacao, id_camara, id_endereco_almoxarifado, "
+    "sequencial_produto)"
     " VALUES (100, TO_DATE('10/03/2026 08:00','DD/MM/YYYY HH24:MI'), 'MARIA', 1, 1, 12)",
-    "INSERT INTO korva_pcp.pallet (id_pallet, data_alocacao, usuario_alocacao, id_camara, id_endereco_almoxarifado, sequencial_produto)"
+    "INSERT INTO korva_pcp.pallet (id_pallet, data_alocacao, usuario_alocacao, id_camara, id_endereco_almoxarifado, "
+    "sequencial_produto)"
     " VALUES (123, TO_DATE('03/03/2026','DD/MM/YYYY'), 'JOAO', 2, 2, 13)",
-    "INSERT INTO korva_pcp.pallet (id_pallet, data_alocacao, usuario_alocacao, id_camara, id_endereco_almoxarifado, sequencial_produto)"
+    "INSERT INTO korva_pcp.pallet (id_pallet, data_alocacao, usuario_alocacao, id_camara, id_endereco_almoxarifado, "
+    "sequencial_produto)"
     " VALUES (17, NULL, NULL, NULL, NULL, 11)",
 };
 
 // id, label, production, printed, label date-time, slaughter, plant, weight, tare,
 // quantity, shipped, cancelled, pallet, order, item, line, product, warehouse
 const char *const kBoxes[] = {
-    "1, '000101', TO_DATE('01/03/2026','DD/MM/YYYY'), NULL, TO_DATE('01/03/2026 08:00','DD/MM/YYYY HH24:MI'), TO_DATE('28/02/2026','DD/MM/YYYY'), 1234, 10.5, 0.5, 1, 0, 0, 99, 50, 500, 1, 11, 1",
-    "2, '000102', TO_DATE('03/03/2026','DD/MM/YYYY'), NULL, TO_DATE('03/03/2026 10:00','DD/MM/YYYY HH24:MI'), NULL, 1234, 20, 1, 2, 0, 0, 99, 50, 501, 1, 12, 1",
-    "3, '000103', TO_DATE('05/03/2026','DD/MM/YYYY'), NULL, TO_DATE('05/03/2026 23:00','DD/MM/YYYY HH24:MI'), TO_DATE('04/03/2026','DD/MM/YYYY'), 1234, 12.25, 0.75, 1, 0, 0, 100, 50, 500, 1, 11, 1",
-    "4, '000104', TO_DATE('04/03/2026','DD/MM/YYYY'), NULL, TO_DATE('04/03/2026 09:00','DD/MM/YYYY HH24:MI'), NULL, 1234, 9, 0.5, 1, 1, 0, 100, 50, 500, 1, 11, 1",
-    "5, '000105', TO_DATE('04/03/2026','DD/MM/YYYY'), NULL, TO_DATE('04/03/2026 09:30','DD/MM/YYYY HH24:MI'), NULL, 1234, 9, 0.5, 1, 0, 1, 100, 50, 500, 1, 11, 1",
-    "6, '000106', TO_DATE('02/03/2026','DD/MM/YYYY'), NULL, TO_DATE('02/03/2026 11:00','DD/MM/YYYY HH24:MI'), NULL, 1234, 9, 0.5, 1, 0, 0, 99, 50, 503, 1, 11, 1",
-    "7, '000107', TO_DATE('06/03/2026','DD/MM/YYYY'), NULL, TO_DATE('06/03/2026 08:00','DD/MM/YYYY HH24:MI'), NULL, 4321, 8, 0.4, 1, 0, 0, 17, 51, 502, 2, 13, 2",
-    "8, '000201', NULL, TO_DATE('02/03/2026','DD/MM/YYYY'), TO_DATE('06/03/2026','DD/MM/YYYY'), TO_DATE('28/02/2026','DD/MM/YYYY'), 1234, 11, 0.5, 1, 0, 0, NULL, 50, 500, 1, 11, 1",
-    "9, '000202', TO_DATE('06/03/2026','DD/MM/YYYY'), NULL, TO_DATE('05/03/2026 23:59','DD/MM/YYYY HH24:MI'), NULL, 1234, 15, 1, 1, 0, 0, NULL, 50, 501, 1, 12, 1",
-    "10, '000203', TO_DATE('05/03/2026','DD/MM/YYYY'), NULL, TO_DATE('05/03/2026 10:00','DD/MM/YYYY HH24:MI'), NULL, 4321, 7, 0.3, 1, 0, 0, NULL, 51, 502, 2, 13, 4",
-    "11, '000204', TO_DATE('02/03/2026','DD/MM/YYYY'), NULL, TO_DATE('02/03/2026 07:00','DD/MM/YYYY HH24:MI'), NULL, 1234, 9, 0.5, 1, 1, 0, NULL, 50, 500, 1, 11, 1",
-    "12, '000205', TO_DATE('05/03/2026 12:00','DD/MM/YYYY HH24:MI'), NULL, TO_DATE('07/03/2026','DD/MM/YYYY'), NULL, 1234, 9, 0.5, 1, 0, 0, NULL, 50, 500, 1, 11, 1",
-    "13, '000108', TO_DATE('02/03/2026','DD/MM/YYYY'), NULL, TO_DATE('02/03/2026 09:00','DD/MM/YYYY HH24:MI'), TO_DATE('28/02/2026','DD/MM/YYYY'), 1234, 10, 0.5, 1, 0, 0, 99, 50, 500, 1, 11, 1",
+    "1, '000101', TO_DATE('01/03/2026','DD/MM/YYYY'), NULL, TO_DATE('01/03/2026 08:00','DD/MM/YYYY HH24:MI'), "
+    "TO_DATE('28/02/2026','DD/MM/YYYY'), 1234, 10.5, 0.5, 1, 0, 0, 99, 50, 500, 1, 11, 1",
+    "2, '000102', TO_DATE('03/03/2026','DD/MM/YYYY'), NULL, TO_DATE('03/03/2026 10:00','DD/MM/YYYY HH24:MI'), NULL, "
+    "1234, 20, 1, 2, 0, 0, 99, 50, 501, 1, 12, 1",
+    "3, '000103', TO_DATE('05/03/2026','DD/MM/YYYY'), NULL, TO_DATE('05/03/2026 23:00','DD/MM/YYYY HH24:MI'), "
+    "TO_DATE('04/03/2026','DD/MM/YYYY'), 1234, 12.25, 0.75, 1, 0, 0, 100, 50, 500, 1, 11, 1",
+    "4, '000104', TO_DATE('04/03/2026','DD/MM/YYYY'), NULL, TO_DATE('04/03/2026 09:00','DD/MM/YYYY HH24:MI'), NULL, "
+    "1234, 9, 0.5, 1, 1, 0, 100, 50, 500, 1, 11, 1",
+    "5, '000105', TO_DATE('04/03/2026','DD/MM/YYYY'), NULL, TO_DATE('04/03/2026 09:30','DD/MM/YYYY HH24:MI'), NULL, "
+    "1234, 9, 0.5, 1, 0, 1, 100, 50, 500, 1, 11, 1",
+    "6, '000106', TO_DATE('02/03/2026','DD/MM/YYYY'), NULL, TO_DATE('02/03/2026 11:00','DD/MM/YYYY HH24:MI'), NULL, "
+    "1234, 9, 0.5, 1, 0, 0, 99, 50, 503, 1, 11, 1",
+    "7, '000107', TO_DATE('06/03/2026','DD/MM/YYYY'), NULL, TO_DATE('06/03/2026 08:00','DD/MM/YYYY HH24:MI'), NULL, "
+    "4321, 8, 0.4, 1, 0, 0, 17, 51, 502, 2, 13, 2",
+    "8, '000201', NULL, TO_DATE('02/03/2026','DD/MM/YYYY'), TO_DATE('06/03/2026','DD/MM/YYYY'), "
+    "TO_DATE('28/02/2026','DD/MM/YYYY'), 1234, 11, 0.5, 1, 0, 0, NULL, 50, 500, 1, 11, 1",
+    "9, '000202', TO_DATE('06/03/2026','DD/MM/YYYY'), NULL, TO_DATE('05/03/2026 23:59','DD/MM/YYYY HH24:MI'), NULL, "
+    "1234, 15, 1, 1, 0, 0, NULL, 50, 501, 1, 12, 1",
+    "10, '000203', TO_DATE('05/03/2026','DD/MM/YYYY'), NULL, TO_DATE('05/03/2026 10:00','DD/MM/YYYY HH24:MI'), NULL, "
+    "4321, 7, 0.3, 1, 0, 0, NULL, 51, 502, 2, 13, 4",
+    "11, '000204', TO_DATE('02/03/2026','DD/MM/YYYY'), NULL, TO_DATE('02/03/2026 07:00','DD/MM/YYYY HH24:MI'), NULL, "
+    "1234, 9, 0.5, 1, 1, 0, NULL, 50, 500, 1, 11, 1",
+    "12, '000205', TO_DATE('05/03/2026 12:00','DD/MM/YYYY HH24:MI'), NULL, TO_DATE('07/03/2026','DD/MM/YYYY'), NULL, "
+    "1234, 9, 0.5, 1, 0, 0, NULL, 50, 500, 1, 11, 1",
+    "13, '000108', TO_DATE('02/03/2026','DD/MM/YYYY'), NULL, TO_DATE('02/03/2026 09:00','DD/MM/YYYY HH24:MI'), "
+    "TO_DATE('28/02/2026','DD/MM/YYYY'), 1234, 10, 0.5, 1, 0, 0, 99, 50, 500, 1, 11, 1",
 };
 
 void exec(sqlite3 *db, const char *sql)
@@ -123,12 +157,13 @@ QStringList plantStatements()
     QStringList statements;
     for (const char *sql : kRows) statements << QString::fromUtf8(sql);
     for (const char *values : kBoxes)
-        statements << QStringLiteral(
-                          "INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, data_impressa,"
-                          " data_etiqueta, data_abate, codigo_sif, peso, tara_total, quantidade, expedido, cancelado,"
-                          " id_pallet, id_tabela_pcp, id_item_tabela_pcp, id_linha_producao, sequencial_produto,"
-                          " codigo_almoxarifado) VALUES (%1)")
-                          .arg(QString::fromUtf8(values));
+        statements
+            << QStringLiteral(
+                   "INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, data_impressa,"
+                   " data_etiqueta, data_abate, codigo_sif, peso, tara_total, quantidade, expedido, cancelado,"
+                   " id_pallet, id_tabela_pcp, id_item_tabela_pcp, id_linha_producao, sequencial_produto,"
+                   " codigo_almoxarifado) VALUES (%1)")
+                   .arg(QString::fromUtf8(values));
     return statements;
 }
 
@@ -221,8 +256,7 @@ QStringList columnValues(db::Query &q, const QString &column)
 {
     QStringList out;
     db::Field &f = q.fieldByName(column);
-    for (q.first(); !q.eof(); q.next())
-        out << (f.isNull() ? QStringLiteral("-") : f.asString());
+    for (q.first(); !q.eof(); q.next()) out << (f.isNull() ? QStringLiteral("-") : f.asString());
     q.first();
     return out;
 }

@@ -1,10 +1,10 @@
 #pragma once
+#include "TestServer.h"
 #include "core/DateTime.h"
 #include "core/Variant.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "oracle/OracleConnection.h"
-#include "TestServer.h"
 #include <QList>
 #include <QMetaType>
 #include <QStringList>

@@ -2,8 +2,8 @@
 // the generated document (positions, formats, suppressed repeats, footers and
 // totals per filter combination, the packing-date option, an empty result, the
 // logo) and the PDF as poppler reads it.
-#include "ReportFixture.h"
 #include "ReadBack.h"
+#include "ReportFixture.h"
 #include "core/Exceptions.h"
 #include "db/StatementLog.h"
 #include "report/PalletReportLayouts.h"
@@ -24,7 +24,7 @@ using korva::report::PalletReportLayouts;
 
 namespace {
 
-constexpr double kMargin = 6.35;   // left and top margin of both layouts
+constexpr double kMargin = 6.35; // left and top margin of both layouts
 
 ReportDocument generate(ReportLayout &layout)
 {
@@ -71,7 +71,6 @@ QStringList totals(const ReportDocument &doc)
     return out;
 }
 
-
 QImage logoPicture()
 {
     QImage img(64, 32, QImage::Format_RGB32);
@@ -110,7 +109,8 @@ private:
         QBuffer buffer(&bmp);
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(logoPicture().save(&buffer, "BMP"));
-        const QByteArray sql = "UPDATE korva_fis__empresa SET logotipo = x'" + bmp.toHex() + "' WHERE codigo_empresa = 7";
+        const QByteArray sql =
+            "UPDATE korva_fis__empresa SET logotipo = x'" + bmp.toHex() + "' WHERE codigo_empresa = 7";
         QCOMPARE(sqlite3_exec(fx->connection().handle(), sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
         fx->exec(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(7); END;"));
     }
@@ -121,10 +121,10 @@ private slots:
         try {
             fx = std::make_unique<ReportFixture>();
             // A second address of chamber 12 in use: pallet 200 on address 5 with one box.
-            fx->exec(QStringLiteral(
-                "INSERT INTO korva_pcp.pallet (id_pallet, data_alocacao, usuario_alocacao, id_camara,"
-                " id_endereco_almoxarifado, sequencial_produto)"
-                " VALUES (200, TO_DATE('04/03/2026 09:00','DD/MM/YYYY HH24:MI'), 'ANA', 1, 5, 12)"));
+            fx->exec(
+                QStringLiteral("INSERT INTO korva_pcp.pallet (id_pallet, data_alocacao, usuario_alocacao, id_camara,"
+                               " id_endereco_almoxarifado, sequencial_produto)"
+                               " VALUES (200, TO_DATE('04/03/2026 09:00','DD/MM/YYYY HH24:MI'), 'ANA', 1, 5, 12)"));
             fx->exec(QStringLiteral(
                 "INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, data_impressa,"
                 " data_etiqueta, data_abate, codigo_sif, peso, tara_total, quantidade, expedido, cancelado,"
@@ -199,10 +199,11 @@ void TestLayouts::pageSetupAndNames()
     QVERIFY(r.output.allowPrintToFile);
 
     // The names the window and the rules use, and every group kept together.
-    const QStringList names = analytic
-        ? QStringList{"ppLogoAnalitico", "ppLabel23", "ppLabelEmbalagem", "ppDBTextEmbalagem", "ppLabelRastreabilidade",
-                      "ppDBTextRastreabilidade"}
-        : QStringList{"ppLogoSintetico", "ppLabel40", "ppLabelEmbalagemSint", "ppDBTextEmbalagemSint"};
+    const QStringList names =
+        analytic ? QStringList{"ppLogoAnalitico",        "ppLabel23",
+                               "ppLabelEmbalagem",       "ppDBTextEmbalagem",
+                               "ppLabelRastreabilidade", "ppDBTextRastreabilidade"}
+                 : QStringList{"ppLogoSintetico", "ppLabel40", "ppLabelEmbalagemSint", "ppDBTextEmbalagemSint"};
     for (const QString &n : names) QVERIFY2(r.findElement(n), qPrintable(n));
     const QStringList footers = analytic ? QStringList{"ppRodapeCamaraAna", "ppRodapePalletAna", "ppRodapeProdutoAna"}
                                          : QStringList{"ppRodapeCamaraSint", "ppRodapePalletSint"};
@@ -239,34 +240,57 @@ void TestLayouts::pageSetupAndNames()
 void TestLayouts::pageHeader_data()
 {
     QTest::addColumn<bool>("analytic");
-    QTest::addColumn<QString>("name");      // the filter line's element name without prefix and suffix
+    QTest::addColumn<QString>("name"); // the filter line's element name without prefix and suffix
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("value");
-    QTest::addColumn<double>("x");          // the value's left edge
+    QTest::addColumn<double>("x"); // the value's left edge
     QTest::addColumn<double>("captionY");
     QTest::addColumn<double>("y");
     // Pallet 99 of company 1, the production days 01/03 to 05/03, the mix 7.
     const QString todas = QStringLiteral("Todas"), todos = QStringLiteral("Todos");
-    QTest::newRow("ana empresa") << true << "Empresa" << "Empresa:" << "1 - Frigorífico Korva Ltda" << 27.252 << 21.431 << 21.431;
-    QTest::newRow("ana ordem") << true << "OrdemProducao" << "Ordem de Produção:" << todas << 27.252 << 25.665 << 25.665;
-    QTest::newRow("ana produto") << true << "Produto" << "Produto:" << todos << 27.252 << 29.898 << 29.898;
-    QTest::newRow("ana linhas") << true << "LinhasProduto" << "Linhas Produto:" << todas << 27.252 << 34.131 << 34.131;
-    QTest::newRow("ana mix") << true << "Mix" << "Mix Produto:" << "7 - Mix Churrasco" << 27.252 << 38.365 << 38.365;
-    QTest::newRow("ana destino") << true << "Destino" << "Destino:" << todos << 27.252 << 42.333 << 42.333;
-    QTest::newRow("ana endereco") << true << "Endereco" << "Endereço Almoxarifado:" << todos << 159.015 << 21.431 << 21.431;
-    QTest::newRow("ana data") << true << "DataProducao" << "Data de Produção:" << "01/03/2026 à 05/03/2026" << 159.015
-                              << 25.665 << 25.665;
-    QTest::newRow("ana alocacao") << true << "DataAlocacao" << "Data de Alocação:" << todas << 159.015 << 29.898 << 29.898;
-    QTest::newRow("ana abate") << true << "DataAbate" << "Data Abate:" << todas << 159.015 << 34.131 << 34.131;
-    QTest::newRow("ana pallet") << true << "Pallet" << "Pallet:" << "99" << 159.015 << 38.365 << 38.365;
-    QTest::newRow("sint empresa") << false << "Empresa" << "Empresa:" << "1 - Frigorífico Korva Ltda" << 28.046 << 20.902 << 20.902;
-    QTest::newRow("sint ordem") << false << "OrdemProducao" << "Ordem de Produção:" << todas << 28.046 << 25.135 << 25.135;
-    QTest::newRow("sint linhas") << false << "LinhasProduto" << "Linhas Produto:" << todas << 28.046 << 33.867 << 33.867;
-    QTest::newRow("sint destino") << false << "Destino" << "Destino:" << todos << 28.046 << 42.333 << 42.333;
-    QTest::newRow("sint data") << false << "DataProducao" << "Data de Produção:" << "01/03/2026 à 05/03/2026" << 159.809
-                               << 24.871 << 25.135;
-    QTest::newRow("sint abate") << false << "DataAbate" << "Data Abate:" << todas << 159.809 << 33.602 << 33.602;
-    QTest::newRow("sint pallet") << false << "Pallet" << "Pallet:" << "99" << 159.809 << 37.571 << 37.571;
+    QTest::newRow("ana empresa") << true << "Empresa"
+                                 << "Empresa:"
+                                 << "1 - Frigorífico Korva Ltda" << 27.252 << 21.431 << 21.431;
+    QTest::newRow("ana ordem") << true << "OrdemProducao"
+                               << "Ordem de Produção:" << todas << 27.252 << 25.665 << 25.665;
+    QTest::newRow("ana produto") << true << "Produto"
+                                 << "Produto:" << todos << 27.252 << 29.898 << 29.898;
+    QTest::newRow("ana linhas") << true << "LinhasProduto"
+                                << "Linhas Produto:" << todas << 27.252 << 34.131 << 34.131;
+    QTest::newRow("ana mix") << true << "Mix"
+                             << "Mix Produto:"
+                             << "7 - Mix Churrasco" << 27.252 << 38.365 << 38.365;
+    QTest::newRow("ana destino") << true << "Destino"
+                                 << "Destino:" << todos << 27.252 << 42.333 << 42.333;
+    QTest::newRow("ana endereco") << true << "Endereco"
+                                  << "Endereço Almoxarifado:" << todos << 159.015 << 21.431 << 21.431;
+    QTest::newRow("ana data") << true << "DataProducao"
+                              << "Data de Produção:"
+                              << "01/03/2026 à 05/03/2026" << 159.015 << 25.665 << 25.665;
+    QTest::newRow("ana alocacao") << true << "DataAlocacao"
+                                  << "Data de Alocação:" << todas << 159.015 << 29.898 << 29.898;
+    QTest::newRow("ana abate") << true << "DataAbate"
+                               << "Data Abate:" << todas << 159.015 << 34.131 << 34.131;
+    QTest::newRow("ana pallet") << true << "Pallet"
+                                << "Pallet:"
+                                << "99" << 159.015 << 38.365 << 38.365;
+    QTest::newRow("sint empresa") << false << "Empresa"
+                                  << "Empresa:"
+                                  << "1 - Frigorífico Korva Ltda" << 28.046 << 20.902 << 20.902;
+    QTest::newRow("sint ordem") << false << "OrdemProducao"
+                                << "Ordem de Produção:" << todas << 28.046 << 25.135 << 25.135;
+    QTest::newRow("sint linhas") << false << "LinhasProduto"
+                                 << "Linhas Produto:" << todas << 28.046 << 33.867 << 33.867;
+    QTest::newRow("sint destino") << false << "Destino"
+                                  << "Destino:" << todos << 28.046 << 42.333 << 42.333;
+    QTest::newRow("sint data") << false << "DataProducao"
+                               << "Data de Produção:"
+                               << "01/03/2026 à 05/03/2026" << 159.809 << 24.871 << 25.135;
+    QTest::newRow("sint abate") << false << "DataAbate"
+                                << "Data Abate:" << todas << 159.809 << 33.602 << 33.602;
+    QTest::newRow("sint pallet") << false << "Pallet"
+                                 << "Pallet:"
+                                 << "99" << 159.809 << 37.571 << 37.571;
 }
 
 void TestLayouts::pageHeader()
@@ -291,8 +315,9 @@ void TestLayouts::pageHeader()
 
     // The italic caption ends just before its value.
     const QString suffix = analytic ? QStringLiteral("Ana") : QStringLiteral("Sint");
-    const QString captionName = name == QLatin1String("DataProducao") ? (analytic ? QStringLiteral("ppLabel23") : QStringLiteral("ppLabel40"))
-                                                                     : QStringLiteral("ppLabelFiltro") + name + suffix;
+    const QString captionName = name == QLatin1String("DataProducao")
+                                    ? (analytic ? QStringLiteral("ppLabel23") : QStringLiteral("ppLabel40"))
+                                    : QStringLiteral("ppLabelFiltro") + name + suffix;
     const TextItem *c = page.findByName(captionName);
     QVERIFY2(c, qPrintable(captionName));
     QCOMPARE(c->text, caption);
@@ -318,11 +343,13 @@ void TestLayouts::pageHeader()
     QVERIFY(code && code->font.bold && code->font.size == 10.0);
     QVERIFY(qAbs(code->box.top() - (kMargin + (analytic ? 42.598 : 42.863))) < 0.001);
     bool greyBox = false;
-    QList<double> lines;   // tops of the full-width lines, as designed
+    QList<double> lines; // tops of the full-width lines, as designed
     for (const PageItem &item : page.items) {
         if (const auto *r = std::get_if<RectItem>(&item))
-            greyBox = greyBox || (r->fill == QColor(215, 215, 215) && !r->border &&
-                                  qAbs(r->box.left() - (kMargin + 183.092)) < 0.001 && qAbs(r->box.width() - 14.552) < 0.001);
+            greyBox =
+                greyBox
+                || (r->fill == QColor(215, 215, 215) && !r->border && qAbs(r->box.left() - (kMargin + 183.092)) < 0.001
+                    && qAbs(r->box.width() - 14.552) < 0.001);
         if (const auto *l = std::get_if<LineItem>(&item); l && l->from.y() < kMargin + 55) {
             QVERIFY(qAbs(l->from.x() - kMargin) < 0.001 && qAbs(l->to.x() - l->from.x() - 197.38) < 0.001);
             lines << std::round((l->from.y() - kMargin - l->weight * kMmPerPoint / 2) * 1000) / 1000;
@@ -341,12 +368,14 @@ void TestLayouts::dateCaptionSetByName()
     auto *label = layouts->ppRelatorioAna.element<Label>(QStringLiteral("ppLabel23"));
     QVERIFY(label);
     QCOMPARE(label->text, QStringLiteral("Data de Produção:"));
-    const double before = generate(layouts->ppRelatorioAna).pages[0].findByName(QStringLiteral("ppLabel23"))->box.right();
+    const double before =
+        generate(layouts->ppRelatorioAna).pages[0].findByName(QStringLiteral("ppLabel23"))->box.right();
     label->text = QStringLiteral("Data da Etiqueta:");
     const TextItem *t = generate(layouts->ppRelatorioAna).pages[0].findByName(QStringLiteral("ppLabel23"));
     QCOMPARE(t->text, QStringLiteral("Data da Etiqueta:"));
     QVERIFY(qAbs(t->box.right() - before) < 1e-9);
-    QCOMPARE(layouts->ppRelatorioSint.element<Label>(QStringLiteral("ppLabel40"))->text, QStringLiteral("Data de Produção:"));
+    QCOMPARE(layouts->ppRelatorioSint.element<Label>(QStringLiteral("ppLabel40"))->text,
+             QStringLiteral("Data de Produção:"));
 }
 
 void TestLayouts::analyticDetailLines()
@@ -359,7 +388,14 @@ void TestLayouts::analyticDetailLines()
     QVERIFY(locate(*query, QStringLiteral("NUMERO_CAIXA"), QStringLiteral("000101")));
     const QString code = query->fieldByName(QStringLiteral("CODIGO_RASTREABILIDADE")).asString();
     QVERIFY(!code.isEmpty());
-    struct Cell { const char *name; QString text; double left; double width; Alignment alignment; double size; };
+    struct Cell {
+        const char *name;
+        QString text;
+        double left;
+        double width;
+        Alignment alignment;
+        double size;
+    };
     const Cell cells[] = {
         {"ppDBTextPalletAna", "99", 0, 10.583, Alignment::Right, 7},
         {"ppDBTextAlocacaoAna", "02/03/2026", 11.377, 12.965, Alignment::Left, 7},
@@ -381,7 +417,7 @@ void TestLayouts::analyticDetailLines()
         const TextItem *t = line.value(QString::fromLatin1(c.name));
         QVERIFY2(t, c.name);
         QCOMPARE(t->text, c.text);
-        QVERIFY2(qAbs(t->box.top() + tm.ascent(t->font) - baseline) < 0.001, c.name);   // one baseline
+        QVERIFY2(qAbs(t->box.top() + tm.ascent(t->font) - baseline) < 0.001, c.name); // one baseline
         QVERIFY2(qAbs(t->box.left() - (kMargin + c.left)) < 0.001 && qAbs(t->box.width() - c.width) < 0.001, c.name);
         QCOMPARE(t->alignment, c.alignment);
         QCOMPARE(t->font.size, c.size);
@@ -394,7 +430,8 @@ void TestLayouts::analyticDetailLines()
     QCOMPARE(textsOf(doc, QStringLiteral("ppDBTextCaixaAna")),
              QStringList({"000103", "000101", "000108", "000102", "000301", "000107"}));
     QCOMPARE(textsOf(doc, QStringLiteral("ppDBTextPalletAna")), QStringList({"100", "99", "200", "17"}));
-    QCOMPARE(textsOf(doc, QStringLiteral("ppDBTextAlocacaoAna")), QStringList({"10/03/2026", "02/03/2026", "04/03/2026", ""}));
+    QCOMPARE(textsOf(doc, QStringLiteral("ppDBTextAlocacaoAna")),
+             QStringList({"10/03/2026", "02/03/2026", "04/03/2026", ""}));
     QCOMPARE(textsOf(doc, QStringLiteral("ppDBTextPesoAna")),
              QStringList({"12,250", "10,500", "10,000", "20,000", "18,750", "8,000"}));
     QVERIFY(lineOf(doc, QStringLiteral("000108")).value(QStringLiteral("ppDBTextPalletAna")) == nullptr);
@@ -406,7 +443,7 @@ void TestLayouts::analyticDetailLines()
     int bars = 0;
     for (const PageItem &item : doc.pages[0].items)
         if (const auto *r = std::get_if<RectItem>(&item); r && r->fill == QColor(238, 238, 238)) ++bars;
-    QCOMPARE(bars, 2);   // the chamber headers; their footers are off without the chamber filter
+    QCOMPARE(bars, 2); // the chamber headers; their footers are off without the chamber filter
 }
 
 void TestLayouts::syntheticDetailLines()
@@ -419,7 +456,13 @@ void TestLayouts::syntheticDetailLines()
     const QString period = query->fieldByName(QStringLiteral("PERIODO_PRODUCAO")).asString();
     QVERIFY(period.contains(QStringLiteral(" à ")));
     const auto line = lineOf(doc, period);
-    struct Cell { const char *name; QString text; double left; double width; Alignment alignment; };
+    struct Cell {
+        const char *name;
+        QString text;
+        double left;
+        double width;
+        Alignment alignment;
+    };
     const Cell cells[] = {
         {"ppDBTextPalletSint", "99", 38.894, 21.431, Alignment::Right},
         {"ppDBTextEmbalagemSint", period, 64.029, 34.396, Alignment::Left},
@@ -439,17 +482,21 @@ void TestLayouts::syntheticDetailLines()
     // The chamber prints once, and again on the first line of each address;
     // pallets print once.
     QCOMPARE(textsOf(doc, QStringLiteral("ppDBTextProdutoSint")),
-             QStringList({"1001-Picanha Bovina", "1001-Picanha Bovina", "1002-Alcatra", "1002-Alcatra", "2001-Fígado Bovino"}));
+             QStringList(
+                 {"1001-Picanha Bovina", "1001-Picanha Bovina", "1002-Alcatra", "1002-Alcatra", "2001-Fígado Bovino"}));
     QCOMPARE(textsOf(doc, QStringLiteral("ppDBTextPalletSint")), QStringList({"100", "99", "200", "17"}));
-    QCOMPARE(textsOf(doc, QStringLiteral("ppDBTextCamaraSint")), QStringList({"12-Câmara Fria 12", "12-Câmara Fria 12", "-"}));
-    QCOMPARE(lineOf(doc, QStringLiteral("200")).value(QStringLiteral("ppDBTextCamaraSint"))->text, QStringLiteral("12-Câmara Fria 12"));
+    QCOMPARE(textsOf(doc, QStringLiteral("ppDBTextCamaraSint")),
+             QStringList({"12-Câmara Fria 12", "12-Câmara Fria 12", "-"}));
+    QCOMPARE(lineOf(doc, QStringLiteral("200")).value(QStringLiteral("ppDBTextCamaraSint"))->text,
+             QStringLiteral("12-Câmara Fria 12"));
     const TextItem *camara = doc.pages[0].findByName(QStringLiteral("ppDBTextCamaraSint"));
     QVERIFY(qAbs(camara->box.left() - (kMargin + 1.058)) < 0.001);
-    QVERIFY(camara->box.right() < kMargin + 38.894 + 21.431 - 3);   // clear of the pallet number
+    QVERIFY(camara->box.right() < kMargin + 38.894 + 21.431 - 3); // clear of the pallet number
     QCOMPARE(textsOf(doc, QStringLiteral("ppDBTextEnderecoSint")),
              QStringList({"Rua A - Nível 1", "Rua C - Nível 1", "Sem Endereçamento do Almoxarifado"}));
     const TextItem *qtde = doc.pages[0].findText(QStringLiteral("Qtde Caixas"));
-    QVERIFY(qtde && qAbs(qtde->box.left() - (kMargin + 174.361)) < 0.001 && qAbs(qtde->box.top() - (kMargin + 47.625)) < 0.001);
+    QVERIFY(qtde && qAbs(qtde->box.left() - (kMargin + 174.361)) < 0.001
+            && qAbs(qtde->box.top() - (kMargin + 47.625)) < 0.001);
 }
 
 void TestLayouts::packingDateOption_data()
@@ -476,14 +523,17 @@ void TestLayouts::packingDateOption()
     const TextItem *code = ana.pages[0].findByName(QStringLiteral("ppDBTextRastreabilidade"));
     QVERIFY(code && qAbs(code->box.left() - left) < 0.001);
     // The column that follows keeps its place.
-    QVERIFY(qAbs(ana.pages[0].findByName(QStringLiteral("ppDBTextOrdemProducaoAna"))->box.left() - (kMargin + 80.433)) < 0.001);
+    QVERIFY(qAbs(ana.pages[0].findByName(QStringLiteral("ppDBTextOrdemProducaoAna"))->box.left() - (kMargin + 80.433))
+            < 0.001);
 
     open(false, ReportFilters{});
     const ReportDocument sint = generate(layouts->ppRelatorioSint);
     QCOMPARE(sint.pages[0].findText(QStringLiteral("Período Desossa/Embalagem")) != nullptr, shown);
     QCOMPARE(textsOf(sint, QStringLiteral("ppDBTextEmbalagemSint")).size(), shown ? 5 : 0);
-    QVERIFY(qAbs(sint.pages[0].findByName(QStringLiteral("ppDBTextOrdemVendaSint"))->box.left() - (kMargin + 103.98)) < 0.001);
-    QVERIFY(qAbs(sint.pages[0].findByName(QStringLiteral("ppDBTextPalletSint"))->box.left() - (kMargin + 38.894)) < 0.001);
+    QVERIFY(qAbs(sint.pages[0].findByName(QStringLiteral("ppDBTextOrdemVendaSint"))->box.left() - (kMargin + 103.98))
+            < 0.001);
+    QVERIFY(qAbs(sint.pages[0].findByName(QStringLiteral("ppDBTextPalletSint"))->box.left() - (kMargin + 38.894))
+            < 0.001);
 }
 
 void TestLayouts::footersByFilter_data()
@@ -508,42 +558,44 @@ void TestLayouts::footersByFilter_data()
     // Analytic: the address totals and the grand totals always; the chamber,
     // pallet and product totals with their filter.
     QTest::newRow("ana none") << true << false << false << false << ReportFilters{}
-                              << QStringList{"CaixasEndereco=4", "PesoEndereco=52,750", "CaixasEndereco=1",
-                                             "PesoEndereco=18,750", "CaixasEndereco=1", "PesoEndereco=8,000",
-                                             "CaixasGeral=6", "PesoGeral=79,500"};
+                              << QStringList{"CaixasEndereco=4",    "PesoEndereco=52,750", "CaixasEndereco=1",
+                                             "PesoEndereco=18,750", "CaixasEndereco=1",    "PesoEndereco=8,000",
+                                             "CaixasGeral=6",       "PesoGeral=79,500"};
     QTest::newRow("ana chamber") << true << true << false << false << camara
-                                 << QStringList{"CaixasEndereco=4", "PesoEndereco=52,750", "CaixasEndereco=1",
-                                                "PesoEndereco=18,750", "CaixasCamara=5", "PesoCamara=71,500",
-                                                "CaixasGeral=5", "PesoGeral=71,500"};
+                                 << QStringList{"CaixasEndereco=4",    "PesoEndereco=52,750", "CaixasEndereco=1",
+                                                "PesoEndereco=18,750", "CaixasCamara=5",      "PesoCamara=71,500",
+                                                "CaixasGeral=5",       "PesoGeral=71,500"};
     QTest::newRow("ana pallet") << true << false << true << false << pallet
-                                << QStringList{"CaixasPallet=3", "PesoPallet=40,500", "CaixasEndereco=3",
-                                               "PesoEndereco=40,500", "CaixasGeral=3", "PesoGeral=40,500"};
+                                << QStringList{"CaixasPallet=3",      "PesoPallet=40,500", "CaixasEndereco=3",
+                                               "PesoEndereco=40,500", "CaixasGeral=3",     "PesoGeral=40,500"};
     QTest::newRow("ana product") << true << false << false << true << produto
-                                 << QStringList{"CaixasProduto=1", "PesoProduto=12,250", "CaixasProduto=2",
-                                                "PesoProduto=20,500", "CaixasEndereco=3", "PesoEndereco=32,750",
-                                                "CaixasGeral=3", "PesoGeral=32,750"};
+                                 << QStringList{"CaixasProduto=1",    "PesoProduto=12,250", "CaixasProduto=2",
+                                                "PesoProduto=20,500", "CaixasEndereco=3",   "PesoEndereco=32,750",
+                                                "CaixasGeral=3",      "PesoGeral=32,750"};
     QTest::newRow("ana all three") << true << true << true << true << tudo
-                                   << QStringList{"CaixasProduto=2", "PesoProduto=20,500", "CaixasPallet=2",
-                                                  "PesoPallet=20,500", "CaixasEndereco=2", "PesoEndereco=20,500",
-                                                  "CaixasCamara=2", "PesoCamara=20,500", "CaixasGeral=2",
+                                   << QStringList{"CaixasProduto=2",   "PesoProduto=20,500", "CaixasPallet=2",
+                                                  "PesoPallet=20,500", "CaixasEndereco=2",   "PesoEndereco=20,500",
+                                                  "CaixasCamara=2",    "PesoCamara=20,500",  "CaixasGeral=2",
                                                   "PesoGeral=20,500"};
 
     // Synthetic: no grand total; without the pallet filter every pallet that
     // holds boxes still gets its total, a pallet without boxes does not.
     ReportFilters endereco;
-    endereco.id_endereco_almoxarifado = 5;   // address 5, and address 2 by its search code
+    endereco.id_endereco_almoxarifado = 5; // address 5, and address 2 by its search code
     ReportFilters vazio;
     vazio.id_pallet = 123;
     QTest::newRow("sint none") << false << false << false << false << ReportFilters{}
-                               << QStringList{"CaixasPallet=1", "CaixasPallet=3", "CaixasEndereco=4", "CaixasPallet=1",
-                                              "CaixasEndereco=1", "CaixasPallet=1", "CaixasEndereco=1"};
-    QTest::newRow("sint address, empty pallet") << false << false << false << false << endereco
-                                                << QStringList{"CaixasPallet=1", "CaixasEndereco=1", "CaixasEndereco=0"};
-    QTest::newRow("sint pallet ticked, empty") << false << false << true << false << vazio
-                                               << QStringList{"CaixasPallet=0", "CaixasEndereco=0"};
+                               << QStringList{"CaixasPallet=1",  "CaixasPallet=3",   "CaixasEndereco=4",
+                                              "CaixasPallet=1",  "CaixasEndereco=1", "CaixasPallet=1",
+                                              "CaixasEndereco=1"};
+    QTest::newRow("sint address, empty pallet")
+        << false << false << false << false << endereco
+        << QStringList{"CaixasPallet=1", "CaixasEndereco=1", "CaixasEndereco=0"};
+    QTest::newRow("sint pallet ticked, empty")
+        << false << false << true << false << vazio << QStringList{"CaixasPallet=0", "CaixasEndereco=0"};
     QTest::newRow("sint chamber") << false << true << false << false << camara
-                                  << QStringList{"CaixasPallet=1", "CaixasPallet=3", "CaixasEndereco=4", "CaixasPallet=1",
-                                                 "CaixasEndereco=1", "CaixasCamara=5"};
+                                  << QStringList{"CaixasPallet=1", "CaixasPallet=3",   "CaixasEndereco=4",
+                                                 "CaixasPallet=1", "CaixasEndereco=1", "CaixasCamara=5"};
 }
 
 void TestLayouts::footersByFilter()
@@ -595,8 +647,9 @@ void TestLayouts::emptyResult()
     const ReportDocument doc = generate(layout(analytic));
     QCOMPARE(doc.pageCount(), 1);
     const Page &page = doc.pages[0];
-    for (const char *text : {"Relação de Pallets e Produção", "Empresa:", "Endereço Almoxarifado:", "Destino:", "RPL07",
-                             "Pallet", "Produto", "TAVREL Software", "Usuário:", "Emissão:", "15/03/2026 14:30", "Página:"})
+    for (const char *text :
+         {"Relação de Pallets e Produção", "Empresa:", "Endereço Almoxarifado:", "Destino:", "RPL07", "Pallet",
+          "Produto", "TAVREL Software", "Usuário:", "Emissão:", "15/03/2026 14:30", "Página:"})
         QVERIFY2(page.findText(QString::fromUtf8(text)), text);
     QCOMPARE(textsOf(doc, analytic ? QStringLiteral("ppDBTextCaixaAna") : QStringLiteral("ppDBTextProdutoSint")),
              QStringList());
@@ -622,7 +675,8 @@ void TestLayouts::logoFetchedOncePerLayout()
         const ReportDocument doc = generate(layouts->ppRelatorioAna);
         const ImageItem *logo = nullptr;
         for (const PageItem &item : doc.pages[0].items)
-            if (const auto *i = std::get_if<ImageItem>(&item); i && i->name == QStringLiteral("ppLogoAnalitico")) logo = i;
+            if (const auto *i = std::get_if<ImageItem>(&item); i && i->name == QStringLiteral("ppLogoAnalitico"))
+                logo = i;
         QVERIFY(logo);
         QCOMPARE(logo->image.size(), QSize(64, 32));
         // Stretched into its box with its proportions, centred.
@@ -636,7 +690,7 @@ void TestLayouts::logoFetchedOncePerLayout()
     open(false, ReportFilters{});
     generate(layouts->ppRelatorioSint);
     generate(layouts->ppRelatorioSint);
-    QCOMPARE(fetches(), 2);   // the synthetic layout fetches its own, once
+    QCOMPARE(fetches(), 2); // the synthetic layout fetches its own, once
     db::StatementLog::setEnabled(false);
     fx->exec(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;"));
 
@@ -656,12 +710,12 @@ void TestLayouts::failingLogoSwallowed()
     };
     open(true, ReportFilters{});
     auto *logo = layouts->ppRelatorioAna.element<Image>(QStringLiteral("ppLogoAnalitico"));
-    logo->picture = logoPicture();   // as it was before the fetch
+    logo->picture = logoPicture(); // as it was before the fetch
     for (int run = 0; run < 2; ++run) {
         const ReportDocument doc = generate(layouts->ppRelatorioAna);
         QCOMPARE(textsOf(doc, QStringLiteral("ppDBTextCaixaAna")).size(), 6);
     }
-    QCOMPARE(logoFetches, 1);   // not retried
+    QCOMPARE(logoFetches, 1); // not retried
     QCOMPARE(logo->picture.size(), QSize(64, 32));
 
     // A company without a logo empties the picture.
@@ -677,30 +731,95 @@ void TestLayouts::failingLogoSwallowed()
 void TestLayouts::pdfReadsLikeTheListing_data()
 {
     QTest::addColumn<bool>("analytic");
-    QTest::addColumn<QStringList>("expected");   // in reading order
+    QTest::addColumn<QStringList>("expected"); // in reading order
     QTest::newRow("analitico") << true
-                               << QStringList{"Relação de Pallets e Produção", "Empresa:", "Todas",
-                                              "Endereço Almoxarifado:", "Todos", "Mix Produto:", "0 - <Todos>", "Destino:", "RPL07",
-                                              "Pallet", "Alocação", "Desossa", "Embalagem", "Rastreabilidade",
-                                              "Ordem Produção", "Ordem Venda", "Produto", "Caixa", "Peso",
-                                              "Câmara:", "12-Câmara Fria 12", "Endereço:", "Rua A - Nível 1",
-                                              "100", "10/03/2026", "05/03/2026", "05/03 23:00", "50-OP Cortes Março",
-                                              "500", "1001-Picanha Bovina", "000103", "12,250",
-                                              "Total de caixas do Almoxarifado:", "4", "Peso Total do Almoxarifado:",
-                                              "52,750", "Total de caixas:", "5", "Peso Total:", "71,500",
-                                              "Total Geral de caixas:", "5", "Peso Total Geral:", "71,500",
-                                              "TAVREL Software", "Usuário:", "Emissão:", "15/03/2026 14:30",
-                                              "Página:", "1"};
+                               << QStringList{"Relação de Pallets e Produção",
+                                              "Empresa:",
+                                              "Todas",
+                                              "Endereço Almoxarifado:",
+                                              "Todos",
+                                              "Mix Produto:",
+                                              "0 - <Todos>",
+                                              "Destino:",
+                                              "RPL07",
+                                              "Pallet",
+                                              "Alocação",
+                                              "Desossa",
+                                              "Embalagem",
+                                              "Rastreabilidade",
+                                              "Ordem Produção",
+                                              "Ordem Venda",
+                                              "Produto",
+                                              "Caixa",
+                                              "Peso",
+                                              "Câmara:",
+                                              "12-Câmara Fria 12",
+                                              "Endereço:",
+                                              "Rua A - Nível 1",
+                                              "100",
+                                              "10/03/2026",
+                                              "05/03/2026",
+                                              "05/03 23:00",
+                                              "50-OP Cortes Março",
+                                              "500",
+                                              "1001-Picanha Bovina",
+                                              "000103",
+                                              "12,250",
+                                              "Total de caixas do Almoxarifado:",
+                                              "4",
+                                              "Peso Total do Almoxarifado:",
+                                              "52,750",
+                                              "Total de caixas:",
+                                              "5",
+                                              "Peso Total:",
+                                              "71,500",
+                                              "Total Geral de caixas:",
+                                              "5",
+                                              "Peso Total Geral:",
+                                              "71,500",
+                                              "TAVREL Software",
+                                              "Usuário:",
+                                              "Emissão:",
+                                              "15/03/2026 14:30",
+                                              "Página:",
+                                              "1"};
     QTest::newRow("sintetico") << false
-                               << QStringList{"Relação de Pallets e Produção", "Empresa:", "Todas", "RPL07", "Câmara",
-                                              "Pallet", "Período Desossa/Embalagem", "Ordem Venda", "Produto",
-                                              "Qtde Caixas", "Endereço:", "Rua A - Nível 1", "12-Câmara Fria 12",
-                                              "100", "500", "1001-Picanha Bovina", "1", "Total de caixas do pallet", "1",
-                                              "99", "1001-Picanha Bovina", "2", "1002-Alcatra", "1",
-                                              "Total de caixas do pallet", "3",
-                                              "Total de caixas por Endereço almoxarifado", "4",
-                                              "Total de caixas da câmara", "5", "TAVREL Software", "Usuário:",
-                                              "Emissão:", "15/03/2026 14:30", "Página:", "1"};
+                               << QStringList{"Relação de Pallets e Produção",
+                                              "Empresa:",
+                                              "Todas",
+                                              "RPL07",
+                                              "Câmara",
+                                              "Pallet",
+                                              "Período Desossa/Embalagem",
+                                              "Ordem Venda",
+                                              "Produto",
+                                              "Qtde Caixas",
+                                              "Endereço:",
+                                              "Rua A - Nível 1",
+                                              "12-Câmara Fria 12",
+                                              "100",
+                                              "500",
+                                              "1001-Picanha Bovina",
+                                              "1",
+                                              "Total de caixas do pallet",
+                                              "1",
+                                              "99",
+                                              "1001-Picanha Bovina",
+                                              "2",
+                                              "1002-Alcatra",
+                                              "1",
+                                              "Total de caixas do pallet",
+                                              "3",
+                                              "Total de caixas por Endereço almoxarifado",
+                                              "4",
+                                              "Total de caixas da câmara",
+                                              "5",
+                                              "TAVREL Software",
+                                              "Usuário:",
+                                              "Emissão:",
+                                              "15/03/2026 14:30",
+                                              "Página:",
+                                              "1"};
 }
 
 void TestLayouts::pdfReadsLikeTheListing()
@@ -717,21 +836,24 @@ void TestLayouts::pdfReadsLikeTheListing()
 
     const ReportDocument doc = generate(layout(analytic));
     // Beside the test program, for a person to look at.
-    const QString pdf = QDir(QCoreApplication::applicationDirPath())
-                            .filePath(analytic ? QStringLiteral("relatorio-analitico.pdf") : QStringLiteral("relatorio-sintetico.pdf"));
+    const QString pdf =
+        QDir(QCoreApplication::applicationDirPath())
+            .filePath(analytic ? QStringLiteral("relatorio-analitico.pdf") : QStringLiteral("relatorio-sintetico.pdf"));
     QFile::remove(pdf);
     PdfDevice::write(doc, pdf);
     const QString text = runReader(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     expected.insert(expected.indexOf(QStringLiteral("Emissão:")), user);
     const QString missing = missingInOrder(text, expected);
-    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("missing in order: ") + missing + QStringLiteral("\n") + text));
+    QVERIFY2(missing.isEmpty(),
+             qPrintable(QStringLiteral("missing in order: ") + missing + QStringLiteral("\n") + text));
 }
 
 void TestLayouts::pdfCutsTextsWiderThanTheirColumn()
 {
     // A production order whose name is far wider than its column.
-    fx->exec(QStringLiteral("UPDATE korva_pcp.tabela_pcp SET descricao = 'OP Miúdos e Vísceras Congeladas para Exportação'"
-                            " WHERE id_tabela_pcp = 51"));
+    fx->exec(
+        QStringLiteral("UPDATE korva_pcp.tabela_pcp SET descricao = 'OP Miúdos e Vísceras Congeladas para Exportação'"
+                       " WHERE id_tabela_pcp = 51"));
     open(true, ReportFilters{});
     const ReportDocument doc = generate(layouts->ppRelatorioAna);
     fx->exec(QStringLiteral("UPDATE korva_pcp.tabela_pcp SET descricao = 'OP Miúdos' WHERE id_tabela_pcp = 51"));
@@ -745,7 +867,8 @@ void TestLayouts::pdfCutsTextsWiderThanTheirColumn()
     QString line;
     for (const QString &l : text.split(QLatin1Char('\n')))
         if (l.contains(QStringLiteral("000107"))) line = l;
-    static const QRegularExpression columns(QStringLiteral("06/03 08:00 +51-OP Miúdos e V\\S* .*2001-Fígado Bovino +000107 +8,000"));
+    static const QRegularExpression columns(
+        QStringLiteral("06/03 08:00 +51-OP Miúdos e V\\S* .*2001-Fígado Bovino +000107 +8,000"));
     QVERIFY2(columns.match(line).hasMatch(), qPrintable(line + QLatin1Char('\n') + text));
     QVERIFY2(!line.contains(QStringLiteral("Exportação")), qPrintable(line));
 }

@@ -69,98 +69,125 @@ private slots:
     void analyticFilters_data()
     {
         QTest::addColumn<ReportFilters>("filters");
-        QTest::addColumn<QStringList>("boxes");   // numero_caixa in report order, "-" for none
+        QTest::addColumn<QStringList>("boxes"); // numero_caixa in report order, "-" for none
 
         const QStringList onPallets{"000103", "000101", "000108", "000102", "000107"};
         QTest::newRow("neutral") << neutral() << onPallets;
         {
-            ReportFilters f; f.codigo_empresa = 7;
+            ReportFilters f;
+            f.codigo_empresa = 7;
             QTest::newRow("company 7") << f << QStringList{"000107"};
         }
         {
-            ReportFilters f; f.id_pallet = 99;
+            ReportFilters f;
+            f.id_pallet = 99;
             QTest::newRow("pallet 99") << f << QStringList{"000101", "000108", "000102"};
         }
         {
-            ReportFilters f; f.codigo_camara = 12;
+            ReportFilters f;
+            f.codigo_camara = 12;
             QTest::newRow("chamber 12") << f << QStringList{"000103", "000101", "000108", "000102"};
         }
         {
-            ReportFilters f; f.id_endereco_almoxarifado = 1;
+            ReportFilters f;
+            f.id_endereco_almoxarifado = 1;
             QTest::newRow("address 1") << f << QStringList{"000103", "000101", "000108", "000102"};
         }
         {
-            ReportFilters f; f.id_tabela_pcp = 51;
+            ReportFilters f;
+            f.id_tabela_pcp = 51;
             QTest::newRow("order 51") << f << QStringList{"000107"};
         }
         {
-            ReportFilters f; f.codigo_produto = QStringLiteral("1002");
+            ReportFilters f;
+            f.codigo_produto = QStringLiteral("1002");
             QTest::newRow("product 1002") << f << QStringList{"000102"};
         }
         {
-            ReportFilters f; f.numero_caixa = QStringLiteral("000102");
+            ReportFilters f;
+            f.numero_caixa = QStringLiteral("000102");
             QTest::newRow("label 000102") << f << QStringList{"000102"};
         }
         {
-            ReportFilters f; f.producao(day(1, 3), day(5, 3));
+            ReportFilters f;
+            f.producao(day(1, 3), day(5, 3));
             // 000205 was made at noon of the last day: production dates compare as plain dates.
             QTest::newRow("Produção 01/03-05/03")
                 << f << QStringList{"000103", "000101", "000108", "000102", "000201", "000203"};
         }
         {
-            ReportFilters f; f.producao(day(1, 3), day(5, 3)); f.codigo_camara = 13;
+            ReportFilters f;
+            f.producao(day(1, 3), day(5, 3));
+            f.codigo_camara = 13;
             QTest::newRow("Produção, chamber 13") << f << QStringList{"000201", "000203"};
         }
         {
-            ReportFilters f; f.producao(day(1, 3), day(5, 3)); f.codigo_empresa = 7;
+            ReportFilters f;
+            f.producao(day(1, 3), day(5, 3));
+            f.codigo_empresa = 7;
             QTest::newRow("Produção, company 7 (warehouse without company passes)") << f << QStringList{"000203"};
         }
         {
-            ReportFilters f; f.producao(day(1, 3), day(5, 3), true);
+            ReportFilters f;
+            f.producao(day(1, 3), day(5, 3), true);
             QTest::newRow("Embalagem 01/03-05/03")
                 << f << QStringList{"000103", "000101", "000108", "000102", "000202", "000203"};
         }
         {
-            ReportFilters f; f.data_alocacao = QStringLiteral("S");
-            f.data_alocacao_ini = day(1, 3); f.data_alocacao_fim = day(2, 3);
+            ReportFilters f;
+            f.data_alocacao = QStringLiteral("S");
+            f.data_alocacao_ini = day(1, 3);
+            f.data_alocacao_fim = day(2, 3);
             QTest::newRow("allocation to end of 02/03") << f << QStringList{"000101", "000108", "000102"};
         }
         {
-            ReportFilters f; f.data_abate = QStringLiteral("S");
-            f.data_abate_ini = day(1, 3); f.data_abate_fim = day(4, 3);
+            ReportFilters f;
+            f.data_abate = QStringLiteral("S");
+            f.data_abate_ini = day(1, 3);
+            f.data_abate_fim = day(4, 3);
             QTest::newRow("slaughter 01/03-04/03") << f << QStringList{"000103"};
         }
         {
-            ReportFilters f; f.data_abate = QStringLiteral("S");
-            f.data_abate_ini = day(28, 2); f.data_abate_fim = day(28, 2);
+            ReportFilters f;
+            f.data_abate = QStringLiteral("S");
+            f.data_abate_ini = day(28, 2);
+            f.data_abate_fim = day(28, 2);
             QTest::newRow("slaughter 28/02") << f << QStringList{"000101", "000108"};
         }
         {
-            ReportFilters f; f.valida_palletizacao = 1;
+            ReportFilters f;
+            f.valida_palletizacao = 1;
             QTest::newRow("palletising lines") << f << QStringList{"000103", "000101", "000108", "000102"};
         }
         {
-            ReportFilters f; f.codigo_pais = 249;
+            ReportFilters f;
+            f.codigo_pais = 249;
             QTest::newRow("destination 249") << f << QStringList{"000103", "000101", "000108"};
         }
         {
-            ReportFilters f; f.mix = {11, 12};
+            ReportFilters f;
+            f.mix = {11, 12};
             QTest::newRow("mix 11,12") << f << QStringList{"000103", "000101", "000108", "000102"};
         }
         {
-            ReportFilters f; f.mix = {12};
+            ReportFilters f;
+            f.mix = {12};
             QTest::newRow("mix 12") << f << QStringList{"000102"};
         }
         {
-            ReportFilters f; f.id_pallet = 123;
+            ReportFilters f;
+            f.id_pallet = 123;
             QTest::newRow("pallet 123 without boxes") << f << QStringList{"-"};
         }
         {
-            ReportFilters f; f.id_endereco_almoxarifado = 5;
+            ReportFilters f;
+            f.id_endereco_almoxarifado = 5;
             QTest::newRow("address search code 5") << f << QStringList{"-"};
         }
         {
-            ReportFilters f; f.id_pallet = 123; f.mix = {11};
+            ReportFilters f;
+            f.id_pallet = 123;
+            f.mix = {11};
             QTest::newRow("pallet 123, product outside the mix") << f << QStringList{};
         }
     }
@@ -176,14 +203,44 @@ private slots:
     void analyticColumns()
     {
         auto q = ana(neutral());
-        const QStringList expected{
-            "P_USUARIO", "P_EMPRESA", "P_PALLET", "P_CAMARA", "P_ID_ENDERECO_ALMOXARIFADO", "P_ORDEM_PRODUCAO",
-            "P_PRODUTO", "P_DATA_PRODUCAO", "P_DATA_ALOCACAO", "P_DATA_ABATE", "P_DESTINO", "P_MIX",
-            "P_VALIDA_PALLETIZACAO", "ID_PALLET", "DATA_ALOCACAO", "USUARIO_ALOCACAO", "CODIGO_CAMARA",
-            "DESCRICAO_CAMARA", "ID_TABELA_PCP", "DESCRICAO_TABELA_PCP", "CODIGO_PRODUTO", "DESCRICAO_PRODUTO",
-            "PRODUTO", "NUMERO_CAIXA", "DATA_PRODUCAO", "QUANTIDADE", "PESO_LIQUIDO", "PESO_BRUTO",
-            "QUANTIDADE_CAIXA", "ID_ENDERECO_ALMOXARIFADO", "DESCRICAO", "DATA_ABATE", "CODIGO_SIF",
-            "ID_ORDEM_VENDA", "RASTREABILIDADE", "DATA_ETIQUETA", "CODIGO_EMPRESA", "CODIGO_RASTREABILIDADE"};
+        const QStringList expected{"P_USUARIO",
+                                   "P_EMPRESA",
+                                   "P_PALLET",
+                                   "P_CAMARA",
+                                   "P_ID_ENDERECO_ALMOXARIFADO",
+                                   "P_ORDEM_PRODUCAO",
+                                   "P_PRODUTO",
+                                   "P_DATA_PRODUCAO",
+                                   "P_DATA_ALOCACAO",
+                                   "P_DATA_ABATE",
+                                   "P_DESTINO",
+                                   "P_MIX",
+                                   "P_VALIDA_PALLETIZACAO",
+                                   "ID_PALLET",
+                                   "DATA_ALOCACAO",
+                                   "USUARIO_ALOCACAO",
+                                   "CODIGO_CAMARA",
+                                   "DESCRICAO_CAMARA",
+                                   "ID_TABELA_PCP",
+                                   "DESCRICAO_TABELA_PCP",
+                                   "CODIGO_PRODUTO",
+                                   "DESCRICAO_PRODUTO",
+                                   "PRODUTO",
+                                   "NUMERO_CAIXA",
+                                   "DATA_PRODUCAO",
+                                   "QUANTIDADE",
+                                   "PESO_LIQUIDO",
+                                   "PESO_BRUTO",
+                                   "QUANTIDADE_CAIXA",
+                                   "ID_ENDERECO_ALMOXARIFADO",
+                                   "DESCRICAO",
+                                   "DATA_ABATE",
+                                   "CODIGO_SIF",
+                                   "ID_ORDEM_VENDA",
+                                   "RASTREABILIDADE",
+                                   "DATA_ETIQUETA",
+                                   "CODIGO_EMPRESA",
+                                   "CODIGO_RASTREABILIDADE"};
         QCOMPARE(q->fieldNames(), expected);
         QCOMPARE(q->fieldByName(QStringLiteral("ID_PALLET")).dataType(), db::FieldType::String);
         QCOMPARE(q->fieldByName(QStringLiteral("DATA_PRODUCAO")).dataType(), db::FieldType::DateTime);
@@ -242,7 +299,8 @@ private slots:
 
     void palletWithoutBoxes()
     {
-        ReportFilters f; f.id_pallet = 123;
+        ReportFilters f;
+        f.id_pallet = 123;
         auto q = ana(f);
         QCOMPARE(q->recordCount(), 1);
         auto v = [&](const char *name) -> db::Field & { return q->fieldByName(QString::fromLatin1(name)); };
@@ -261,7 +319,7 @@ private slots:
         QCOMPARE(v("DESCRICAO").asString(), QStringLiteral("Rua B - Nível 2"));
         QCOMPARE(v("PRODUTO").asString(), QStringLiteral("2001-Fígado Bovino"));
         QCOMPARE(v("DATA_ALOCACAO").asDateTime(), day(3, 3));
-        QCOMPARE(v("CODIGO_EMPRESA").asFloat(), 1.0);   // the address's warehouse
+        QCOMPARE(v("CODIGO_EMPRESA").asFloat(), 1.0); // the address's warehouse
         QVERIFY(v("CODIGO_RASTREABILIDADE").isNull());
         QCOMPARE(v("P_PALLET").asString(), QStringLiteral("123"));
 
@@ -278,7 +336,8 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QDateTime>("made");
         QTest::newRow("Produção: printed date only") << false << "000201" << QDateTime(QDate(2026, 3, 2), QTime(0, 0));
-        QTest::newRow("Embalagem: labelled 23:59 of the last day") << true << "000202" << QDateTime(QDate(2026, 3, 6), QTime(0, 0));
+        QTest::newRow("Embalagem: labelled 23:59 of the last day")
+            << true << "000202" << QDateTime(QDate(2026, 3, 6), QTime(0, 0));
     }
 
     void boxesWithoutPallet()
@@ -288,7 +347,7 @@ private slots:
         QFETCH(QDateTime, made);
         ReportFilters f;
         f.producao(day(1, 3), day(5, 3), byLabel);
-        f.codigo_camara = 12;   // ignored by the boxes without pallet
+        f.codigo_camara = 12; // ignored by the boxes without pallet
         auto q = ana(f);
         QVERIFY(locate(*q, QStringLiteral("NUMERO_CAIXA"), box));
         auto v = [&](const char *name) -> db::Field & { return q->fieldByName(QString::fromLatin1(name)); };
@@ -305,20 +364,24 @@ private slots:
         auto s = sint(f);
         QVERIFY(locate(*s, QStringLiteral("ID_PALLET"), QStringLiteral("SEM PALLET")));
         QCOMPARE(s->fieldByName(QStringLiteral("DESCRICAO_CAMARA")).asString(), QStringLiteral("SEM CAMARA"));
-        QCOMPARE(s->fieldByName(QStringLiteral("DESCRICAO")).asString(), QStringLiteral("Sem Endereçamento do Almoxarifado"));
+        QCOMPARE(s->fieldByName(QStringLiteral("DESCRICAO")).asString(),
+                 QStringLiteral("Sem Endereçamento do Almoxarifado"));
         QCOMPARE(s->fieldByName(QStringLiteral("ID_ENDERECO_ALMOXARIFADO")).asFloat(), 0.0);
     }
 
     void traceability_data()
     {
         QTest::addColumn<QString>("box");
-        QTest::addColumn<QString>("expression");   // what the server builds for that box
+        QTest::addColumn<QString>("expression"); // what the server builds for that box
         QTest::newRow("slaughter date, no stored text")
-            << "000101" << "korva_pcp.pkg_parametros.FORMATA_COD_RASTREABILIDADE(1, 1234, TO_DATE('28/02/2026','DD/MM/YYYY'))";
+            << "000101"
+            << "korva_pcp.pkg_parametros.FORMATA_COD_RASTREABILIDADE(1, 1234, TO_DATE('28/02/2026','DD/MM/YYYY'))";
         QTest::newRow("other slaughter date")
-            << "000103" << "korva_pcp.pkg_parametros.FORMATA_COD_RASTREABILIDADE(1, 1234, TO_DATE('04/03/2026','DD/MM/YYYY'))";
+            << "000103"
+            << "korva_pcp.pkg_parametros.FORMATA_COD_RASTREABILIDADE(1, 1234, TO_DATE('04/03/2026','DD/MM/YYYY'))";
         QTest::newRow("stored text reformatted")
-            << "000102" << "korva_pcp.pkg_parametros.REFORMATA_COD_RASTREABILIDADE(1, 'BR123ABC')";
+            << "000102"
+            << "korva_pcp.pkg_parametros.REFORMATA_COD_RASTREABILIDADE(1, 'BR123ABC')";
         QTest::newRow("neither") << "000107" << QString();
     }
 
@@ -343,9 +406,9 @@ private slots:
     {
         QTest::addColumn<bool>("analytic");
         QTest::addColumn<ReportFilters>("filters");
-        QTest::addColumn<QStringList>("header");   // p_empresa .. p_valida_palletizacao, see below
+        QTest::addColumn<QStringList>("header"); // p_empresa .. p_valida_palletizacao, see below
 
-        const QStringList all{"Todas", "Todos", "Todos", "Todos", "Todas", "Todos",
+        const QStringList all{"Todas", "Todos", "Todos", "Todos", "Todas",       "Todos",
                               "Todas", "Todas", "Todas", "Todos", "0 - <Todos>", "Todas"};
         QTest::newRow("analytic, neutral") << true << neutral() << all;
         QTest::newRow("synthetic, neutral") << false << neutral() << all;
@@ -370,9 +433,18 @@ private slots:
         f.codigo_pais = 249;
         f.mix = {11, 12};
         f.cabecalho_mix = QStringLiteral("7 - Mix Churrasco");
-        const QStringList set{"1 - Frigorífico Korva Ltda", "99", "12", "1", "50", "1001 - Picanha Bovina",
-                              "01/03/2026 à 05/03/2026", "01/03/2026 à 02/03/2026", "27/02/2026 à 28/02/2026",
-                              "249 - Estados Unidos", "7 - Mix Churrasco", "Linhas Palletizadas"};
+        const QStringList set{"1 - Frigorífico Korva Ltda",
+                              "99",
+                              "12",
+                              "1",
+                              "50",
+                              "1001 - Picanha Bovina",
+                              "01/03/2026 à 05/03/2026",
+                              "01/03/2026 à 02/03/2026",
+                              "27/02/2026 à 28/02/2026",
+                              "249 - Estados Unidos",
+                              "7 - Mix Churrasco",
+                              "Linhas Palletizadas"};
         QTest::newRow("analytic, every filter") << true << f << set;
         QTest::newRow("synthetic, every filter") << false << f << set;
         ReportFilters byLabel = f;
@@ -394,14 +466,15 @@ private slots:
         QFETCH(QStringList, header);
         auto q = analytic ? ana(filters) : sint(filters);
         QVERIFY(!q->isEmpty());
-        const QStringList names{"P_EMPRESA", "P_PALLET", "P_CAMARA", "P_ID_ENDERECO_ALMOXARIFADO",
+        const QStringList names{"P_EMPRESA",        "P_PALLET",  "P_CAMARA",        "P_ID_ENDERECO_ALMOXARIFADO",
                                 "P_ORDEM_PRODUCAO", "P_PRODUTO", "P_DATA_PRODUCAO", "P_DATA_ALOCACAO",
-                                "P_DATA_ABATE", "P_DESTINO", "P_MIX", "P_VALIDA_PALLETIZACAO"};
+                                "P_DATA_ABATE",     "P_DESTINO", "P_MIX",           "P_VALIDA_PALLETIZACAO"};
         for (q->first(); !q->eof(); q->next()) {
             QStringList got;
             for (const QString &n : names) got << q->fieldByName(n).asString();
             QCOMPARE(got, header);
-            QCOMPARE(q->fieldByName(QStringLiteral("P_USUARIO")).asString(), fx->scalar(QStringLiteral("USER")).toString());
+            QCOMPARE(q->fieldByName(QStringLiteral("P_USUARIO")).asString(),
+                     fx->scalar(QStringLiteral("USER")).toString());
         }
         QVERIFY(!fx->scalar(QStringLiteral("USER")).toString().isEmpty());
     }
@@ -409,13 +482,34 @@ private slots:
     void syntheticColumns()
     {
         auto q = sint(neutral());
-        const QStringList expected{
-            "P_USUARIO", "P_EMPRESA", "P_PALLET", "P_CAMARA", "P_ORDEM_PRODUCAO", "P_ID_ENDERECO_ALMOXARIFADO",
-            "P_PRODUTO", "P_DATA_PRODUCAO", "P_DATA_ALOCACAO", "P_VALIDA_PALLETIZACAO", "ID_PALLET",
-            "ID_ENDERECO_ALMOXARIFADO", "DESCRICAO", "CODIGO_CAMARA", "DESCRICAO_CAMARA", "CODIGO_PRODUTO",
-            "DESCRICAO_PRODUTO", "PRODUTO", "ID_ORDEM_VENDA", "ID_ITEM_TABELA_PCP", "PERIODO_PRODUCAO",
-            "MINIMA_DATA_PRODUCAO", "MAXIMA_DATA_PRODUCAO", "QUANTIDADE_CAIXA", "QUANTIDADE_CAIXA_PALLET",
-            "P_DATA_ABATE", "P_DESTINO", "P_MIX"};
+        const QStringList expected{"P_USUARIO",
+                                   "P_EMPRESA",
+                                   "P_PALLET",
+                                   "P_CAMARA",
+                                   "P_ORDEM_PRODUCAO",
+                                   "P_ID_ENDERECO_ALMOXARIFADO",
+                                   "P_PRODUTO",
+                                   "P_DATA_PRODUCAO",
+                                   "P_DATA_ALOCACAO",
+                                   "P_VALIDA_PALLETIZACAO",
+                                   "ID_PALLET",
+                                   "ID_ENDERECO_ALMOXARIFADO",
+                                   "DESCRICAO",
+                                   "CODIGO_CAMARA",
+                                   "DESCRICAO_CAMARA",
+                                   "CODIGO_PRODUTO",
+                                   "DESCRICAO_PRODUTO",
+                                   "PRODUTO",
+                                   "ID_ORDEM_VENDA",
+                                   "ID_ITEM_TABELA_PCP",
+                                   "PERIODO_PRODUCAO",
+                                   "MINIMA_DATA_PRODUCAO",
+                                   "MAXIMA_DATA_PRODUCAO",
+                                   "QUANTIDADE_CAIXA",
+                                   "QUANTIDADE_CAIXA_PALLET",
+                                   "P_DATA_ABATE",
+                                   "P_DESTINO",
+                                   "P_MIX"};
         QCOMPARE(q->fieldNames(), expected);
         QCOMPARE(q->fieldByName(QStringLiteral("MINIMA_DATA_PRODUCAO")).dataType(), db::FieldType::DateTime);
         QCOMPARE(q->fieldByName(QStringLiteral("PERIODO_PRODUCAO")).dataType(), db::FieldType::String);
@@ -424,20 +518,24 @@ private slots:
     void syntheticTotals_data()
     {
         QTest::addColumn<ReportFilters>("filters");
-        QTest::addColumn<QStringList>("rows");   // pallet|product|boxes|pallet's boxes
+        QTest::addColumn<QStringList>("rows"); // pallet|product|boxes|pallet's boxes
         QTest::newRow("neutral") << neutral()
                                  << QStringList{"100|1001|1|1", "99|1001|2|3", "99|1002|1|3", "17|2001|1|1"};
-        ReportFilters p; p.producao(day(1, 3), day(5, 3));
+        ReportFilters p;
+        p.producao(day(1, 3), day(5, 3));
         QTest::newRow("Produção") << p
-                                  << QStringList{"100|1001|1|1", "99|1001|2|3", "99|1002|1|3",
-                                                 "SEM PALLET|1001|1|2", "SEM PALLET|2001|1|2"};
-        ReportFilters e; e.producao(day(1, 3), day(5, 3), true);
+                                  << QStringList{"100|1001|1|1", "99|1001|2|3", "99|1002|1|3", "SEM PALLET|1001|1|2",
+                                                 "SEM PALLET|2001|1|2"};
+        ReportFilters e;
+        e.producao(day(1, 3), day(5, 3), true);
         QTest::newRow("Embalagem") << e
-                                   << QStringList{"100|1001|1|1", "99|1001|2|3", "99|1002|1|3",
-                                                  "SEM PALLET|1002|1|2", "SEM PALLET|2001|1|2"};
-        ReportFilters m; m.mix = {12};
+                                   << QStringList{"100|1001|1|1", "99|1001|2|3", "99|1002|1|3", "SEM PALLET|1002|1|2",
+                                                  "SEM PALLET|2001|1|2"};
+        ReportFilters m;
+        m.mix = {12};
         QTest::newRow("mix 12: the pallet total counts listed products only") << m << QStringList{"99|1002|1|1"};
-        ReportFilters b; b.numero_caixa = QStringLiteral("000108");
+        ReportFilters b;
+        b.numero_caixa = QStringLiteral("000108");
         QTest::newRow("one label") << b << QStringList{"99|1001|1|1"};
     }
 
@@ -455,8 +553,8 @@ private slots:
         // Pallet 99, product 1001: boxes made on 01/03 and 02/03.
         bool found = false;
         for (q->first(); !q->eof(); q->next()) {
-            found = q->fieldByName(QStringLiteral("ID_PALLET")).asString() == QLatin1String("99") &&
-                    q->fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString() == QLatin1String("1001");
+            found = q->fieldByName(QStringLiteral("ID_PALLET")).asString() == QLatin1String("99")
+                    && q->fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString() == QLatin1String("1001");
             if (found) break;
         }
         QVERIFY(found);
@@ -466,9 +564,9 @@ private slots:
         QCOMPARE(q->fieldByName(QStringLiteral("ID_ORDEM_VENDA")).asFloat(), 500.0);
         QCOMPARE(q->fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asFloat(), 500.0);
         // The dates become text in the session's date format, as the server writes any date.
-        const Variant expected = fx->scalar(QStringLiteral(":a || ' à ' || :b"),
-                                            {{QStringLiteral("a"), Variant::fromDateTime(day(1, 3))},
-                                             {QStringLiteral("b"), Variant::fromDateTime(day(2, 3))}});
+        const Variant expected =
+            fx->scalar(QStringLiteral(":a || ' à ' || :b"), {{QStringLiteral("a"), Variant::fromDateTime(day(1, 3))},
+                                                             {QStringLiteral("b"), Variant::fromDateTime(day(2, 3))}});
         const QString period = q->fieldByName(QStringLiteral("PERIODO_PRODUCAO")).asString();
         QCOMPARE(period, expected.toString());
         QVERIFY2(period.contains(QStringLiteral(" à ")) && period.contains(QStringLiteral("2026")), qPrintable(period));
@@ -493,7 +591,8 @@ private slots:
                 db::Param &p = q.params().at(i);
                 const QString n = p.name().toLower();
                 if (n.endsWith(QLatin1String("_ini")) || n.endsWith(QLatin1String("_fim"))) p.clear();
-                else if (n == QLatin1String("codigo_produto") || n == QLatin1String("numero_caixa")) p.setAsString(QStringLiteral("0"));
+                else if (n == QLatin1String("codigo_produto") || n == QLatin1String("numero_caixa"))
+                    p.setAsString(QStringLiteral("0"));
                 else if (n.startsWith(QLatin1String("data_"))) p.setAsString(QStringLiteral("N"));
                 else if (n == QLatin1String("cabecalho_mix")) p.setAsString(QStringLiteral("5 - Mix Vazio"));
                 else p.setAsFloat(0);

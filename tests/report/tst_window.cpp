@@ -29,8 +29,8 @@ class TestWindow : public QObject {
     std::unique_ptr<lookup::TF_PesquisaGlobal5> lookupDialog;
     std::unique_ptr<TF_RPalletProducao> form;
     std::shared_ptr<ui::ScriptedResponder> dialogs;
-    QStringList handled;   // messages that reached the exception handler
-    QString lookupSql;     // the statement the last lookup opened with
+    QStringList handled; // messages that reached the exception handler
+    QString lookupSql;   // the statement the last lookup opened with
 
     template <class T = QWidget>
     T *control(const char *name)
@@ -63,21 +63,24 @@ class TestWindow : public QObject {
     // column reads `choose` (empty: cancel), recording the statement it opened with.
     void answerLookup(const QString &choose, const std::function<void()> &open)
     {
-        testing::runInModalWindow(lookupDialog.get(), [this, choose] {
-            // The dialog wraps the caller's statement in its search frame.
-            const QString framed = lookupDialog->Query->text();
-            const qsizetype from = framed.indexOf(QLatin1Char('\n')) + 1;
-            lookupSql = framed.mid(from, framed.indexOf(QStringLiteral("\n)\n/* Clausula WHERE */")) - from);
-            if (choose.isEmpty()) {
-                lookupDialog->B_CancelaClick(nullptr);
-                return;
-            }
-            db::Query *q = lookupDialog->Query;
-            for (q->first(); !q->eof(); q->next())
-                if (q->field(0).asString() == choose) break;
-            QVERIFY2(!q->eof(), qPrintable(choose));
-            lookupDialog->B_OKClick(nullptr);
-        }, open);
+        testing::runInModalWindow(
+            lookupDialog.get(),
+            [this, choose] {
+                // The dialog wraps the caller's statement in its search frame.
+                const QString framed = lookupDialog->Query->text();
+                const qsizetype from = framed.indexOf(QLatin1Char('\n')) + 1;
+                lookupSql = framed.mid(from, framed.indexOf(QStringLiteral("\n)\n/* Clausula WHERE */")) - from);
+                if (choose.isEmpty()) {
+                    lookupDialog->B_CancelaClick(nullptr);
+                    return;
+                }
+                db::Query *q = lookupDialog->Query;
+                for (q->first(); !q->eof(); q->next())
+                    if (q->field(0).asString() == choose) break;
+                QVERIFY2(!q->eof(), qPrintable(choose));
+                lookupDialog->B_OKClick(nullptr);
+            },
+            open);
     }
 
     std::vector<db::LoggedStatement> statementsContaining(const QString &part)
@@ -108,7 +111,7 @@ private slots:
 
     void init()
     {
-        cleanup();   // a failed init() is not followed by cleanup()
+        cleanup(); // a failed init() is not followed by cleanup()
         dialogs = std::make_shared<ui::ScriptedResponder>();
         ui::DialogService::instance().setResponder(dialogs);
         fixture = std::make_unique<ReportFixture>();
@@ -190,17 +193,55 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("label");
-        QTest::addColumn<QString>("described");   // label after the exit check
+        QTest::addColumn<QString>("described"); // label after the exit check
         QTest::addColumn<QString>("neutralLabel");
-        QTest::newRow("chamber") << "cbCamara" << "nedtCamara" << "12" << "lblCamara" << "Câmara Fria 12" << "<Todas>";
-        QTest::newRow("pallet") << "cbPallet" << "nedtPallet" << "99" << "lblPallet" << "99" << "<Todos>";
-        QTest::newRow("unknown pallet") << "cbPallet" << "nedtPallet" << "4711" << "lblPallet" << "" << "<Todos>";
-        QTest::newRow("address") << "chEndereco" << "nedEndereco" << "5" << "LblEndereco" << "Rua B - Nível 2" << "<Todos>";
-        QTest::newRow("order") << "cbOrdemProducao" << "nedtOrdemProducao" << "50" << "lblOrdemProducao"
-                               << "OP Cortes Março" << "<Todas>";
-        QTest::newRow("product") << "cbProduto" << "edtProduto" << "1002" << "lblProduto" << "Alcatra" << "<Todos>";
-        QTest::newRow("product blank") << "cbProduto" << "edtProduto" << "  " << "lblProduto" << "<Todos>" << "<Todos>";
-        QTest::newRow("destination") << "cbDestinoAbate" << "edtDestino" << "249" << "lblDestino" << "Estados Unidos"
+        QTest::newRow("chamber") << "cbCamara"
+                                 << "nedtCamara"
+                                 << "12"
+                                 << "lblCamara"
+                                 << "Câmara Fria 12"
+                                 << "<Todas>";
+        QTest::newRow("pallet") << "cbPallet"
+                                << "nedtPallet"
+                                << "99"
+                                << "lblPallet"
+                                << "99"
+                                << "<Todos>";
+        QTest::newRow("unknown pallet") << "cbPallet"
+                                        << "nedtPallet"
+                                        << "4711"
+                                        << "lblPallet"
+                                        << ""
+                                        << "<Todos>";
+        QTest::newRow("address") << "chEndereco"
+                                 << "nedEndereco"
+                                 << "5"
+                                 << "LblEndereco"
+                                 << "Rua B - Nível 2"
+                                 << "<Todos>";
+        QTest::newRow("order") << "cbOrdemProducao"
+                               << "nedtOrdemProducao"
+                               << "50"
+                               << "lblOrdemProducao"
+                               << "OP Cortes Março"
+                               << "<Todas>";
+        QTest::newRow("product") << "cbProduto"
+                                 << "edtProduto"
+                                 << "1002"
+                                 << "lblProduto"
+                                 << "Alcatra"
+                                 << "<Todos>";
+        QTest::newRow("product blank") << "cbProduto"
+                                       << "edtProduto"
+                                       << "  "
+                                       << "lblProduto"
+                                       << "<Todos>"
+                                       << "<Todos>";
+        QTest::newRow("destination") << "cbDestinoAbate"
+                                     << "edtDestino"
+                                     << "249"
+                                     << "lblDestino"
+                                     << "Estados Unidos"
                                      << "<Todos>";
     }
     void untickingRestoresTheNeutralValue()
@@ -216,7 +257,7 @@ private slots:
         QVERIFY(edit->isEnabled() && control(qPrintable(label))->isEnabled());
         typeInto(edit, typed);
         QCOMPARE(control<QLabel>(qPrintable(label))->text(), described);
-        QVERIFY(dialogs->records.empty());   // only the mix and destination checks complain
+        QVERIFY(dialogs->records.empty()); // only the mix and destination checks complain
         tick(qPrintable(box), false);
         QVERIFY(!edit->isEnabled());
         QCOMPARE(qobject_cast<QLineEdit *>(edit)->text(), QStringLiteral("0"));
@@ -250,7 +291,7 @@ private slots:
         QCOMPARE(sent[0].params.size(), size_t(2));
         QCOMPARE(sent[0].params[0].value.toDouble(), 1.0);
         QCOMPARE(sent[0].params[1].value.toDouble(), 12.0);
-        typeInto(control("nedEndereco"), QStringLiteral("2"));   // address 2 lies in chamber 13
+        typeInto(control("nedEndereco"), QStringLiteral("2")); // address 2 lies in chamber 13
         QCOMPARE(control<QLabel>("LblEndereco")->text(), QString());
     }
 
@@ -277,10 +318,11 @@ private slots:
         typeInto(control("edtMixProduto"), QStringLiteral("99"));
         QCOMPARE(dialogs->records.size(), size_t(1));
         QCOMPARE(dialogs->records[0].kind, QStringLiteral("warning"));
-        QCOMPARE(dialogs->records[0].text, QStringLiteral("Mix de Produto não encontrado ou não cadastrado no sistema!"));
+        QCOMPARE(dialogs->records[0].text,
+                 QStringLiteral("Mix de Produto não encontrado ou não cadastrado no sistema!"));
         QCOMPARE(control<QLineEdit>("edtMixProduto")->text(), QString());
         QCOMPARE(control<QLabel>("lblMixProduto")->text(), QString());
-        QVERIFY(!control("edtMixProduto")->hasFocus());   // the focus moved on
+        QVERIFY(!control("edtMixProduto")->hasFocus()); // the focus moved on
         // Unticking puts "0" back and leaves the label alone.
         typeInto(control("edtMixProduto"), QStringLiteral("8"));
         tick("cbMix", false);
@@ -308,7 +350,7 @@ private slots:
     {
         tick("cbDestinoAbate");
         auto *dest = control<TNumEdit>("edtDestino");
-        typeInto(dest, QStringLiteral("23"));   // Áustria: no sales order goes there
+        typeInto(dest, QStringLiteral("23")); // Áustria: no sales order goes there
         QCOMPARE(dialogs->records.size(), size_t(1));
         QCOMPARE(dialogs->records[0].text, QStringLiteral("Destino não encontrado no Sistema!"));
         QTRY_VERIFY(dest->hasFocus());
@@ -324,12 +366,12 @@ private slots:
         QCOMPARE(dialogs->records[1].text, QStringLiteral("Destino não encontrado no Sistema!"));
         QVERIFY(statementsContaining(QStringLiteral("clausula_in")).empty());
         QVERIFY(dest->hasFocus());
-        QVERIFY(handled.isEmpty());   // aborted silently
+        QVERIFY(handled.isEmpty()); // aborted silently
     }
 
     void f3OpensTheLookupOnlyWhenItsButtonIsEnabled()
     {
-        control("nedtPallet")->setEnabled(true);   // the button stays disabled
+        control("nedtPallet")->setEnabled(true); // the button stays disabled
         control("nedtPallet")->setFocus();
         QTest::keyClick(control("nedtPallet"), Qt::Key_F3);
         QVERIFY(!lookupDialog->isVisible());
@@ -342,26 +384,33 @@ private slots:
         answerLookup(QStringLiteral("100"), [this] { QTest::keyClick(control("nedtPallet"), Qt::Key_F3); });
         QVERIFY(lookupSql.endsWith(QStringLiteral("WHERE p.id_camara = c.id_camara(+)    AND c.codigo_camara = 12")));
         QCOMPARE(control<TNumEdit>("nedtPallet")->Value(), 100.0);
-        QCOMPARE(control<QLabel>("lblPallet")->text(), QStringLiteral("100"));   // refreshed at once
+        QCOMPARE(control<QLabel>("lblPallet")->text(), QStringLiteral("100")); // refreshed at once
     }
 
     void lookupStatements_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("ending");
-        QTest::newRow("camara") << "psqCamara" << "FROM korva_mat.camara c ";
-        QTest::newRow("endereco") << "psqEndereco" << "c.id_camara(+) and c.codigo_camara = 12 order by id_endereco_almoxarifado ";
-        QTest::newRow("ordem") << "psqOrdemProducao"
-                               << "lp.id_linha_producao(+)    AND p.codigo_produto      = 'X''1'   AND lp.codigo_empresa     = 7";
-        QTest::newRow("produto") << "psqProduto" << "lp.id_linha_producao(+)    AND lp.codigo_empresa     = 7";
-        QTest::newRow("mix") << "btnMix" << "ORDER BY pm.id_produto_mix ASC";
-        QTest::newRow("destino") << "btnDestino" << "order by p.descricao     ";
+        QTest::newRow("camara") << "psqCamara"
+                                << "FROM korva_mat.camara c ";
+        QTest::newRow("endereco") << "psqEndereco"
+                                  << "c.id_camara(+) and c.codigo_camara = 12 order by id_endereco_almoxarifado ";
+        QTest::newRow("ordem")
+            << "psqOrdemProducao"
+            << "lp.id_linha_producao(+)    AND p.codigo_produto      = 'X''1'   AND lp.codigo_empresa     = 7";
+        QTest::newRow("produto") << "psqProduto"
+                                 << "lp.id_linha_producao(+)    AND lp.codigo_empresa     = 7";
+        QTest::newRow("mix") << "btnMix"
+                             << "ORDER BY pm.id_produto_mix ASC";
+        QTest::newRow("destino") << "btnDestino"
+                                 << "order by p.descricao     ";
     }
     void lookupStatements()
     {
         QFETCH(QString, button);
         QFETCH(QString, ending);
-        for (const char *box : {"cbCamara", "chEndereco", "cbOrdemProducao", "cbProduto", "cbMix", "cbDestinoAbate"}) tick(box);
+        for (const char *box : {"cbCamara", "chEndereco", "cbOrdemProducao", "cbProduto", "cbMix", "cbDestinoAbate"})
+            tick(box);
         typeInto(control("nedtCamara"), QStringLiteral("12"));
         control<QLineEdit>("edtProduto")->setText(QStringLiteral(" X'1 "));
         const QString before = control<QLabel>("lblCamara")->text();
@@ -415,7 +464,7 @@ private slots:
         QTest::keyClick(produto, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(produto->text().size(), std::min(10000, produto->maxLength()));
         QTest::keyClick(produto, Qt::Key_Tab);
-        QCOMPARE(control<QLabel>("lblProduto")->text(), QString());   // no such product, no message
+        QCOMPARE(control<QLabel>("lblProduto")->text(), QString()); // no such product, no message
         QVERIFY(handled.isEmpty() && dialogs->records.empty());
         // Text pasted into a numeric field: only a number can come about.
         tick("cbPallet");

@@ -10,11 +10,11 @@ using namespace korva::reporting;
 namespace korva::testing {
 
 namespace {
-const char *const kChambers[] = {"Câmara Fria 01 - Resfriados", "Câmara Fria 02 - Congelados", "Túnel de Congelamento 03",
-                                 "Câmara de Estocagem 04", "Câmara de Miúdos 05"};
+const char *const kChambers[] = {"Câmara Fria 01 - Resfriados", "Câmara Fria 02 - Congelados",
+                                 "Túnel de Congelamento 03", "Câmara de Estocagem 04", "Câmara de Miúdos 05"};
 const char *const kProducts[] = {"Picanha Bovina Resfriada", "Alcatra com Maminha", "Contrafilé Bovino Congelado",
-                                 "Fraldinha Bovina", "Coxão Mole sem Capa", "Músculo Dianteiro", "Língua Bovina Congelada",
-                                 "Fígado Bovino"};
+                                 "Fraldinha Bovina",         "Coxão Mole sem Capa", "Músculo Dianteiro",
+                                 "Língua Bovina Congelada",  "Fígado Bovino"};
 
 QImage sampleLogo()
 {
@@ -41,10 +41,11 @@ QImage sampleLogo()
 
 SampleData::SampleData(int rows, const QString &alias)
     : m_server(ServerSetup().named(alias).run({QStringLiteral(
-          "CREATE TABLE CAIXA_AMOSTRA (NUMERO_CAIXA VARCHAR2(12), ID_CAMARA NUMBER, CAMARA VARCHAR2(60),\n"
-          "  ID_PALLET NUMBER, PRODUTO VARCHAR2(60), DATA_PRODUCAO DATE, DATA_ETIQUETA DATE,\n"
-          "  QUANTIDADE_CAIXA NUMBER, PESO_LIQUIDO NUMBER)")})),
-      m_alias(alias), m_rows(rows)
+        "CREATE TABLE CAIXA_AMOSTRA (NUMERO_CAIXA VARCHAR2(12), ID_CAMARA NUMBER, CAMARA VARCHAR2(60),\n"
+        "  ID_PALLET NUMBER, PRODUTO VARCHAR2(60), DATA_PRODUCAO DATE, DATA_ETIQUETA DATE,\n"
+        "  QUANTIDADE_CAIXA NUMBER, PESO_LIQUIDO NUMBER)")})),
+      m_alias(alias),
+      m_rows(rows)
 {
 
     // Inserted in chunks of one statement each, so that large sets load quickly.
@@ -74,13 +75,15 @@ SampleData::SampleData(int rows, const QString &alias)
             const DateTime labelled(made.days() + 0.25 + (b * 7 % 60) / 1440.0);
             m_totalBoxes += boxes;
             m_totalWeight += weight;
-            const QString chamberName = QString::fromUtf8(kChambers[(chamber - 1) % 5]) +
-                                        (chamber > 5 ? QStringLiteral(" / %1").arg(chamber) : QString());
+            const QString chamberName = QString::fromUtf8(kChambers[(chamber - 1) % 5])
+                                        + (chamber > 5 ? QStringLiteral(" / %1").arg(chamber) : QString());
             auto fmtDate = [](DateTime d) {
                 const QDateTime q = d.toQDateTime();
-                return QStringLiteral("TO_DATE('%1','DD/MM/YYYY HH24:MI')").arg(q.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+                return QStringLiteral("TO_DATE('%1','DD/MM/YYYY HH24:MI')")
+                    .arg(q.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
             };
-            selects << QStringLiteral("SELECT '%1' C1, %2 C2, '%3' C3, %4 C4, '%5' C5, %6 C6, %7 C7, %8 C8, %9 C9 FROM DUAL")
+            selects << QStringLiteral(
+                           "SELECT '%1' C1, %2 C2, '%3' C3, %4 C4, '%5' C5, %6 C6, %7 C7, %8 C8, %9 C9 FROM DUAL")
                            .arg(QStringLiteral("%1").arg(700000 + row, 9, 10, QLatin1Char('0')))
                            .arg(chamber)
                            .arg(chamberName)
@@ -100,18 +103,17 @@ SampleData::~SampleData() = default;
 SampleReport::SampleReport(const QString &alias)
 {
     query.setDatabaseName(alias);
-    query.setSqlText(QStringLiteral(
-        "SELECT CAMARA, ID_PALLET, NUMERO_CAIXA, PRODUTO, DATA_PRODUCAO, DATA_ETIQUETA,\n"
-        "       QUANTIDADE_CAIXA, PESO_LIQUIDO\n"
-        "  FROM CAIXA_AMOSTRA\n"
-        " ORDER BY ID_CAMARA, ID_PALLET, NUMERO_CAIXA"));
+    query.setSqlText(QStringLiteral("SELECT CAMARA, ID_PALLET, NUMERO_CAIXA, PRODUTO, DATA_PRODUCAO, DATA_ETIQUETA,\n"
+                                    "       QUANTIDADE_CAIXA, PESO_LIQUIDO\n"
+                                    "  FROM CAIXA_AMOSTRA\n"
+                                    " ORDER BY ID_CAMARA, ID_PALLET, NUMERO_CAIXA"));
     pipeline.setQuery(&query);
     pipeline.name = QStringLiteral("pp_Amostra");
 
     layout.name = QStringLiteral("ppAmostra");
     layout.setDataPipeline(&pipeline);
     layout.pageSetup.marginBottom = 8.89;
-    const double full = layout.pageSetup.printableWidth();   // 197.38
+    const double full = layout.pageSetup.printableWidth(); // 197.38
     const QString weightFormat = QStringLiteral("#,0.000;-#,0.000");
     const QString countFormat = QStringLiteral("0;-0");
     const QColor navy(0, 45, 98);
@@ -132,10 +134,12 @@ SampleReport::SampleReport(const QString &alias)
     header.addLine(QStringLiteral("ppLinha1"), 0, 19.844, full);
     header.addLabel(QStringLiteral("ppLblEmpresa"), QStringLiteral("Empresa:"), 0, 21.4, Font::arial(8, false, true),
                     Alignment::Right, 18.0);
-    header.addLabel(QStringLiteral("ppEmpresa"), QStringLiteral("Frigorífico Korva Ltda"), 19.5, 21.4, Font::arial(8), Alignment::Left, 90.0);
+    header.addLabel(QStringLiteral("ppEmpresa"), QStringLiteral("Frigorífico Korva Ltda"), 19.5, 21.4, Font::arial(8),
+                    Alignment::Left, 90.0);
     header.addLabel(QStringLiteral("ppLblFiltro"), QStringLiteral("Câmaras:"), 110.0, 21.4, Font::arial(8, false, true),
                     Alignment::Right, 30.0);
-    header.addLabel(QStringLiteral("ppFiltro"), QStringLiteral("Todas"), 141.5, 21.4, Font::arial(8), Alignment::Left, 36.0);
+    header.addLabel(QStringLiteral("ppFiltro"), QStringLiteral("Todas"), 141.5, 21.4, Font::arial(8), Alignment::Left,
+                    36.0);
     header.addShape(QStringLiteral("ppCodigo"), full - 14.552, 20.9, 14.552, 4.6, QColor(215, 215, 215), false);
     header.addLabel(QStringLiteral("ppCodigoTexto"), QStringLiteral("RPL99"), full - 14.552, 21.2, Font::arial(9, true),
                     Alignment::Center, 14.552);
@@ -144,11 +148,15 @@ SampleReport::SampleReport(const QString &alias)
     const double hy = 27.7;
     header.addLabel(QStringLiteral("ppTitPallet"), QStringLiteral("Pallet"), 0, hy, headFont, Alignment::Right, 14.0);
     header.addLabel(QStringLiteral("ppTitCaixa"), QStringLiteral("Caixa"), 18.0, hy, headFont, Alignment::Left, 20.0);
-    header.addLabel(QStringLiteral("ppTitProduto"), QStringLiteral("Produto"), 40.0, hy, headFont, Alignment::Left, 70.0);
-    header.addLabel(QStringLiteral("ppTitProducao"), QStringLiteral("Produção"), 112.0, hy, headFont, Alignment::Left, 18.0);
-    header.addLabel(QStringLiteral("ppTitEtiqueta"), QStringLiteral("Etiqueta"), 132.0, hy, headFont, Alignment::Left, 18.0);
+    header.addLabel(QStringLiteral("ppTitProduto"), QStringLiteral("Produto"), 40.0, hy, headFont, Alignment::Left,
+                    70.0);
+    header.addLabel(QStringLiteral("ppTitProducao"), QStringLiteral("Produção"), 112.0, hy, headFont, Alignment::Left,
+                    18.0);
+    header.addLabel(QStringLiteral("ppTitEtiqueta"), QStringLiteral("Etiqueta"), 132.0, hy, headFont, Alignment::Left,
+                    18.0);
     header.addLabel(QStringLiteral("ppTitQtde"), QStringLiteral("Caixas"), 150.0, hy, headFont, Alignment::Right, 16.0);
-    header.addLabel(QStringLiteral("ppTitPeso"), QStringLiteral("Peso Líquido"), 170.0, hy, headFont, Alignment::Right, full - 170.0);
+    header.addLabel(QStringLiteral("ppTitPeso"), QStringLiteral("Peso Líquido"), 170.0, hy, headFont, Alignment::Right,
+                    full - 170.0);
     header.addLine(QStringLiteral("ppLinha3"), 0, 31.0, full);
 
     chamber = &layout.addGroup(QStringLiteral("ppGrupoCamara"), QStringLiteral("camara"));
@@ -168,7 +176,8 @@ SampleReport::SampleReport(const QString &alias)
     detail.name = QStringLiteral("ppDetalhe");
     detail.height = 3.6;
     const Font df = Font::arial(8);
-    DataText &dPallet = detail.addDataText(QStringLiteral("ppPallet"), QStringLiteral("ID_PALLET"), 0, 0.2, 14.0, df, Alignment::Right);
+    DataText &dPallet =
+        detail.addDataText(QStringLiteral("ppPallet"), QStringLiteral("ID_PALLET"), 0, 0.2, 14.0, df, Alignment::Right);
     dPallet.suppressRepeatedValues = true;
     dPallet.reprintOnGroupBreak = chamber;
     dPallet.reprintOnNewPage = true;
@@ -212,12 +221,12 @@ SampleReport::SampleReport(const QString &alias)
     summary.name = QStringLiteral("ppResumo");
     summary.height = 11.0;
     summary.addLine(QStringLiteral("ppLinhaGeral"), 0, 2.0, full, 1.0);
-    summary.addLabel(QStringLiteral("ppLblTotalGeral"), QStringLiteral("Total Geral:"), 100.0, 3.6, Font::arial(9, true),
-                     Alignment::Right, 48.0);
+    summary.addLabel(QStringLiteral("ppLblTotalGeral"), QStringLiteral("Total Geral:"), 100.0, 3.6,
+                     Font::arial(9, true), Alignment::Right, 48.0);
     summary.addRunningSum(QStringLiteral("ppQtdeGeral"), QStringLiteral("QUANTIDADE_CAIXA"), nullptr, 150.0, 3.6, 16.0,
                           Font::arial(9, true), Alignment::Right, countFormat);
-    summary.addRunningSum(QStringLiteral("ppPesoGeral"), QStringLiteral("PESO_LIQUIDO"), nullptr, 170.0, 3.6, full - 170.0,
-                          Font::arial(9, true), Alignment::Right, weightFormat);
+    summary.addRunningSum(QStringLiteral("ppPesoGeral"), QStringLiteral("PESO_LIQUIDO"), nullptr, 170.0, 3.6,
+                          full - 170.0, Font::arial(9, true), Alignment::Right, weightFormat);
 
     // Page footer.
     Band &footer = layout.pageFooter();
@@ -229,8 +238,8 @@ SampleReport::SampleReport(const QString &alias)
     footer.addLabel(QStringLiteral("ppLblEmissao"), QStringLiteral("Emissão:"), 96.0, 0.9, ff, Alignment::Right, 16.0);
     footer.addSystemVariable(QStringLiteral("ppEmissao"), SystemVariable::Variable::DateTime, 113.0, 0.9, 30.0, ff);
     footer.addLabel(QStringLiteral("ppLblPagina"), QStringLiteral("Página:"), 165.0, 0.9, ff, Alignment::Right, 16.0);
-    footer.addSystemVariable(QStringLiteral("ppPagina"), SystemVariable::Variable::PageNumber, 182.0, 0.9, full - 182.0, ff,
-                             Alignment::Right);
+    footer.addSystemVariable(QStringLiteral("ppPagina"), SystemVariable::Variable::PageNumber, 182.0, 0.9, full - 182.0,
+                             ff, Alignment::Right);
 }
 
 } // namespace korva::testing

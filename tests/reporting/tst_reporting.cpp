@@ -1,7 +1,9 @@
 // The report engine on small fixtures of the embedded server: the generated
 // document (bands, groups, sums, formats, pages), the PDF file as poppler
 // reads it, the printer device with its dialog, and the page viewer.
+#include "ReadBack.h"
 #include "SampleReport.h"
+#include "TestSupport.h"
 #include "core/Convert.h"
 #include "core/Exceptions.h"
 #include "db/DataSource.h"
@@ -19,8 +21,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include "TestSupport.h"
-#include "ReadBack.h"
 #include <QTest>
 #include <optional>
 #include <set>
@@ -33,11 +33,10 @@ namespace {
 const QString kAlias = QStringLiteral("Data_Base");
 
 struct Row {
-    Row(const QString &grupo, int sub, const QString &nome, double valor,
-        std::optional<DateTime> dt = std::nullopt, const QString &texto = QString())
+    Row(const QString &grupo, int sub, const QString &nome, double valor, std::optional<DateTime> dt = std::nullopt,
+        const QString &texto = QString())
         : grupo(grupo), sub(sub), nome(nome), valor(valor), dt(dt), texto(texto)
-    {
-    }
+    {}
     QString grupo;
     int sub = 0;
     QString nome;
@@ -223,11 +222,9 @@ void TestReporting::groupBreaksFootersAndSums()
     const ReportDocument doc = ReportEngine(*layout).generate();
 
     QCOMPARE(doc.pageCount(), 1);
-    const QStringList expected = {
-        "HG", "A", "HS", "1", "a1", "1", "a2", "3", "FS", "a2", "3",
-        "HS", "2", "a3", "7", "FS", "a3", "4", "FG", "7",
-        "HG", "B", "HS", "1", "b1", "15", "b2", "31,5", "FS", "b2", "24,5", "FG", "24,5",
-        "TOTAL", "31,5"};
+    const QStringList expected = {"HG", "A",  "HS", "1",    "a1", "1",  "a2",   "3",  "FS",   "a2",    "3",   "HS",
+                                  "2",  "a3", "7",  "FS",   "a3", "4",  "FG",   "7",  "HG",   "B",     "HS",  "1",
+                                  "b1", "15", "b2", "31,5", "FS", "b2", "24,5", "FG", "24,5", "TOTAL", "31,5"};
     QCOMPARE(allTexts(doc), expected);
     QCOMPARE(footerRecords, QStringList({"a2", "a3", "b2"}));
     // Bands follow each other down the page.
@@ -270,7 +267,7 @@ void TestReporting::keepTogetherMovesGroup()
     const ReportDocument doc = ReportEngine(*layout).generate();
 
     QTEST(pageOf(doc, QStringLiteral("b1")), "pageB1");
-    QTEST(pageOf(doc, QStringLiteral("B")), "pageB1");   // the header goes with its first line
+    QTEST(pageOf(doc, QStringLiteral("B")), "pageB1"); // the header goes with its first line
     QTEST(pageOf(doc, QStringLiteral("b3")), "pageB3");
     QTEST(pageOf(doc, QStringLiteral("c1")), "pageC1");
     QTEST(doc.pageCount(), "pages");
@@ -365,10 +362,10 @@ void TestReporting::memoStretchesBand()
     memo.fieldName = QStringLiteral("TEXTO");
     memo.setBounds(50, 0.5, 40, 3.5);
     memo.font = Font::arial(8);
-    const QString longText = QStringLiteral(
-        "Lançamento contábil sem contrapartida: a conta 1.1.2.01 não aceita lançamentos a crédito "
-        "no período 03/2026, verifique o plano de contas e o cadastro do evento antes de reprocessar "
-        "o documento de origem número 123456.");
+    const QString longText =
+        QStringLiteral("Lançamento contábil sem contrapartida: a conta 1.1.2.01 não aceita lançamentos a crédito "
+                       "no período 03/2026, verifique o plano de contas e o cadastro do evento antes de reprocessar "
+                       "o documento de origem número 123456.");
     load({{"A", 0, "first", 0, std::nullopt, longText}, {"A", 0, "second", 0, std::nullopt, QStringLiteral("curto")}});
     const ReportDocument doc = ReportEngine(*layout).generate();
     const Page &page = doc.pages.at(0);
@@ -387,7 +384,8 @@ void TestReporting::memoStretchesBand()
     QCOMPARE(firstMemo.join(QLatin1Char(' ')), longText);
     // Each line took every word that fits: the next line's first word would not.
     for (qsizetype i = 0; i + 1 < firstMemo.size(); ++i) {
-        QVERIFY2(!firstMemo[i].startsWith(QLatin1Char(' ')) && !firstMemo[i].endsWith(QLatin1Char(' ')), qPrintable(firstMemo[i]));
+        QVERIFY2(!firstMemo[i].startsWith(QLatin1Char(' ')) && !firstMemo[i].endsWith(QLatin1Char(' ')),
+                 qPrintable(firstMemo[i]));
         const QString longer = firstMemo[i] + QLatin1Char(' ') + firstMemo[i + 1].section(QLatin1Char(' '), 0, 0);
         QVERIFY2(tm.width(font, longer) > 40.0, qPrintable(longer));
     }
@@ -456,17 +454,27 @@ void TestReporting::displayFormats_data()
     QTest::newRow("negative weight") << "VALOR" << w << -1.0 << "-1,000";
     QTest::newRow("zero weight") << "VALOR" << w << 0.0 << "0,000";
     QTest::newRow("millions, rounded") << "VALOR" << w << 1234567.8915 << "1.234.567,892";
-    QTest::newRow("count") << "VALOR" << "0;-0" << 3.0 << "3";
-    QTest::newRow("negative count") << "VALOR" << "0;-0" << -3.0 << "-3";
-    QTest::newRow("count rounded") << "VALOR" << "0;-0" << 2.5 << "3";
-    QTest::newRow("negative rounding to zero") << "VALOR" << "0;-0" << -0.4 << "0";
-    QTest::newRow("plain number") << "VALOR" << "" << 12.5 << "12,5";
+    QTest::newRow("count") << "VALOR"
+                           << "0;-0" << 3.0 << "3";
+    QTest::newRow("negative count") << "VALOR"
+                                    << "0;-0" << -3.0 << "-3";
+    QTest::newRow("count rounded") << "VALOR"
+                                   << "0;-0" << 2.5 << "3";
+    QTest::newRow("negative rounding to zero") << "VALOR"
+                                               << "0;-0" << -0.4 << "0";
+    QTest::newRow("plain number") << "VALOR"
+                                  << "" << 12.5 << "12,5";
     // Dates: the day is 05/03/2026 14:07:09.
-    QTest::newRow("day and time") << "DT" << "dd/mm hh:mm" << 0.0 << "05/03 14:07";
-    QTest::newRow("date") << "DT" << "dd/mm/yyyy" << 0.0 << "05/03/2026";
-    QTest::newRow("date and time") << "DT" << "dd/mm/yyyy hh:mm" << 0.0 << "05/03/2026 14:07";
-    QTest::newRow("plain date-time") << "DT" << "" << 0.0 << "05/03/2026 14:07:09";
-    QTest::newRow("text ignores format") << "NOME" << "0;-0" << 0.0 << "Caixa 1";
+    QTest::newRow("day and time") << "DT"
+                                  << "dd/mm hh:mm" << 0.0 << "05/03 14:07";
+    QTest::newRow("date") << "DT"
+                          << "dd/mm/yyyy" << 0.0 << "05/03/2026";
+    QTest::newRow("date and time") << "DT"
+                                   << "dd/mm/yyyy hh:mm" << 0.0 << "05/03/2026 14:07";
+    QTest::newRow("plain date-time") << "DT"
+                                     << "" << 0.0 << "05/03/2026 14:07:09";
+    QTest::newRow("text ignores format") << "NOME"
+                                         << "0;-0" << 0.0 << "Caixa 1";
 }
 
 void TestReporting::displayFormats()
@@ -478,14 +486,14 @@ void TestReporting::displayFormats()
     layout->detail().addDataText(QStringLiteral("v"), field, 0, 0, 30, Font(), Alignment::Right, format);
     layout->detail().addRunningSum(QStringLiteral("sum"), QStringLiteral("VALOR"), nullptr, 40, 0, 30, Font(),
                                    Alignment::Right, format);
-    load({{"A", 0, "Caixa 1", number, DateTime::fromDateTime(2026, 3, 5, 14, 7, 9)},
-          {"A", 0, "Nulo", 0, std::nullopt}});
+    load(
+        {{"A", 0, "Caixa 1", number, DateTime::fromDateTime(2026, 3, 5, 14, 7, 9)}, {"A", 0, "Nulo", 0, std::nullopt}});
     const ReportDocument doc = ReportEngine(*layout).generate();
     const auto texts = doc.pages[0].textsByName(QStringLiteral("v"));
     QCOMPARE(int(texts.size()), 2);
     QTEST(texts[0]->text, "expected");
     if (field == QLatin1String("VALOR")) QCOMPARE(doc.pages[0].findByName(QStringLiteral("sum"))->text, texts[0]->text);
-    if (field == QLatin1String("DT")) QCOMPARE(texts[1]->text, QString());   // null prints nothing
+    if (field == QLatin1String("DT")) QCOMPARE(texts[1]->text, QString()); // null prints nothing
 }
 
 void TestReporting::pageNumberAndPrintDate()
@@ -500,7 +508,7 @@ void TestReporting::pageNumberAndPrintDate()
     ReportEngine engine(*layout);
     engine.setPrintDateTime(DateTime::fromDateTime(2026, 3, 5, 14, 7, 0));
     const ReportDocument doc = engine.generate();
-    QCOMPARE(doc.pageCount(), 3);   // 8 lines a page
+    QCOMPARE(doc.pageCount(), 3); // 8 lines a page
     for (const Page &p : doc.pages) {
         QCOMPARE(p.findByName(QStringLiteral("pageNo"))->text, QString::number(p.number));
         QCOMPARE(p.findByName(QStringLiteral("issued"))->text, QStringLiteral("05/03/2026 14:07"));
@@ -521,11 +529,11 @@ void TestReporting::autoSizeKeepsAlignedEdge()
     Label &right = d.addLabel(QStringLiteral("right"), QStringLiteral("Total de caixas:"), 100, 0, Font::arial(8, true),
                               Alignment::Right, 30);
     right.autoSize = true;
-    d.addLabel(QStringLiteral("grow"), QStringLiteral("Câmara"), 1.058, 0, Font::arial(8));   // no width: grows
+    d.addLabel(QStringLiteral("grow"), QStringLiteral("Câmara"), 1.058, 0, Font::arial(8)); // no width: grows
     d.addLabel(QStringLiteral("fixed"), QStringLiteral("Peso"), 150, 0, Font::arial(8), Alignment::Right, 16.139);
-    const ReportDocument doc = ReportEngine(*layout).generate();   // no data: the bands without records
+    const ReportDocument doc = ReportEngine(*layout).generate(); // no data: the bands without records
     QCOMPARE(doc.pageCount(), 1);
-    QVERIFY(doc.pages[0].texts().isEmpty());   // no records: no detail
+    QVERIFY(doc.pages[0].texts().isEmpty()); // no records: no detail
 
     load({{"A", 0, "x", 0}});
     const ReportDocument one = ReportEngine(*layout).generate();
@@ -548,7 +556,7 @@ void TestReporting::imageFitting_data()
     QTest::addColumn<bool>("stretch");
     QTest::addColumn<bool>("keepAspect");
     QTest::addColumn<bool>("center");
-    QTest::addColumn<QRectF>("box");   // relative to the element, mm
+    QTest::addColumn<QRectF>("box"); // relative to the element, mm
     // A 10 x 5 mm picture in a 40 x 10 mm box.
     QTest::newRow("natural size") << false << false << false << QRectF(0, 0, 10, 5);
     QTest::newRow("natural size, centred") << false << false << true << QRectF(15, 2.5, 10, 5);
@@ -565,7 +573,7 @@ void TestReporting::imageFitting()
     QFETCH(QRectF, box);
     QImage pic(100, 50, QImage::Format_RGB32);
     pic.fill(Qt::red);
-    pic.setDotsPerMeterX(10000);   // 10 dots a millimetre
+    pic.setDotsPerMeterX(10000); // 10 dots a millimetre
     pic.setDotsPerMeterY(10000);
     Band &h = layout->pageHeader();
     h.height = 12;
@@ -580,9 +588,10 @@ void TestReporting::imageFitting()
     QVERIFY(item);
     const QPointF origin(layout->pageSetup.marginLeft + 2, layout->pageSetup.marginTop + 1);
     const QRectF got = item->box.translated(-origin);
-    QVERIFY2(qAbs(got.left() - box.left()) < 1e-9 && qAbs(got.top() - box.top()) < 1e-9 &&
-                 qAbs(got.width() - box.width()) < 1e-9 && qAbs(got.height() - box.height()) < 1e-9,
-             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(got.left()).arg(got.top()).arg(got.width()).arg(got.height())));
+    QVERIFY2(
+        qAbs(got.left() - box.left()) < 1e-9 && qAbs(got.top() - box.top()) < 1e-9
+            && qAbs(got.width() - box.width()) < 1e-9 && qAbs(got.height() - box.height()) < 1e-9,
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(got.left()).arg(got.top()).arg(got.width()).arg(got.height())));
     QCOMPARE(item->clip, QRectF(origin, QSizeF(40, 10)));
 }
 
@@ -611,12 +620,12 @@ void TestReporting::pipelineThroughDataSourceAndUnknownField()
     layout->setDataPipeline(&viaSource);
     Band &d = layout->detail();
     d.height = 4;
-    d.addDataText(QStringLiteral("n"), QStringLiteral("nOmE"), 0, 0, 30);   // any case
+    d.addDataText(QStringLiteral("n"), QStringLiteral("nOmE"), 0, 0, 30); // any case
     load({{"A", 0, "a1", 1}, {"A", 0, "a2", 2}});
     QCOMPARE(viaSource.recordCount(), 2);
     const ReportDocument doc = ReportEngine(*layout).generate();
     QCOMPARE(doc.pages[0].texts(), QStringList({"a1", "a2"}));
-    QCOMPARE(viaSource.value(QStringLiteral("Valor")).toDouble(), 2.0);   // left on the last record
+    QCOMPARE(viaSource.value(QStringLiteral("Valor")).toDouble(), 2.0); // left on the last record
 
     d.addDataText(QStringLiteral("bad"), QStringLiteral("NAO_EXISTE"), 40, 0, 30);
     try {
@@ -670,8 +679,10 @@ void TestReporting::sampleReportListing()
         auto &c = chambers.back().second;
         const int n = q.fieldByName(QStringLiteral("QUANTIDADE_CAIXA")).asInteger();
         const double w = q.fieldByName(QStringLiteral("PESO_LIQUIDO")).asFloat();
-        p.first += n; p.second += w;
-        c.first += n; c.second += w;
+        p.first += n;
+        p.second += w;
+        c.first += n;
+        c.second += w;
     }
     QCOMPARE(rows, 160);
     QVERIFY(chambers.size() >= 2);
@@ -710,7 +721,8 @@ void TestReporting::sampleReportListing()
     QVERIFY(palletNumbers.size() - collapsed.size() < doc.pageCount());
     const Page &last = doc.pages.back();
     QCOMPARE(last.findByName(QStringLiteral("ppQtdeGeral"))->text, QString::number(data.totalBoxes()));
-    QCOMPARE(last.findByName(QStringLiteral("ppPesoGeral"))->text, formatFloat(QStringLiteral("#,0.000;-#,0.000"), data.totalWeight()));
+    QCOMPARE(last.findByName(QStringLiteral("ppPesoGeral"))->text,
+             formatFloat(QStringLiteral("#,0.000;-#,0.000"), data.totalWeight()));
     // Pallets are kept together: each one's boxes stand on a single page.
     std::map<QString, std::set<int>> palletPages;
     for (const Page &p : doc.pages) {
@@ -735,8 +747,10 @@ void TestReporting::sampleReportListing()
     QFile::remove(pdf);
     PdfDevice::write(doc, pdf);
     QVERIFY(QFileInfo(pdf).size() > 1000);
-    for (const QString &old : QDir(dir).entryList({QStringLiteral("sample_report-*.png")})) QFile::remove(dir + QLatin1Char('/') + old);
-    runReader(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("110"), QStringLiteral("-png"), pdf, dir + QStringLiteral("/sample_report")});
+    for (const QString &old : QDir(dir).entryList({QStringLiteral("sample_report-*.png")}))
+        QFile::remove(dir + QLatin1Char('/') + old);
+    runReader(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("110"), QStringLiteral("-png"), pdf,
+                                           dir + QStringLiteral("/sample_report")});
     QCOMPARE(QDir(dir).entryList({QStringLiteral("sample_report-*.png")}).size(), doc.pageCount());
 }
 
@@ -755,8 +769,9 @@ void TestReporting::interleavedGenerationsOfOneLayout()
     const ReportGeneration *outside = ReportGeneration::current();
     sample.pallet->footer().beforePrint = [&](Band &) {
         const ReportGeneration *g = ReportGeneration::current();
-        seen[g] << QStringLiteral("%1=%2").arg(sample.query.fieldByName(QStringLiteral("ID_PALLET")).asString(),
-                                                formatFloat(QStringLiteral("#,0.000;-#,0.000"), g ? g->runningSum(*palletWeight) : -1));
+        seen[g] << QStringLiteral("%1=%2").arg(
+            sample.query.fieldByName(QStringLiteral("ID_PALLET")).asString(),
+            formatFloat(QStringLiteral("#,0.000;-#,0.000"), g ? g->runningSum(*palletWeight) : -1));
     };
     ReportEngine engine(sample.layout);
     engine.setPrintDateTime(DateTime::fromDateTime(2026, 3, 5, 14, 7, 0));
@@ -768,7 +783,7 @@ void TestReporting::interleavedGenerationsOfOneLayout()
 
     ReportDocument a, b;
     const auto runA = engine.start(a);
-    QVERIFY(runA->nextPage());   // A is a page ahead
+    QVERIFY(runA->nextPage()); // A is a page ahead
     const auto runB = engine.start(b);
     QCOMPARE(runA->pagesFinished(), 1);
     QCOMPARE(runB->pagesFinished(), 0);
@@ -808,16 +823,17 @@ void TestReporting::pdfTextAndFonts()
     sample.query.first();
     const QString firstChamber = sample.query.fieldByName(QStringLiteral("CAMARA")).asString();
     const QString firstProduct = sample.query.fieldByName(QStringLiteral("PRODUTO")).asString();
-    const QString firstWeight = formatFloat(QStringLiteral("#,0.000;-#,0.000"), sample.query.fieldByName(QStringLiteral("PESO_LIQUIDO")).asFloat());
-    const QString missing = missingInOrder(text, {
-        QStringLiteral("Relação de Caixas por Câmara e Pallet"), QStringLiteral("Empresa:"), QStringLiteral("Frigorífico Korva Ltda"),
-        QStringLiteral("Pallet"), QStringLiteral("Produto"), QStringLiteral("Peso Líquido"),
-        QStringLiteral("Câmara:"), firstChamber, firstProduct, firstWeight,
-        QStringLiteral("Total do pallet:"), QStringLiteral("Total da câmara:"),
-        QStringLiteral("Total Geral:"), QString::number(data.totalBoxes()),
-        formatFloat(QStringLiteral("#,0.000;-#,0.000"), data.totalWeight()),
-        QStringLiteral("KORVA Sistemas Corporativos"), QStringLiteral("Página:")});
-    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("missing in order: ") + missing + QStringLiteral("\n") + text.left(3000)));
+    const QString firstWeight = formatFloat(QStringLiteral("#,0.000;-#,0.000"),
+                                            sample.query.fieldByName(QStringLiteral("PESO_LIQUIDO")).asFloat());
+    const QString missing = missingInOrder(
+        text, {QStringLiteral("Relação de Caixas por Câmara e Pallet"), QStringLiteral("Empresa:"),
+               QStringLiteral("Frigorífico Korva Ltda"), QStringLiteral("Pallet"), QStringLiteral("Produto"),
+               QStringLiteral("Peso Líquido"), QStringLiteral("Câmara:"), firstChamber, firstProduct, firstWeight,
+               QStringLiteral("Total do pallet:"), QStringLiteral("Total da câmara:"), QStringLiteral("Total Geral:"),
+               QString::number(data.totalBoxes()), formatFloat(QStringLiteral("#,0.000;-#,0.000"), data.totalWeight()),
+               QStringLiteral("KORVA Sistemas Corporativos"), QStringLiteral("Página:")});
+    QVERIFY2(missing.isEmpty(),
+             qPrintable(QStringLiteral("missing in order: ") + missing + QStringLiteral("\n") + text.left(3000)));
 
     // Every face is embedded; Arial was drawn in Liberation Sans.
     const QStringList fonts = runReader(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -858,7 +874,7 @@ void TestReporting::pdfFileCompleteOrAbsent()
     };
     PdfDevice failing(pdf);
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, ReportEngine(*layout).generate(failing));
-    QCOMPARE(failing.pagesWritten(), 3);   // pages were on their way
+    QCOMPARE(failing.pagesWritten(), 3); // pages were on their way
     QVERIFY(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
     QFile old(pdf);
@@ -941,12 +957,16 @@ void TestReporting::reportPrintFollowsDeviceType()
     // Screen: a modal preview window of the viewer, already filled.
     layout->setDeviceType(DeviceType::Screen);
     int pagesShown = -1;
-    const bool printed = testing::runInModalWindow(nullptr, [&] {
-        auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
-        if (auto *v = dlg->findChild<PageViewer *>()) pagesShown = v->pageCount() > 0 ? v->document().pages[0].texts().size() : 0;
-        dlg->reject();
-    }, [&] { return layout->print(); });
+    const bool printed = testing::runInModalWindow(
+        nullptr,
+        [&] {
+            auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            if (auto *v = dlg->findChild<PageViewer *>())
+                pagesShown = v->pageCount() > 0 ? v->document().pages[0].texts().size() : 0;
+            dlg->reject();
+        },
+        [&] { return layout->print(); });
     QVERIFY(printed);
     QCOMPARE(pagesShown, 2);
 }
@@ -970,7 +990,7 @@ void TestReporting::viewerPagingAndStatus()
     QCOMPARE(viewer.pageCount(), 3);
     QCOMPARE(viewer.absolutePageNo(), 1);
     QCOMPARE(pageSpy.count(), 1);
-    QVERIFY(statusSpy.count() >= 2);   // generating, then the page
+    QVERIFY(statusSpy.count() >= 2); // generating, then the page
     QCOMPARE(viewer.statusText(), QStringLiteral("Página 1 de 3"));
 
     pageSpy.clear();
@@ -1033,7 +1053,8 @@ void TestReporting::viewerZoom()
 
     viewer.setZoomSetting(PageViewer::ZoomSetting::WholePage);
     QVERIFY(canvas->width() <= box->viewport()->width() && canvas->height() <= box->viewport()->height());
-    QVERIFY(qAbs(canvas->height() - box->viewport()->height()) <= 1 || qAbs(canvas->width() - box->viewport()->width()) <= 1);
+    QVERIFY(qAbs(canvas->height() - box->viewport()->height()) <= 1
+            || qAbs(canvas->width() - box->viewport()->width()) <= 1);
     QCOMPARE(box->verticalScrollBar()->maximum(), 0);
 
     viewer.setZoomPercentage(100);
@@ -1059,19 +1080,20 @@ void TestReporting::viewerPrintsShownReport()
     nameDetail();
     load({{"A", 0, "Linha impressa", 1}});
     PageViewer viewer;
-    QVERIFY(!viewer.print());   // nothing attached
+    QVERIFY(!viewer.print()); // nothing attached
     viewer.setReport(layout.get());
     viewer.generate();
     QStringList statuses;
     connect(&viewer, &PageViewer::statusChanged, &viewer, [&] { statuses << viewer.statusText(); });
     QVERIFY(viewer.print());
     QCOMPARE(statuses, QStringList({"Imprimindo página 1...", "Página 1 de 1"}));
-    QVERIFY(runReader(QStringLiteral("pdftotext"), {r->file, QStringLiteral("-")}).contains(QStringLiteral("Linha impressa")));
+    QVERIFY(runReader(QStringLiteral("pdftotext"), {r->file, QStringLiteral("-")})
+                .contains(QStringLiteral("Linha impressa")));
     r->accept = false;
     QFile::remove(r->file);
     QVERIFY(!viewer.print());
     QVERIFY(!QFile::exists(r->file));
-    QCOMPARE(int(r->records.size()), 2);   // two print dialogs, no message
+    QCOMPARE(int(r->records.size()), 2); // two print dialogs, no message
 }
 
 QTEST_MAIN(TestReporting)

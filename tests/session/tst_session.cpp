@@ -1,4 +1,5 @@
 // The session module and the shared database routines on the embedded server.
+#include "TestServer.h"
 #include "core/Exceptions.h"
 #include "db/Database.h"
 #include "db/Session.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include "TestServer.h"
 #include <QTest>
 
 using namespace korva;
@@ -24,7 +24,7 @@ using session::TDataModule_Library;
 class TestSession : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testing::TestServer> server;   // the demo data on a file the host opens
+    std::unique_ptr<testing::TestServer> server; // the demo data on a file the host opens
     QString dbPath;
     std::unique_ptr<OracleConnection> host;
     std::unique_ptr<TDataModule_Library> module;
@@ -39,9 +39,11 @@ class TestSession : public QObject {
 private slots:
     void initTestCase()
     {
-        server = std::make_unique<testing::TestServer>(testing::ServerSetup().onFile().withDemoData(200, 3).withoutDatabase());
+        server = std::make_unique<testing::TestServer>(
+            testing::ServerSetup().onFile().withDemoData(200, 3).withoutDatabase());
         dbPath = server->path;
-        oracle::ServerSettings::set(server->connection->handle(), QStringLiteral("role_password"), QStringLiteral("ROLE29CHARS0000000000000000AB"));
+        oracle::ServerSettings::set(server->connection->handle(), QStringLiteral("role_password"),
+                                    QStringLiteral("ROLE29CHARS0000000000000000AB"));
     }
 
     void init()
@@ -84,19 +86,24 @@ private slots:
 
     void buscaValorCampo()
     {
-        const Variant plain = session::BuscaValorCampo(QStringLiteral("KORVA_MAT.CAMARA"), QStringLiteral("descricao"),
-                                                       QStringLiteral("codigo_CAMARA"), QString(), Variant::fromDouble(1));
+        const Variant plain =
+            session::BuscaValorCampo(QStringLiteral("KORVA_MAT.CAMARA"), QStringLiteral("descricao"),
+                                     QStringLiteral("codigo_CAMARA"), QString(), Variant::fromDouble(1));
         QVERIFY(plain.isString());
-        QCOMPARE(plain.toString(), scalar(QStringLiteral("select descricao from korva_mat.camara where codigo_camara = 1")));
+        QCOMPARE(plain.toString(),
+                 scalar(QStringLiteral("select descricao from korva_mat.camara where codigo_camara = 1")));
         const Variant withCondition = session::BuscaValorCampo(
             QStringLiteral("korva_fis.pais p "), QStringLiteral("p.descricao"), QStringLiteral("p.codigo_pais"),
-            QStringLiteral("exists (select 1 from korva_ven.ordem_venda ov where ov.pais_destino = p.id_pais)"), Variant::fromDouble(999999));
+            QStringLiteral("exists (select 1 from korva_ven.ordem_venda ov where ov.pais_destino = p.id_pais)"),
+            Variant::fromDouble(999999));
         QVERIFY(withCondition.isNull());
         const QStringList sql = testing::sqlSent();
         QCOMPARE(sql.size(), 2);
         QCOMPARE(sql[0], QStringLiteral("SELECT descricao FROM KORVA_MAT.CAMARA WHERE codigo_CAMARA = :1"));
-        QCOMPARE(sql[1], QStringLiteral("SELECT p.descricao FROM korva_fis.pais p  WHERE p.codigo_pais = :1\n"
-                                        "AND (exists (select 1 from korva_ven.ordem_venda ov where ov.pais_destino = p.id_pais))"));
+        QCOMPARE(
+            sql[1],
+            QStringLiteral("SELECT p.descricao FROM korva_fis.pais p  WHERE p.codigo_pais = :1\n"
+                           "AND (exists (select 1 from korva_ven.ordem_venda ov where ov.pais_destino = p.id_pais))"));
         QCOMPARE(db::StatementLog::entries()[0].params[0].value.toString(), QStringLiteral("1"));
     }
 
@@ -124,7 +131,7 @@ private slots:
     void gravaClausula_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("column");   // empty: refused
+        QTest::addColumn<QString>("column"); // empty: refused
         QTest::newRow("smallint") << 2 << "NUMERO";
         QTest::newRow("integer") << 3 << "NUMERO";
         QTest::newRow("single") << 4 << "NUMERO";
@@ -178,34 +185,38 @@ private slots:
             } catch (const korva::Exception &e) {
                 QCOMPARE(e.message(), QStringLiteral("Tipo de dado inválido!"));
             }
-            QCOMPARE(db::StatementLog::count(), 1);   // only the DELETE was sent
+            QCOMPARE(db::StatementLog::count(), 1); // only the DELETE was sent
             QCOMPARE(scalar(QStringLiteral("select count(*) from korva.clausula_in")), QStringLiteral("0"));
             return;
         }
         session::GravaClausula(4, v);
         const QString sql = testing::sqlSent().last();
         QVERIFY2(sql.contains(QStringLiteral("\n") + column), qPrintable(sql));
-        QCOMPARE(scalar(QStringLiteral("select count(*) from korva.clausula_in where chave = 4 and ") + column + QStringLiteral(" is not null")),
+        QCOMPARE(scalar(QStringLiteral("select count(*) from korva.clausula_in where chave = 4 and ") + column
+                        + QStringLiteral(" is not null")),
                  QStringLiteral("1"));
     }
 
     void leParametrosSessao()
     {
         const auto put = [this](const QString &name, const QString &value, int order) {
-            host->execute(QStringLiteral("insert into korva.korva_session (name, c_value, n_value) values (:n, :v, :o)"),
-                          {{QStringLiteral("N"), Variant::fromString(name)}, {QStringLiteral("V"), Variant::fromString(value)},
-                           {QStringLiteral("O"), Variant::fromInt(order)}});
+            host->execute(
+                QStringLiteral("insert into korva.korva_session (name, c_value, n_value) values (:n, :v, :o)"),
+                {{QStringLiteral("N"), Variant::fromString(name)},
+                 {QStringLiteral("V"), Variant::fromString(value)},
+                 {QStringLiteral("O"), Variant::fromInt(order)}});
         };
         put(QStringLiteral("*BDE*USER NAME"), QStringLiteral("KORVA"), 2);
         put(QStringLiteral("*BDE*SERVER NAME"), QStringLiteral("PLANTA"), 1);
         put(QStringLiteral("*BDE*X*BDE*Y"), QStringLiteral("z"), 3);
         put(QStringLiteral("OUTRO"), QStringLiteral("fica"), 0);
         QCOMPARE(session::LeParametrosSessao(), QStringLiteral("SERVER NAME=PLANTA\r\nUSER NAME=KORVA\r\nXY=z\r\n"));
-        QCOMPARE(scalar(QStringLiteral("select count(*) from korva.korva_session where name like '*BDE*%'")), QStringLiteral("0"));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from korva.korva_session where name like '*BDE*%'")),
+                 QStringLiteral("0"));
         QCOMPARE(scalar(QStringLiteral("select count(*) from korva.korva_session")), QStringLiteral("1"));
         db::StatementLog::clear();
         QCOMPARE(session::LeParametrosSessao(), QString());
-        QCOMPARE(db::StatementLog::count(), 1);   // nothing to delete
+        QCOMPARE(db::StatementLog::count(), 1); // nothing to delete
     }
 
     void unitState()
@@ -214,7 +225,8 @@ private slots:
         QCOMPARE(session::Meses().at(0), QStringLiteral("Janeiro"));
         QCOMPARE(session::Meses().at(2), QStringLiteral("Março"));
         QCOMPARE(session::Meses().at(11), QStringLiteral("Dezembro"));
-        QCOMPARE(session::TiposMovimento(), (QStringList{QStringLiteral("Expedição"), QStringLiteral("Receção"), QStringLiteral("Devolução")}));
+        QCOMPARE(session::TiposMovimento(),
+                 (QStringList{QStringLiteral("Expedição"), QStringLiteral("Receção"), QStringLiteral("Devolução")}));
     }
 
     void adoptingRunsNoAfterConnect()
@@ -230,8 +242,10 @@ private slots:
         QTest::addColumn<QString>("defaultCompany");
         QTest::addColumn<QString>("current");
         QTest::newRow("absent") << QString() << "1";
-        QTest::newRow("not a number") << "abc" << "1";
-        QTest::newRow("seven") << "7" << "7";
+        QTest::newRow("not a number") << "abc"
+                                      << "1";
+        QTest::newRow("seven") << "7"
+                               << "7";
     }
     void ownConnectionRunsAfterConnect()
     {
@@ -262,7 +276,7 @@ private slots:
         module->Database1->detachHandle();
         module->Database1->setParams({QStringLiteral("SERVER NAME=") + dbPath});
         QVERIFY_THROWS_EXCEPTION(korva::Exception, module->Database1->open());
-        QCOMPARE(db::StatementLog::count(), 0);   // the password is checked before anything is sent
+        QCOMPARE(db::StatementLog::count(), 0); // the password is checked before anything is sent
     }
 
     void setEmpresa()
@@ -291,11 +305,13 @@ private slots:
 
     void localizerFile_data()
     {
-        QTest::addColumn<QString>("content");   // null: no file; "<dir>": a file that cannot be read
+        QTest::addColumn<QString>("content"); // null: no file; "<dir>": a file that cannot be read
         QTest::addColumn<bool>("active");
         QTest::addColumn<int>("errors");
         QTest::newRow("missing") << QString() << false << 0;
-        QTest::newRow("readable") << QStringLiteral("[Languages]\n0=English\n1=Português\n[Português]\nGridNoData=<Sem dados>\n") << true << 0;
+        QTest::newRow("readable") << QStringLiteral(
+            "[Languages]\n0=English\n1=Português\n[Português]\nGridNoData=<Sem dados>\n")
+                                  << true << 0;
         QTest::newRow("unreadable") << QStringLiteral("<dir>") << false << 1;
     }
     void localizerFile()
@@ -321,7 +337,8 @@ private slots:
         QCOMPARE(static_cast<int>(dialogs->records.size()), errors);
         if (active) {
             QCOMPARE(ui::Localizer::instance().languageIndex(), 1);
-            QCOMPARE(ui::Localizer::instance().text(QStringLiteral("GridNoData"), QStringLiteral("<No data>")), QStringLiteral("<Sem dados>"));
+            QCOMPARE(ui::Localizer::instance().text(QStringLiteral("GridNoData"), QStringLiteral("<No data>")),
+                     QStringLiteral("<Sem dados>"));
         }
         ui::Localizer::instance().setActive(false);
     }

@@ -16,9 +16,10 @@ inline QRect inkBox(const QImage &image, const QRect &area, const std::function<
 {
     const QImage img = image.convertToFormat(QImage::Format_RGB32);
     const qreal ratio = img.devicePixelRatio();
-    const QRect pixels = QRect(QPoint(int(std::floor(area.left() * ratio)), int(std::floor(area.top() * ratio))),
-                               QPoint(int(std::ceil((area.right() + 1) * ratio)) - 1, int(std::ceil((area.bottom() + 1) * ratio)) - 1))
-                             .intersected(img.rect());
+    const QRect pixels =
+        QRect(QPoint(int(std::floor(area.left() * ratio)), int(std::floor(area.top() * ratio))),
+              QPoint(int(std::ceil((area.right() + 1) * ratio)) - 1, int(std::ceil((area.bottom() + 1) * ratio)) - 1))
+            .intersected(img.rect());
     int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
     for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
@@ -35,9 +36,18 @@ inline QRect inkBox(const QImage &image, const QRect &area, const std::function<
 }
 
 // Text and lines: darker than any window grey, anti-aliased edges aside.
-inline bool isDark(const QColor &c) { return c.lightness() < 100; }
+inline bool isDark(const QColor &c)
+{
+    return c.lightness() < 100;
+}
 // The navy of captions and tool-bar texts.
-inline bool isNavy(const QColor &c) { return c.blue() > 90 && c.red() < 70 && c.green() < 70; }
-inline bool isWhite(const QColor &c) { return c.rgb() == qRgb(255, 255, 255); }
+inline bool isNavy(const QColor &c)
+{
+    return c.blue() > 90 && c.red() < 70 && c.green() < 70;
+}
+inline bool isWhite(const QColor &c)
+{
+    return c.rgb() == qRgb(255, 255, 255);
+}
 
 } // namespace korva::testing

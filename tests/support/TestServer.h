@@ -19,23 +19,49 @@ namespace korva::testing {
 // the server's empty tables, then the statements. Read as a sentence:
 // ServerSetup().onFile().withDemoData(100, 5).withoutDatabase().
 struct ServerSetup {
-    QString alias = QStringLiteral("Data_Base");   // the Database that adopts the connection; empty: none
-    bool file = false;            // a file in a temporary folder, which a host can open again
-    bool schema = false;          // the server's tables, empty
-    int demoBoxes = 0;            // more than 0: the demo data (schema included) with this many boxes
+    QString alias = QStringLiteral("Data_Base"); // the Database that adopts the connection; empty: none
+    bool file = false;                           // a file in a temporary folder, which a host can open again
+    bool schema = false;                         // the server's tables, empty
+    int demoBoxes = 0;                           // more than 0: the demo data (schema included) with this many boxes
     quint32 demoSeed = oracle::DemoData::DefaultSeed;
-    QStringList statements;       // in the server's dialect
+    QStringList statements; // in the server's dialect
 
-    ServerSetup &named(const QString &name) { alias = name; return *this; }
-    ServerSetup &withoutDatabase() { alias.clear(); return *this; }
-    ServerSetup &onFile() { file = true; return *this; }
-    ServerSetup &withSchema() { schema = true; return *this; }
-    ServerSetup &withDemoData(int boxes, quint32 seed) { demoBoxes = boxes; demoSeed = seed; return *this; }
-    ServerSetup &run(const QStringList &sql) { statements += sql; return *this; }
+    ServerSetup &named(const QString &name)
+    {
+        alias = name;
+        return *this;
+    }
+    ServerSetup &withoutDatabase()
+    {
+        alias.clear();
+        return *this;
+    }
+    ServerSetup &onFile()
+    {
+        file = true;
+        return *this;
+    }
+    ServerSetup &withSchema()
+    {
+        schema = true;
+        return *this;
+    }
+    ServerSetup &withDemoData(int boxes, quint32 seed)
+    {
+        demoBoxes = boxes;
+        demoSeed = seed;
+        return *this;
+    }
+    ServerSetup &run(const QStringList &sql)
+    {
+        statements += sql;
+        return *this;
+    }
 };
 
 // The server on a private in-memory database set up as asked (the alias aside).
-inline std::unique_ptr<oracle::OracleConnection> openServer(const ServerSetup &setup = ServerSetup(), const QString &path = QString())
+inline std::unique_ptr<oracle::OracleConnection> openServer(const ServerSetup &setup = ServerSetup(),
+                                                            const QString &path = QString())
 {
     auto connection = oracle::OracleConnection::open(path.isEmpty() ? QStringLiteral(":memory:") : path,
                                                      oracle::OracleConnection::OpenMode::Create);
@@ -68,10 +94,10 @@ struct TestServer {
     std::unique_ptr<oracle::OracleConnection> openAgain() const { return oracle::OracleConnection::open(path); }
     void exec(const QString &sql) const { connection->execute(sql, {}); }
 
-    std::unique_ptr<QTemporaryDir> dir;   // holds the file, when there is one
-    QString path;                         // empty for a database in memory
+    std::unique_ptr<QTemporaryDir> dir; // holds the file, when there is one
+    QString path;                       // empty for a database in memory
     std::unique_ptr<oracle::OracleConnection> connection;
-    std::unique_ptr<db::Database> database;   // destroyed first: it only lets the connection go
+    std::unique_ptr<db::Database> database; // destroyed first: it only lets the connection go
 };
 
 // The statements the access layer sent since its log was last cleared.

@@ -40,7 +40,7 @@ auto runInModalWindow(QWidget *window, const std::function<void()> &script, Show
 {
     bool scriptRan = false;
     if (ran) *ran = false;
-    QObject context;   // drops the script when show() returns before it ran
+    QObject context; // drops the script when show() returns before it ran
     std::function<void()> attempt = [&] {
         QPointer<QWidget> w = window ? window : QApplication::activeModalWidget();
         if (!w || !w->isVisible()) {
@@ -90,7 +90,8 @@ inline void typeText(QWidget *w, const QString &text)
 // tests run off screen and under Xvfb).
 inline QString screenshotPath(const QString &name)
 {
-    return QDir::current().absoluteFilePath(name + QLatin1Char('-') + QGuiApplication::platformName() + QStringLiteral(".png"));
+    return QDir::current().absoluteFilePath(name + QLatin1Char('-') + QGuiApplication::platformName()
+                                            + QStringLiteral(".png"));
 }
 
 // A print dialog the user answers: either cancels, or chooses a PDF file and

@@ -60,8 +60,12 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("checked");
         QTest::addColumn<QString>("unchecked");
-        QTest::newRow("number, 1 and 0") << "SEL" << "1" << "0";
-        QTest::newRow("text, S and N") << "USA" << "S" << "N";
+        QTest::newRow("number, 1 and 0") << "SEL"
+                                         << "1"
+                                         << "0";
+        QTest::newRow("text, S and N") << "USA"
+                                       << "S"
+                                       << "N";
     }
     void checkBoxFieldInTheModel()
     {
@@ -72,14 +76,14 @@ private slots:
         ui::DBGrid grid(QStringLiteral("DBGrid1"));
         grid.setQuery(q.get());
         QAbstractItemModelTester tester(grid.queryModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        grid.setCheckBoxField(field.toLower(), checked, unchecked, QStringLiteral("Marca"));   // names match in any case
+        grid.setCheckBoxField(field.toLower(), checked, unchecked, QStringLiteral("Marca")); // names match in any case
         QAbstractItemModel *m = grid.model();
         const int c = q->fieldByName(field).index();
         QCOMPARE(m->headerData(c, Qt::Horizontal).toString(), QStringLiteral("Marca"));
         QCOMPARE(m->data(m->index(0, c), Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QCOMPARE(m->data(m->index(1, c), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
-        QCOMPARE(m->data(m->index(2, c), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));   // null
-        QCOMPARE(m->data(m->index(0, c)).toString(), checked);                              // shown as its value
+        QCOMPARE(m->data(m->index(2, c), Qt::CheckStateRole).toInt(), int(Qt::Unchecked)); // null
+        QCOMPARE(m->data(m->index(0, c)).toString(), checked);                             // shown as its value
         QVERIFY(!m->data(m->index(0, 1), Qt::CheckStateRole).isValid());
         // checkable in a read-only grid, and never a text editor
         QVERIFY(grid.isReadOnly());
@@ -96,7 +100,11 @@ private slots:
         QCOMPARE(value(q.get(), 0, field), unchecked);
         QCOMPARE(m->data(m->index(0, c), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
         // the cache only: the table keeps its values
-        QCOMPARE(server->connection->execute(QStringLiteral("SELECT count(*) FROM T_MARCA WHERE SEL = 1 AND USA = 'S'"), {}).rows->value(0, 0).toInt(), 1);
+        QCOMPARE(
+            server->connection->execute(QStringLiteral("SELECT count(*) FROM T_MARCA WHERE SEL = 1 AND USA = 'S'"), {})
+                .rows->value(0, 0)
+                .toInt(),
+            1);
 
         grid.removeCheckBoxField(field);
         QVERIFY(!m->data(m->index(0, c), Qt::CheckStateRole).isValid());
@@ -120,7 +128,10 @@ private slots:
         QApplication::setActiveWindow(&form);
         grid->setFocus();
         auto cell = [&](int row) { return grid->visualRect(grid->model()->index(row, 0)); };
-        auto marks = [&] { return QStringList{value(q.get(), 0, QStringLiteral("SEL")), value(q.get(), 1, QStringLiteral("SEL")), value(q.get(), 2, QStringLiteral("SEL"))}; };
+        auto marks = [&] {
+            return QStringList{value(q.get(), 0, QStringLiteral("SEL")), value(q.get(), 1, QStringLiteral("SEL")),
+                               value(q.get(), 2, QStringLiteral("SEL"))};
+        };
 
         // a click anywhere in the cell, not only on the box
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell(1).topLeft() + QPoint(2, 2));
@@ -155,7 +166,7 @@ private slots:
         grid.setCheckBoxField(QStringLiteral("SEL"));
         QAbstractItemModel *m = grid.model();
         QVERIFY(!m->setData(m->index(1, 1), Qt::Checked, Qt::CheckStateRole));
-        QCOMPARE(dialogs->records.size(), std::size_t(1));   // the refusal is shown
+        QCOMPARE(dialogs->records.size(), std::size_t(1)); // the refusal is shown
         QCOMPARE(m->data(m->index(1, 1), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     }
 };

@@ -1,24 +1,24 @@
 // The window platform's focus and key model, popup menus, the base window and
 // the data grid, driven through real widgets on the offscreen platform.
+#include "TestServer.h"
+#include "TestSupport.h"
 #include "core/Exceptions.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "ui/DBGrid.h"
-#include "ui/GridFooter.h"
 #include "ui/DialogService.h"
 #include "ui/Form.h"
+#include "ui/GridFooter.h"
 #include "ui/PopupMenu.h"
 #include "ui/SpeedButton.h"
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
-#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include "TestServer.h"
-#include "TestSupport.h"
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -139,7 +139,7 @@ void TestUi::exitAndEnterFollowMovesInsideTheWindow()
     logFocus(b, log);
     QVERIFY(activate(&form));
     QCOMPARE(QApplication::focusWidget(), a);
-    QCOMPARE(log, QStringList{QStringLiteral("enter a")});   // the window opened with it
+    QCOMPARE(log, QStringList{QStringLiteral("enter a")}); // the window opened with it
 
     log.clear();
     QTest::keyClick(a, Qt::Key_Tab);
@@ -173,7 +173,7 @@ void TestUi::exitThatRaisesKeepsTheFocus()
     QVERIFY(activate(&form));
     QTest::keyClick(a, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), a);
-    QCOMPARE(log, QStringList());   // b was never entered
+    QCOMPARE(log, QStringList()); // b was never entered
     QCOMPARE(responder->records.size(), std::size_t(1));
     QCOMPARE(responder->records[0].text, QStringLiteral("Código inválido"));
 }
@@ -201,7 +201,7 @@ void TestUi::activeControlNoneRunsTheExitHandler()
     auto *button = new ui::SpeedButton(QStringLiteral("B_Visualiza"), &form);
     form.layout()->addWidget(button);
     button->OnClick = [&](QObject *) {
-        form.setActiveControl(nullptr);   // the exit check first; an exception ends the click
+        form.setActiveControl(nullptr); // the exit check first; an exception ends the click
         log << QStringLiteral("action");
     };
     QVERIFY(activate(&form));
@@ -234,8 +234,8 @@ void TestUi::keyPreviewSeesKeysFirst_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("preview on") << true << QStringLiteral("Ab")
                                 << QStringList{QStringLiteral("preview F5"), QStringLiteral("preview x"),
-                                               QStringLiteral("preview a"), QStringLiteral("control A"),
-                                               QStringLiteral("preview b"), QStringLiteral("control b")};
+                                               QStringLiteral("preview a"),  QStringLiteral("control A"),
+                                               QStringLiteral("preview b"),  QStringLiteral("control b")};
     QTest::newRow("preview off") << false << QStringLiteral("xab")
                                  << QStringList{QStringLiteral("control x"), QStringLiteral("control a"),
                                                 QStringLiteral("control b")};
@@ -335,12 +335,14 @@ void TestUi::menuShortcutRouting()
 
     auto *formMenu = new ui::PopupMenu(QStringLiteral("PopupMenu1"), &form);
     formMenu->addItem(QStringLiteral("OK1"), QStringLiteral("OK"), QKeySequence(Qt::Key_Return), logger("form Enter"));
-    formMenu->addItem(QStringLiteral("Pesquisar1"), QStringLiteral("&Localizar"), QKeySequence(Qt::Key_F3), logger("form F3"));
+    formMenu->addItem(QStringLiteral("Pesquisar1"), QStringLiteral("&Localizar"), QKeySequence(Qt::Key_F3),
+                      logger("form F3"));
     form.setPopupMenu(formMenu);
 
     QLineEdit *e1 = addEdit(&form, QStringLiteral("e1"));
     auto *m1 = new ui::PopupMenu(QStringLiteral("PopupMenu2"), &form);
-    m1->addItem(QStringLiteral("Localizar1"), QStringLiteral("Localizar"), QKeySequence(Qt::Key_Return), logger("e1 Enter"));
+    m1->addItem(QStringLiteral("Localizar1"), QStringLiteral("Localizar"), QKeySequence(Qt::Key_Return),
+                logger("e1 Enter"));
     ui::setPopupMenu(e1, m1);
 
     addEdit(&form, QStringLiteral("e2"));
@@ -350,12 +352,14 @@ void TestUi::menuShortcutRouting()
     new QVBoxLayout(panel);
     addEdit(panel, QStringLiteral("e3"));
     auto *panelMenu = new ui::PopupMenu(QStringLiteral("PopupMenu4"), &form);
-    panelMenu->addItem(QStringLiteral("Panel1"), QStringLiteral("Painel"), QKeySequence(Qt::Key_Return), logger("panel Enter"));
+    panelMenu->addItem(QStringLiteral("Panel1"), QStringLiteral("Painel"), QKeySequence(Qt::Key_Return),
+                       logger("panel Enter"));
     ui::setPopupMenu(panel, panelMenu);
 
     QLineEdit *e4 = addEdit(&form, QStringLiteral("e4"));
     auto *m4 = new ui::PopupMenu(QStringLiteral("PopupMenu5"), &form);
-    m4->addItem(QStringLiteral("Off1"), QStringLiteral("Desligado"), QKeySequence(Qt::Key_Return), logger("e4 Enter"))->setEnabled(false);
+    m4->addItem(QStringLiteral("Off1"), QStringLiteral("Desligado"), QKeySequence(Qt::Key_Return), logger("e4 Enter"))
+        ->setEnabled(false);
     ui::setPopupMenu(e4, m4);
 
     auto *target = form.findChild<QLineEdit *>(control);
@@ -379,8 +383,8 @@ void TestUi::rightClickOpensTheNearestMenu()
     form.setPopupMenu(formMenu);
     QLineEdit *e1 = addEdit(&form, QStringLiteral("e1"));
     auto *m1 = new ui::PopupMenu(QStringLiteral("PopupMenu2"), &form);
-    ui::MenuItem *item = m1->addItem(QStringLiteral("Localizar1"), QStringLiteral("Localizar"), QKeySequence(Qt::Key_Return),
-                                     [&](QObject *s) { log << s->objectName(); });
+    ui::MenuItem *item = m1->addItem(QStringLiteral("Localizar1"), QStringLiteral("Localizar"),
+                                     QKeySequence(Qt::Key_Return), [&](QObject *s) { log << s->objectName(); });
     ui::setPopupMenu(e1, m1);
     auto *label = new QLabel(QStringLiteral("Rótulo"), &form);
     form.layout()->addWidget(label);
@@ -392,7 +396,7 @@ void TestUi::rightClickOpensTheNearestMenu()
     };
     rightClick(e1);
     QTRY_COMPARE(QApplication::activePopupWidget(), m1);
-    QVERIFY(item->shortcut() == QKeySequence(Qt::Key_Return));   // shown in the menu
+    QVERIFY(item->shortcut() == QKeySequence(Qt::Key_Return)); // shown in the menu
     m1->setActiveAction(item);
     QTest::keyClick(m1, Qt::Key_Return);
     QTRY_VERIFY(!m1->isVisible());
@@ -424,11 +428,11 @@ void TestUi::showModalReturnsTheModalResult()
 
 void TestUi::openGridServer()
 {
-    server = std::make_unique<testing::TestServer>(
-        testing::ServerSetup().named(kAlias).run({QStringLiteral("CREATE TABLE T_GRADE (ID NUMBER, NOME VARCHAR2(30), PESO NUMBER)"),
-                                                  QStringLiteral("INSERT INTO T_GRADE (ID, NOME, PESO) VALUES (1, 'Alcatra', 12.5)"),
-                                                  QStringLiteral("INSERT INTO T_GRADE (ID, NOME, PESO) VALUES (2, 'Picanha', 1234.5)"),
-                                                  QStringLiteral("INSERT INTO T_GRADE (ID, NOME, PESO) VALUES (3, 'São João', -3)")}));
+    server = std::make_unique<testing::TestServer>(testing::ServerSetup().named(kAlias).run(
+        {QStringLiteral("CREATE TABLE T_GRADE (ID NUMBER, NOME VARCHAR2(30), PESO NUMBER)"),
+         QStringLiteral("INSERT INTO T_GRADE (ID, NOME, PESO) VALUES (1, 'Alcatra', 12.5)"),
+         QStringLiteral("INSERT INTO T_GRADE (ID, NOME, PESO) VALUES (2, 'Picanha', 1234.5)"),
+         QStringLiteral("INSERT INTO T_GRADE (ID, NOME, PESO) VALUES (3, 'São João', -3)")}));
 }
 
 void TestUi::gridModelOverQuery()
@@ -461,13 +465,16 @@ void TestUi::gridModelOverQuery()
     });
     q->open();
     QTRY_COMPARE(grid.columnWidth(1), 30 * grid.fontMetrics().averageCharWidth() + 4);
-    QVERIFY2(grid.columnWidth(1) > grid.columnWidth(2) && grid.columnWidth(2) > grid.columnWidth(0),
-             qPrintable(QStringLiteral("%1 %2 %3").arg(grid.columnWidth(0)).arg(grid.columnWidth(1)).arg(grid.columnWidth(2))));
+    QVERIFY2(
+        grid.columnWidth(1) > grid.columnWidth(2) && grid.columnWidth(2) > grid.columnWidth(0),
+        qPrintable(
+            QStringLiteral("%1 %2 %3").arg(grid.columnWidth(0)).arg(grid.columnWidth(1)).arg(grid.columnWidth(2))));
     // A narrow field is never narrower than its title.
     q->close();
     q->setAfterOpen([](db::Query &query) { query.field(0).setDisplayWidth(0); });
     q->open();
-    QTRY_COMPARE(grid.columnWidth(0), grid.horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("ID")) + 8);
+    QTRY_COMPARE(grid.columnWidth(0),
+                 grid.horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("ID")) + 8);
     q->setAfterOpen({});
 
     q->close();
@@ -477,7 +484,7 @@ void TestUi::gridModelOverQuery()
     q->open();
     QCOMPARE(m->rowCount(), 2);
     QCOMPARE(m->columnCount(), 1);
-    q.reset();   // the query going away empties the grid
+    q.reset(); // the query going away empties the grid
     QCOMPARE(m->rowCount(), 0);
 }
 
@@ -522,12 +529,14 @@ void TestUi::gridColumnsAndEvents()
     grid->setFieldVisible(QStringLiteral("ID"), false);
     QVERIFY(grid->isColumnHidden(0));
     QCOMPARE(grid->fieldCount(), 2);
-    grid->setSelectedIndex(1);   // the second visible column is PESO
+    grid->setSelectedIndex(1); // the second visible column is PESO
     QCOMPARE(grid->currentIndex().column(), 2);
     QCOMPARE(grid->column(1).fieldName, QStringLiteral("PESO"));
 
     QList<QString> titles;
-    grid->OnTitleClick = [&](const ui::GridColumn &c) { titles << QStringLiteral("%1 %2").arg(c.index).arg(c.fieldName); };
+    grid->OnTitleClick = [&](const ui::GridColumn &c) {
+        titles << QStringLiteral("%1 %2").arg(c.index).arg(c.fieldName);
+    };
     QHeaderView *header = grid->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, 5));
     QCOMPARE(titles, QList<QString>{QStringLiteral("0 NOME")});
@@ -557,12 +566,13 @@ void TestUi::gridColumnLayout()
     auto *grid = addGrid(form, q.get());
     form.resize(500, 300);
     // Listed in another order than the query's: the query's order stands.
-    grid->setColumnLayout({{QStringLiteral("nome"), QStringLiteral("Descrição"), 120}, {QStringLiteral("ID"), QStringLiteral("Código"), 50}});
+    grid->setColumnLayout({{QStringLiteral("nome"), QStringLiteral("Descrição"), 120},
+                           {QStringLiteral("ID"), QStringLiteral("Código"), 50}});
     grid->setTitleAlignment(Qt::AlignCenter);
     q->open();
     QVERIFY(activate(&form));
     QAbstractItemModel *m = grid->model();
-    for (int pass = 0; pass < 2; ++pass) {   // the layout holds after the query reopens
+    for (int pass = 0; pass < 2; ++pass) { // the layout holds after the query reopens
         QTRY_COMPARE(grid->columnWidth(1), 120);
         QCOMPARE(grid->columnWidth(0), 50);
         QVERIFY(grid->isColumnHidden(2));
@@ -603,16 +613,19 @@ void TestUi::gridFooterCountsRows()
 
     // 3^7 rows: thousands grouped, and the last row scrolls clear of the footer.
     q->close();
-    q->setSqlText(QStringLiteral("SELECT a.ID FROM T_GRADE a, T_GRADE b, T_GRADE c, T_GRADE d, T_GRADE e, T_GRADE f, T_GRADE g"));
+    q->setSqlText(
+        QStringLiteral("SELECT a.ID FROM T_GRADE a, T_GRADE b, T_GRADE c, T_GRADE d, T_GRADE e, T_GRADE f, T_GRADE g"));
     q->open();
     QCOMPARE(grid->footer()->text(QStringLiteral("ID")), QStringLiteral("Total:2.187"));
     const int last = grid->model()->rowCount() - 1;
-    QApplication::processEvents();   // the view lays its rows out again
+    QApplication::processEvents(); // the view lays its rows out again
     const int room = grid->viewport()->height() - grid->footer()->height();
     QScrollBar *bar = grid->verticalScrollBar();
     bar->setValue(bar->maximum());
-    QVERIFY2(grid->rowViewportPosition(last) + grid->rowHeight(last) <= room,
-             qPrintable(QStringLiteral("%1 + %2 > %3").arg(grid->rowViewportPosition(last)).arg(grid->rowHeight(last)).arg(room)));
+    QVERIFY2(
+        grid->rowViewportPosition(last) + grid->rowHeight(last) <= room,
+        qPrintable(
+            QStringLiteral("%1 + %2 > %3").arg(grid->rowViewportPosition(last)).arg(grid->rowHeight(last)).arg(room)));
     bar->setValue(0);
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);

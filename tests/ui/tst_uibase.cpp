@@ -33,16 +33,22 @@ private slots:
 
     void guard_data()
     {
-        QTest::addColumn<int>("raise");        // 0 none, 1 EAbort, 2 database error, 3 std::exception
+        QTest::addColumn<int>("raise"); // 0 none, 1 EAbort, 2 database error, 3 std::exception
         QTest::addColumn<bool>("handler");
-        QTest::addColumn<QString>("handled");  // what the handler saw
-        QTest::addColumn<QString>("box");      // the plain error box's text
-        QTest::newRow("no error") << 0 << true << "" << "";
-        QTest::newRow("abort is silent") << 1 << true << "" << "";
-        QTest::newRow("abort silent without handler") << 1 << false << "" << "";
-        QTest::newRow("to the handler") << 2 << true << "ORA-00942: table or view does not exist" << "";
-        QTest::newRow("plain box before a handler") << 2 << false << "" << "ORA-00942: table or view does not exist";
-        QTest::newRow("any exception") << 3 << true << "boom" << "";
+        QTest::addColumn<QString>("handled"); // what the handler saw
+        QTest::addColumn<QString>("box");     // the plain error box's text
+        QTest::newRow("no error") << 0 << true << ""
+                                  << "";
+        QTest::newRow("abort is silent") << 1 << true << ""
+                                         << "";
+        QTest::newRow("abort silent without handler") << 1 << false << ""
+                                                      << "";
+        QTest::newRow("to the handler") << 2 << true << "ORA-00942: table or view does not exist"
+                                        << "";
+        QTest::newRow("plain box before a handler") << 2 << false << ""
+                                                    << "ORA-00942: table or view does not exist";
+        QTest::newRow("any exception") << 3 << true << "boom"
+                                       << "";
     }
     void guard()
     {
@@ -51,7 +57,9 @@ private slots:
         QFETCH(QString, handled);
         QFETCH(QString, box);
         QString seen;
-        if (handler) Application::instance().setOnException([&](const std::exception &e) { seen = QString::fromUtf8(e.what()); });
+        if (handler)
+            Application::instance().setOnException(
+                [&](const std::exception &e) { seen = QString::fromUtf8(e.what()); });
         const bool ok = guarded([&]() {
             if (raise == 1) throw EAbort();
             if (raise == 2) throw EDatabaseError(QStringLiteral("ORA-00942: table or view does not exist"), 942);
@@ -70,7 +78,8 @@ private slots:
 
     void failingHandlerDoesNotEscape()
     {
-        Application::instance().setOnException([](const std::exception &) { throw std::runtime_error("handler failed"); });
+        Application::instance().setOnException(
+            [](const std::exception &) { throw std::runtime_error("handler failed"); });
         QVERIFY(!guarded([]() { throw std::runtime_error("first"); }));
         QCOMPARE(dialogs->records.size(), std::size_t(1));
         QCOMPARE(dialogs->records[0].text, QStringLiteral("handler failed"));
@@ -80,9 +89,11 @@ private slots:
     {
         dialogs->messageAnswers = {DialogButton::No};
         QVERIFY(!DialogService::instance().confirm(QStringLiteral("Continuar?")));
-        QVERIFY(DialogService::instance().confirm(QStringLiteral("Continuar?")));   // default: Yes
+        QVERIFY(DialogService::instance().confirm(QStringLiteral("Continuar?"))); // default: Yes
         dialogs->saveAnswers = {QStringLiteral("/tmp/x.pdf")};
-        QCOMPARE(DialogService::instance().saveFile({QStringLiteral("Salvar"), QStringLiteral("x.pdf"), QString(), QString()}), QStringLiteral("/tmp/x.pdf"));
+        QCOMPARE(DialogService::instance().saveFile(
+                     {QStringLiteral("Salvar"), QStringLiteral("x.pdf"), QString(), QString()}),
+                 QStringLiteral("/tmp/x.pdf"));
         QCOMPARE(DialogService::instance().saveFile({}), QString());
         QCOMPARE(dialogs->records.size(), std::size_t(4));
         QCOMPARE(dialogs->records[0].kind, QStringLiteral("confirmation"));
@@ -97,10 +108,11 @@ private slots:
         registry.add([&]() { calls << QStringLiteral("init a"); }, [&]() { calls << QStringLiteral("final a"); });
         registry.add([&]() { calls << QStringLiteral("init b"); }, [&]() { calls << QStringLiteral("final b"); });
         registry.runInitialization();
-        registry.runInitialization();   // once only
+        registry.runInitialization(); // once only
         registry.runFinalization();
         registry.runFinalization();
-        QCOMPARE(calls, (QStringList{QStringLiteral("init a"), QStringLiteral("init b"), QStringLiteral("final b"), QStringLiteral("final a")}));
+        QCOMPARE(calls, (QStringList{QStringLiteral("init a"), QStringLiteral("init b"), QStringLiteral("final b"),
+                                     QStringLiteral("final a")}));
     }
 
     void translatorsFollowTheDispatcher()
@@ -112,10 +124,15 @@ private slots:
         auto *button = new QPushButton(QStringLiteral("&Sair"), &window);
         button->setObjectName(QStringLiteral("B_Sair"));
         auto *translator = new Translator(&window);
-        translator->addProperty(QStringLiteral("F_Janela"), QStringLiteral("Caption"), {QStringLiteral("Relatório"), QStringLiteral("Informe"), QStringLiteral("Report")});
-        translator->addProperty(QStringLiteral("B_Sair"), QStringLiteral("Caption"), {QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("&Exit")});
-        translator->addProperty(QStringLiteral("B_Sair"), QStringLiteral("Hint"), {QStringLiteral("Fechar a tela"), QStringLiteral("Cerrar la pantalla"), QStringLiteral("Close the screen")});
-        translator->addString(QStringLiteral("msg"), {QStringLiteral("Aguarde"), QStringLiteral("Espere"), QStringLiteral("Wait")});
+        translator->addProperty(QStringLiteral("F_Janela"), QStringLiteral("Caption"),
+                                {QStringLiteral("Relatório"), QStringLiteral("Informe"), QStringLiteral("Report")});
+        translator->addProperty(QStringLiteral("B_Sair"), QStringLiteral("Caption"),
+                                {QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("&Exit")});
+        translator->addProperty(QStringLiteral("B_Sair"), QStringLiteral("Hint"),
+                                {QStringLiteral("Fechar a tela"), QStringLiteral("Cerrar la pantalla"),
+                                 QStringLiteral("Close the screen")});
+        translator->addString(QStringLiteral("msg"),
+                              {QStringLiteral("Aguarde"), QStringLiteral("Espere"), QStringLiteral("Wait")});
         translator->setDispatcher(&dispatcher);
         QCOMPARE(window.windowTitle(), QStringLiteral("Relatório"));
         dispatcher.setActiveLanguage(3);
@@ -127,7 +144,7 @@ private slots:
         dispatcher.setActiveLanguage(2);
         QCOMPARE(button->text(), QStringLiteral("&Salir"));
         QCOMPARE(DialogService::buttonCaption(DialogButton::Yes), QStringLiteral("Sí"));
-        dispatcher.setActiveLanguage(9);   // out of range
+        dispatcher.setActiveLanguage(9); // out of range
         QCOMPARE(dispatcher.activeLanguage(), 1);
         QCOMPARE(button->text(), QStringLiteral("&Sair"));
         QCOMPARE(DialogService::buttonCaption(DialogButton::No), QStringLiteral("Não"));

@@ -41,8 +41,8 @@ inline const QString CalcApplicationClass = QStringLiteral("LibreOffice.Calc.App
 class Registry {
 public:
     struct Factory {
-        std::function<ObjectPtr()> create;   // starts a new instance
-        std::function<ObjectPtr()> active;   // the running instance; empty: never running
+        std::function<ObjectPtr()> create; // starts a new instance
+        std::function<ObjectPtr()> active; // the running instance; empty: never running
     };
 
     // The registry with this platform's classes.
@@ -62,8 +62,14 @@ private:
     QHash<QString, Factory> m_classes;
 };
 
-inline ObjectPtr createOleObject(const QString &name) { return Registry::instance().createObject(name); }
-inline ObjectPtr getActiveOleObject(const QString &name) { return Registry::instance().activeObject(name); }
+inline ObjectPtr createOleObject(const QString &name)
+{
+    return Registry::instance().createObject(name);
+}
+inline ObjectPtr getActiveOleObject(const QString &name)
+{
+    return Registry::instance().activeObject(name);
+}
 
 // The interface an object offers; EOleError when it offers another.
 template <class T>
@@ -95,7 +101,7 @@ public:
 class Workbook {
 public:
     virtual ~Workbook();
-    virtual Worksheet &worksheet(int index) = 0;   // from 1
+    virtual Worksheet &worksheet(int index) = 0; // from 1
     // Saves the workbook as an xlsx file.
     virtual void saveAs(const QString &path) = 0;
 };
@@ -106,7 +112,7 @@ public:
     virtual int count() = 0;
     virtual Workbook &add(int templateKind) = 0;
     virtual Workbook &open(const QString &path) = 0;
-    virtual Workbook &item(int index) = 0;          // from 1
+    virtual Workbook &item(int index) = 0; // from 1
 };
 
 class SpreadsheetApplication : public AutomationObject {

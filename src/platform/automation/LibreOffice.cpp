@@ -82,7 +82,8 @@ QString sofficeProgram()
 // holds it, else the first python3 on the PATH.
 static QString unoPython(const QString &soffice)
 {
-    const QString bundled = QFileInfo(QFileInfo(soffice).canonicalFilePath()).absolutePath() + QStringLiteral("/python");
+    const QString bundled =
+        QFileInfo(QFileInfo(soffice).canonicalFilePath()).absolutePath() + QStringLiteral("/python");
     if (QFileInfo(bundled).isExecutable()) return bundled;
     const QString system = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
     if (!system.isEmpty()) return system;
@@ -91,7 +92,8 @@ static QString unoPython(const QString &soffice)
 
 void registerLibreOffice(Registry &registry)
 {
-    registry.registerClass(OfficeServiceManagerClass, {[] { return std::make_shared<LibreOfficeServiceManager>(); }, {}});
+    registry.registerClass(OfficeServiceManagerClass,
+                           {[] { return std::make_shared<LibreOfficeServiceManager>(); }, {}});
     registry.registerClass(CalcApplicationClass, {[] { return std::make_shared<CalcApplication>(); }, {}});
 }
 
@@ -103,8 +105,10 @@ UnoBridge::UnoBridge()
     if (soffice.isEmpty()) throw EOleError(notInstalled());
     const QString python = unoPython(soffice);
     if (python.isEmpty())
-        throw EOleError(QStringLiteral("O programa python3, necessário para comandar o LibreOffice, não foi encontrado."));
-    if (!m_dir.isValid()) throw EOleError(QStringLiteral("Não foi possível criar uma pasta temporária: %1").arg(m_dir.errorString()));
+        throw EOleError(
+            QStringLiteral("O programa python3, necessário para comandar o LibreOffice, não foi encontrado."));
+    if (!m_dir.isValid())
+        throw EOleError(QStringLiteral("Não foi possível criar uma pasta temporária: %1").arg(m_dir.errorString()));
     const QString script = m_dir.filePath(QStringLiteral("calc_bridge.py"));
     if (!QFile::copy(QStringLiteral(":/korva/automation/calc_bridge.py"), script))
         throw EOleError(QStringLiteral("O programa de ligação com o LibreOffice não está disponível."));
@@ -163,7 +167,8 @@ QJsonValue UnoBridge::call(const QString &op, QJsonObject args)
     m_process.write(QJsonDocument(args).toJson(QJsonDocument::Compact) + '\n');
     const QJsonObject answer = readAnswer(kCallMs);
     if (answer.contains(QStringLiteral("error")))
-        throw EOleError(QStringLiteral("Erro no LibreOffice Calc: %1").arg(answer.value(QStringLiteral("error")).toString()));
+        throw EOleError(
+            QStringLiteral("Erro no LibreOffice Calc: %1").arg(answer.value(QStringLiteral("error")).toString()));
     return answer.value(QStringLiteral("ok"));
 }
 
@@ -209,7 +214,8 @@ public:
         QJsonObject a = address(row, col);
         a.insert(QStringLiteral("value"), value.days());
         const bool withTime = value.days() != std::floor(value.days());
-        a.insert(QStringLiteral("format"), withTime ? QStringLiteral("DD/MM/YYYY HH:MM") : QStringLiteral("DD/MM/YYYY"));
+        a.insert(QStringLiteral("format"),
+                 withTime ? QStringLiteral("DD/MM/YYYY HH:MM") : QStringLiteral("DD/MM/YYYY"));
         m_bridge.call(QStringLiteral("date"), a);
     }
     void setText(int row, int col, const QString &value) override
@@ -222,7 +228,8 @@ public:
 private:
     QJsonObject address(int row, int col) const
     {
-        QJsonObject a{{QStringLiteral("book"), m_book}, {QStringLiteral("sheet"), m_sheet}, {QStringLiteral("col"), col}};
+        QJsonObject a{
+            {QStringLiteral("book"), m_book}, {QStringLiteral("sheet"), m_sheet}, {QStringLiteral("col"), col}};
         if (row > 0) a.insert(QStringLiteral("row"), row);
         return a;
     }

@@ -43,7 +43,7 @@ private:
     QJsonObject readAnswer(int timeoutMs);
     [[noreturn]] void fail(const QString &why);
 
-    QTemporaryDir m_dir;   // the bridge program and LibreOffice's private profile
+    QTemporaryDir m_dir; // the bridge program and LibreOffice's private profile
     QProcess m_process;
 };
 

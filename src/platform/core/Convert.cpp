@@ -41,14 +41,30 @@ std::optional<double> tryStrToFloat(const QString &in, const FormatSettings &fs)
     bool seenPoint = false, seenDigit = false, seenExp = false;
     for (int i = 0; i < s.size(); ++i) {
         const QChar c = s.at(i);
-        if (c.isDigit() && c.unicode() < 128) { norm += c; seenDigit = true; continue; }
-        if ((c == QLatin1Char('+') || c == QLatin1Char('-')) &&
-            (i == 0 || (seenExp && (norm.endsWith(QLatin1Char('e')))))) { norm += c; continue; }
-        if (c == fs.decimalSeparator && !seenPoint && !seenExp) { norm += QLatin1Char('.'); seenPoint = true; continue; }
-        if ((c == QLatin1Char('e') || c == QLatin1Char('E')) && seenDigit && !seenExp) { norm += QLatin1Char('e'); seenExp = true; continue; }
+        if (c.isDigit() && c.unicode() < 128) {
+            norm += c;
+            seenDigit = true;
+            continue;
+        }
+        if ((c == QLatin1Char('+') || c == QLatin1Char('-'))
+            && (i == 0 || (seenExp && (norm.endsWith(QLatin1Char('e')))))) {
+            norm += c;
+            continue;
+        }
+        if (c == fs.decimalSeparator && !seenPoint && !seenExp) {
+            norm += QLatin1Char('.');
+            seenPoint = true;
+            continue;
+        }
+        if ((c == QLatin1Char('e') || c == QLatin1Char('E')) && seenDigit && !seenExp) {
+            norm += QLatin1Char('e');
+            seenExp = true;
+            continue;
+        }
         return std::nullopt;
     }
-    if (!seenDigit || norm.endsWith(QLatin1Char('e')) || norm.endsWith(QLatin1Char('-')) || norm.endsWith(QLatin1Char('+')))
+    if (!seenDigit || norm.endsWith(QLatin1Char('e')) || norm.endsWith(QLatin1Char('-'))
+        || norm.endsWith(QLatin1Char('+')))
         return std::nullopt;
     bool ok = false;
     const double v = norm.toDouble(&ok);
@@ -81,9 +97,9 @@ namespace {
 
 struct NumberSection {
     QString prefix, suffix;
-    int minInt = 0;      // '0' before the point
-    int minFrac = 0;     // '0' after the point
-    int maxFrac = 0;     // '0' or '#' after the point
+    int minInt = 0;  // '0' before the point
+    int minFrac = 0; // '0' after the point
+    int maxFrac = 0; // '0' or '#' after the point
     bool grouping = false;
     bool empty = true;
 };
@@ -98,23 +114,32 @@ NumberSection parseSection(const QString &sec)
         if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
             int j = sec.indexOf(c, i + 1);
             if (j < 0) j = sec.size();
-            if (inDigits) { done = true; lit = &ns.suffix; }
+            if (inDigits) {
+                done = true;
+                lit = &ns.suffix;
+            }
             *lit += sec.mid(i + 1, j - i - 1);
             i = j;
             continue;
         }
-        const bool digitChar = c == QLatin1Char('0') || c == QLatin1Char('#') ||
-                               c == QLatin1Char(',') || c == QLatin1Char('.');
+        const bool digitChar =
+            c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',') || c == QLatin1Char('.');
         if (digitChar && !done) {
             ns.empty = false;
             inDigits = true;
-            if (c == QLatin1Char(',')) { if (!afterPoint) ns.grouping = true; }
-            else if (c == QLatin1Char('.')) afterPoint = true;
-            else if (afterPoint) { ++ns.maxFrac; if (c == QLatin1Char('0')) ns.minFrac = ns.maxFrac; }
-            else if (c == QLatin1Char('0')) ++ns.minInt;
+            if (c == QLatin1Char(',')) {
+                if (!afterPoint) ns.grouping = true;
+            } else if (c == QLatin1Char('.')) afterPoint = true;
+            else if (afterPoint) {
+                ++ns.maxFrac;
+                if (c == QLatin1Char('0')) ns.minFrac = ns.maxFrac;
+            } else if (c == QLatin1Char('0')) ++ns.minInt;
             continue;
         }
-        if (inDigits) { done = true; lit = &ns.suffix; }
+        if (inDigits) {
+            done = true;
+            lit = &ns.suffix;
+        }
         *lit += c;
     }
     return ns;
@@ -138,7 +163,7 @@ QString fixedDecimals(double a, int frac)
 {
     a = std::fabs(a);
     QString digits;
-    int pointPos = 1;   // digits before the decimal point
+    int pointPos = 1; // digits before the decimal point
     if (a != 0.0) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.14e", a);
@@ -160,7 +185,10 @@ QString fixedDecimals(double a, int frac)
             int i = digits.size() - 1;
             while (i >= 0 && digits.at(i) == QLatin1Char('9')) digits[i--] = QLatin1Char('0');
             if (i >= 0) digits[i] = QChar(digits.at(i).unicode() + 1);
-            else { digits.prepend(QLatin1Char('1')); ++pointPos; }
+            else {
+                digits.prepend(QLatin1Char('1'));
+                ++pointPos;
+            }
         }
     } else {
         digits += QString(keep - digits.size(), QLatin1Char('0'));
@@ -188,12 +216,25 @@ bool allZero(const QString &digits)
 QString formatFloat(const QString &pattern, double v, const FormatSettings &fs)
 {
     QStringList secs;
-    {   // split on ';' outside quotes
-        QString cur; QChar q;
+    { // split on ';' outside quotes
+        QString cur;
+        QChar q;
         for (QChar c : pattern) {
-            if (!q.isNull()) { cur += c; if (c == q) q = QChar(); continue; }
-            if (c == QLatin1Char('"') || c == QLatin1Char('\'')) { q = c; cur += c; continue; }
-            if (c == QLatin1Char(';')) { secs << cur; cur.clear(); continue; }
+            if (!q.isNull()) {
+                cur += c;
+                if (c == q) q = QChar();
+                continue;
+            }
+            if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                q = c;
+                cur += c;
+                continue;
+            }
+            if (c == QLatin1Char(';')) {
+                secs << cur;
+                cur.clear();
+                continue;
+            }
             cur += c;
         }
         secs << cur;
@@ -201,11 +242,20 @@ QString formatFloat(const QString &pattern, double v, const FormatSettings &fs)
     if (pattern.isEmpty()) return floatToStr(v, fs);
     NumberSection ns = parseSection(secs.at(0));
     bool negSection = false;
-    if (v < 0 && secs.size() >= 2 && !secs.at(1).isEmpty()) { ns = parseSection(secs.at(1)); negSection = true; }
+    if (v < 0 && secs.size() >= 2 && !secs.at(1).isEmpty()) {
+        ns = parseSection(secs.at(1));
+        negSection = true;
+    }
     // A value that rounds to zero takes the zero section, or else the positive one.
     if (allZero(fixedDecimals(v, ns.maxFrac))) {
-        if (secs.size() >= 3 && !secs.at(2).isEmpty()) { ns = parseSection(secs.at(2)); negSection = true; }
-        else if (negSection) { ns = parseSection(secs.at(0)); negSection = false; v = 0.0; }
+        if (secs.size() >= 3 && !secs.at(2).isEmpty()) {
+            ns = parseSection(secs.at(2));
+            negSection = true;
+        } else if (negSection) {
+            ns = parseSection(secs.at(0));
+            negSection = false;
+            v = 0.0;
+        }
     }
     if (ns.empty) return ns.prefix + ns.suffix;
 
@@ -225,10 +275,13 @@ QString formatFloat(const QString &pattern, double v, const FormatSettings &fs)
 
 QString formatDateTime(const QString &pattern, DateTime dt, const FormatSettings &fs)
 {
-    static const char *const kMonthsShort[] = {"jan", "fev", "mar", "abr", "mai", "jun", "jul", "ago", "set", "out", "nov", "dez"};
-    static const char *const kMonthsLong[] = {"janeiro", "fevereiro", "março", "abril", "maio", "junho", "julho", "agosto", "setembro", "outubro", "novembro", "dezembro"};
+    static const char *const kMonthsShort[] = {"jan", "fev", "mar", "abr", "mai", "jun",
+                                               "jul", "ago", "set", "out", "nov", "dez"};
+    static const char *const kMonthsLong[] = {"janeiro", "fevereiro", "março",    "abril",   "maio",     "junho",
+                                              "julho",   "agosto",    "setembro", "outubro", "novembro", "dezembro"};
     static const char *const kDaysShort[] = {"dom", "seg", "ter", "qua", "qui", "sex", "sáb"};
-    static const char *const kDaysLong[] = {"domingo", "segunda-feira", "terça-feira", "quarta-feira", "quinta-feira", "sexta-feira", "sábado"};
+    static const char *const kDaysLong[] = {"domingo",      "segunda-feira", "terça-feira", "quarta-feira",
+                                            "quinta-feira", "sexta-feira",   "sábado"};
     QDate d;
     QTime t;
     dt.split(d, t);
@@ -309,8 +362,8 @@ std::optional<DateTime> tryStrToDateTime(const QString &in, const FormatSettings
         if ((c == QLatin1Char('d') || c == QLatin1Char('m') || c == QLatin1Char('y')) && !order.contains(c)) order += c;
     }
     if (order.size() != 3) order = QStringLiteral("dmy");
-    static const QRegularExpression re(QStringLiteral(
-        R"(^(\d{1,4})\D(\d{1,2})\D(\d{1,4})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?$)"));
+    static const QRegularExpression re(
+        QStringLiteral(R"(^(\d{1,4})\D(\d{1,2})\D(\d{1,4})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?$)"));
     const auto m = re.match(s);
     if (!m.hasMatch()) return std::nullopt;
     int parts[3] = {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()};
@@ -318,7 +371,10 @@ std::optional<DateTime> tryStrToDateTime(const QString &in, const FormatSettings
     for (int i = 0; i < 3; ++i) {
         if (order.at(i) == QLatin1Char('d')) day = parts[i];
         else if (order.at(i) == QLatin1Char('m')) month = parts[i];
-        else { year = parts[i]; if (m.captured(i + 1).size() <= 2) year += year < 50 ? 2000 : 1900; }
+        else {
+            year = parts[i];
+            if (m.captured(i + 1).size() <= 2) year += year < 50 ? 2000 : 1900;
+        }
     }
     const QDate date(year, month, day);
     if (!date.isValid()) return std::nullopt;

@@ -6,7 +6,7 @@ namespace korva {
 namespace {
 const QDate kEpoch(1899, 12, 30);
 constexpr double kMsPerDay = 86400000.0;
-}
+} // namespace
 
 DateTime DateTime::fromDate(int year, int month, int day)
 {
@@ -39,7 +39,7 @@ std::optional<QDateTime> &clockOverride()
     static std::optional<QDateTime> fixed;
     return fixed;
 }
-}
+} // namespace
 
 QDateTime DateTime::currentDateTime()
 {
@@ -75,7 +75,10 @@ void DateTime::split(QDate &date, QTime &time) const
     const double frac = std::fabs(m_days - std::trunc(m_days));
     qint64 ms = std::llround(frac * kMsPerDay);
     date = this->date();
-    if (ms >= 86400000) { date = date.addDays(m_days >= 0 ? 1 : -1); ms -= 86400000; }
+    if (ms >= 86400000) {
+        date = date.addDays(m_days >= 0 ? 1 : -1);
+        ms -= 86400000;
+    }
     time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
 }
 

@@ -36,8 +36,7 @@ public:
 // server's text ("ORA-01722: invalid number"), oracleCode() its number (0 if none).
 class EDatabaseError : public Exception {
 public:
-    explicit EDatabaseError(QString message, int oracleCode = 0)
-        : Exception(std::move(message)), m_code(oracleCode) {}
+    explicit EDatabaseError(QString message, int oracleCode = 0) : Exception(std::move(message)), m_code(oracleCode) {}
     int oracleCode() const { return m_code; }
     QString className() const override { return QStringLiteral("EDatabaseError"); }
 

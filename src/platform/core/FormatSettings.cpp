@@ -15,7 +15,10 @@ FormatSettings FormatSettings::fromLocale(const QLocale &locale)
         else fmt += c;
     }
     for (QChar c : qtFmt) {
-        if (!c.isLetter()) { fs.dateSeparator = c; break; }
+        if (!c.isLetter()) {
+            fs.dateSeparator = c;
+            break;
+        }
     }
     fs.shortDateFormat = fmt.isEmpty() ? QStringLiteral("dd/mm/yyyy") : fmt;
     return fs;

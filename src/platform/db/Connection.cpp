@@ -9,10 +9,16 @@ QSet<const void *> &liveConnections()
     static QSet<const void *> live;
     return live;
 }
-}
+} // namespace
 
-Connection::Connection() { liveConnections().insert(this); }
-Connection::~Connection() { liveConnections().remove(this); }
+Connection::Connection()
+{
+    liveConnections().insert(this);
+}
+Connection::~Connection()
+{
+    liveConnections().remove(this);
+}
 
 bool Connection::isLiveHandle(const void *handle)
 {

@@ -12,8 +12,8 @@ using ParamValues = std::map<QString, Variant>;
 
 // What one statement gave back.
 struct StatementResult {
-    std::unique_ptr<RowSet> rows;   // set for statements that return rows (SELECT)
-    int rowsAffected = 0;           // for INSERT, UPDATE, DELETE
+    std::unique_ptr<RowSet> rows; // set for statements that return rows (SELECT)
+    int rowsAffected = 0;         // for INSERT, UPDATE, DELETE
 };
 
 // A database session of a backend. The access layer sends the system's statements
@@ -23,13 +23,13 @@ class Connection {
 public:
     virtual ~Connection();
     virtual StatementResult execute(const QString &sql, const ParamValues &params) = 0;
-    virtual QString description() const = 0;   // e.g. the database file
+    virtual QString description() const = 0; // e.g. the database file
     virtual bool isOpen() const = 0;
 
     // Handles handed across the library boundary are raw pointers; only live
     // connections are recognised, so a foreign or stale pointer is refused.
     static bool isLiveHandle(const void *handle);
-    static Connection *fromHandle(const void *handle);   // nullptr when not live
+    static Connection *fromHandle(const void *handle); // nullptr when not live
 
 protected:
     Connection();

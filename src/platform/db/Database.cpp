@@ -50,8 +50,7 @@ void Database::setDatabaseName(const QString &name)
     if (name.compare(m_databaseName, Qt::CaseSensitive) == 0) return;
     if (isConnected()) raiseOpen();
     Database *other = Session::defaultSession().findDatabase(name);
-    if (other && other != this)
-        throw EDatabaseError(QStringLiteral("Duplicate database name '%1'").arg(name));
+    if (other && other != this) throw EDatabaseError(QStringLiteral("Duplicate database name '%1'").arg(name));
     m_databaseName = name;
 }
 
@@ -70,8 +69,9 @@ void Database::setSessionName(const QString &name)
 void Database::setParams(const QStringList &lines)
 {
     if (isConnected())
-        throw EDatabaseError(QStringLiteral("Cannot change the parameters of database '%1' while a connection handle is attached")
-                                 .arg(m_databaseName));
+        throw EDatabaseError(
+            QStringLiteral("Cannot change the parameters of database '%1' while a connection handle is attached")
+                .arg(m_databaseName));
     m_params = lines;
 }
 
@@ -108,8 +108,7 @@ void Database::setConnected(bool on)
 void Database::open()
 {
     if (isConnected()) return;
-    if (!factory())
-        throw EDatabaseError(QStringLiteral("No database driver available for '%1'").arg(m_driverName));
+    if (!factory()) throw EDatabaseError(QStringLiteral("No database driver available for '%1'").arg(m_driverName));
     std::unique_ptr<Connection> conn = factory()(m_params);
     if (!conn) throw EDatabaseError(QStringLiteral("Could not connect to database '%1'").arg(m_databaseName));
     m_owned = std::move(conn);
@@ -132,10 +131,12 @@ void Database::close()
 void Database::adoptHandle(void *h)
 {
     if (!h)
-        throw EDatabaseError(QStringLiteral("Cannot attach database '%1': the connection handle is null").arg(m_databaseName));
+        throw EDatabaseError(
+            QStringLiteral("Cannot attach database '%1': the connection handle is null").arg(m_databaseName));
     Connection *conn = Connection::fromHandle(h);
     if (!conn || !conn->isOpen())
-        throw EDatabaseError(QStringLiteral("Cannot attach database '%1': the handle is not an open connection").arg(m_databaseName));
+        throw EDatabaseError(
+            QStringLiteral("Cannot attach database '%1': the handle is not an open connection").arg(m_databaseName));
     if (conn == m_connection) return;
     close();
     m_connection = conn;
@@ -154,12 +155,12 @@ void *Database::detachHandle()
 
 Connection &Database::connection() const
 {
-    if (!m_connection)
-        throw EDatabaseError(QStringLiteral("Database '%1' is not connected").arg(m_databaseName));
+    if (!m_connection) throw EDatabaseError(QStringLiteral("Database '%1' is not connected").arg(m_databaseName));
     // The owner of an adopted connection may have freed it; any backend's
     // connection may have been closed under it.
     if ((!m_owned && !Connection::isLiveHandle(m_connection)) || !m_connection->isOpen())
-        throw EDatabaseError(QStringLiteral("The connection attached to database '%1' is no longer open").arg(m_databaseName));
+        throw EDatabaseError(
+            QStringLiteral("The connection attached to database '%1' is no longer open").arg(m_databaseName));
     return *m_connection;
 }
 

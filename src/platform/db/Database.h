@@ -44,7 +44,7 @@ public:
     void setParams(const QStringList &lines);
     // Lines separated by CR LF, LF or CR; a final line break adds no empty line.
     void setParamsText(const QString &text);
-    QString paramsText() const;   // each line followed by CR LF
+    QString paramsText() const; // each line followed by CR LF
     // The value of the first line whose name matches without regard to case
     // (empty when there is none).
     QString paramValue(const QString &name) const;
@@ -91,8 +91,8 @@ private:
     QStringList m_params;
     bool m_loginPrompt = true;
     AfterConnectHandler m_afterConnect;
-    Connection *m_connection = nullptr;     // current connection, owned or adopted
-    std::unique_ptr<Connection> m_owned;    // set when opened through the factory
+    Connection *m_connection = nullptr;  // current connection, owned or adopted
+    std::unique_ptr<Connection> m_owned; // set when opened through the factory
     QList<Query *> m_dataSets;
 };
 

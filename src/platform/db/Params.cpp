@@ -114,7 +114,10 @@ void Params::rebuild(const QList<SqlParamName> &names)
     for (const SqlParamName &n : names) {
         std::unique_ptr<Param> kept;
         for (auto &old : m_items) {
-            if (old && old->key() == n.key) { kept = std::move(old); break; }
+            if (old && old->key() == n.key) {
+                kept = std::move(old);
+                break;
+            }
         }
         if (kept) {
             // Same parameter, spelled as the new statement spells it.

@@ -12,7 +12,7 @@ namespace korva::db {
 // How a parameter value is bound.
 enum class ParamType { Unknown, Float, Integer, String, Date, DateTime };
 
-QString paramTypeName(ParamType t);   // "Float", "Integer", ...
+QString paramTypeName(ParamType t); // "Float", "Integer", ...
 
 // One named parameter of a statement. Its value goes to the connection as a
 // Variant: Double, Integer, UString or Date; null after clear().
@@ -20,8 +20,8 @@ class Param {
 public:
     explicit Param(QString name);
 
-    const QString &name() const { return m_name; }   // as first written in the statement
-    QString key() const;                              // name under which it is bound
+    const QString &name() const { return m_name; } // as first written in the statement
+    QString key() const;                           // name under which it is bound
     ParamType dataType() const { return m_type; }
     bool isBound() const { return m_bound; }
     bool isNull() const { return m_value.isNullOrEmpty(); }
@@ -30,7 +30,7 @@ public:
     void setAsFloat(double v);
     void setAsInteger(std::int32_t v);
     void setAsString(const QString &v);
-    void setAsDate(DateTime v);        // the time of day is dropped
+    void setAsDate(DateTime v); // the time of day is dropped
     void setAsDateTime(DateTime v);
     // Binds by the value's kind: integers as Integer, other numbers as Float,
     // texts as String, date-times as DateTime; null or empty clears.

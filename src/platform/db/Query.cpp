@@ -46,29 +46,21 @@ int defaultDisplayWidth(const ColumnInfo &c)
 
 Field::Field(Query &query, int index, ColumnInfo column)
     : m_query(query), m_index(index), m_column(std::move(column)), m_displayWidth(defaultDisplayWidth(m_column))
-{
-}
+{}
 
 Variant Field::coerce(const Variant &v) const
 {
     if (v.isNullOrEmpty()) return Variant::null();
     switch (m_column.type) {
-    case FieldType::Float:
-        return v.type() == VarType::Double ? v : Variant::fromDouble(v.toDouble());
-    case FieldType::Integer:
-        return v.type() == VarType::Integer ? v : Variant::fromInt(v.toInt());
+    case FieldType::Float: return v.type() == VarType::Double ? v : Variant::fromDouble(v.toDouble());
+    case FieldType::Integer: return v.type() == VarType::Integer ? v : Variant::fromInt(v.toInt());
     case FieldType::Date:
-    case FieldType::DateTime:
-        return v.isDate() ? v : Variant::fromDateTime(v.toDateTime());
+    case FieldType::DateTime: return v.isDate() ? v : Variant::fromDateTime(v.toDateTime());
     case FieldType::String:
-    case FieldType::Memo:
-        return v.type() == VarType::UString ? v : Variant::fromString(v.toString());
-    case FieldType::Blob:
-        return v.isBytes() ? v : Variant::fromBytes(v.toBytes());
-    case FieldType::Boolean:
-        return v.type() == VarType::Boolean ? v : Variant::fromBool(v.toBool());
-    case FieldType::Unknown:
-        break;
+    case FieldType::Memo: return v.type() == VarType::UString ? v : Variant::fromString(v.toString());
+    case FieldType::Blob: return v.isBytes() ? v : Variant::fromBytes(v.toBytes());
+    case FieldType::Boolean: return v.type() == VarType::Boolean ? v : Variant::fromBool(v.toBool());
+    case FieldType::Unknown: break;
     }
     return v;
 }
@@ -126,10 +118,8 @@ QString Field::displayText() const
     case FieldType::DateTime:
         if (!m_displayFormat.isEmpty()) return formatDateTime(m_displayFormat, DateTime(v.rawDouble()));
         break;
-    case FieldType::Blob:
-        return QStringLiteral("(BLOB)");
-    default:
-        break;
+    case FieldType::Blob: return QStringLiteral("(BLOB)");
+    default: break;
     }
     return asString();
 }
@@ -146,10 +136,22 @@ void Field::setAsString(const QString &v)
     else setAsVariant(Variant::fromString(v));
 }
 
-void Field::setAsFloat(double v) { setAsVariant(Variant::fromDouble(v)); }
-void Field::setAsInteger(std::int32_t v) { setAsVariant(Variant::fromInt(v)); }
-void Field::setAsDateTime(DateTime v) { setAsVariant(Variant::fromDateTime(v)); }
-void Field::clear() { m_query.setCurrentValue(m_index, Variant::null()); }
+void Field::setAsFloat(double v)
+{
+    setAsVariant(Variant::fromDouble(v));
+}
+void Field::setAsInteger(std::int32_t v)
+{
+    setAsVariant(Variant::fromInt(v));
+}
+void Field::setAsDateTime(DateTime v)
+{
+    setAsVariant(Variant::fromDateTime(v));
+}
+void Field::clear()
+{
+    m_query.setCurrentValue(m_index, Variant::null());
+}
 
 // ---------------------------------------------------------------- Query
 
@@ -245,7 +247,7 @@ void Query::execSQL()
 {
     if (isActive()) throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
     db::StatementResult r = run(false);
-    m_database = nullptr;   // nothing stays open on it
+    m_database = nullptr; // nothing stays open on it
     m_rowsAffected = r.rowsAffected;
 }
 
@@ -279,7 +281,8 @@ void Query::buildFields()
         // A repeated column name gets a suffix, so that every field has its own name.
         if (m_fieldIndex.contains(c.name.toUpper())) {
             const QString base = c.name;
-            for (int n = 1; m_fieldIndex.contains(c.name.toUpper()); ++n) c.name = base + QLatin1Char('_') + QString::number(n);
+            for (int n = 1; m_fieldIndex.contains(c.name.toUpper()); ++n)
+                c.name = base + QLatin1Char('_') + QString::number(n);
         }
         m_fieldIndex.insert(c.name.toUpper(), i);
         m_fields.push_back(std::make_unique<Field>(*this, i, std::move(c)));

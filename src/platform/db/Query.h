@@ -43,7 +43,7 @@ public:
     Variant asVariant() const;
     // Numbers through floatToStr, date-times through dateTimeToStr; null gives "".
     QString asString() const;
-    double asFloat() const;              // null gives 0; text that is no number raises EConvertError
+    double asFloat() const; // null gives 0; text that is no number raises EConvertError
     std::int32_t asInteger() const;
     DateTime asDateTime() const;
     QByteArray asBytes() const;
@@ -87,14 +87,14 @@ public:
 
     // The alias, resolved through the default Session when the query runs.
     QString databaseName() const { return m_databaseName; }
-    void setDatabaseName(const QString &name);   // raises while open
-    Database *database() const { return m_database; }   // the database it is open on
+    void setDatabaseName(const QString &name);        // raises while open
+    Database *database() const { return m_database; } // the database it is open on
 
     // The statement as a list of lines. Changing it closes the query and
     // rebuilds the parameter list (values of names still present are kept).
     const QStringList &sql() const { return m_sql; }
     void setSql(const QStringList &lines);
-    void setSqlText(const QString &text);   // split at line breaks
+    void setSqlText(const QString &text); // split at line breaks
     void addSql(const QString &line);
     void clearSql();
     QString text() const { return m_sql.join(QLatin1Char('\n')); }
@@ -119,10 +119,10 @@ public:
     void next();
     void prior();
     void last();
-    int moveBy(int distance);   // returns how far it moved
+    int moveBy(int distance); // returns how far it moved
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
-    int recNo() const { return m_row + 1; }   // 1-based; 0 with no current record
+    int recNo() const { return m_row + 1; } // 1-based; 0 with no current record
     void setRecNo(int recNo);
     int recordCount() const;
     bool isEmpty() const { return !m_rows || m_rows->rowCount() == 0; }
@@ -175,14 +175,14 @@ private:
     QPointer<Database> m_database;
     std::unique_ptr<RowSet> m_rows;
     std::vector<std::unique_ptr<Field>> m_fields;
-    QHash<QString, int> m_fieldIndex;   // upper-cased name -> index
+    QHash<QString, int> m_fieldIndex; // upper-cased name -> index
     State m_state = State::Inactive;
     int m_row = -1;
     bool m_bof = true;
     bool m_eof = true;
     int m_rowsAffected = 0;
     bool m_cachedUpdates = false;
-    std::map<int, Variant> m_pending;   // edits of the current record
+    std::map<int, Variant> m_pending; // edits of the current record
     AfterOpenHandler m_afterOpen;
 };
 

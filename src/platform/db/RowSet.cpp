@@ -5,8 +5,7 @@ namespace korva::db {
 
 RowSet::RowSet(std::vector<ColumnInfo> columns)
     : m_columns(std::move(columns)), m_lastUtf8(m_columns.size()), m_lastPool(m_columns.size(), -1)
-{
-}
+{}
 
 void RowSet::beginRow()
 {
@@ -36,10 +35,28 @@ std::uint32_t RowSet::poolBytes(int, const QByteArray &b)
     return static_cast<std::uint32_t>(m_bytes.size() - 1);
 }
 
-void RowSet::appendNull() { nextCell().kind = KNull; }
-void RowSet::appendDouble(double v) { Cell &c = nextCell(); c.kind = KDouble; c.num.d = v; }
-void RowSet::appendInt(std::int64_t v) { Cell &c = nextCell(); c.kind = KInt; c.num.i = v; }
-void RowSet::appendDate(double days) { Cell &c = nextCell(); c.kind = KDate; c.num.d = days; }
+void RowSet::appendNull()
+{
+    nextCell().kind = KNull;
+}
+void RowSet::appendDouble(double v)
+{
+    Cell &c = nextCell();
+    c.kind = KDouble;
+    c.num.d = v;
+}
+void RowSet::appendInt(std::int64_t v)
+{
+    Cell &c = nextCell();
+    c.kind = KInt;
+    c.num.i = v;
+}
+void RowSet::appendDate(double days)
+{
+    Cell &c = nextCell();
+    c.kind = KDate;
+    c.num.d = days;
+}
 
 void RowSet::appendText(const QString &s)
 {
@@ -56,7 +73,8 @@ void RowSet::appendTextUtf8(const char *data, int size)
     std::int64_t &last = m_lastPool[col];
     std::string &lastRaw = m_lastUtf8[col];
     std::uint32_t idx;
-    if (last >= 0 && lastRaw.size() == static_cast<std::size_t>(size) && std::memcmp(lastRaw.data(), data, lastRaw.size()) == 0) {
+    if (last >= 0 && lastRaw.size() == static_cast<std::size_t>(size)
+        && std::memcmp(lastRaw.data(), data, lastRaw.size()) == 0) {
         idx = static_cast<std::uint32_t>(last);
     } else {
         m_texts.push_back(QString::fromUtf8(data, size));

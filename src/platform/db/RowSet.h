@@ -9,9 +9,9 @@
 namespace korva::db {
 
 struct ColumnInfo {
-    QString name;          // as the server names it: upper case unless quoted
+    QString name; // as the server names it: upper case unless quoted
     FieldType type = FieldType::Unknown;
-    int size = 0;          // display width in characters (0: unknown)
+    int size = 0; // display width in characters (0: unknown)
 };
 
 // The rows of one result, held compactly: 16 bytes a cell, texts and blobs in a
@@ -39,7 +39,7 @@ public:
 
     Variant value(int row, int col) const;
     bool isNull(int row, int col) const;
-    void setValue(int row, int col, const Variant &v);  // for cached updates
+    void setValue(int row, int col, const Variant &v); // for cached updates
 
     std::size_t approximateBytes() const;
 
@@ -48,7 +48,10 @@ private:
     struct Cell {
         Kind kind = KNull;
         std::uint32_t pool = 0;
-        union { double d; std::int64_t i; } num{0.0};
+        union {
+            double d;
+            std::int64_t i;
+        } num{0.0};
     };
     std::uint32_t poolText(int col, const QString &s);
     std::uint32_t poolBytes(int col, const QByteArray &b);
@@ -58,8 +61,8 @@ private:
     std::vector<Cell> m_cells;
     std::vector<QString> m_texts;
     std::vector<QByteArray> m_bytes;
-    std::vector<std::string> m_lastUtf8;     // per column: raw bytes of m_lastPool's text
-    std::vector<std::int64_t> m_lastPool;   // per column: pool index of the previous row's text, -1 if none
+    std::vector<std::string> m_lastUtf8;  // per column: raw bytes of m_lastPool's text
+    std::vector<std::int64_t> m_lastPool; // per column: pool index of the previous row's text, -1 if none
     int m_rows = 0;
     int m_col = 0;
 };

@@ -44,7 +44,10 @@ QList<SqlParamName> sqlParamNames(const QString &sql)
             qsizetype j = i + 1;
             while (j < n) {
                 if (sql.at(j) == c) {
-                    if (j + 1 < n && sql.at(j + 1) == c) { j += 2; continue; }
+                    if (j + 1 < n && sql.at(j + 1) == c) {
+                        j += 2;
+                        continue;
+                    }
                     break;
                 }
                 ++j;
@@ -63,7 +66,10 @@ QList<SqlParamName> sqlParamNames(const QString &sql)
             continue;
         }
         if (c == QLatin1Char(':')) {
-            if (next == QLatin1Char(':') || next == QLatin1Char('=')) { i += 2; continue; }
+            if (next == QLatin1Char(':') || next == QLatin1Char('=')) {
+                i += 2;
+                continue;
+            }
             qsizetype j = i + 1;
             if (j < n && isAsciiDigit(sql.at(j))) {
                 while (j < n && isAsciiDigit(sql.at(j))) ++j;

@@ -11,7 +11,7 @@ struct LogState {
     QMutex mutex;
     bool enabled = false;
     std::vector<LoggedStatement> entries;
-    std::vector<qint64> serials;   // per entry, for recordError
+    std::vector<qint64> serials; // per entry, for recordError
     qint64 nextSerial = 0;
 };
 
@@ -25,9 +25,8 @@ LogState &state()
 // parameter or a plain word.
 const QRegularExpression &secretPattern()
 {
-    static const QRegularExpression re(
-        QStringLiteral(R"((\bIDENTIFIED\s+BY\s+)("[^"]*"?|:?[^\s;,()]+))"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(QStringLiteral(R"((\bIDENTIFIED\s+BY\s+)("[^"]*"?|:?[^\s;,()]+))"),
+                                       QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
@@ -71,7 +70,8 @@ QString StatementLog::maskSecrets(const QString &sql)
     return out;
 }
 
-qint64 StatementLog::record(LoggedStatement::Kind kind, const QString &database, const QString &sql, const Params &params)
+qint64 StatementLog::record(LoggedStatement::Kind kind, const QString &database, const QString &sql,
+                            const Params &params)
 {
     LogState &s = state();
     QMutexLocker lock(&s.mutex);
@@ -109,10 +109,12 @@ void StatementLog::recordError(qint64 serial, const QString &error)
     if (serial < 0) return;
     // Entries cleared in between are simply gone.
     for (std::size_t i = s.serials.size(); i-- > 0;) {
-        if (s.serials[i] == serial) { s.entries[i].error = error; return; }
+        if (s.serials[i] == serial) {
+            s.entries[i].error = error;
+            return;
+        }
         if (s.serials[i] < serial) return;
     }
 }
 
 } // namespace korva::db
-

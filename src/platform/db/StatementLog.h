@@ -7,18 +7,18 @@
 namespace korva::db {
 
 struct LoggedParam {
-    QString name;       // as written in the statement
+    QString name; // as written in the statement
     ParamType type = ParamType::Unknown;
-    Variant value;      // Null for a cleared parameter
+    Variant value; // Null for a cleared parameter
 };
 
 struct LoggedStatement {
     enum class Kind { Open, Exec };
     Kind kind = Kind::Exec;
-    QString database;   // the DatabaseName the statement ran on
-    QString sql;        // the text as sent, secrets masked
+    QString database; // the DatabaseName the statement ran on
+    QString sql;      // the text as sent, secrets masked
     std::vector<LoggedParam> params;
-    QString error;      // the database error's text when the statement failed
+    QString error; // the database error's text when the statement failed
 };
 
 // Process-wide record of the statements the access layer sends, for tests and

@@ -17,9 +17,12 @@ constexpr unsigned char kTag = 'D';
 
 // Oracle's DATE range, 01/01/4713 BC to 31/12/9999 AD, in days since 30/12/1899.
 constexpr double kMinDays = -2414981.0;
-constexpr double kMaxDays = 2958466.0;   // 01/01/10000, excluded
+constexpr double kMaxDays = 2958466.0; // 01/01/10000, excluded
 
-inline bool inRange(double days) { return days >= kMinDays && days < kMaxDays; }
+inline bool inRange(double days)
+{
+    return days >= kMinDays && days < kMaxDays;
+}
 
 inline void encode(double days, unsigned char out[kSize])
 {

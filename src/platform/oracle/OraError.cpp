@@ -107,7 +107,8 @@ QString fill(const char *text, const QStringList &args)
     out.reserve(t.size());
     for (qsizetype i = 0; i < t.size(); ++i) {
         const QChar c = t.at(i);
-        if (c == QLatin1Char('%') && i + 1 < t.size() && t.at(i + 1) >= QLatin1Char('1') && t.at(i + 1) <= QLatin1Char('9')) {
+        if (c == QLatin1Char('%') && i + 1 < t.size() && t.at(i + 1) >= QLatin1Char('1')
+            && t.at(i + 1) <= QLatin1Char('9')) {
             out += args.value(t.at(i + 1).unicode() - '1');
             ++i;
         } else {

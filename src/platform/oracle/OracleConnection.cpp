@@ -2,8 +2,8 @@
 #include "core/Exceptions.h"
 #include "db/Database.h"
 #include "oracle/DateCodec.h"
-#include "oracle/OracleFunctions.h"
 #include "oracle/OraError.h"
+#include "oracle/OracleFunctions.h"
 #include "oracle/OracleText.h"
 #include "oracle/ServerSession.h"
 #include "oracle/schema/Schema.h"
@@ -56,7 +56,8 @@ struct OracleConnection::Impl {
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB: raiseOra(1578, {path});
         case SQLITE_IOERR: raiseOra(1115, {path});
-        case SQLITE_READONLY: throw EDatabaseError(oraText(16000) + QStringLiteral(" (database file '%1')").arg(path), 16000);
+        case SQLITE_READONLY:
+            throw EDatabaseError(oraText(16000) + QStringLiteral(" (database file '%1')").arg(path), 16000);
         default: break;
         }
         throw mapError(rc, QString::fromUtf8(sqlite3_errmsg(db)));
@@ -72,13 +73,16 @@ struct OracleConnection::Impl {
         if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return oraError(54);
         if (primary == SQLITE_INTERRUPT) return oraError(1013);
         if (msg.startsWith(QLatin1String("no such table"))) return oraError(942);
-        if (msg.startsWith(QLatin1String("no such column: "))) return oraError(904, {QLatin1Char('"') + QString(detail).remove(QLatin1Char('"')) + QLatin1Char('"')});
-        if (msg.startsWith(QLatin1String("UNIQUE constraint failed")) || msg.startsWith(QLatin1String("PRIMARY KEY"))) return oraError(1, {detail});
+        if (msg.startsWith(QLatin1String("no such column: ")))
+            return oraError(904, {QLatin1Char('"') + QString(detail).remove(QLatin1Char('"')) + QLatin1Char('"')});
+        if (msg.startsWith(QLatin1String("UNIQUE constraint failed")) || msg.startsWith(QLatin1String("PRIMARY KEY")))
+            return oraError(1, {detail});
         if (msg.startsWith(QLatin1String("NOT NULL constraint failed"))) return oraError(1400, {detail});
         if (msg.startsWith(QLatin1String("FOREIGN KEY constraint failed"))) return oraError(2291);
         if (msg.contains(QLatin1String("syntax error"))) return oraError(900);
         // SQLite's own limits on nesting, which a statement within the server's may still reach
-        if (msg == u"parser stack overflow" || msg.startsWith(QLatin1String("Expression tree is too large"))) return oraError(3095);
+        if (msg == u"parser stack overflow" || msg.startsWith(QLatin1String("Expression tree is too large")))
+            return oraError(3095);
         if (msg.startsWith(QLatin1String("too many arguments on function"))) return oraError(939);
         if (msg.contains(QLatin1String("not authorized"))) return oraError(1031);
         if (primary == SQLITE_READONLY) return oraError(16000);
@@ -139,9 +143,9 @@ struct OracleConnection::Impl {
                 if (fits(*tr, params)) return tr;
         }
         const sql::Statement st = sql::parseStatement(text);
-        auto tr = std::make_shared<const Translation>(
-            sql::translate(st, [this](const QString &name) { return tableInfo(name); },
-                           [&params](const QString &name) { return boundType(params, name); }));
+        auto tr = std::make_shared<const Translation>(sql::translate(
+            st, [this](const QString &name) { return tableInfo(name); },
+            [&params](const QString &name) { return boundType(params, name); }));
         if (qEnvironmentVariableIsSet("KORVA_TRACE_TRANSLATION"))
             qInfo("oracle: %s\nsqlite: %s", qUtf8Printable(text), qUtf8Printable(tr->sql));
         if (translations.size() > 512) {
@@ -165,8 +169,12 @@ struct OracleConnection::Impl {
         }
         sqlite3_stmt *st = nullptr;
         const char *tail = nullptr;
-        const int rc = sqlite3_prepare_v3(db, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail);
-        if (rc != SQLITE_OK) { sqlite3_finalize(st); sqliteError(rc); }
+        const int rc =
+            sqlite3_prepare_v3(db, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            sqliteError(rc);
+        }
         if (tail && *tail) {
             sqlite3_finalize(st);
             raiseOra(933);
@@ -186,7 +194,7 @@ struct OracleConnection::Impl {
             if (v.isNullOrEmpty()) sqlite3_bind_null(st, idx);
             else if (v.isString()) {
                 const QByteArray u = v.rawString().toUtf8();
-                if (u.isEmpty()) sqlite3_bind_null(st, idx);   // empty text is NULL
+                if (u.isEmpty()) sqlite3_bind_null(st, idx); // empty text is NULL
                 else sqlite3_bind_text(st, idx, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
             } else if (v.isDate()) {
                 if (!datecodec::inRange(v.rawDouble())) raiseOra(1841);
@@ -214,8 +222,10 @@ struct OracleConnection::Impl {
         std::vector<db::ColumnInfo> cols(static_cast<std::size_t>(n));
         std::vector<OraType> types(static_cast<std::size_t>(n), OraType::Unknown);
         for (int i = 0; i < n; ++i) {
-            cols[static_cast<std::size_t>(i)].name = i < tr.columnNames.size() ? tr.columnNames[i] : QString::fromUtf8(sqlite3_column_name(st, i));
-            if (static_cast<std::size_t>(i) < tr.columnTypes.size()) types[static_cast<std::size_t>(i)] = tr.columnTypes[static_cast<std::size_t>(i)];
+            cols[static_cast<std::size_t>(i)].name =
+                i < tr.columnNames.size() ? tr.columnNames[i] : QString::fromUtf8(sqlite3_column_name(st, i));
+            if (static_cast<std::size_t>(i) < tr.columnTypes.size())
+                types[static_cast<std::size_t>(i)] = tr.columnTypes[static_cast<std::size_t>(i)];
         }
         auto rows = std::make_unique<db::RowSet>(cols);
         std::vector<int> width(static_cast<std::size_t>(n), 0);
@@ -258,7 +268,10 @@ struct OracleConnection::Impl {
                 }
             }
         }
-        if (rc != SQLITE_DONE) { sqlite3_reset(st); sqliteError(rc); }
+        if (rc != SQLITE_DONE) {
+            sqlite3_reset(st);
+            sqliteError(rc);
+        }
         sqlite3_reset(st);
         for (int i = 0; i < n; ++i) {
             const auto ci = static_cast<std::size_t>(i);
@@ -314,8 +327,7 @@ struct OracleConnection::Impl {
             for (int i = 0; i < args->columnCount(); ++i) values.push_back(args->value(0, i));
         }
         const QString &p = step.procedure;
-        if (session.isDropped(p))
-            raisePls(1, 7, 201, {p});
+        if (session.isDropped(p)) raisePls(1, 7, 201, {p});
         auto arity = [&](std::size_t n) {
             if (values.size() != n) raisePls(1, 7, 306, {p.section(QLatin1Char('.'), -1)});
         };
@@ -328,8 +340,8 @@ struct OracleConnection::Impl {
             session.nlsDateFormat = QStringLiteral("DD/MM/YYYY");
             session.nlsDecimal = QLatin1Char(',');
             session.nlsGroup = QLatin1Char('.');
-        } else if (p == u"KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA" ||
-                   p == u"KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA") {
+        } else if (p == u"KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA"
+                   || p == u"KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA") {
             arity(0);
             // The on-line accounting writes its findings into
             // KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO as it posts; this server
@@ -348,8 +360,7 @@ struct OracleConnection::Impl {
 
     void dropPackage(const QString &name)
     {
-        if (!ServerSession::packages().contains(name) || session.droppedPackages.contains(name))
-            raiseOra(4043, {name});
+        if (!ServerSession::packages().contains(name) || session.droppedPackages.contains(name)) raiseOra(4043, {name});
         session.droppedPackages.insert(name);
     }
 
@@ -377,7 +388,6 @@ struct OracleConnection::Impl {
         }
         return 0;
     }
-
 };
 
 namespace {
@@ -397,7 +407,8 @@ int authorize(void *, int action, const char *, const char *, const char *, cons
 // user (root) whom the system would let write: it is never changed.
 bool isReadOnlyFile(const QFileInfo &fi)
 {
-    return fi.exists() && (!fi.isWritable() || !(fi.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)));
+    return fi.exists()
+           && (!fi.isWritable() || !(fi.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)));
 }
 
 // Why an existing file cannot be a database of this server, checked on the open
@@ -413,12 +424,15 @@ QString unusableDatabase(sqlite3 *db, const QString &path)
         return value;
     };
     // SQLite takes an empty file for an empty database; the server needs its tables.
-    if (integer("SELECT count(*) FROM sqlite_master") == 0) return QStringLiteral("file holds no tables (empty, or no database of this server)");
+    if (integer("SELECT count(*) FROM sqlite_master") == 0)
+        return QStringLiteral("file holds no tables (empty, or no database of this server)");
     // A truncated copy opens and fails later, on the first page it lacks. The
     // size the header records says so at once (unless pages wait in a WAL file).
     const qint64 expected = integer("PRAGMA page_count") * integer("PRAGMA page_size");
     if (!QFileInfo::exists(path + QStringLiteral("-wal")) && expected > QFileInfo(path).size())
-        return QStringLiteral("file is truncated or damaged (%1 of %2 bytes)").arg(QFileInfo(path).size()).arg(expected);
+        return QStringLiteral("file is truncated or damaged (%1 of %2 bytes)")
+            .arg(QFileInfo(path).size())
+            .arg(expected);
     return QString();
 }
 
@@ -455,7 +469,8 @@ std::unique_ptr<OracleConnection> OracleConnection::open(const QString &path, Op
     // Touch the file now so that a file that is no database, or one locked by
     // another process, is reported at once with its name.
     char *err = nullptr;
-    rc = sqlite3_exec(d.db, "SELECT count(*) FROM sqlite_master; PRAGMA case_sensitive_like = ON;", nullptr, nullptr, &err);
+    rc = sqlite3_exec(d.db, "SELECT count(*) FROM sqlite_master; PRAGMA case_sensitive_like = ON;", nullptr, nullptr,
+                      &err);
     if (rc != SQLITE_OK) {
         const QString why = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(err);
@@ -469,8 +484,10 @@ std::unique_ptr<OracleConnection> OracleConnection::open(const QString &path, Op
     registerFunctions(d.db, &d.session);
     Schema::createSessionTables(d.db);
     // DUAL: one row, private to the connection so that every database has it.
-    sqlite3_exec(d.db, "CREATE TEMP TABLE IF NOT EXISTS dual (dummy VARCHAR2(1));"
-                       "INSERT INTO temp.dual SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM temp.dual);", nullptr, nullptr, nullptr);
+    sqlite3_exec(d.db,
+                 "CREATE TEMP TABLE IF NOT EXISTS dual (dummy VARCHAR2(1));"
+                 "INSERT INTO temp.dual SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM temp.dual);",
+                 nullptr, nullptr, nullptr);
     sqlite3_set_authorizer(d.db, authorize, nullptr);
     return c;
 }
@@ -489,11 +506,26 @@ QString OracleConnection::sqliteText(const QString &sql)
     return d->translation(sql, {})->sql;
 }
 
-QString OracleConnection::description() const { return d->path; }
-bool OracleConnection::isOpen() const { return d->db != nullptr; }
-sqlite3 *OracleConnection::handle() const { return d->db; }
-ServerSession &OracleConnection::session() { return d->session; }
-const QString &OracleConnection::path() const { return d->path; }
+QString OracleConnection::description() const
+{
+    return d->path;
+}
+bool OracleConnection::isOpen() const
+{
+    return d->db != nullptr;
+}
+sqlite3 *OracleConnection::handle() const
+{
+    return d->db;
+}
+ServerSession &OracleConnection::session()
+{
+    return d->session;
+}
+const QString &OracleConnection::path() const
+{
+    return d->path;
+}
 
 void registerBackend()
 {

@@ -28,8 +28,14 @@ Val get(sqlite3_value *v)
     Val r;
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL: break;
-    case SQLITE_INTEGER: r.kind = Val::Num; r.d = static_cast<double>(sqlite3_value_int64(v)); break;
-    case SQLITE_FLOAT: r.kind = Val::Num; r.d = sqlite3_value_double(v); break;
+    case SQLITE_INTEGER:
+        r.kind = Val::Num;
+        r.d = static_cast<double>(sqlite3_value_int64(v));
+        break;
+    case SQLITE_FLOAT:
+        r.kind = Val::Num;
+        r.d = sqlite3_value_double(v);
+        break;
     case SQLITE_TEXT:
         r.kind = Val::Text;
         r.s = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
@@ -38,8 +44,13 @@ Val get(sqlite3_value *v)
     case SQLITE_BLOB: {
         const void *p = sqlite3_value_blob(v);
         const int n = sqlite3_value_bytes(v);
-        if (auto days = datecodec::decode(p, n)) { r.kind = Val::Date; r.d = *days; }
-        else { r.kind = Val::Blob; r.b = QByteArray(static_cast<const char *>(p), n); }
+        if (auto days = datecodec::decode(p, n)) {
+            r.kind = Val::Date;
+            r.d = *days;
+        } else {
+            r.kind = Val::Blob;
+            r.b = QByteArray(static_cast<const char *>(p), n);
+        }
         break;
     }
     }
@@ -53,7 +64,10 @@ ServerSession &session(sqlite3_context *ctx)
 
 void resultText(sqlite3_context *ctx, const QString &s)
 {
-    if (s.isEmpty()) { sqlite3_result_null(ctx); return; }   // empty text is NULL
+    if (s.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    } // empty text is NULL
     const QByteArray u = s.toUtf8();
     sqlite3_result_text(ctx, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
 }
@@ -157,15 +171,21 @@ bool anyNull(const std::vector<Val> &a)
 void fConcat(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
     QString s;
-    for (const Val &v : a) s += asText(ss, v);   // NULL counts as empty text
+    for (const Val &v : a) s += asText(ss, v); // NULL counts as empty text
     resultText(ctx, s);
 }
 
 void fToChar(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
     const Val &v = a[0];
-    if (v.kind == Val::Null || (a.size() > 1 && a[1].kind == Val::Null)) { sqlite3_result_null(ctx); return; }
-    if (a.size() == 1) { resultText(ctx, asText(ss, v)); return; }
+    if (v.kind == Val::Null || (a.size() > 1 && a[1].kind == Val::Null)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (a.size() == 1) {
+        resultText(ctx, asText(ss, v));
+        return;
+    }
     const QString fmt = asText(ss, a[1]);
     if (v.kind == Val::Date) resultText(ctx, oratext::dateToText(v.d, fmt));
     else resultText(ctx, oratext::numberToText(asNumber(ss, v), fmt, ss.nlsDecimal, ss.nlsGroup));
@@ -173,7 +193,10 @@ void fToChar(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 
 void fToNumber(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
-    if (a[0].kind == Val::Null) { sqlite3_result_null(ctx); return; }
+    if (a[0].kind == Val::Null) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     if (a.size() > 1 && a[0].kind == Val::Text) {
         // A format only tells which characters may appear: strip group separators it allows.
         QString s = a[0].s;
@@ -181,7 +204,10 @@ void fToNumber(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &
         if (fmt.contains(QLatin1Char('G'))) s.remove(ss.nlsGroup);
         if (fmt.contains(QLatin1Char(','))) s.remove(QLatin1Char(','));
         QChar dec = fmt.contains(QLatin1Char('.')) ? QLatin1Char('.') : ss.nlsDecimal;
-        if (auto d = oratext::textToNumber(s, dec)) { resultNumber(ctx, *d); return; }
+        if (auto d = oratext::textToNumber(s, dec)) {
+            resultNumber(ctx, *d);
+            return;
+        }
         raiseOra(1722);
     }
     resultNumber(ctx, asNumber(ss, a[0]));
@@ -189,21 +215,33 @@ void fToNumber(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &
 
 void fNum(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
-    if (a[0].kind == Val::Null) { sqlite3_result_null(ctx); return; }
+    if (a[0].kind == Val::Null) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     resultNumber(ctx, asNumber(ss, a[0]));
 }
 
 void fToDate(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
-    if (a[0].kind == Val::Null) { sqlite3_result_null(ctx); return; }
-    if (a[0].kind == Val::Date) { resultDate(ctx, a[0].d); return; }
+    if (a[0].kind == Val::Null) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (a[0].kind == Val::Date) {
+        resultDate(ctx, a[0].d);
+        return;
+    }
     const QString fmt = a.size() > 1 ? asText(ss, a[1]) : ss.nlsDateFormat;
     resultDate(ctx, oratext::textToDate(asText(ss, a[0]), fmt));
 }
 
 void fDate(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
-    if (a[0].kind == Val::Null) { sqlite3_result_null(ctx); return; }
+    if (a[0].kind == Val::Null) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     resultDate(ctx, asDate(ss, a[0]));
 }
 
@@ -212,9 +250,9 @@ void fDate(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 double atDigits(double v, double digits, double (*cut)(double))
 {
     const double scale = std::pow(10.0, static_cast<double>(clamped(digits, -400, 400)));
-    if (scale == 0) return 0;                  // beyond the largest power of ten nothing is left
+    if (scale == 0) return 0; // beyond the largest power of ten nothing is left
     const double scaled = v * scale;
-    if (!std::isfinite(scaled)) return v;      // more digits than the value has
+    if (!std::isfinite(scaled)) return v; // more digits than the value has
     return cut(scaled) / scale;
 }
 
@@ -225,7 +263,8 @@ double truncDate(double days, const QString &fmt)
     const QDate d = dt.date();
     if (f.isEmpty() || f == u"DD" || f == u"DDD" || f == u"J") return std::floor(days);
     if (f == u"MM" || f == u"MON" || f == u"MONTH") return DateTime::fromQDate(QDate(d.year(), d.month(), 1)).days();
-    if (f == u"YYYY" || f == u"YEAR" || f == u"YY" || f == u"RRRR") return DateTime::fromQDate(QDate(d.year(), 1, 1)).days();
+    if (f == u"YYYY" || f == u"YEAR" || f == u"YY" || f == u"RRRR")
+        return DateTime::fromQDate(QDate(d.year(), 1, 1)).days();
     if (f == u"HH" || f == u"HH24") return DateTime::fromQDateTime(QDateTime(d, QTime(dt.time().hour(), 0))).days();
     if (f == u"MI") return DateTime::fromQDateTime(QDateTime(d, QTime(dt.time().hour(), dt.time().minute()))).days();
     raiseOra(1898);
@@ -233,7 +272,10 @@ double truncDate(double days, const QString &fmt)
 
 void fTrunc(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
-    if (a[0].kind == Val::Null) { sqlite3_result_null(ctx); return; }
+    if (a[0].kind == Val::Null) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     if (a[0].kind == Val::Date) {
         resultDate(ctx, truncDate(a[0].d, a.size() > 1 ? asText(ss, a[1]) : QString()));
         return;
@@ -244,7 +286,10 @@ void fTrunc(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 
 void fRound(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
-    if (a[0].kind == Val::Null) { sqlite3_result_null(ctx); return; }
+    if (a[0].kind == Val::Null) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     if (a[0].kind == Val::Date) {
         // ROUND(date) rounds to the nearest day
         resultDate(ctx, std::floor(a[0].d + 0.5));
@@ -257,25 +302,46 @@ void fRound(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 // ---- arithmetic ----
 void fAdd(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
-    if (anyNull(a)) { sqlite3_result_null(ctx); return; }
+    if (anyNull(a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     if (a[0].kind == Val::Date && a[1].kind == Val::Date) raiseOra(975);
-    if (a[0].kind == Val::Date) { resultDate(ctx, roundToSecond(a[0].d + asNumber(ss, a[1]))); return; }
-    if (a[1].kind == Val::Date) { resultDate(ctx, roundToSecond(a[1].d + asNumber(ss, a[0]))); return; }
+    if (a[0].kind == Val::Date) {
+        resultDate(ctx, roundToSecond(a[0].d + asNumber(ss, a[1])));
+        return;
+    }
+    if (a[1].kind == Val::Date) {
+        resultDate(ctx, roundToSecond(a[1].d + asNumber(ss, a[0])));
+        return;
+    }
     resultNumber(ctx, asNumber(ss, a[0]) + asNumber(ss, a[1]));
 }
 
 void fSub(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
-    if (anyNull(a)) { sqlite3_result_null(ctx); return; }
-    if (a[0].kind == Val::Date && a[1].kind == Val::Date) { resultNumber(ctx, a[0].d - a[1].d); return; }
-    if (a[0].kind == Val::Date) { resultDate(ctx, roundToSecond(a[0].d - asNumber(ss, a[1]))); return; }
+    if (anyNull(a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (a[0].kind == Val::Date && a[1].kind == Val::Date) {
+        resultNumber(ctx, a[0].d - a[1].d);
+        return;
+    }
+    if (a[0].kind == Val::Date) {
+        resultDate(ctx, roundToSecond(a[0].d - asNumber(ss, a[1])));
+        return;
+    }
     if (a[1].kind == Val::Date) inconsistent("NUMBER", a[1]);
     resultNumber(ctx, asNumber(ss, a[0]) - asNumber(ss, a[1]));
 }
 
 void fDiv(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
-    if (anyNull(a)) { sqlite3_result_null(ctx); return; }
+    if (anyNull(a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     const double d = asNumber(ss, a[1]);
     if (d == 0.0) raiseOra(1476);
     resultNumber(ctx, asNumber(ss, a[0]) / d);
@@ -283,39 +349,57 @@ void fDiv(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 
 void fAbs(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
-    if (anyNull(a)) { sqlite3_result_null(ctx); return; }
+    if (anyNull(a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     resultNumber(ctx, std::fabs(asNumber(ss, a[0])));
 }
 
 void fMod(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
-    if (anyNull(a)) { sqlite3_result_null(ctx); return; }
+    if (anyNull(a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     const double m = asNumber(ss, a[0]), n = asNumber(ss, a[1]);
     resultNumber(ctx, n == 0 ? m : m - n * std::trunc(m / n));
 }
 
 void fFloor(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
-    if (anyNull(a)) { sqlite3_result_null(ctx); return; }
+    if (anyNull(a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     resultNumber(ctx, std::floor(asNumber(ss, a[0])));
 }
 
 void fCeil(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
-    if (anyNull(a)) { sqlite3_result_null(ctx); return; }
+    if (anyNull(a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     resultNumber(ctx, std::ceil(asNumber(ss, a[0])));
 }
 
 void fSign(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
-    if (anyNull(a)) { sqlite3_result_null(ctx); return; }
+    if (anyNull(a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     const double v = asNumber(ss, a[0]);
     resultNumber(ctx, v > 0 ? 1 : (v < 0 ? -1 : 0));
 }
 
 void fAddMonths(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
-    if (anyNull(a)) { sqlite3_result_null(ctx); return; }
+    if (anyNull(a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     const double days = asDate(ss, a[0]);
     const QDateTime dt = DateTime(days).toQDateTime();
     const QDate d = dt.date();
@@ -329,7 +413,10 @@ void fAddMonths(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> 
 
 void fLastDay(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
-    if (anyNull(a)) { sqlite3_result_null(ctx); return; }
+    if (anyNull(a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     const QDateTime dt = DateTime(asDate(ss, a[0])).toQDateTime();
     const QDate d = dt.date();
     resultDate(ctx, DateTime::fromQDateTime(QDateTime(QDate(d.year(), d.month(), d.daysInMonth()), dt.time())).days());
@@ -337,7 +424,10 @@ void fLastDay(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a
 
 void fMonthsBetween(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
-    if (anyNull(a)) { sqlite3_result_null(ctx); return; }
+    if (anyNull(a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     const QDate d1 = DateTime(asDate(ss, a[0])).date(), d2 = DateTime(asDate(ss, a[1])).date();
     double months = (d1.year() - d2.year()) * 12 + (d1.month() - d2.month());
     if (!(d1.day() == d2.day() || (d1.day() == d1.daysInMonth() && d2.day() == d2.daysInMonth())))
@@ -346,31 +436,48 @@ void fMonthsBetween(sqlite3_context *ctx, ServerSession &ss, const std::vector<V
 }
 
 // ---- text ----
-void fUpper(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a) { resultText(ctx, asText(ss, a[0]).toUpper()); }
-void fLower(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a) { resultText(ctx, asText(ss, a[0]).toLower()); }
+void fUpper(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
+{
+    resultText(ctx, asText(ss, a[0]).toUpper());
+}
+void fLower(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
+{
+    resultText(ctx, asText(ss, a[0]).toLower());
+}
 
 void fInitcap(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
     QString s = asText(ss, a[0]).toLower();
     bool start = true;
     for (QChar &c : s) {
-        if (c.isLetterOrNumber()) { if (start) c = c.toUpper(); start = false; }
-        else start = true;
+        if (c.isLetterOrNumber()) {
+            if (start) c = c.toUpper();
+            start = false;
+        } else start = true;
     }
     resultText(ctx, s);
 }
 
 void fSubstr(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
-    if (anyNull(a)) { sqlite3_result_null(ctx); return; }
+    if (anyNull(a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     const QString s = asText(ss, a[0]);
     long long pos = clamped(asNumber(ss, a[1]), -kTextLimit, kTextLimit);
     if (pos == 0) pos = 1;
     if (pos < 0) pos = s.size() + pos + 1;
-    if (pos < 1 || pos > s.size()) { sqlite3_result_null(ctx); return; }
+    if (pos < 1 || pos > s.size()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     if (a.size() > 2) {
         const long long len = clamped(asNumber(ss, a[2]), -kTextLimit, kTextLimit);
-        if (len < 1) { sqlite3_result_null(ctx); return; }
+        if (len < 1) {
+            sqlite3_result_null(ctx);
+            return;
+        }
         resultText(ctx, s.mid(static_cast<qsizetype>(pos - 1), static_cast<qsizetype>(len)));
     } else {
         resultText(ctx, s.mid(static_cast<qsizetype>(pos - 1)));
@@ -379,17 +486,26 @@ void fSubstr(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 
 void fLength(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
-    if (a[0].kind == Val::Null) { sqlite3_result_null(ctx); return; }
+    if (a[0].kind == Val::Null) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     resultNumber(ctx, static_cast<double>(asText(ss, a[0]).size()));
 }
 
 void fInstr(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
-    if (anyNull(a)) { sqlite3_result_null(ctx); return; }
+    if (anyNull(a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     const QString s = asText(ss, a[0]), sub = asText(ss, a[1]);
     long long pos = a.size() > 2 ? clamped(asNumber(ss, a[2]), -kTextLimit, kTextLimit) : 1;
     long long occ = a.size() > 3 ? clamped(asNumber(ss, a[3]), -kTextLimit, kTextLimit) : 1;
-    if (pos == 0 || occ < 1) { resultNumber(ctx, 0); return; }
+    if (pos == 0 || occ < 1) {
+        resultNumber(ctx, 0);
+        return;
+    }
     qsizetype found = -1;
     if (pos > 0) {
         qsizetype from = static_cast<qsizetype>(pos - 1);
@@ -416,7 +532,10 @@ void fInstr(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 
 void fReplace(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
-    if (a[0].kind == Val::Null) { sqlite3_result_null(ctx); return; }
+    if (a[0].kind == Val::Null) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     QString s = asText(ss, a[0]);
     const QString from = asText(ss, a[1]);
     if (!from.isEmpty()) s.replace(from, a.size() > 2 ? asText(ss, a[2]) : QString());
@@ -426,12 +545,17 @@ void fReplace(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a
 QString trimSet(const QString &s, const QString &set, bool left, bool right)
 {
     qsizetype b = 0, e = s.size();
-    if (left) while (b < e && set.contains(s.at(b))) ++b;
-    if (right) while (e > b && set.contains(s.at(e - 1))) --e;
+    if (left)
+        while (b < e && set.contains(s.at(b))) ++b;
+    if (right)
+        while (e > b && set.contains(s.at(e - 1))) --e;
     return s.mid(b, e - b);
 }
 
-void fTrim(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a) { resultText(ctx, trimSet(asText(ss, a[0]), QStringLiteral(" "), true, true)); }
+void fTrim(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
+{
+    resultText(ctx, trimSet(asText(ss, a[0]), QStringLiteral(" "), true, true));
+}
 void fLtrim(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
     resultText(ctx, trimSet(asText(ss, a[0]), a.size() > 1 ? asText(ss, a[1]) : QStringLiteral(" "), true, false));
@@ -443,30 +567,50 @@ void fRtrim(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 
 void pad(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a, bool left)
 {
-    if (anyNull(a)) { sqlite3_result_null(ctx); return; }
+    if (anyNull(a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     const QString s = asText(ss, a[0]);
     const qsizetype n = static_cast<qsizetype>(clamped(asNumber(ss, a[1]), 0, kMaxPad));
     const QString fill = a.size() > 2 ? asText(ss, a[2]) : QStringLiteral(" ");
-    if (n <= 0) { sqlite3_result_null(ctx); return; }
-    if (s.size() >= n) { resultText(ctx, s.left(n)); return; }
+    if (n <= 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (s.size() >= n) {
+        resultText(ctx, s.left(n));
+        return;
+    }
     QString f;
     while (f.size() < n - s.size()) f += fill;
     f.truncate(n - s.size());
     resultText(ctx, left ? f + s : s + f);
 }
-void fLpad(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a) { pad(ctx, ss, a, true); }
-void fRpad(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a) { pad(ctx, ss, a, false); }
+void fLpad(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
+{
+    pad(ctx, ss, a, true);
+}
+void fRpad(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
+{
+    pad(ctx, ss, a, false);
+}
 
 // ---- session and packages ----
-void fSysdate(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &) { resultDate(ctx, ss.sysdate()); }
-void fUser(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &) { resultText(ctx, ss.user.toUpper()); }
+void fSysdate(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &)
+{
+    resultDate(ctx, ss.sysdate());
+}
+void fUser(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &)
+{
+    resultText(ctx, ss.user.toUpper());
+}
 
 // A function of a package dropped in this session is no longer known. The
 // check runs on each call, as statements are translated once and cached.
 void requirePackage(const ServerSession &ss, const QString &function)
 {
-    if (ss.isDropped(function))
-        raiseInvalidIdentifier(function.split(QLatin1Char('.')).join(QStringLiteral("\".\"")));
+    if (ss.isDropped(function)) raiseInvalidIdentifier(function.split(QLatin1Char('.')).join(QStringLiteral("\".\"")));
 }
 
 void fGetEmpresa(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &)
@@ -487,10 +631,15 @@ void fMensagemErro(sqlite3_context *ctx, ServerSession &ss, const std::vector<Va
 void fFormataRastreabilidade(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
     requirePackage(ss, QStringLiteral("KORVA_PCP.PKG_PARAMETROS.FORMATA_COD_RASTREABILIDADE"));
-    if (a[2].kind == Val::Null) { sqlite3_result_null(ctx); return; }
+    if (a[2].kind == Val::Null) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     const long long empresa = a[0].kind == Val::Null ? 0 : clamped(asNumber(ss, a[0]), -kTextLimit, kTextLimit);
     const long long sif = a[1].kind == Val::Null ? 0 : clamped(asNumber(ss, a[1]), -kTextLimit, kTextLimit);
-    resultText(ctx, QStringLiteral("%1-%2-%3").arg(empresa, 3, 10, QLatin1Char('0')).arg(sif, 4, 10, QLatin1Char('0'))
+    resultText(ctx, QStringLiteral("%1-%2-%3")
+                        .arg(empresa, 3, 10, QLatin1Char('0'))
+                        .arg(sif, 4, 10, QLatin1Char('0'))
                         .arg(oratext::dateToText(asDate(ss, a[2]), QStringLiteral("DDMMYY"))));
 }
 
@@ -499,7 +648,10 @@ void fFormataRastreabilidade(sqlite3_context *ctx, ServerSession &ss, const std:
 void fReformataRastreabilidade(sqlite3_context *ctx, ServerSession &ss, const std::vector<Val> &a)
 {
     requirePackage(ss, QStringLiteral("KORVA_PCP.PKG_PARAMETROS.REFORMATA_COD_RASTREABILIDADE"));
-    if (a[1].kind == Val::Null) { sqlite3_result_null(ctx); return; }
+    if (a[1].kind == Val::Null) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     const long long empresa = a[0].kind == Val::Null ? 0 : clamped(asNumber(ss, a[0]), -kTextLimit, kTextLimit);
     QString t = asText(ss, a[1]).toUpper();
     t.remove(QLatin1Char(' '));
@@ -509,7 +661,7 @@ void fReformataRastreabilidade(sqlite3_context *ctx, ServerSession &ss, const st
 
 struct Registration {
     const char *name;
-    int args;   // -1: any number
+    int args; // -1: any number
     void (*fn)(sqlite3_context *, int, sqlite3_value **);
 };
 
@@ -560,7 +712,8 @@ void registerFunctions(sqlite3 *db, ServerSession *session)
     for (const Registration &r : kFunctions) {
         // Deterministic within a statement, so constant arguments (bound
         // parameters, SYSDATE) are evaluated once per execution.
-        sqlite3_create_function_v2(db, r.name, r.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, session, r.fn, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db, r.name, r.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, session, r.fn, nullptr,
+                                   nullptr, nullptr);
     }
 }
 

@@ -3,19 +3,20 @@
 #include "oracle/OraError.h"
 #include <QDate>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
-#include <algorithm>
 
 namespace korva::oracle::oratext {
 
 namespace {
 
-const char *const kMonths[] = {"JANEIRO", "FEVEREIRO", "MARÇO", "ABRIL", "MAIO", "JUNHO", "JULHO",
-                               "AGOSTO", "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"};
+const char *const kMonths[] = {"JANEIRO", "FEVEREIRO", "MARÇO",    "ABRIL",   "MAIO",     "JUNHO",
+                               "JULHO",   "AGOSTO",    "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"};
 const char *const kMonthsShort[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
-const char *const kDays[] = {"DOMINGO", "SEGUNDA-FEIRA", "TERÇA-FEIRA", "QUARTA-FEIRA", "QUINTA-FEIRA", "SEXTA-FEIRA", "SÁBADO"};
+const char *const kDays[] = {"DOMINGO",      "SEGUNDA-FEIRA", "TERÇA-FEIRA", "QUARTA-FEIRA",
+                             "QUINTA-FEIRA", "SEXTA-FEIRA",   "SÁBADO"};
 const char *const kDaysShort[] = {"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SÁB"};
 
 // Applies the letter case of the format element to a name: MON -> JAN, Mon -> Jan, mon -> jan.
@@ -27,15 +28,16 @@ QString caseLike(const QString &element, const QString &upperName)
 }
 
 struct Element {
-    QString name;   // upper case
+    QString name; // upper case
     QString raw;
 };
 
 // Splits a date format into elements, literals in double quotes and punctuation.
 std::vector<Element> dateElements(const QString &fmt)
 {
-    static const char *const kNames[] = {"YYYY", "RRRR", "MONTH", "HH24", "HH12", "YYY", "MON", "DAY", "DDD", "YY", "RR", "MM",
-                                         "DD", "DY", "HH", "MI", "SS", "AM", "PM", "FM", "D", "Y"};
+    static const char *const kNames[] = {"YYYY", "RRRR", "MONTH", "HH24", "HH12", "YYY", "MON", "DAY",
+                                         "DDD",  "YY",   "RR",    "MM",   "DD",   "DY",  "HH",  "MI",
+                                         "SS",   "AM",   "PM",    "FM",   "D",    "Y"};
     std::vector<Element> out;
     int i = 0;
     while (i < fmt.size()) {
@@ -112,12 +114,27 @@ QString numberToText(double v, const QString &format, QChar decimal, QChar group
 {
     QString fmt = format.toUpper();
     bool fm = false;
-    if (fmt.startsWith(QLatin1String("FM"))) { fm = true; fmt.remove(0, 2); }
+    if (fmt.startsWith(QLatin1String("FM"))) {
+        fm = true;
+        fmt.remove(0, 2);
+    }
     bool signLead = false, signTrail = false, dollar = false;
-    if (fmt.startsWith(QLatin1Char('S'))) { signLead = true; fmt.remove(0, 1); }
-    if (fmt.endsWith(QLatin1Char('S'))) { signTrail = true; fmt.chop(1); }
-    if (fmt.endsWith(QLatin1String("MI"))) { signTrail = true; fmt.chop(2); }
-    if (fmt.startsWith(QLatin1Char('$'))) { dollar = true; fmt.remove(0, 1); }
+    if (fmt.startsWith(QLatin1Char('S'))) {
+        signLead = true;
+        fmt.remove(0, 1);
+    }
+    if (fmt.endsWith(QLatin1Char('S'))) {
+        signTrail = true;
+        fmt.chop(1);
+    }
+    if (fmt.endsWith(QLatin1String("MI"))) {
+        signTrail = true;
+        fmt.chop(2);
+    }
+    if (fmt.startsWith(QLatin1Char('$'))) {
+        dollar = true;
+        fmt.remove(0, 1);
+    }
     int point = fmt.indexOf(QLatin1Char('.'));
     if (point < 0) point = fmt.indexOf(QLatin1Char('D'));
     const QString intFmt = point < 0 ? fmt : fmt.left(point);
@@ -139,14 +156,16 @@ QString numberToText(double v, const QString &format, QChar decimal, QChar group
     const QString num = QString::fromLatin1(buf.data());
     QString ip = num.section(QLatin1Char('.'), 0, 0);
     QString fp = fracDigits ? num.section(QLatin1Char('.'), 1, 1) : QString();
-    auto nonZero = [](const QString &digits) { return std::any_of(digits.begin(), digits.end(), [](QChar c) { return c != QLatin1Char('0'); }); };
+    auto nonZero = [](const QString &digits) {
+        return std::any_of(digits.begin(), digits.end(), [](QChar c) { return c != QLatin1Char('0'); });
+    };
     const bool negative = v < 0 && (nonZero(ip) || nonZero(fp));
     if (ip == QLatin1String("0")) ip.clear();
     if (ip.size() > intDigits) return QString(format.size() + 1, QLatin1Char('#'));
     // digits needed: the value's own, or down to the first '0' of the format
     int width = static_cast<int>(ip.size());
     if (zeroFrom >= 0) width = std::max(width, intDigits - zeroFrom);
-    if (width == 0 && fracDigits == 0) width = 1;   // zero prints as 0
+    if (width == 0 && fracDigits == 0) width = 1; // zero prints as 0
     while (ip.size() < width) ip.prepend(QLatin1Char('0'));
     // lay the digits over the format positions from the right
     QString out;
@@ -177,8 +196,10 @@ QString numberToText(double v, const QString &format, QChar decimal, QChar group
     }
     if (dollar) out.prepend(QLatin1Char('$'));
     if (signLead) out.prepend(negative ? QLatin1Char('-') : QLatin1Char('+'));
-    else if (signTrail) { if (negative) out += QLatin1Char('-'); else if (!fm) out += QLatin1Char(' '); }
-    else if (negative) out.prepend(QLatin1Char('-'));
+    else if (signTrail) {
+        if (negative) out += QLatin1Char('-');
+        else if (!fm) out += QLatin1Char(' ');
+    } else if (negative) out.prepend(QLatin1Char('-'));
     else if (!fm) out.prepend(QLatin1Char(' '));
     if (fm) out = out.trimmed();
     return out;
@@ -192,13 +213,30 @@ std::optional<double> textToNumber(const QString &in, QChar decimal)
     bool digit = false, point = false, exp = false;
     for (int i = 0; i < s.size(); ++i) {
         const QChar c = s.at(i);
-        if (c.isDigit() && c.unicode() < 128) { norm += c; digit = true; continue; }
-        if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && (i == 0 || (exp && (norm.endsWith(QLatin1Char('e')))))) { norm += c; continue; }
-        if (c == decimal && !point && !exp) { norm += QLatin1Char('.'); point = true; continue; }
-        if ((c == QLatin1Char('e') || c == QLatin1Char('E')) && digit && !exp) { norm += QLatin1Char('e'); exp = true; continue; }
+        if (c.isDigit() && c.unicode() < 128) {
+            norm += c;
+            digit = true;
+            continue;
+        }
+        if ((c == QLatin1Char('-') || c == QLatin1Char('+'))
+            && (i == 0 || (exp && (norm.endsWith(QLatin1Char('e')))))) {
+            norm += c;
+            continue;
+        }
+        if (c == decimal && !point && !exp) {
+            norm += QLatin1Char('.');
+            point = true;
+            continue;
+        }
+        if ((c == QLatin1Char('e') || c == QLatin1Char('E')) && digit && !exp) {
+            norm += QLatin1Char('e');
+            exp = true;
+            continue;
+        }
         return std::nullopt;
     }
-    if (!digit || norm.endsWith(QLatin1Char('e')) || norm.endsWith(QLatin1Char('+')) || norm.endsWith(QLatin1Char('-'))) return std::nullopt;
+    if (!digit || norm.endsWith(QLatin1Char('e')) || norm.endsWith(QLatin1Char('+')) || norm.endsWith(QLatin1Char('-')))
+        return std::nullopt;
     bool ok = false;
     const double v = norm.toDouble(&ok);
     if (!ok) return std::nullopt;
@@ -250,7 +288,9 @@ double textToDate(const QString &in, const QString &format)
     const QDate today = QDate::currentDate();
     month = today.month();
     year = today.year();
-    auto skipSpaces = [&]() { while (pos < s.size() && s.at(pos).isSpace()) ++pos; };
+    auto skipSpaces = [&]() {
+        while (pos < s.size() && s.at(pos).isSpace()) ++pos;
+    };
     auto readInt = [&](int maxDigits) {
         skipSpaces();
         int start = pos;
@@ -272,7 +312,7 @@ double textToDate(const QString &in, const QString &format)
             }
             continue;
         }
-        if (pos >= s.size()) break;   // input may end early: remaining elements keep their defaults
+        if (pos >= s.size()) break; // input may end early: remaining elements keep their defaults
         if (n == u"YYYY" || n == u"RRRR") {
             const int start = pos;
             year = readInt(4);
@@ -289,7 +329,12 @@ double textToDate(const QString &in, const QString &format)
             for (int m = 0; m < 12 && !found; ++m) {
                 for (const char *name : {kMonths[m], kMonthsShort[m]}) {
                     const QString nm = QString::fromUtf8(name);
-                    if (s.mid(pos, nm.size()).toUpper() == nm) { month = m + 1; pos += static_cast<int>(nm.size()); found = true; break; }
+                    if (s.mid(pos, nm.size()).toUpper() == nm) {
+                        month = m + 1;
+                        pos += static_cast<int>(nm.size());
+                        found = true;
+                        break;
+                    }
                 }
             }
             if (!found) raiseOra(1843);

@@ -1,8 +1,8 @@
 #include "oracle/ServerSession.h"
 #include "core/DateTime.h"
+#include "oracle/schema/ServerSettings.h"
 #include <QDateTime>
 #include <cmath>
-#include "oracle/schema/ServerSettings.h"
 
 namespace korva::oracle {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include "core/Variant.h"
 #include <QSet>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 struct sqlite3;
 
@@ -12,7 +12,7 @@ namespace korva::oracle {
 class ServerSession {
 public:
     QString user = QStringLiteral("KORVA");
-    Variant company = Variant::null();             // KORVA.PKG_KORVA current company
+    Variant company = Variant::null(); // KORVA.PKG_KORVA current company
     QString nlsDateFormat = QStringLiteral("DD/MM/YYYY");
     QChar nlsDecimal = QLatin1Char('.');
     QChar nlsGroup = QLatin1Char(',');

@@ -72,9 +72,8 @@ int DataPipeline::fieldIndex(const QString &fieldName)
     const auto it = m_index.constFind(key);
     if (it != m_index.constEnd()) return it.value();
     db::Query *q = query();
-    if (!q || !q->isActive())
-        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(fieldName));
-    const int index = q->fieldByName(fieldName).index();   // raises for an unknown name
+    if (!q || !q->isActive()) throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(fieldName));
+    const int index = q->fieldByName(fieldName).index(); // raises for an unknown name
     m_index.insert(key, index);
     return index;
 }

@@ -21,22 +21,22 @@ public:
 
     void setQuery(db::Query *query);
     void setDataSource(db::DataSource *source);
-    db::Query *query() const;   // the query read, nullptr when none
+    db::Query *query() const; // the query read, nullptr when none
 
     bool isActive() const;
-    int recordCount() const;    // 0 when closed
+    int recordCount() const; // 0 when closed
     // Moves the query's own cursor; other code reading the query sees the
     // record being printed.
     void first();
     void next();
     // Places the cursor on the record (0-based); outside the records nothing moves.
     void moveTo(int index);
-    int currentIndex() const;   // 0-based, -1 when there is no current record
+    int currentIndex() const; // 0-based, -1 when there is no current record
 
     // Index of the field in the query; raises EDatabaseError "Field 'X' not found".
     int fieldIndex(const QString &fieldName);
-    Variant value(const QString &fieldName);                 // at the current record
-    Variant valueAt(int index, const QString &fieldName);    // at any record
+    Variant value(const QString &fieldName);              // at the current record
+    Variant valueAt(int index, const QString &fieldName); // at any record
     Variant valueAt(int index, int column) const;
 
 private:
@@ -44,7 +44,7 @@ private:
     QPointer<db::Query> m_query;
     QPointer<db::DataSource> m_source;
     db::Query *m_indexedQuery = nullptr;
-    QHash<QString, int> m_index;   // upper-cased name -> column
+    QHash<QString, int> m_index; // upper-cased name -> column
 };
 
 } // namespace korva::reporting

@@ -15,8 +15,8 @@ namespace {
 QPageSize pageSizeOf(double width, double height)
 {
     // Portrait dimensions; the orientation turns them.
-    return QPageSize(QSizeF(std::min(width, height), std::max(width, height)), QPageSize::Millimeter,
-                     QString(), QPageSize::FuzzyMatch);
+    return QPageSize(QSizeF(std::min(width, height), std::max(width, height)), QPageSize::Millimeter, QString(),
+                     QPageSize::FuzzyMatch);
 }
 
 QPageLayout::Orientation orientationOf(double width, double height)
@@ -130,7 +130,8 @@ private:
 } // namespace
 
 PrinterDevice::PrinterDevice(const ReportLayout &report, QWidget *parent)
-    : m_parent(parent), m_showDialog(report.output.showPrintDialog),
+    : m_parent(parent),
+      m_showDialog(report.output.showPrintDialog),
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     const PageSetup &ps = report.pageSetup;

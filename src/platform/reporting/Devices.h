@@ -36,7 +36,7 @@ public:
     void beginDocument(const ReportLayout &report) override;
     void addPage(Page &&page) override;
     void endDocument() override;
-    void abortDocument() override;   // discards the file being written
+    void abortDocument() override; // discards the file being written
 
     int pagesWritten() const { return m_pages; }
     // Writes a document already generated.

@@ -11,8 +11,8 @@ namespace korva::reporting {
 
 // A match inside one text item: characters [from, from + length) of its text.
 struct SearchHit {
-    int page = 0;     // 1-based
-    int item = 0;     // index in the page's items
+    int page = 0; // 1-based
+    int item = 0; // index in the page's items
     int from = 0;
     int length = 0;
 

@@ -9,7 +9,7 @@ namespace korva::reporting {
 
 const QFont &FontCache::font(const DrawFont &face, double pointSize)
 {
-    if (m_fonts.size() > 256) m_fonts.clear();   // zooming through many sizes
+    if (m_fonts.size() > 256) m_fonts.clear(); // zooming through many sizes
     const QString key = QStringLiteral("%1|%2|%3|%4").arg(face.family).arg(pointSize).arg(face.bold).arg(face.italic);
     auto it = m_fonts.find(key);
     if (it == m_fonts.end()) it = m_fonts.insert(key, toQFont(face, pointSize));

@@ -109,7 +109,7 @@ class ThumbnailDelegate : public QStyledItemDelegate {
 public:
     ThumbnailDelegate(PageViewer *viewer, QObject *parent) : QStyledItemDelegate(parent), m_viewer(viewer) {}
 
-    int rendered = 0;   // thumbnails drawn so far (lazily)
+    int rendered = 0; // thumbnails drawn so far (lazily)
 
     void clear() { m_cache.clear(); }
 
@@ -130,7 +130,7 @@ public:
         painter->fillRect(frame.translated(2, 2), option.palette.color(QPalette::Shadow));
         painter->drawImage(frame.topLeft(), image);
         painter->setPen(option.state & QStyle::State_Selected ? option.palette.color(QPalette::HighlightedText)
-                                                               : option.palette.color(QPalette::WindowText));
+                                                              : option.palette.color(QPalette::WindowText));
         painter->drawText(QRect(cell.left(), frame.bottom() + 2, cell.width(), 16), Qt::AlignCenter,
                           QString::number(pageNo));
     }
@@ -183,7 +183,8 @@ PageViewer::PageViewer(QWidget *parent) : QWidget(parent)
         fb->addWidget(b);
         return b;
     };
-    QToolButton *next = button(QStringLiteral("findNext"), QStringLiteral("Próximo"), QStringLiteral("Próxima ocorrência (F3)"));
+    QToolButton *next =
+        button(QStringLiteral("findNext"), QStringLiteral("Próximo"), QStringLiteral("Próxima ocorrência (F3)"));
     QToolButton *prior = button(QStringLiteral("findPrevious"), QStringLiteral("Anterior"),
                                 QStringLiteral("Ocorrência anterior (Shift+F3)"));
     m_findAccents = new QCheckBox(QStringLiteral("Ignorar acentos"), m_findBar);
@@ -194,7 +195,8 @@ PageViewer::PageViewer(QWidget *parent) : QWidget(parent)
     m_findCount->setObjectName(QStringLiteral("findCount"));
     fb->addWidget(m_findCount);
     fb->addStretch();
-    QToolButton *close = button(QStringLiteral("findClose"), QStringLiteral("✕"), QStringLiteral("Fechar a busca (Esc)"));
+    QToolButton *close =
+        button(QStringLiteral("findClose"), QStringLiteral("✕"), QStringLiteral("Fechar a busca (Esc)"));
     m_findBar->hide();
     outer->addWidget(m_findBar);
     connect(next, &QToolButton::clicked, this, [this] { ui::guarded([this] { findNext(); }); });
@@ -208,8 +210,8 @@ PageViewer::PageViewer(QWidget *parent) : QWidget(parent)
                       [this](QObject *) { findNext(); });
     findKeys->addItem(QStringLiteral("findNextF3"), QStringLiteral("Próximo"), QKeySequence(Qt::Key_F3),
                       [this](QObject *) { findNext(); });
-    findKeys->addItem(QStringLiteral("findPreviousF3"), QStringLiteral("Anterior"), QKeySequence(Qt::SHIFT | Qt::Key_F3),
-                      [this](QObject *) { findPrevious(); });
+    findKeys->addItem(QStringLiteral("findPreviousF3"), QStringLiteral("Anterior"),
+                      QKeySequence(Qt::SHIFT | Qt::Key_F3), [this](QObject *) { findPrevious(); });
     findKeys->addItem(QStringLiteral("findCloseEsc"), QStringLiteral("Fechar"), QKeySequence(Qt::Key_Escape),
                       [this](QObject *) { hideFindBar(); });
     ui::setPopupMenu(m_findText, findKeys);
@@ -222,8 +224,8 @@ PageViewer::PageViewer(QWidget *parent) : QWidget(parent)
     // Thumbnails.
     m_thumbnails = new QListView(this);
     m_thumbnails->setObjectName(QStringLiteral("thumbnails"));
-    m_thumbnails->setFocusPolicy(Qt::NoFocus);   // the keys stay with the window's controls
-    m_thumbnails->setUniformItemSizes(true);     // only the rows in view are drawn
+    m_thumbnails->setFocusPolicy(Qt::NoFocus); // the keys stay with the window's controls
+    m_thumbnails->setUniformItemSizes(true);   // only the rows in view are drawn
     m_thumbnails->setSelectionMode(QAbstractItemView::SingleSelection);
     m_thumbnails->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_thumbnails->setFixedWidth(kThumbnailWidth + 40);
@@ -313,7 +315,7 @@ void PageViewer::startGeneration()
         dropPages();
         throw;
     }
-    if (m_page == 0) {   // a report without pages
+    if (m_page == 0) { // a report without pages
         updateLayout();
         emit pageChanged();
     }
@@ -388,7 +390,7 @@ void PageViewer::generationEnded()
 {
     m_slice->stop();
     if (m_awaited == -1) m_awaited = pageCount();
-    if (m_awaited > pageCount()) m_awaited = 0;   // beyond the report: stay
+    if (m_awaited > pageCount()) m_awaited = 0; // beyond the report: stay
     if (m_awaited > 0) showPage(m_awaited);
     m_awaited = 0;
     showPageStatus();
@@ -432,7 +434,7 @@ void PageViewer::gotoPage(int pageNo)
     if (pageNo < 1) return;
     if (pageNo > pageCount()) {
         if (!isGenerating()) return;
-        m_awaited = pageNo;   // shown when it arrives
+        m_awaited = pageNo; // shown when it arrives
         showPageStatus();
         return;
     }
@@ -441,9 +443,18 @@ void PageViewer::gotoPage(int pageNo)
     showPageStatus();
 }
 
-void PageViewer::firstPage() { gotoPage(1); }
-void PageViewer::priorPage() { gotoPage(m_page - 1); }
-void PageViewer::nextPage() { gotoPage(m_page + 1); }
+void PageViewer::firstPage()
+{
+    gotoPage(1);
+}
+void PageViewer::priorPage()
+{
+    gotoPage(m_page - 1);
+}
+void PageViewer::nextPage()
+{
+    gotoPage(m_page + 1);
+}
 
 void PageViewer::lastPage()
 {
@@ -482,14 +493,14 @@ void PageViewer::showPageStatus()
     const QString total = isGenerating() ? kUnknownCount : QString::number(pageCount());
     QString text;
     if (m_awaited != 0)
-        text = QStringLiteral("Aguardando %1… (%2 páginas geradas)")
-                   .arg(m_awaited < 0 ? QStringLiteral("a última página") : QStringLiteral("a página %1").arg(m_awaited))
-                   .arg(pageCount());
-    else if (pageCount() > 0)
-        text = QStringLiteral("Página %1 de %2").arg(m_page).arg(total);
+        text =
+            QStringLiteral("Aguardando %1… (%2 páginas geradas)")
+                .arg(m_awaited < 0 ? QStringLiteral("a última página") : QStringLiteral("a página %1").arg(m_awaited))
+                .arg(pageCount());
+    else if (pageCount() > 0) text = QStringLiteral("Página %1 de %2").arg(m_page).arg(total);
     if (m_search.isActive() && findBarVisible()) {
         const std::size_t n = m_search.hits().size();
-        const QString count = n == 0 ? QStringLiteral("Nenhuma ocorrência")
+        const QString count = n == 0   ? QStringLiteral("Nenhuma ocorrência")
                               : n == 1 ? QStringLiteral("1 ocorrência")
                                        : QStringLiteral("%1 ocorrências").arg(n);
         m_findCount->setText(m_currentHit >= 0 ? QStringLiteral("%1 de %2").arg(m_currentHit + 1).arg(n) : QString());
@@ -518,9 +529,7 @@ void PageViewer::updateLayout()
     case ZoomSetting::WholePage:
         m_dotsPerMm = std::min((avail.width() - 2 * d) / pw, (avail.height() - 2 * d) / ph);
         break;
-    case ZoomSetting::Percentage:
-        m_dotsPerMm = logicalDpiX() / 25.4 * m_zoomPercentage / 100.0;
-        break;
+    case ZoomSetting::Percentage: m_dotsPerMm = logicalDpiX() / 25.4 * m_zoomPercentage / 100.0; break;
     }
     m_dotsPerMm = std::max(m_dotsPerMm, 0.05);
     // Rounded down, so that a page fitted to the window never gains a scroll bar.

@@ -51,8 +51,8 @@ public:
     bool isGenerating() const;
 
     const ReportDocument &document() const { return m_screen.document; }
-    int pageCount() const { return m_screen.document.pageCount(); }   // generated so far
-    int absolutePageNo() const { return m_page; }   // 1-based, 0 when empty
+    int pageCount() const { return m_screen.document.pageCount(); } // generated so far
+    int absolutePageNo() const { return m_page; }                   // 1-based, 0 when empty
 
     // Numbers outside the report are ignored. A page not generated yet is
     // shown once it is, the status saying that it is awaited.
@@ -92,7 +92,7 @@ public:
     void findNext();
     void findPrevious();
     const std::vector<SearchHit> &hits() const { return m_search.hits(); }
-    int currentHit() const { return m_currentHit; }   // index in hits(), -1 when none
+    int currentHit() const { return m_currentHit; } // index in hits(), -1 when none
     // The hit's rectangle on its page, in millimetres.
     QRectF hitRect(const SearchHit &hit);
 

@@ -65,7 +65,7 @@ public:
 private:
     struct Glyph {
         unsigned long index = 0;
-        double advance = -1;   // < 0: not looked up yet
+        double advance = -1; // < 0: not looked up yet
     };
     using Block = std::array<Glyph, 256>;
 
@@ -89,9 +89,10 @@ private:
         cairo_glyph_t *glyphs = nullptr;
         int count = 0;
         g.advance = 0;
-        if (cairo_scaled_font_text_to_glyphs(m_font, 0, 0, utf8.constData(), int(utf8.size()), &glyphs, &count,
-                                             nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
-            count > 0) {
+        if (cairo_scaled_font_text_to_glyphs(m_font, 0, 0, utf8.constData(), int(utf8.size()), &glyphs, &count, nullptr,
+                                             nullptr, nullptr)
+                == CAIRO_STATUS_SUCCESS
+            && count > 0) {
             g.index = glyphs[0].index;
             cairo_text_extents_t extents;
             cairo_scaled_font_glyph_extents(m_font, glyphs, 1, &extents);
@@ -122,8 +123,8 @@ struct PdfWriter::Impl {
     cairo_surface_t *surface = nullptr;
     cairo_t *cr = nullptr;
     cairo_font_options_t *options = nullptr;
-    std::vector<std::pair<DrawFont, std::unique_ptr<FontFace>>> faces;   // a report uses a handful
-    QHash<qint64, cairo_surface_t *> images;   // by QImage::cacheKey: each picture embedded once
+    std::vector<std::pair<DrawFont, std::unique_ptr<FontFace>>> faces; // a report uses a handful
+    QHash<qint64, cairo_surface_t *> images; // by QImage::cacheKey: each picture embedded once
     std::vector<cairo_glyph_t> glyphs;
     // Texts waiting to be drawn, one run of glyphs per face and colour: a page
     // goes to cairo in a few calls instead of one a text.
@@ -142,7 +143,7 @@ struct PdfWriter::Impl {
         for (cairo_surface_t *s : images) cairo_surface_destroy(s);
         if (cr) cairo_destroy(cr);
         if (surface) {
-            if (!finished) file.cancelWriting();   // nothing more reaches the file
+            if (!finished) file.cancelWriting(); // nothing more reaches the file
             cairo_surface_destroy(surface);
         }
         if (options) cairo_font_options_destroy(options);
@@ -280,7 +281,8 @@ struct PdfWriter::Impl {
                         im.clip.height() * kPointsPerMm);
         cairo_clip(cr);
         cairo_translate(cr, im.box.x() * kPointsPerMm, im.box.y() * kPointsPerMm);
-        cairo_scale(cr, im.box.width() * kPointsPerMm / im.image.width(), im.box.height() * kPointsPerMm / im.image.height());
+        cairo_scale(cr, im.box.width() * kPointsPerMm / im.image.width(),
+                    im.box.height() * kPointsPerMm / im.image.height());
         cairo_set_source_surface(cr, source, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_paint(cr);

@@ -14,7 +14,7 @@ class PdfWriter {
 public:
     // Raises korva::Exception when the file cannot be created.
     PdfWriter(const QString &fileName, const QString &title);
-    ~PdfWriter();   // without finish(): discards the file
+    ~PdfWriter(); // without finish(): discards the file
     PdfWriter(const PdfWriter &) = delete;
     PdfWriter &operator=(const PdfWriter &) = delete;
 

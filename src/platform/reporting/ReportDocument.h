@@ -15,7 +15,7 @@ namespace korva::reporting {
 // A font as it is drawn: the family already mapped to an installed face.
 struct DrawFont {
     QString family;
-    double size = 8.0;   // points
+    double size = 8.0; // points
     bool bold = false;
     bool italic = false;
 
@@ -30,20 +30,20 @@ struct TextItem {
     DrawFont font;
     QColor color;
     Alignment alignment = Alignment::Left;
-    QString name;   // the element that printed it
+    QString name; // the element that printed it
 };
 
 struct LineItem {
     QPointF from;
     QPointF to;
-    double weight = 0.75;   // points
+    double weight = 0.75; // points
     QColor color;
     QString name;
 };
 
 struct RectItem {
     QRectF box;
-    QColor fill;     // invalid: no fill
+    QColor fill; // invalid: no fill
     bool border = false;
     QColor borderColor;
     double borderWeight = 0.75;
@@ -62,10 +62,10 @@ using PageItem = std::variant<TextItem, LineItem, RectItem, ImageItem>;
 
 class Page {
 public:
-    int number = 0;          // 1-based
-    double width = 0.0;      // mm
+    int number = 0;     // 1-based
+    double width = 0.0; // mm
     double height = 0.0;
-    std::vector<PageItem> items;   // in drawing order
+    std::vector<PageItem> items; // in drawing order
 
     // The texts in drawing order.
     QStringList texts() const;

@@ -27,8 +27,7 @@ class Generator {
 public:
     Generator(ReportLayout &report, PageSink &pageSink, DateTime when)
         : r(report), sink(pageSink), p(report.dataPipeline()), now(when)
-    {
-    }
+    {}
 
     // Opens the document and the first page.
     void begin();
@@ -91,21 +90,26 @@ private:
     std::vector<Group *> groups;
     std::vector<int> breakColumns;
     std::vector<const RunningSum *> sumElements;
-    std::vector<const DataText *> suppressed;   // data texts that suppress repeated values
-    std::vector<double> sums;                   // parallel to sumElements
+    std::vector<const DataText *> suppressed; // data texts that suppress repeated values
+    std::vector<double> sums;                 // parallel to sumElements
     // The text each suppressing data text printed last; absent: print the next value.
     std::unordered_map<const DataText *, QString> lastPrinted;
     std::unordered_map<const Element *, int> columns;
-    struct MemoCache { int row = -2; QString text; double width = 0; QStringList lines; };
+    struct MemoCache {
+        int row = -2;
+        QString text;
+        double width = 0;
+        QStringList lines;
+    };
     std::unordered_map<const Memo *, MemoCache> memoCache;
 
     std::optional<Page> page;
     int pageNo = 0;
-    double y = 0.0;            // from the top of the printable area
-    double bodyTop = 0.0;      // below the page header
-    double bodyBottom = 0.0;   // above the page footer
+    double y = 0.0;          // from the top of the printable area
+    double bodyTop = 0.0;    // below the page header
+    double bodyBottom = 0.0; // above the page footer
     double contentHeight = 0.0;
-    int securedUntil = -1;     // records known to fit on the current page
+    int securedUntil = -1; // records known to fit on the current page
 };
 
 int Generator::column(const Element *e, const QString &fieldName)
@@ -233,8 +237,9 @@ void Generator::render(Band &band, int row, double top)
         }
         case ElementKind::SystemVariable: {
             auto &v = static_cast<SystemVariable &>(e);
-            emitText(v, v.variable == SystemVariable::Variable::PageNumber ? QString::number(pageNo)
-                                                                         : formatDateTime(v.displayFormat, now),
+            emitText(v,
+                     v.variable == SystemVariable::Variable::PageNumber ? QString::number(pageNo)
+                                                                        : formatDateTime(v.displayFormat, now),
                      x, yy);
             break;
         }
@@ -264,10 +269,22 @@ void Generator::render(Band &band, int row, double top)
             li.color = l.color;
             li.name = l.name;
             switch (l.position) {
-            case Line::Position::Top: li.from = {x, yy + half}; li.to = {x + l.width, yy + half}; break;
-            case Line::Position::Bottom: li.from = {x, yy + l.height - half}; li.to = {x + l.width, yy + l.height - half}; break;
-            case Line::Position::Left: li.from = {x + half, yy}; li.to = {x + half, yy + l.height}; break;
-            case Line::Position::Right: li.from = {x + l.width - half, yy}; li.to = {x + l.width - half, yy + l.height}; break;
+            case Line::Position::Top:
+                li.from = {x, yy + half};
+                li.to = {x + l.width, yy + half};
+                break;
+            case Line::Position::Bottom:
+                li.from = {x, yy + l.height - half};
+                li.to = {x + l.width, yy + l.height - half};
+                break;
+            case Line::Position::Left:
+                li.from = {x + half, yy};
+                li.to = {x + half, yy + l.height};
+                break;
+            case Line::Position::Right:
+                li.from = {x + l.width - half, yy};
+                li.to = {x + l.width - half, yy + l.height};
+                break;
             }
             page->items.emplace_back(std::move(li));
             break;
@@ -539,12 +556,30 @@ void ReportGeneration::runToEnd()
     });
 }
 
-bool ReportGeneration::finished() const { return m_generator->finished(); }
-int ReportGeneration::pagesFinished() const { return m_generator->pagesFinished(); }
-int ReportGeneration::recordsRead() const { return m_generator->recordsRead(); }
-int ReportGeneration::recordCount() const { return m_generator->recordCount(); }
-double ReportGeneration::runningSum(const RunningSum &sum) const { return m_generator->runningSum(sum); }
-ReportGeneration *ReportGeneration::current() { return t_current; }
+bool ReportGeneration::finished() const
+{
+    return m_generator->finished();
+}
+int ReportGeneration::pagesFinished() const
+{
+    return m_generator->pagesFinished();
+}
+int ReportGeneration::recordsRead() const
+{
+    return m_generator->recordsRead();
+}
+int ReportGeneration::recordCount() const
+{
+    return m_generator->recordCount();
+}
+double ReportGeneration::runningSum(const RunningSum &sum) const
+{
+    return m_generator->runningSum(sum);
+}
+ReportGeneration *ReportGeneration::current()
+{
+    return t_current;
+}
 
 // ---------------------------------------------------------------- ReportEngine
 

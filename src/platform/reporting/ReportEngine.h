@@ -33,8 +33,8 @@ public:
     void runToEnd();
 
     bool finished() const;
-    int pagesFinished() const;    // pages handed to the sink so far
-    int recordsRead() const;      // records fully printed so far
+    int pagesFinished() const; // pages handed to the sink so far
+    int recordsRead() const;   // records fully printed so far
     int recordCount() const;
 
     // The running sum's value in this generation, as it would print now.

@@ -36,8 +36,8 @@ Element *Band::findElement(const QString &elementName) const
     return nullptr;
 }
 
-Label &Band::addLabel(const QString &elementName, const QString &text, double left, double top,
-                      const Font &font, Alignment alignment, double width)
+Label &Band::addLabel(const QString &elementName, const QString &text, double left, double top, const Font &font,
+                      Alignment alignment, double width)
 {
     Label &l = add<Label>(elementName);
     l.text = text;
@@ -48,8 +48,8 @@ Label &Band::addLabel(const QString &elementName, const QString &text, double le
     return l;
 }
 
-DataText &Band::addDataText(const QString &elementName, const QString &fieldName, double left, double top,
-                            double width, const Font &font, Alignment alignment, const QString &displayFormat)
+DataText &Band::addDataText(const QString &elementName, const QString &fieldName, double left, double top, double width,
+                            const Font &font, Alignment alignment, const QString &displayFormat)
 {
     DataText &d = add<DataText>(elementName);
     d.fieldName = fieldName;
@@ -60,9 +60,9 @@ DataText &Band::addDataText(const QString &elementName, const QString &fieldName
     return d;
 }
 
-RunningSum &Band::addRunningSum(const QString &elementName, const QString &fieldName, Group *resetGroup,
-                                double left, double top, double width, const Font &font,
-                                Alignment alignment, const QString &displayFormat)
+RunningSum &Band::addRunningSum(const QString &elementName, const QString &fieldName, Group *resetGroup, double left,
+                                double top, double width, const Font &font, Alignment alignment,
+                                const QString &displayFormat)
 {
     RunningSum &s = add<RunningSum>(elementName);
     s.fieldName = fieldName;
@@ -92,9 +92,8 @@ Shape &Band::addShape(const QString &elementName, double left, double top, doubl
     return s;
 }
 
-SystemVariable &Band::addSystemVariable(const QString &elementName, SystemVariable::Variable variable,
-                                        double left, double top, double width, const Font &font,
-                                        Alignment alignment)
+SystemVariable &Band::addSystemVariable(const QString &elementName, SystemVariable::Variable variable, double left,
+                                        double top, double width, const Font &font, Alignment alignment)
 {
     SystemVariable &v = add<SystemVariable>(elementName);
     v.variable = variable;
@@ -145,10 +144,22 @@ Band &ensure(std::unique_ptr<Band> &band, BandKind kind, ReportLayout *report)
 }
 } // namespace
 
-Band &ReportLayout::pageHeader() { return ensure(m_pageHeader, BandKind::PageHeader, this); }
-Band &ReportLayout::detail() { return ensure(m_detail, BandKind::Detail, this); }
-Band &ReportLayout::summary() { return ensure(m_summary, BandKind::Summary, this); }
-Band &ReportLayout::pageFooter() { return ensure(m_pageFooter, BandKind::PageFooter, this); }
+Band &ReportLayout::pageHeader()
+{
+    return ensure(m_pageHeader, BandKind::PageHeader, this);
+}
+Band &ReportLayout::detail()
+{
+    return ensure(m_detail, BandKind::Detail, this);
+}
+Band &ReportLayout::summary()
+{
+    return ensure(m_summary, BandKind::Summary, this);
+}
+Band &ReportLayout::pageFooter()
+{
+    return ensure(m_pageFooter, BandKind::PageFooter, this);
+}
 
 Group &ReportLayout::addGroup(const QString &groupName, const QString &breakField)
 {

@@ -23,7 +23,7 @@ constexpr double kMmPerPoint = 25.4 / 72.0;
 // A font as a layout names it ("Arial"); devices map it to an installed face.
 struct Font {
     QString family = QStringLiteral("Arial");
-    double size = 8.0;   // points
+    double size = 8.0; // points
     bool bold = false;
     bool italic = false;
     QColor color = Qt::black;
@@ -121,7 +121,7 @@ class RunningSum : public TextElement {
 public:
     RunningSum() : TextElement(ElementKind::RunningSum) {}
     QString fieldName;
-    QString displayFormat;   // formatFloat pattern; empty prints the plain number
+    QString displayFormat; // formatFloat pattern; empty prints the plain number
     Group *resetGroup = nullptr;
 };
 
@@ -131,7 +131,7 @@ public:
     enum class Position { Top, Bottom, Left, Right };
     Line() : Element(ElementKind::Line) {}
     Position position = Position::Top;
-    double weight = 0.75;   // points
+    double weight = 0.75; // points
     QColor color = Qt::black;
 };
 
@@ -139,19 +139,19 @@ public:
 class Shape : public Element {
 public:
     Shape() : Element(ElementKind::Shape) {}
-    QColor fillColor;   // invalid: no fill
+    QColor fillColor; // invalid: no fill
     bool border = true;
     QColor borderColor = Qt::black;
-    double borderWeight = 0.75;   // points
+    double borderWeight = 0.75; // points
 };
 
 class Image : public Element {
 public:
     Image() : Element(ElementKind::Image) {}
     QImage picture;
-    bool stretch = false;       // scale the picture to the box
-    bool keepAspect = false;    // when stretching, keep the picture's proportions
-    bool center = false;        // centre the picture in the box
+    bool stretch = false;    // scale the picture to the box
+    bool keepAspect = false; // when stretching, keep the picture's proportions
+    bool center = false;     // centre the picture in the box
 };
 
 // Text wrapped at word boundaries to the box's width; with stretch the band
@@ -169,7 +169,7 @@ public:
     enum class Variable { PageNumber, DateTime };
     SystemVariable() : TextElement(ElementKind::SystemVariable) {}
     Variable variable = Variable::PageNumber;
-    QString displayFormat = QStringLiteral("dd/mm/yyyy hh:mm");   // for DateTime
+    QString displayFormat = QStringLiteral("dd/mm/yyyy hh:mm"); // for DateTime
 };
 
 enum class BandKind { PageHeader, GroupHeader, GroupFooter, Detail, Summary, PageFooter };
@@ -189,7 +189,7 @@ public:
     Group *group() const { return m_group; }
 
     QString name;
-    double height = 0.0;   // mm; stretching memos may make a print taller
+    double height = 0.0; // mm; stretching memos may make a print taller
     bool visible = true;
     BeforePrint beforePrint;
 
@@ -202,19 +202,19 @@ public:
         adopt(std::move(e));
         return ref;
     }
-    Label &addLabel(const QString &elementName, const QString &text, double left, double top,
-                    const Font &font = Font(), Alignment alignment = Alignment::Left, double width = 0.0);
-    DataText &addDataText(const QString &elementName, const QString &fieldName, double left, double top,
-                          double width, const Font &font = Font(), Alignment alignment = Alignment::Left,
+    Label &addLabel(const QString &elementName, const QString &text, double left, double top, const Font &font = Font(),
+                    Alignment alignment = Alignment::Left, double width = 0.0);
+    DataText &addDataText(const QString &elementName, const QString &fieldName, double left, double top, double width,
+                          const Font &font = Font(), Alignment alignment = Alignment::Left,
                           const QString &displayFormat = QString());
-    RunningSum &addRunningSum(const QString &elementName, const QString &fieldName, Group *resetGroup,
-                              double left, double top, double width, const Font &font = Font(),
+    RunningSum &addRunningSum(const QString &elementName, const QString &fieldName, Group *resetGroup, double left,
+                              double top, double width, const Font &font = Font(),
                               Alignment alignment = Alignment::Right, const QString &displayFormat = QString());
     Line &addLine(const QString &elementName, double left, double top, double width, double weight = 0.75);
     Shape &addShape(const QString &elementName, double left, double top, double width, double height,
                     const QColor &fill, bool border);
-    SystemVariable &addSystemVariable(const QString &elementName, SystemVariable::Variable variable,
-                                      double left, double top, double width, const Font &font = Font(),
+    SystemVariable &addSystemVariable(const QString &elementName, SystemVariable::Variable variable, double left,
+                                      double top, double width, const Font &font = Font(),
                                       Alignment alignment = Alignment::Left);
 
     const std::vector<std::unique_ptr<Element>> &elements() const { return m_elements; }
@@ -244,11 +244,11 @@ public:
     // a page of its own, whole to the next page.
     bool keepTogether = false;
 
-    Band &header();   // created on first use
+    Band &header(); // created on first use
     Band &footer();
     Band *headerBand() const { return m_header.get(); }
     Band *footerBand() const { return m_footer.get(); }
-    int index() const;   // 0 for the outermost group
+    int index() const; // 0 for the outermost group
     ReportLayout *report() const { return m_report; }
 
 private:
@@ -260,7 +260,7 @@ private:
 enum class Orientation { Portrait, Landscape };
 
 struct PageSetup {
-    double paperWidth = 210.079;    // mm, as in portrait
+    double paperWidth = 210.079; // mm, as in portrait
     double paperHeight = 296.863;
     Orientation orientation = Orientation::Portrait;
     double marginTop = 6.35;
@@ -283,11 +283,11 @@ enum class NoDataBehavior { BlankPage, BlankReport };
 
 // "Screen", "Printer", "PDFFile"; parsing ignores case.
 QString deviceTypeName(DeviceType type);
-DeviceType deviceTypeFromName(const QString &name);   // raises korva::Exception for an unknown name
+DeviceType deviceTypeFromName(const QString &name); // raises korva::Exception for an unknown name
 
 struct OutputSettings {
     DeviceType deviceType = DeviceType::Screen;
-    QString outputFileName;        // for DeviceType::PdfFile
+    QString outputFileName; // for DeviceType::PdfFile
     bool showPrintDialog = true;
     bool allowPrintToFile = false;
 };
@@ -315,7 +315,7 @@ public:
     DataPipeline *dataPipeline() const { return m_pipeline; }
     void setDataPipeline(DataPipeline *pipeline) { m_pipeline = pipeline; }
 
-    Band &pageHeader();   // each band is created on first use
+    Band &pageHeader(); // each band is created on first use
     Band &detail();
     Band &summary();
     Band &pageFooter();
@@ -333,7 +333,10 @@ public:
     std::vector<Band *> bands() const;
     Element *findElement(const QString &elementName) const;
     template <class T>
-    T *element(const QString &elementName) const { return dynamic_cast<T *>(findElement(elementName)); }
+    T *element(const QString &elementName) const
+    {
+        return dynamic_cast<T *>(findElement(elementName));
+    }
     Band *findBand(const QString &bandName) const;
 
     // Sends the report to its output device: the printer (with the print

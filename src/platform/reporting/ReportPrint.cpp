@@ -9,16 +9,13 @@ namespace korva::reporting {
 bool ReportLayout::print(QWidget *parent)
 {
     switch (output.deviceType) {
-    case DeviceType::Printer:
-        return PrinterDevice(*this, parent).print(*this);
+    case DeviceType::Printer: return PrinterDevice(*this, parent).print(*this);
     case DeviceType::PdfFile: {
         PdfDevice device(output.outputFileName);
         ReportEngine(*this).generate(device);
         return true;
     }
-    case DeviceType::Screen:
-        previewReport(*this, parent);
-        return true;
+    case DeviceType::Screen: previewReport(*this, parent); return true;
     }
     return false;
 }

@@ -24,16 +24,15 @@ QPaintDevice &referenceDevice()
 QString mapFontFamily(const QString &family)
 {
     const QString f = family.trimmed();
-    if (f.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0 ||
-        f.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0 ||
-        f.compare(QLatin1String("Microsoft Sans Serif"), Qt::CaseInsensitive) == 0 ||
-        f.compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0 ||
-        f.compare(QLatin1String("Helvetica"), Qt::CaseInsensitive) == 0 || f.isEmpty())
+    if (f.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0
+        || f.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0
+        || f.compare(QLatin1String("Microsoft Sans Serif"), Qt::CaseInsensitive) == 0
+        || f.compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0
+        || f.compare(QLatin1String("Helvetica"), Qt::CaseInsensitive) == 0 || f.isEmpty())
         return QStringLiteral("Liberation Sans");
     if (f.compare(QLatin1String("Times New Roman"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("Liberation Serif");
-    if (f.compare(QLatin1String("Courier New"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Liberation Mono");
+    if (f.compare(QLatin1String("Courier New"), Qt::CaseInsensitive) == 0) return QStringLiteral("Liberation Mono");
     return f;
 }
 

@@ -9,7 +9,7 @@ Application::Application() = default;
 
 Application &Application::instance()
 {
-    static Application *app = new Application();   // lives for the whole process
+    static Application *app = new Application(); // lives for the whole process
     return *app;
 }
 

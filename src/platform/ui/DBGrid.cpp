@@ -8,8 +8,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
@@ -38,10 +38,8 @@ QString cellText(const db::Field &f, const Variant &v)
     case db::FieldType::DateTime:
         if (!format.isEmpty()) return formatDateTime(format, DateTime(v.rawDouble()));
         break;
-    case db::FieldType::Blob:
-        return QStringLiteral("(BLOB)");
-    default:
-        break;
+    case db::FieldType::Blob: return QStringLiteral("(BLOB)");
+    default: break;
     }
     return v.toString();
 }
@@ -109,8 +107,7 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
     if (role == Qt::CheckStateRole) return checkState(index);
     db::Field &field = m_query->field(index.column());
     switch (role) {
-    case Qt::DisplayRole:
-        return cellText(field, m_query->valueAt(index.row(), index.column()));
+    case Qt::DisplayRole: return cellText(field, m_query->valueAt(index.row(), index.column()));
     case Qt::EditRole: {
         const Variant v = m_query->valueAt(index.row(), index.column());
         if (v.isNullOrEmpty()) return QString();
@@ -118,15 +115,15 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
     }
     case Qt::TextAlignmentRole:
         return int(isNumeric(field.dataType()) ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
-    default:
-        return {};
+    default: return {};
     }
 }
 
 QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    if (section < 0 || section >= m_columns || !m_query || !m_query->isActive() || section >= m_query->fieldCount()) return {};
+    if (section < 0 || section >= m_columns || !m_query || !m_query->isActive() || section >= m_query->fieldCount())
+        return {};
     if (const CheckBoxField *checkBox = checkBoxField(section)) return checkBox->title;
     return m_query->field(section).displayLabel();
 }
@@ -143,7 +140,8 @@ Qt::ItemFlags QueryModel::flags(const QModelIndex &index) const
 bool QueryModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (role == Qt::CheckStateRole) return setCheckState(index, value);
-    if (role != Qt::EditRole || m_readOnly || !index.isValid() || index.row() >= m_rows || index.column() >= m_columns) return false;
+    if (role != Qt::EditRole || m_readOnly || !index.isValid() || index.row() >= m_rows || index.column() >= m_columns)
+        return false;
     if (!m_query || !m_query->isActive()) return false;
     db::Query *q = m_query;
     return guarded([&] {
@@ -169,7 +167,8 @@ void QueryModel::removeCheckBoxField(const QString &fieldName)
 
 const QueryModel::CheckBoxField *QueryModel::checkBoxField(int column) const
 {
-    if (m_checkBoxes.isEmpty() || !m_query || !m_query->isActive() || column < 0 || column >= m_query->fieldCount()) return nullptr;
+    if (m_checkBoxes.isEmpty() || !m_query || !m_query->isActive() || column < 0 || column >= m_query->fieldCount())
+        return nullptr;
     const auto it = m_checkBoxes.constFind(m_query->field(column).fieldName().toUpper());
     return it == m_checkBoxes.cend() ? nullptr : &*it;
 }
@@ -225,7 +224,8 @@ public:
         style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, opt.widget);
     }
 
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index) override
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
     {
         if (!(index.flags() & Qt::ItemIsUserCheckable)) return false;
         switch (event->type()) {
@@ -233,19 +233,17 @@ public:
             const auto *e = static_cast<QMouseEvent *>(event);
             if (e->button() != Qt::LeftButton || !option.rect.contains(e->position().toPoint())) return false;
             toggle(model, index);
-            return false;   // the view still makes the cell current
+            return false; // the view still makes the cell current
         }
         case QEvent::MouseButtonDblClick:
-        case QEvent::MouseButtonRelease:
-            return false;
+        case QEvent::MouseButtonRelease: return false;
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key != Qt::Key_Space && key != Qt::Key_Select) return false;
             toggle(model, index);
             return true;
         }
-        default:
-            return false;
+        default: return false;
         }
     }
 
@@ -272,7 +270,7 @@ DBGrid::DBGrid(const QString &name, QWidget *parent) : QTableView(parent), m_mod
     verticalHeader()->hide();
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setMinimumSectionSize(4);   // the fields' widths decide
+    horizontalHeader()->setMinimumSectionSize(4); // the fields' widths decide
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::modelWasReset);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::applyCheckBoxColumns);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logical) {
@@ -311,7 +309,8 @@ void DBGrid::setReadOnly(bool on)
 {
     m_model->setReadOnly(on);
     setEditTriggers(on ? QAbstractItemView::NoEditTriggers
-                       : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+                       : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                             | QAbstractItemView::AnyKeyPressed);
 }
 
 int DBGrid::fieldCount() const
@@ -511,7 +510,7 @@ int DBGrid::footerHeight() const
 void DBGrid::updateGeometries()
 {
     QScrollBar *bar = verticalScrollBar();
-    const int position = bar->value();   // the table view clamps it to its own, shorter range
+    const int position = bar->value(); // the table view clamps it to its own, shorter range
     QTableView::updateGeometries();
     const int h = footerHeight();
     if (h == 0) return;

@@ -38,7 +38,7 @@ public:
     struct CheckBoxField {
         QString checkedValue = QStringLiteral("1");
         QString uncheckedValue = QStringLiteral("0");
-        QString title;   // the column's title, instead of the field's label
+        QString title; // the column's title, instead of the field's label
     };
     void setCheckBoxField(const QString &fieldName, const CheckBoxField &format);
     void removeCheckBoxField(const QString &fieldName);
@@ -55,7 +55,7 @@ private:
     int m_rows = 0;
     int m_columns = 0;
     bool m_readOnly = true;
-    QHash<QString, CheckBoxField> m_checkBoxes;   // by upper-cased field name
+    QHash<QString, CheckBoxField> m_checkBoxes; // by upper-cased field name
 };
 
 // A grid column as events see it: its index among the visible columns and its field.
@@ -118,7 +118,7 @@ public:
     // rows scroll by pixels.
     void setFooterVisible(bool on);
     bool isFooterVisible() const;
-    GridFooter *footer();   // created on first use
+    GridFooter *footer(); // created on first use
 
     // Shows a field as a check box column (checked "1", unchecked "0" unless
     // given): a click in the cell or Space toggles it. The query needs cached

@@ -17,7 +17,7 @@ DateEdit::DateEdit(const QString &name, QWidget *parent) : QLineEdit(parent)
 
 QString DateEdit::typedText() const
 {
-    QString t = text();   // the mask's blanks are left out, the separators stay
+    QString t = text(); // the mask's blanks are left out, the separators stay
     while (t.endsWith(QLatin1Char('/'))) t.chop(1);
     return t;
 }

@@ -1,11 +1,11 @@
 #include "ui/DialogService.h"
 #include "ui/LanguageDispatcher.h"
-#include <QRegularExpression>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
 
 namespace korva::ui {
 
@@ -27,8 +27,9 @@ public:
         box.setText(r.text);
         std::vector<std::pair<QAbstractButton *, DialogButton>> map;
         for (DialogButton b : r.buttons) {
-            QAbstractButton *qb = box.addButton(DialogService::buttonCaption(b),
-                                                b == DialogButton::Cancel || b == DialogButton::No ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+            QAbstractButton *qb = box.addButton(
+                DialogService::buttonCaption(b),
+                b == DialogButton::Cancel || b == DialogButton::No ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
             if (b == r.defaultButton) box.setDefaultButton(static_cast<QPushButton *>(qb));
             map.emplace_back(qb, b);
         }
@@ -100,7 +101,10 @@ void DialogService::setResponder(std::shared_ptr<DialogResponder> responder)
     m_responder = responder ? std::move(responder) : std::make_shared<QtResponder>();
 }
 
-DialogResponder &DialogService::responder() { return *m_responder; }
+DialogResponder &DialogService::responder()
+{
+    return *m_responder;
+}
 
 DialogButton DialogService::message(const MessageRequest &request, QWidget *parent)
 {
@@ -126,7 +130,13 @@ void DialogService::error(const QString &text, QWidget *parent)
 
 bool DialogService::confirm(const QString &text, QWidget *parent)
 {
-    return message(MessageRequest{MessageKind::Confirmation, QString(), text, {DialogButton::Yes, DialogButton::No}, DialogButton::Yes}, parent) == DialogButton::Yes;
+    return message(MessageRequest{MessageKind::Confirmation,
+                                  QString(),
+                                  text,
+                                  {DialogButton::Yes, DialogButton::No},
+                                  DialogButton::Yes},
+                   parent)
+           == DialogButton::Yes;
 }
 
 QString DialogService::saveFile(const SaveFileRequest &request, QWidget *parent)

@@ -24,14 +24,14 @@ struct MessageRequest {
 
 struct SaveFileRequest {
     QString title;
-    QString fileName;      // proposed name
-    QString filter;        // e.g. "Planilha (*.xlsx)"
+    QString fileName; // proposed name
+    QString filter;   // e.g. "Planilha (*.xlsx)"
     QString defaultSuffix;
 };
 
 // One dialog as a responder saw it (for tests and unattended runs).
 struct DialogRecord {
-    QString kind;          // "warning", "information", "error", "confirmation", "save", "print"
+    QString kind; // "warning", "information", "error", "confirmation", "save", "print"
     QString title;
     QString text;
     std::vector<DialogButton> buttons;
@@ -59,9 +59,9 @@ public:
 class ScriptedResponder : public DialogResponder {
 public:
     std::vector<DialogRecord> records;
-    std::vector<DialogButton> messageAnswers;   // consumed front to back
-    QStringList saveAnswers;                    // consumed front to back
-    std::vector<bool> printAnswers;             // consumed front to back
+    std::vector<DialogButton> messageAnswers; // consumed front to back
+    QStringList saveAnswers;                  // consumed front to back
+    std::vector<bool> printAnswers;           // consumed front to back
     // Called for each record as it happens (e.g. to print it).
     std::function<void(const DialogRecord &)> onDialog;
 
@@ -75,7 +75,7 @@ class DialogService {
 public:
     static DialogService &instance();
 
-    void setResponder(std::shared_ptr<DialogResponder> responder);   // null restores the Qt dialogs
+    void setResponder(std::shared_ptr<DialogResponder> responder); // null restores the Qt dialogs
     DialogResponder &responder();
 
     DialogButton message(const MessageRequest &request, QWidget *parent = nullptr);
@@ -83,11 +83,11 @@ public:
     void warning(const QString &text, QWidget *parent = nullptr);
     void information(const QString &text, QWidget *parent = nullptr);
     void error(const QString &text, QWidget *parent = nullptr);
-    bool confirm(const QString &text, QWidget *parent = nullptr);   // Yes / No, Yes is default
+    bool confirm(const QString &text, QWidget *parent = nullptr); // Yes / No, Yes is default
     QString saveFile(const SaveFileRequest &request, QWidget *parent = nullptr);
     bool print(QPrinter &printer, QWidget *parent = nullptr);
 
-    static QString kindName(MessageKind kind);   // "warning", ...
+    static QString kindName(MessageKind kind);    // "warning", ...
     static QString buttonCaption(DialogButton b); // in the active language
 
 private:

@@ -45,7 +45,7 @@ const ControlEvents *findEvents(const QWidget *control)
 void fireEnter(QWidget *control)
 {
     if (const ControlEvents *ev = findEvents(control); ev && ev->OnEnter) {
-        const NotifyEvent handler = ev->OnEnter;   // the handler may replace itself
+        const NotifyEvent handler = ev->OnEnter; // the handler may replace itself
         handler(control);
     }
 }
@@ -133,11 +133,11 @@ void FocusManager::forget(const QWidget *window)
 void FocusManager::focusChanged(QWidget *old, QWidget *now)
 {
     Q_UNUSED(old)
-    if (m_busy || !now) return;   // a window losing activation keeps its control
+    if (m_busy || !now) return; // a window losing activation keeps its control
     QWidget *window = now->window();
     if (window->windowType() == Qt::Popup) return;
     QPointer<QWidget> prev = m_focused.value(window);
-    if (prev == now) return;      // the window regained activation
+    if (prev == now) return; // the window regained activation
     QPointer<QWidget> target = now;
     if (prev && prev->window() == window) {
         bool left = false;
@@ -181,7 +181,7 @@ bool FocusManager::eventFilter(QObject *watched, QEvent *event)
     } else if (!w->isWindow()) {
         return false;
     }
-    if (QApplication::activePopupWidget()) return false;   // an open menu handles its keys
+    if (QApplication::activePopupWidget()) return false; // an open menu handles its keys
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return false;
     return routeKey(w, key);

@@ -104,7 +104,7 @@ private:
     void focusChanged(QWidget *old, QWidget *now);
     bool routeKey(QWidget *target, QKeyEvent *event);
 
-    QHash<const QWidget *, QPointer<QWidget>> m_focused;   // window -> focused control
+    QHash<const QWidget *, QPointer<QWidget>> m_focused; // window -> focused control
     bool m_busy = false;
     bool m_resending = false;
 };

@@ -72,7 +72,7 @@ bool Form::setActiveControl(QWidget *control)
     }
     QWidget *focused = focusWidget();
     if (!focused) return true;
-    if (!exitControl(focused)) return false;   // exceptions reach the caller
+    if (!exitControl(focused)) return false; // exceptions reach the caller
     FocusManager::instance().forget(this);
     focused->clearFocus();
     return true;
@@ -99,7 +99,7 @@ bool Form::event(QEvent *e)
 void Form::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (e->spontaneous()) return;   // restored by the window system, not shown
+    if (e->spontaneous()) return; // restored by the window system, not shown
     if (m_centred && !m_shownOnce) {
         if (QScreen *s = screen()) move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }

@@ -7,7 +7,16 @@ namespace korva::ui {
 class PopupMenu;
 
 // Results of a modal window.
-enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
+enum ModalResult : int {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7
+};
 
 // The base of the library's windows. The same window can be shown modally
 // (ShowModal returns the modal result) or modeless (Show). Enter and Esc do
@@ -63,7 +72,11 @@ public:
 
 protected:
     virtual void FormShow() {}
-    virtual void FormKeyDown(int &key, Qt::KeyboardModifiers shift) { Q_UNUSED(key) Q_UNUSED(shift) }
+    virtual void FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+    {
+        Q_UNUSED(key)
+        Q_UNUSED(shift)
+    }
     virtual void FormKeyPress(QChar &key) { Q_UNUSED(key) }
     virtual void FormDestroy() {}
     void destroying();

@@ -12,7 +12,7 @@ QPointer<LanguageDispatcher> &currentDispatcher()
     static QPointer<LanguageDispatcher> current;
     return current;
 }
-}
+} // namespace
 
 LanguageDispatcher::LanguageDispatcher(QObject *parent) : QObject(parent) {}
 
@@ -38,13 +38,22 @@ void LanguageDispatcher::unlink(Translator *t)
     std::erase_if(m_translators, [t](const QPointer<Translator> &p) { return !p || p == t; });
 }
 
-LanguageDispatcher *LanguageDispatcher::current() { return currentDispatcher(); }
-void LanguageDispatcher::makeCurrent() { currentDispatcher() = this; }
+LanguageDispatcher *LanguageDispatcher::current()
+{
+    return currentDispatcher();
+}
+void LanguageDispatcher::makeCurrent()
+{
+    currentDispatcher() = this;
+}
 
 QString LanguageDispatcher::standardButtonCaption(DialogButton b)
 {
     const int lang = currentDispatcher() ? currentDispatcher()->activeLanguage() : 1;
-    struct Caption { DialogButton b; const char *pt, *es, *en; };
+    struct Caption {
+        DialogButton b;
+        const char *pt, *es, *en;
+    };
     static const Caption captions[] = {
         {DialogButton::OK, "OK", "OK", "OK"},
         {DialogButton::Cancel, "Cancelar", "Cancelar", "Cancel"},
@@ -99,7 +108,7 @@ void Translator::apply(int language)
     for (const Entry &e : m_entries) {
         const QString &text = e.texts[static_cast<std::size_t>(language - 1)];
         QObject *target = (e.component == m_window->objectName()) ? static_cast<QObject *>(m_window)
-                                                                    : m_window->findChild<QObject *>(e.component);
+                                                                  : m_window->findChild<QObject *>(e.component);
         if (!target) continue;
         if (e.property == u"Caption") {
             if (target == m_window) m_window->setWindowTitle(text);

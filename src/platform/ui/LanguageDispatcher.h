@@ -19,7 +19,10 @@ public:
     ~LanguageDispatcher() override;
 
     int numOfLanguages() const { return 3; }
-    QStringList langNames() const { return {QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")}; }
+    QStringList langNames() const
+    {
+        return {QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")};
+    }
     int activeLanguage() const { return m_active; }
     QString language() const { return langNames().at(m_active - 1); }
     // A number outside 1..3 selects 1. Retranslates every linked window.
@@ -53,12 +56,15 @@ public:
     LanguageDispatcher *dispatcher() const { return m_dispatcher; }
     void addProperty(const QString &component, const QString &property, const Texts &texts);
     void addString(const QString &key, const Texts &texts);
-    QString string(const QString &key) const;   // in the active language
+    QString string(const QString &key) const; // in the active language
     void apply(int language);
     int language() const { return m_language; }
 
 private:
-    struct Entry { QString component, property; Texts texts; };
+    struct Entry {
+        QString component, property;
+        Texts texts;
+    };
     QWidget *m_window;
     QPointer<LanguageDispatcher> m_dispatcher;
     std::vector<Entry> m_entries;

@@ -30,7 +30,7 @@ public:
 
 private:
     QStringList m_languages;
-    QHash<QString, QHash<QString, QString>> m_texts;   // language name -> resource -> text
+    QHash<QString, QHash<QString, QString>> m_texts; // language name -> resource -> text
     int m_index = -1;
     bool m_active = false;
 };

@@ -31,7 +31,6 @@ void setNavy(QWidget *w)
     w->setPalette(pal);
 }
 
-
 QIcon lookupGlyph()
 {
     // A magnifying glass drawn at 16 x 16, so the glyph needs no icon theme.

@@ -45,7 +45,8 @@ PopupMenu::PopupMenu(const QString &name, QWidget *owner) : QMenu(owner)
     setObjectName(name);
 }
 
-MenuItem *PopupMenu::addItem(const QString &name, const QString &caption, const QKeySequence &shortCut, NotifyEvent onClick)
+MenuItem *PopupMenu::addItem(const QString &name, const QString &caption, const QKeySequence &shortCut,
+                             NotifyEvent onClick)
 {
     auto *item = new MenuItem(name, caption, shortCut, this);
     item->OnClick = std::move(onClick);

@@ -19,7 +19,7 @@ RadioGroup::RadioGroup(const QString &name, const QString &caption, const QStrin
         auto *b = new QRadioButton(items[i], this);
         b->setObjectName(QStringLiteral("%1_%2").arg(name).arg(i));
         m_group->addButton(b, i);
-        grid->addWidget(b, i % rows, i / rows);   // items fill a column before the next
+        grid->addWidget(b, i % rows, i / rows); // items fill a column before the next
     }
     connect(m_group, &QButtonGroup::idClicked, this, [this](int) {
         if (OnClick) guarded([this] { OnClick(this); });

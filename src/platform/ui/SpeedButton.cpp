@@ -15,7 +15,7 @@ SpeedButton::SpeedButton(const QString &name, QWidget *parent) : QToolButton(par
 void SpeedButton::Click()
 {
     if (OnClick) {
-        const NotifyEvent handler = OnClick;   // the handler may replace itself
+        const NotifyEvent handler = OnClick; // the handler may replace itself
         handler(this);
     }
 }

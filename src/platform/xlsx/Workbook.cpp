@@ -2,24 +2,28 @@
 #include "core/AtomicFile.h"
 #include "core/Exceptions.h"
 #include <QDir>
-#include <xlsxwriter.h>
 #include <algorithm>
 #include <cmath>
+#include <xlsxwriter.h>
 
 namespace korva::xlsx {
 
 namespace {
 
-constexpr double kDefaultWidth = 8.43;   // the spreadsheet applications' default column width
+constexpr double kDefaultWidth = 8.43; // the spreadsheet applications' default column width
 constexpr int kMaxFittedWidth = 60;
-constexpr int kDateWidth = 10;           // "dd/mm/yyyy"
-constexpr int kDateTimeWidth = 16;       // "dd/mm/yyyy hh:mm"
+constexpr int kDateWidth = 10;     // "dd/mm/yyyy"
+constexpr int kDateTimeWidth = 16; // "dd/mm/yyyy hh:mm"
 
 void checkAddress(int col, int row)
 {
     if (col < 0 || col >= kMaxColumns || row < 0 || row >= kMaxRows)
-        throw Exception(QStringLiteral("A célula (coluna %1, linha %2) está fora dos limites da planilha (%3 colunas, %4 linhas).")
-                            .arg(col).arg(row).arg(kMaxColumns).arg(kMaxRows));
+        throw Exception(
+            QStringLiteral("A célula (coluna %1, linha %2) está fora dos limites da planilha (%3 colunas, %4 linhas).")
+                .arg(col)
+                .arg(row)
+                .arg(kMaxColumns)
+                .arg(kMaxRows));
 }
 
 bool hasTimeOfDay(double days)
@@ -143,7 +147,7 @@ void Sheet::setText(int col, int row, const QString &value)
         if (m_texts.size() + static_cast<std::size_t>(utf8.size()) + 1 > UINT32_MAX)
             throw Exception(QStringLiteral("A planilha \"%1\" tem texto demais para um arquivo.").arg(m_name));
         m_texts.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-        m_texts.push_back('\0');   // the writer takes C strings
+        m_texts.push_back('\0'); // the writer takes C strings
         m_lastText[i] = value;
         m_lastTextCell[i] = c;
     }
@@ -262,7 +266,8 @@ void Workbook::write(const QString &path) const
         const Sheet &s = *sp;
         const QByteArray name = s.name().toUtf8();
         if (lxw_error e = workbook_validate_sheet_name(h.wb, name.constData()))
-            throw Exception(writeError(path, QStringLiteral("nome de planilha inválido \"%1\" (%2)").arg(s.name(), lxwError(e))));
+            throw Exception(
+                writeError(path, QStringLiteral("nome de planilha inválido \"%1\" (%2)").arg(s.name(), lxwError(e))));
         lxw_worksheet *ws = workbook_add_worksheet(h.wb, name.constData());
         if (!ws) throw Exception(writeError(path, QStringLiteral("planilha \"%1\" não criada").arg(s.name())));
 
@@ -297,17 +302,19 @@ void Workbook::write(const QString &path) const
                                                hasTimeOfDay(cell.v.number) ? dateTimeFormat : dateFormat);
                     break;
                 case CellType::Text:
-                    if (cell.v.text.length > 0) e = worksheet_write_string(ws, row, col, texts + cell.v.text.offset, nullptr);
+                    if (cell.v.text.length > 0)
+                        e = worksheet_write_string(ws, row, col, texts + cell.v.text.offset, nullptr);
                     break;
                 }
                 if (e != LXW_NO_ERROR)
-                    throw Exception(writeError(path, QStringLiteral("célula (coluna %1, linha %2): %3").arg(c).arg(r).arg(lxwError(e))));
+                    throw Exception(writeError(
+                        path, QStringLiteral("célula (coluna %1, linha %2): %3").arg(c).arg(r).arg(lxwError(e))));
             }
         }
     }
 
     const lxw_error e = workbook_close(h.wb);
-    h.wb = nullptr;   // closing frees it, also on failure
+    h.wb = nullptr; // closing frees it, also on failure
     if (e != LXW_NO_ERROR) throw Exception(writeError(path, lxwError(e)));
     out.commit();
 }

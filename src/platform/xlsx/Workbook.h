@@ -16,14 +16,14 @@ enum class CellType : std::uint8_t { Blank, Number, Integer, DateTime, Text };
 // Limits of the xlsx format.
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
-constexpr int kMaxTextBytes = 32767;   // a longer text is cut at a character boundary
+constexpr int kMaxTextBytes = 32767; // a longer text is cut at a character boundary
 
 // A cell as read back from a sheet.
 struct CellValue {
     CellType type = CellType::Blank;
-    double number = 0.0;       // Number, DateTime (days since 30/12/1899)
-    std::int64_t integer = 0;  // Integer
-    QString text;              // Text
+    double number = 0.0;      // Number, DateTime (days since 30/12/1899)
+    std::int64_t integer = 0; // Integer
+    QString text;             // Text
 };
 
 // A column's entry. Its width is in characters; 0 fits the column to what it
@@ -52,8 +52,8 @@ public:
     Column &column(int col);
     const Column *findColumn(int col) const;
 
-    int rowCount() const { return static_cast<int>(m_rows.size()); }   // last used row + 1
-    int columnCount() const;                                           // last used column + 1
+    int rowCount() const { return static_cast<int>(m_rows.size()); } // last used row + 1
+    int columnCount() const;                                         // last used column + 1
     // Removes every cell and column entry; the name stays.
     void clear();
 
@@ -64,7 +64,9 @@ private:
         union {
             double number;
             std::int64_t integer;
-            struct { std::uint32_t offset, length; } text;
+            struct {
+                std::uint32_t offset, length;
+            } text;
         } v{0.0};
     };
     Cell &at(int col, int row);
@@ -74,8 +76,8 @@ private:
     std::vector<std::vector<Cell>> m_rows;
     std::vector<Column> m_columns;
     std::vector<bool> m_hasColumn;
-    std::vector<int> m_contentWidth;   // per column: widest content seen, in characters
-    std::string m_texts;               // UTF-8 of every text cell, one after another
+    std::vector<int> m_contentWidth; // per column: widest content seen, in characters
+    std::string m_texts;             // UTF-8 of every text cell, one after another
     // The text written last in each column, so that a value repeated down a
     // column is stored once.
     std::vector<QString> m_lastText;
@@ -103,7 +105,7 @@ public:
     // Raises korva::Exception when it cannot be written.
     void write(const QString &path) const;
 
-    static QString defaultSheetName(int number);   // "Planilha<number>"
+    static QString defaultSheetName(int number); // "Planilha<number>"
 
 private:
     std::vector<std::unique_ptr<Sheet>> m_sheets;

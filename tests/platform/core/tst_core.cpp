@@ -52,7 +52,7 @@ void TestCore::variantTypeCodes_data()
 {
     QTest::addColumn<Variant>("value");
     QTest::addColumn<int>("code");
-    QTest::addColumn<bool>("accepted");   // one of the kinds the value-list routines take
+    QTest::addColumn<bool>("accepted"); // one of the kinds the value-list routines take
     QTest::newRow("smallint") << Variant::fromSmallInt(-7) << 2 << true;
     QTest::newRow("integer") << Variant::fromInt(70000) << 3 << true;
     QTest::newRow("single") << Variant::fromSingle(1.5f) << 4 << true;
@@ -79,9 +79,9 @@ void TestCore::variantTypeCodes()
     QFETCH(int, code);
     QFETCH(bool, accepted);
     QCOMPARE(value.typeCode(), code);
-    static const QSet<VarType> acceptedTypes{VarType::SmallInt, VarType::Integer, VarType::Single,
+    static const QSet<VarType> acceptedTypes{VarType::SmallInt, VarType::Integer,  VarType::Single,
                                              VarType::Double,   VarType::Currency, VarType::Date,
-                                             VarType::Byte,     VarType::String,  VarType::UString};
+                                             VarType::Byte,     VarType::String,   VarType::UString};
     QCOMPARE(acceptedTypes.contains(value.type()), accepted);
     // A copy keeps its kind.
     const Variant copy = value;
@@ -212,11 +212,16 @@ void TestCore::formatDateTime_data()
 {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("text");
-    QTest::newRow("date") << "dd/mm/yyyy" << "05/03/2024";
-    QTest::newRow("mm after hour is minutes") << "dd/mm hh:mm" << "05/03 14:07";
-    QTest::newRow("nn minutes") << "hh:nn:ss" << "14:07:09";
-    QTest::newRow("short tokens") << "d/m/yy" << "5/3/24";
-    QTest::newRow("quoted literal") << "dd 'de' mmmm" << "05 de março";
+    QTest::newRow("date") << "dd/mm/yyyy"
+                          << "05/03/2024";
+    QTest::newRow("mm after hour is minutes") << "dd/mm hh:mm"
+                                              << "05/03 14:07";
+    QTest::newRow("nn minutes") << "hh:nn:ss"
+                                << "14:07:09";
+    QTest::newRow("short tokens") << "d/m/yy"
+                                  << "5/3/24";
+    QTest::newRow("quoted literal") << "dd 'de' mmmm"
+                                    << "05 de março";
 }
 
 void TestCore::formatDateTime()
@@ -258,7 +263,8 @@ void TestCore::strToDateTime()
 void TestCore::dateTimeToStr()
 {
     QCOMPARE(korva::dateTimeToStr(DateTime::fromDate(2024, 3, 5), br), QStringLiteral("05/03/2024"));
-    QCOMPARE(korva::dateTimeToStr(DateTime::fromDateTime(2024, 3, 5, 14, 7, 9), br), QStringLiteral("05/03/2024 14:07:09"));
+    QCOMPARE(korva::dateTimeToStr(DateTime::fromDateTime(2024, 3, 5, 14, 7, 9), br),
+             QStringLiteral("05/03/2024 14:07:09"));
 }
 
 void TestCore::midnightSkippedByDaylightSaving()
@@ -279,7 +285,7 @@ void TestCore::variantConversions()
     QVERIFY_THROWS_EXCEPTION(EConvertError, Variant::fromString("x").toDouble(&br));
     QCOMPARE(Variant::fromString("05/03/2024").toDateTime(&br), DateTime::fromDate(2024, 3, 5));
     QCOMPARE(Variant::null().toString(&br), QString());
-    QCOMPARE(Variant::fromDouble(2.5).toInt(), 2);   // rounds half to even
+    QCOMPARE(Variant::fromDouble(2.5).toInt(), 2); // rounds half to even
     QCOMPARE(Variant::fromDouble(3.5).toInt(), 4);
 }
 

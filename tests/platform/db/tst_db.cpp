@@ -1,4 +1,5 @@
 // The access layer against the embedded server on a private in-memory database.
+#include "TestServer.h"
 #include "core/Convert.h"
 #include "core/Exceptions.h"
 #include "core/FormatSettings.h"
@@ -9,7 +10,6 @@
 #include "db/SqlParams.h"
 #include "db/StatementLog.h"
 #include "oracle/OracleConnection.h"
-#include "TestServer.h"
 #include <QSignalSpy>
 #include <QTest>
 
@@ -77,10 +77,7 @@ private:
         q->setSqlText(sql);
         return q;
     }
-    void exec(const QString &sql)
-    {
-        query(sql)->execSQL();
-    }
+    void exec(const QString &sql) { query(sql)->execSQL(); }
 
 private slots:
     void initTestCase();
@@ -163,14 +160,16 @@ void TestDb::paramNames_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QStringList>("keys");
-    QTest::newRow("named, repeated, any case") << "select * from t where a = :a and b = :Bee and c = :A" << QStringList{"A", "BEE"};
+    QTest::newRow("named, repeated, any case")
+        << "select * from t where a = :a and b = :Bee and c = :A" << QStringList{"A", "BEE"};
     QTest::newRow("positional") << "where x = :1 or y = :2 or z = :1" << QStringList{"1", "2"};
     QTest::newRow("string literal") << "where s = 'x:y' and t = :z" << QStringList{"Z"};
     QTest::newRow("doubled quote in literal") << "where s = 'it''s :no' and t = :yes" << QStringList{"YES"};
     QTest::newRow("quoted identifier") << "select \"A:B\" from t where c = :c" << QStringList{"C"};
     QTest::newRow("comments") << "/* :x */ select :y -- :w\n from t where v = :v" << QStringList{"Y", "V"};
     QTest::newRow("cast and assignment") << "begin a := b::date; c := :p; end;" << QStringList{"P"};
-    QTest::newRow("time format in literal") << "select to_char(d, 'HH24:MI:SS') from t where e = :Empresa" << QStringList{"EMPRESA"};
+    QTest::newRow("time format in literal")
+        << "select to_char(d, 'HH24:MI:SS') from t where e = :Empresa" << QStringList{"EMPRESA"};
     QTest::newRow("underscore and digits") << "values (:CHAVE, :dados_2)" << QStringList{"CHAVE", "DADOS_2"};
     QTest::newRow("lone colon") << "select ': ' || x from t where a = : b" << QStringList{};
 }
@@ -188,7 +187,7 @@ void TestDb::repeatedAndCaseInsensitiveParams()
 {
     auto q = query(QStringLiteral("select ID from T_ITEM where ID = :Id or PESO = :ID * 10 order by ID"));
     QCOMPARE(q->paramCount(), 1);
-    QCOMPARE(q->params().at(0).name(), QStringLiteral("Id"));   // spelled as first written
+    QCOMPARE(q->params().at(0).name(), QStringLiteral("Id")); // spelled as first written
     q->paramByName(QStringLiteral("iD")).setAsInteger(1);
     QVERIFY(&q->paramByName(QStringLiteral("ID")) == &q->paramByName(QStringLiteral("id")));
     q->open();
@@ -205,16 +204,36 @@ void TestDb::paramBinding_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<VarType>("type");
     QTest::addColumn<QList<int>>("expected");
-    QTest::newRow("float") << "PESO = :v" << "float" << "12,5" << VarType::Double << QList<int>{1};
-    QTest::newRow("negative float") << "PESO < :v" << "float" << "0" << VarType::Double << QList<int>{4};
-    QTest::newRow("integer") << "ID = :v" << "int" << "2" << VarType::Integer << QList<int>{2};
-    QTest::newRow("text") << "NOME = :v" << "text" << "Picanha" << VarType::UString << QList<int>{2};
-    QTest::newRow("accented text") << "NOME = :v" << "text" << "São João" << VarType::UString << QList<int>{4};
-    QTest::newRow("text compared with number") << "ID = :v" << "text" << "4" << VarType::UString << QList<int>{4};
-    QTest::newRow("date drops the time") << "DT = :v" << "date" << "05/03/2024 10:30" << VarType::Date << QList<int>{1};
-    QTest::newRow("date-time keeps it") << "DT = :v" << "datetime" << "06/03/2024 14:07:09" << VarType::Date << QList<int>{2};
-    QTest::newRow("date-time range") << "DT > :v" << "datetime" << "06/03/2024 14:07:08" << VarType::Date << QList<int>{2, 4};
-    QTest::newRow("null matches nothing") << "NOME = :v" << "null" << "" << VarType::Null << QList<int>{};
+    QTest::newRow("float") << "PESO = :v"
+                           << "float"
+                           << "12,5" << VarType::Double << QList<int>{1};
+    QTest::newRow("negative float") << "PESO < :v"
+                                    << "float"
+                                    << "0" << VarType::Double << QList<int>{4};
+    QTest::newRow("integer") << "ID = :v"
+                             << "int"
+                             << "2" << VarType::Integer << QList<int>{2};
+    QTest::newRow("text") << "NOME = :v"
+                          << "text"
+                          << "Picanha" << VarType::UString << QList<int>{2};
+    QTest::newRow("accented text") << "NOME = :v"
+                                   << "text"
+                                   << "São João" << VarType::UString << QList<int>{4};
+    QTest::newRow("text compared with number") << "ID = :v"
+                                               << "text"
+                                               << "4" << VarType::UString << QList<int>{4};
+    QTest::newRow("date drops the time") << "DT = :v"
+                                         << "date"
+                                         << "05/03/2024 10:30" << VarType::Date << QList<int>{1};
+    QTest::newRow("date-time keeps it") << "DT = :v"
+                                        << "datetime"
+                                        << "06/03/2024 14:07:09" << VarType::Date << QList<int>{2};
+    QTest::newRow("date-time range") << "DT > :v"
+                                     << "datetime"
+                                     << "06/03/2024 14:07:08" << VarType::Date << QList<int>{2, 4};
+    QTest::newRow("null matches nothing") << "NOME = :v"
+                                          << "null"
+                                          << "" << VarType::Null << QList<int>{};
 }
 
 void TestDb::paramBinding()
@@ -254,7 +273,7 @@ void TestDb::unboundAndUnknownParams()
     QCOMPARE(errorOf([&] { q->open(); }), QStringLiteral("ORA-01008: not all variables bound"));
     QCOMPARE(errorOf([&] { q->execSQL(); }), QStringLiteral("ORA-01008: not all variables bound"));
     QVERIFY(!q->isActive());
-    QCOMPARE(StatementLog::count(), 0);   // nothing was sent
+    QCOMPARE(StatementLog::count(), 0); // nothing was sent
 
     QCOMPARE(errorOf([&] { q->paramByName(QStringLiteral("nada")); }), QStringLiteral("Parameter 'nada' not found"));
     QVERIFY(q->params().findParam(QStringLiteral("nada")) == nullptr);
@@ -312,7 +331,7 @@ void TestDb::navigation()
     QCOMPARE(scrolled.count(), 3);
     QCOMPARE(scrolled.last().at(0).toInt(), 4);
 
-    q->next();   // at the end: stays
+    q->next(); // at the end: stays
     QCOMPARE(q->recNo(), 4);
     QVERIFY(q->eof());
     q->prior();
@@ -363,12 +382,17 @@ void TestDb::emptyResult()
 
 void TestDb::fieldsAndTypes()
 {
-    auto q = query(QStringLiteral("select id, nome, Peso, dt, nome apelido, ID + 1 \"Próximo Nº\" from T_ITEM where ID = 2"));
+    auto q = query(
+        QStringLiteral("select id, nome, Peso, dt, nome apelido, ID + 1 \"Próximo Nº\" from T_ITEM where ID = 2"));
     q->open();
     QCOMPARE(q->fieldNames(), (QStringList{"ID", "NOME", "PESO", "DT", "APELIDO", "Próximo Nº"}));
-    struct Expect { const char *name; FieldType type; };
-    const Expect expect[] = {{"id", FieldType::Float}, {"nome", FieldType::String}, {"PESO", FieldType::Float},
-                             {"Dt", FieldType::DateTime}, {"apelido", FieldType::String}, {"Próximo Nº", FieldType::Float}};
+    struct Expect {
+        const char *name;
+        FieldType type;
+    };
+    const Expect expect[] = {{"id", FieldType::Float},       {"nome", FieldType::String},
+                             {"PESO", FieldType::Float},     {"Dt", FieldType::DateTime},
+                             {"apelido", FieldType::String}, {"Próximo Nº", FieldType::Float}};
     for (int i = 0; i < 6; ++i) {
         Field &f = q->fieldByName(QString::fromUtf8(expect[i].name));
         QCOMPARE(f.index(), i);
@@ -385,7 +409,7 @@ void TestDb::fieldsAndTypes()
     Field &peso = q->fieldByName(QStringLiteral("peso"));
     QCOMPARE(peso.asFloat(), 1234.5);
     QCOMPARE(peso.asString(), QStringLiteral("1234,5"));
-    QCOMPARE(peso.asInteger(), 1234);   // rounds half to even
+    QCOMPARE(peso.asInteger(), 1234); // rounds half to even
     QCOMPARE(peso.asVariant().type(), VarType::Double);
     QVERIFY_THROWS_EXCEPTION(EConvertError, q->fieldByName(QStringLiteral("NOME")).asFloat());
 
@@ -441,15 +465,24 @@ void TestDb::displayText_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("text");
-    QTest::newRow("number pattern") << "PESO" << 2 << "#,0.000;-#,0.000" << "1.234,500";
-    QTest::newRow("negative section") << "PESO" << 4 << "#,0.000;-#,0.000" << "-3,000";
-    QTest::newRow("whole number pattern") << "PESO" << 1 << "0;-0" << "13";
-    QTest::newRow("number without pattern") << "PESO" << 2 << "" << "1234,5";
-    QTest::newRow("date pattern") << "DT" << 2 << "dd/mm/yyyy" << "06/03/2024";
-    QTest::newRow("minutes after hours") << "DT" << 2 << "dd/mm hh:mm" << "06/03 14:07";
-    QTest::newRow("date without pattern") << "DT" << 1 << "" << "05/03/2024";
-    QTest::newRow("null with pattern") << "PESO" << 3 << "#,0.000" << "";
-    QTest::newRow("text ignores pattern") << "NOME" << 4 << "0.00" << "São João";
+    QTest::newRow("number pattern") << "PESO" << 2 << "#,0.000;-#,0.000"
+                                    << "1.234,500";
+    QTest::newRow("negative section") << "PESO" << 4 << "#,0.000;-#,0.000"
+                                      << "-3,000";
+    QTest::newRow("whole number pattern") << "PESO" << 1 << "0;-0"
+                                          << "13";
+    QTest::newRow("number without pattern") << "PESO" << 2 << ""
+                                            << "1234,5";
+    QTest::newRow("date pattern") << "DT" << 2 << "dd/mm/yyyy"
+                                  << "06/03/2024";
+    QTest::newRow("minutes after hours") << "DT" << 2 << "dd/mm hh:mm"
+                                         << "06/03 14:07";
+    QTest::newRow("date without pattern") << "DT" << 1 << ""
+                                          << "05/03/2024";
+    QTest::newRow("null with pattern") << "PESO" << 3 << "#,0.000"
+                                       << "";
+    QTest::newRow("text ignores pattern") << "NOME" << 4 << "0.00"
+                                          << "São João";
 }
 
 void TestDb::displayText()
@@ -478,7 +511,7 @@ void TestDb::afterOpen()
         self.fieldByName(QStringLiteral("PESO")).setDisplayFormat(QStringLiteral("0.00"));
     });
     q->open();
-    q->open();   // already open: nothing happens
+    q->open(); // already open: nothing happens
     QCOMPARE(calls, 1);
     QCOMPARE(opened.count(), 1);
     QCOMPARE(q->field(0).displayText(), QStringLiteral("12,50"));
@@ -486,7 +519,7 @@ void TestDb::afterOpen()
     q->close();
     q->setSqlText(QStringLiteral("select PESO from NAO_EXISTE"));
     QCOMPARE(errorOf([&] { q->open(); }), QStringLiteral("ORA-00942: table or view does not exist"));
-    QCOMPARE(calls, 1);   // not after a failed open
+    QCOMPARE(calls, 1); // not after a failed open
     QCOMPARE(opened.count(), 1);
 }
 
@@ -502,7 +535,7 @@ void TestDb::cachedUpdatesStayLocal()
     q->edit();
     QCOMPARE(q->state(), Query::State::Edit);
     q->fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Fraldinha"));
-    q->fieldByName(QStringLiteral("PESO")).setAsString(QStringLiteral("7,25"));   // converted to the field's type
+    q->fieldByName(QStringLiteral("PESO")).setAsString(QStringLiteral("7,25")); // converted to the field's type
     q->fieldByName(QStringLiteral("DT")).clear();
     QCOMPARE(q->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Fraldinha"));
     q->post();
@@ -530,7 +563,7 @@ void TestDb::cachedUpdatesStayLocal()
     q->prior();
     QCOMPARE(q->fieldByName(QStringLiteral("PESO")).asFloat(), 8.0);
 
-    QCOMPARE(StatementLog::count(), 0);   // nothing was sent
+    QCOMPARE(StatementLog::count(), 0); // nothing was sent
     auto check = query(QStringLiteral("select NOME, PESO from T_ITEM where ID = 2"));
     check->open();
     QCOMPARE(check->field(0).asString(), QStringLiteral("Picanha"));
@@ -543,7 +576,8 @@ void TestDb::cachedUpdatesRefusedWithout()
     q->open();
     QCOMPARE(errorOf([&] { q->edit(); }), QStringLiteral("Cannot modify a read-only dataset"));
     QCOMPARE(q->state(), Query::State::Browse);
-    QCOMPARE(errorOf([&] { q->field(1).setAsString(QStringLiteral("x")); }), QStringLiteral("Dataset not in edit or insert mode"));
+    QCOMPARE(errorOf([&] { q->field(1).setAsString(QStringLiteral("x")); }),
+             QStringLiteral("Dataset not in edit or insert mode"));
     QCOMPARE(errorOf([&] { q->post(); }), QStringLiteral("Dataset not in edit or insert mode"));
 
     q->setCachedUpdates(true);
@@ -596,11 +630,16 @@ void TestDb::passwordMasked_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("masked");
-    QTest::newRow("plain") << "SET ROLE KORVA_USER IDENTIFIED BY ABC123" << "SET ROLE KORVA_USER IDENTIFIED BY ********";
-    QTest::newRow("lower case, semicolon") << "set role r identified  by s3cr3t;" << "set role r identified  by ********;";
-    QTest::newRow("line break") << "SET ROLE R IDENTIFIED\nBY X9 , S IDENTIFIED BY Y8" << "SET ROLE R IDENTIFIED\nBY ******** , S IDENTIFIED BY ********";
-    QTest::newRow("quoted") << "SET ROLE R IDENTIFIED BY \"pa ss\"" << "SET ROLE R IDENTIFIED BY ********";
-    QTest::newRow("nothing to hide") << "select 1 from dual" << "select 1 from dual";
+    QTest::newRow("plain") << "SET ROLE KORVA_USER IDENTIFIED BY ABC123"
+                           << "SET ROLE KORVA_USER IDENTIFIED BY ********";
+    QTest::newRow("lower case, semicolon") << "set role r identified  by s3cr3t;"
+                                           << "set role r identified  by ********;";
+    QTest::newRow("line break") << "SET ROLE R IDENTIFIED\nBY X9 , S IDENTIFIED BY Y8"
+                                << "SET ROLE R IDENTIFIED\nBY ******** , S IDENTIFIED BY ********";
+    QTest::newRow("quoted") << "SET ROLE R IDENTIFIED BY \"pa ss\""
+                            << "SET ROLE R IDENTIFIED BY ********";
+    QTest::newRow("nothing to hide") << "select 1 from dual"
+                                     << "select 1 from dual";
 }
 
 void TestDb::passwordMasked()
@@ -614,7 +653,7 @@ void TestDb::passwordNeverLogged()
 {
     const QString secret = QStringLiteral("ZX9QW8ER7TY6UI5OP4AS3DF2GH1JK");
     const QString sql = QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + secret;
-    errorOf([&] { exec(sql); });   // the server may refuse the password; the log must hide it either way
+    errorOf([&] { exec(sql); }); // the server may refuse the password; the log must hide it either way
     auto bound = query(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY :senha"));
     bound->paramByName(QStringLiteral("senha")).setAsString(secret);
     errorOf([&] { bound->execSQL(); });
@@ -659,7 +698,8 @@ void TestDb::unknownAndDuplicateAlias()
     QVERIFY(!q->isActive());
 
     Database other;
-    QCOMPARE(errorOf([&] { other.setDatabaseName(QStringLiteral("DATA_BASE")); }), QStringLiteral("Duplicate database name 'DATA_BASE'"));
+    QCOMPARE(errorOf([&] { other.setDatabaseName(QStringLiteral("DATA_BASE")); }),
+             QStringLiteral("Duplicate database name 'DATA_BASE'"));
     QCOMPARE(Session::defaultSession().findDatabase(kAlias), db.get());
     other.setDatabaseName(QStringLiteral("Outra_Base"));
     QCOMPARE(Session::defaultSession().findDatabase(QStringLiteral("outra_base")), &other);
@@ -684,7 +724,8 @@ void TestDb::adoptRefusesForeignHandles()
     auto shortLived = testing::openServer();
     void *stale = handleOf(shortLived.get());
     shortLived.reset();
-    QCOMPARE(errorOf([&] { d.adoptHandle(stale); }), QStringLiteral("Cannot attach database 'Outra': the handle is not an open connection"));
+    QCOMPARE(errorOf([&] { d.adoptHandle(stale); }),
+             QStringLiteral("Cannot attach database 'Outra': the handle is not an open connection"));
     QVERIFY(!d.isConnected());
     QVERIFY(d.handle() == nullptr);
 }
@@ -738,13 +779,14 @@ void TestDb::adoptDetachAndParams()
     QVERIFY(!db->ownsConnection());
 
     const QString err = errorOf([&] { db->setParams({QStringLiteral("LANGUAGE=2")}); });
-    QCOMPARE(err, QStringLiteral("Cannot change the parameters of database 'Data_Base' while a connection handle is attached"));
+    QCOMPARE(err, QStringLiteral(
+                      "Cannot change the parameters of database 'Data_Base' while a connection handle is attached"));
     QVERIFY(db->params().isEmpty());
 
     auto q = query(QStringLiteral("select ID from T_ITEM"));
     q->open();
     QCOMPARE(db->detachHandle(), h);
-    QVERIFY(!q->isActive());   // detaching closes the datasets
+    QVERIFY(!q->isActive()); // detaching closes the datasets
     QVERIFY(!db->isConnected());
     db->setParamsText(QStringLiteral("SERVER NAME=demo\r\nDEFAULT COMPANY=7\r\nLanguage=3\r\n"));
     QCOMPARE(db->params(), (QStringList{"SERVER NAME=demo", "DEFAULT COMPANY=7", "Language=3"}));
@@ -754,7 +796,7 @@ void TestDb::adoptDetachAndParams()
     db->adoptHandle(h);
     q->open();
     QCOMPARE(q->recordCount(), 4);
-    QCOMPARE(afterConnect, 0);   // adopting never runs it
+    QCOMPARE(afterConnect, 0); // adopting never runs it
 
     // The adopted connection stays its owner's: closing lets it go without closing it.
     db->close();
@@ -764,7 +806,7 @@ void TestDb::adoptDetachAndParams()
 
 void TestDb::afterConnectOnOwnConnectionOnly()
 {
-    db.reset();   // frees the alias
+    db.reset(); // frees the alias
     QStringList factoryParams;
     Database::setConnectionFactory([&](const QStringList &params) -> std::unique_ptr<Connection> {
         factoryParams = params;
@@ -856,7 +898,7 @@ void TestDb::failingOpenLeavesQueryReusable()
         q->setSqlText(QStringLiteral("select ID from T_ITEM"));
         q->open();
         QCOMPARE(q->recordCount(), 4);
-        q.reset();   // freed while open
+        q.reset(); // freed while open
         QCOMPARE(db->dataSetCount(), 0);
     }
 }
@@ -864,7 +906,8 @@ void TestDb::failingOpenLeavesQueryReusable()
 void TestDb::openOfStatementWithoutRows()
 {
     auto q = query(QStringLiteral("DELETE FROM T_ITEM WHERE ID = -1"));
-    QCOMPARE(errorOf([&] { q->open(); }), QStringLiteral("Error creating cursor handle: the statement returns no rows"));
+    QCOMPARE(errorOf([&] { q->open(); }),
+             QStringLiteral("Error creating cursor handle: the statement returns no rows"));
     QVERIFY(!q->isActive());
     QCOMPARE(db->dataSetCount(), 0);
 }
@@ -882,7 +925,8 @@ void TestDb::execSqlRowsAffected()
 
     auto open = query(QStringLiteral("select ID from T_ITEM"));
     open->open();
-    QCOMPARE(errorOf([&] { open->execSQL(); }), QStringLiteral("Cannot perform this operation on an open dataset"));   // not while open
+    QCOMPARE(errorOf([&] { open->execSQL(); }),
+             QStringLiteral("Cannot perform this operation on an open dataset")); // not while open
 }
 
 void TestDb::dataSource()
@@ -896,7 +940,7 @@ void TestDb::dataSource()
         QCOMPARE(ds.dataSet(), q.get());
         QCOMPARE(changed.count(), 1);
     }
-    QVERIFY(ds.dataSet() == nullptr);   // the query went away
+    QVERIFY(ds.dataSet() == nullptr); // the query went away
     ds.setEnabled(false);
     QVERIFY(!ds.isEnabled());
 }

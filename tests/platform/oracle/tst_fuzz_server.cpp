@@ -19,12 +19,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
-#include <map>
-#include <optional>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sqlite3.h>
 #include <thread>
@@ -36,25 +36,44 @@ using korva::oracle::OracleConnection;
 
 namespace {
 
-constexpr int kCases = 3000;                 // the suite's run
+constexpr int kCases = 3000; // the suite's run
 constexpr quint32 kDefaultSeed = 20240301;
-constexpr int kStatementBudget = 20000;      // progress callbacks of 1000 VM steps each
-constexpr int kWatchdogSeconds = 120;        // a case running this long counts as a hang
+constexpr int kStatementBudget = 20000; // progress callbacks of 1000 VM steps each
+constexpr int kWatchdogSeconds = 120;   // a case running this long counts as a hang
 constexpr int kMaxInput = 1 << 20;
 
 const char *const kRolePassword = "FUZZ0ROLE0PASSWORD0123456789";
 
-QString u(const char *s) { return QString::fromUtf8(s); }
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 // ------------------------------------------------------------------ the statements
 
-const char *const kPsqCamara = "SELECT /*PRG #5264*/ c.codigo_camara \"Código\", c.descricao \"Câmara\"   FROM korva_mat.camara c ";
-const char *const kPsqPallet = "SELECT /*PRG #5264*/ p.Id_Pallet \"Pallet\", nvl(c.descricao,'Nenhuma') \"Câmara\"   FROM korva_pcp.pallet p       ,korva_mat.camara c  WHERE p.id_camara = c.id_camara(+) ";
-const char *const kPsqEndereco = " select nvl(e.busca, e.id_endereco_almoxarifado) \"Endereço Almoxarifado\"  ,e.descricao  \"Descrição Almoxarifado\"   from  korva_mat.endereco_almoxarifado e,        korva_mat.camara c  where e.id_camara = c.id_camara(+) ";
-const char *const kPsqOrdemProducao = "SELECT /*PRG #5264*/ DISTINCT t.Id_Tabela_Pcp \"N° Ordem de Produção\", t.descricao \"Descrição\"   FROM korva_pcp.tabela_pcp t       ,korva_pcp.item_tabela_pcp it       ,korva_ven.produto p       ,korva_pcp.linha_producao lp  WHERE t.id_tabela_pcp = it.id_tabela_pcp    AND it.sequencial_produto = p.sequencial_produto    AND t.id_linha_producao   = lp.id_linha_producao(+) ";
-const char *const kPsqProduto = "SELECT /*PRG #5264*/ DISTINCT p.codigo_produto \"Código\", p.descricao \"Descrição\"   FROM korva_pcp.tabela_pcp t       ,korva_pcp.item_tabela_pcp it       ,korva_ven.produto p       ,korva_pcp.linha_producao lp  WHERE t.id_tabela_pcp = it.id_tabela_pcp    AND it.sequencial_produto = p.sequencial_produto    AND t.id_linha_producao   = lp.id_linha_producao(+) ";
-const char *const kBtnMix = "SELECT pm.id_produto_mix \"Código\",        pm.descricao \"Descrição\"    FROM korva_ven.produto_mix pm  ORDER BY pm.id_produto_mix ASC";
-const char *const kBtnDestino = " select p.codigo_pais \"Código\",           p.descricao  \"Descrição\"      from korva_fis.pais p             where exists (select 1                            from korva_ven.ordem_venda ov                where ov.pais_destino  = p.id_pais )   order by p.descricao     ";
+const char *const kPsqCamara =
+    "SELECT /*PRG #5264*/ c.codigo_camara \"Código\", c.descricao \"Câmara\"   FROM korva_mat.camara c ";
+const char *const kPsqPallet = "SELECT /*PRG #5264*/ p.Id_Pallet \"Pallet\", nvl(c.descricao,'Nenhuma') \"Câmara\"   "
+                               "FROM korva_pcp.pallet p       ,korva_mat.camara c  WHERE p.id_camara = c.id_camara(+) ";
+const char *const kPsqEndereco = " select nvl(e.busca, e.id_endereco_almoxarifado) \"Endereço Almoxarifado\"  "
+                                 ",e.descricao  \"Descrição Almoxarifado\"   from  korva_mat.endereco_almoxarifado e,  "
+                                 "      korva_mat.camara c  where e.id_camara = c.id_camara(+) ";
+const char *const kPsqOrdemProducao =
+    "SELECT /*PRG #5264*/ DISTINCT t.Id_Tabela_Pcp \"N° Ordem de Produção\", t.descricao \"Descrição\"   FROM "
+    "korva_pcp.tabela_pcp t       ,korva_pcp.item_tabela_pcp it       ,korva_ven.produto p       "
+    ",korva_pcp.linha_producao lp  WHERE t.id_tabela_pcp = it.id_tabela_pcp    AND it.sequencial_produto = "
+    "p.sequencial_produto    AND t.id_linha_producao   = lp.id_linha_producao(+) ";
+const char *const kPsqProduto =
+    "SELECT /*PRG #5264*/ DISTINCT p.codigo_produto \"Código\", p.descricao \"Descrição\"   FROM korva_pcp.tabela_pcp "
+    "t       ,korva_pcp.item_tabela_pcp it       ,korva_ven.produto p       ,korva_pcp.linha_producao lp  WHERE "
+    "t.id_tabela_pcp = it.id_tabela_pcp    AND it.sequencial_produto = p.sequencial_produto    AND t.id_linha_producao "
+    "  = lp.id_linha_producao(+) ";
+const char *const kBtnMix = "SELECT pm.id_produto_mix \"Código\",        pm.descricao \"Descrição\"    FROM "
+                            "korva_ven.produto_mix pm  ORDER BY pm.id_produto_mix ASC";
+const char *const kBtnDestino =
+    " select p.codigo_pais \"Código\",           p.descricao  \"Descrição\"      from korva_fis.pais p             "
+    "where exists (select 1                            from korva_ven.ordem_venda ov                where "
+    "ov.pais_destino  = p.id_pais )   order by p.descricao     ";
 
 // The statements as the lookup dialogs wrap them: opened, searched, sorted.
 QStringList lookupStatements()
@@ -63,8 +82,10 @@ QStringList lookupStatements()
     const QList<QPair<QString, QString>> callers = {
         {u(kPsqCamara), u("Câmara")},
         {u(kPsqPallet) + u("   AND c.codigo_camara = 12"), u("Câmara")},
-        {u(kPsqEndereco) + u("and c.codigo_camara = 12") + u(" order by id_endereco_almoxarifado "), u("Descrição Almoxarifado")},
-        {u(kPsqOrdemProducao) + u("   AND p.codigo_produto      = 'X''1'") + u("   AND lp.codigo_empresa     = 1"), u("Descrição")},
+        {u(kPsqEndereco) + u("and c.codigo_camara = 12") + u(" order by id_endereco_almoxarifado "),
+         u("Descrição Almoxarifado")},
+        {u(kPsqOrdemProducao) + u("   AND p.codigo_produto      = 'X''1'") + u("   AND lp.codigo_empresa     = 1"),
+         u("Descrição")},
         {u(kPsqProduto) + u("   AND t.id_tabela_pcp     = 50") + u("   AND lp.codigo_empresa     = 1"), u("Descrição")},
         {u(kBtnMix), u("Descrição")},
         {u(kBtnDestino), u("Descrição")},
@@ -80,9 +101,12 @@ QStringList lookupStatements()
         out << lines.join(QLatin1Char('\n'));
     }
     // The multi-selection and the oldest lookups' wrappers.
-    out << u("SELECT T.*  FROM (\n") + u(kPsqCamara) + u("\n) T \n/* Clausula WHERE */\nWHERE Lower(\"Câmara\") LIKE '%fria%' \n/* Clausula ORDER BY */");
-    out << u("SELECT * FROM (\n") + u(kPsqPallet) + u("\n)\n/* Clausula WHERE */\n/* Clausula ORDER BY */\nORDER BY \"Pallet\"");
-    out << u("select p.codigo_pais, p.descricao from korva_fis.pais p where upper(p.descricao) like :WordSearch order by 2 desc");
+    out << u("SELECT T.*  FROM (\n") + u(kPsqCamara)
+               + u("\n) T \n/* Clausula WHERE */\nWHERE Lower(\"Câmara\") LIKE '%fria%' \n/* Clausula ORDER BY */");
+    out << u("SELECT * FROM (\n") + u(kPsqPallet)
+               + u("\n)\n/* Clausula WHERE */\n/* Clausula ORDER BY */\nORDER BY \"Pallet\"");
+    out << u("select p.codigo_pais, p.descricao from korva_fis.pais p where upper(p.descricao) like :WordSearch order "
+             "by 2 desc");
     return out;
 }
 
@@ -110,20 +134,27 @@ QStringList statements()
         u("SELECT descricao FROM KORVA_VEN.PRODUTO WHERE CODIGO_PRODUTO = :1"),
         u("SELECT DESCRICAO FROM KORVA_MAT.ENDERECO_ALMOXARIFADO WHERE NVL(BUSCA, ID_ENDERECO_ALMOXARIFADO) = :1"),
         u("SELECT DESCRICAO FROM KORVA_VEN.PRODUTO_MIX WHERE ID_PRODUTO_MIX = :1"),
-        u("SELECT p.descricao FROM korva_fis.pais p  WHERE p.codigo_pais = :1\nAND (exists (select 1                            from korva_ven.ordem_venda ov                where ov.pais_destino  = p.id_pais ))"),
+        u("SELECT p.descricao FROM korva_fis.pais p  WHERE p.codigo_pais = :1\nAND (exists (select 1                   "
+          "         from korva_ven.ordem_venda ov                where ov.pais_destino  = p.id_pais ))"),
         // the report form
-        u(" SELECT E.CODIGO_EMPRESA,\n        to_char(codigo_empresa,'900')||' - '||razao_social \"RAZAO_SOCIAL\"\n   FROM KORVA_FIS.EMPRESA  E\n"
-          "  WHERE codigo_empresa IN (SELECT ep.codigo_empresa FROM korva.empresas_permitidas ep)\n\n UNION ALL\n\n  SELECT 0,'<Todas>'\n    FROM dual\n\nORDER BY 1"),
-        u("select e.descricao \n from  korva_mat.endereco_almoxarifado e \n      ,korva_mat.camara c \n where nvl(e.busca, e.id_endereco_almoxarifado) = :endereco \n"
+        u(" SELECT E.CODIGO_EMPRESA,\n        to_char(codigo_empresa,'900')||' - '||razao_social \"RAZAO_SOCIAL\"\n   "
+          "FROM KORVA_FIS.EMPRESA  E\n"
+          "  WHERE codigo_empresa IN (SELECT ep.codigo_empresa FROM korva.empresas_permitidas ep)\n\n UNION ALL\n\n  "
+          "SELECT 0,'<Todas>'\n    FROM dual\n\nORDER BY 1"),
+        u("select e.descricao \n from  korva_mat.endereco_almoxarifado e \n      ,korva_mat.camara c \n where "
+          "nvl(e.busca, e.id_endereco_almoxarifado) = :endereco \n"
           " and c.codigo_camara  = :camara \n and e.id_camara  = c.id_camara(+)"),
-        u("SELECT SEQUENCIAL_PRODUTO \n  FROM KORVA_VEN.PRODUTO_MIX_ITEM \n WHERE ID_PRODUTO_MIX = DECODE(:ID_PRODUTO_MIX, 0, ID_PRODUTO_MIX, :ID_PRODUTO_MIX)"),
+        u("SELECT SEQUENCIAL_PRODUTO \n  FROM KORVA_VEN.PRODUTO_MIX_ITEM \n WHERE ID_PRODUTO_MIX = "
+          "DECODE(:ID_PRODUTO_MIX, 0, ID_PRODUTO_MIX, :ID_PRODUTO_MIX)"),
         report::Q_RelatorioAnaText().join(QLatin1Char('\n')),
         report::Q_RelatorioSintText().join(QLatin1Char('\n')),
         // the error dialog and the accounting listing
         u("select korva.pkg_erro.mensagem_erro(:1) mensagem from dual"),
         u("BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"),
-        u("BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"),
-        u("select i.*,\n       substr(i.descricao_erro, 1, 250) descricao\n  from korva_fis.inconsistencia_contabilizacao i\norder by i.data,\n         i.especie\n "),
+        u("BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
+          "KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"),
+        u("select i.*,\n       substr(i.descricao_erro, 1, 250) descricao\n  from "
+          "korva_fis.inconsistencia_contabilizacao i\norder by i.data,\n         i.especie\n "),
     };
     s << lookupStatements();
     return s;
@@ -159,13 +190,23 @@ db::ParamValues usualParams()
 const QList<Variant> &oddValues()
 {
     static const QList<Variant> values = {
-        Variant::fromString(u("abc")), Variant::fromString(QString()), Variant::fromString(u("31/02/2024")),
-        Variant::fromString(u("00/00/0000")), Variant::fromString(QString(5000, QLatin1Char('9'))),
-        Variant::fromDouble(1e308), Variant::fromDouble(-1e308), Variant::fromDouble(5e-324),
-        Variant::fromDouble(std::numeric_limits<double>::quiet_NaN()), Variant::fromDouble(std::numeric_limits<double>::infinity()),
-        Variant::fromInt(std::numeric_limits<std::int32_t>::min()), Variant::fromInt64(std::numeric_limits<std::int64_t>::max()),
-        Variant::fromDateTime(DateTime(1e12)), Variant::fromDateTime(DateTime(-1e12)), Variant::fromDateTime(DateTime(-693594)),
-        Variant::fromBytes(QByteArray("\0\xff\x80", 3)), Variant::null(),
+        Variant::fromString(u("abc")),
+        Variant::fromString(QString()),
+        Variant::fromString(u("31/02/2024")),
+        Variant::fromString(u("00/00/0000")),
+        Variant::fromString(QString(5000, QLatin1Char('9'))),
+        Variant::fromDouble(1e308),
+        Variant::fromDouble(-1e308),
+        Variant::fromDouble(5e-324),
+        Variant::fromDouble(std::numeric_limits<double>::quiet_NaN()),
+        Variant::fromDouble(std::numeric_limits<double>::infinity()),
+        Variant::fromInt(std::numeric_limits<std::int32_t>::min()),
+        Variant::fromInt64(std::numeric_limits<std::int64_t>::max()),
+        Variant::fromDateTime(DateTime(1e12)),
+        Variant::fromDateTime(DateTime(-1e12)),
+        Variant::fromDateTime(DateTime(-693594)),
+        Variant::fromBytes(QByteArray("\0\xff\x80", 3)),
+        Variant::null(),
     };
     return values;
 }
@@ -179,7 +220,10 @@ QStringList pieces(const QString &s)
     QStringList out;
     qsizetype i = 0;
     const qsizetype n = s.size();
-    auto word = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#') || c == QLatin1Char(':'); };
+    auto word = [](QChar c) {
+        return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#')
+               || c == QLatin1Char(':');
+    };
     while (i < n) {
         const qsizetype b = i;
         const QChar c = s.at(i);
@@ -235,7 +279,10 @@ private:
     }
 
     template <class T>
-    const T &any(const QList<T> &list) { return list.at(pick(0, static_cast<int>(list.size()) - 1)); }
+    const T &any(const QList<T> &list)
+    {
+        return list.at(pick(0, static_cast<int>(list.size()) - 1));
+    }
 
     int anyPiece(const QStringList &p, std::optional<Kind> kind = std::nullopt)
     {
@@ -255,25 +302,48 @@ private:
         case 1: return QStringLiteral("NOT ").repeated(depth) + inner;
         case 2: return QStringLiteral("- ").repeated(depth) + inner;
         case 3: return inner + QStringLiteral(" + 1").repeated(depth);
-        case 4: return QStringLiteral("(SELECT ").repeated(depth) + inner + QStringLiteral(" FROM DUAL)").repeated(depth);
+        case 4:
+            return QStringLiteral("(SELECT ").repeated(depth) + inner + QStringLiteral(" FROM DUAL)").repeated(depth);
         default: return QStringLiteral("nvl(").repeated(depth) + inner + QStringLiteral(", 0)").repeated(depth);
         }
     }
 
     enum Mutation {
-        Drop, Duplicate, Swap, SwapAlike, ReplaceWord, ReplaceOperator, Splice, CutQuote, Comments, HugeNumber,
-        Nesting, Nul, BadUtf8, Truncate, Repeat, Embed, MutationCount
+        Drop,
+        Duplicate,
+        Swap,
+        SwapAlike,
+        ReplaceWord,
+        ReplaceOperator,
+        Splice,
+        CutQuote,
+        Comments,
+        HugeNumber,
+        Nesting,
+        Nul,
+        BadUtf8,
+        Truncate,
+        Repeat,
+        Embed,
+        MutationCount
     };
 
     QString once(const QString &s)
     {
         static const std::vector<double> weights = {8, 6, 5, 10, 12, 6, 5, 4, 4, 8, 5, 2, 3, 3, 3, 3};
         static_assert(MutationCount == 16);
-        static const QList<QString> hugeNumbers = {
-            u("1e308"), u("1e309"), u("-1e400"), u("99999999999999999999999999999999999999999"), u("9223372036854775808"),
-            u("0.000000000000000000000000000000000000001"), u("4294967297"), u("1e-400"), u("2147483648"), u(".5e")};
-        static const QList<QString> operators = {u("="), u("<>"), u("<"), u(">="), u("+"), u("-"), u("*"), u("/"), u("||"),
-                                                 u(","), u("("), u(")"), u("."), u(";"), u("(+)"), u("!=")};
+        static const QList<QString> hugeNumbers = {u("1e308"),
+                                                   u("1e309"),
+                                                   u("-1e400"),
+                                                   u("99999999999999999999999999999999999999999"),
+                                                   u("9223372036854775808"),
+                                                   u("0.000000000000000000000000000000000000001"),
+                                                   u("4294967297"),
+                                                   u("1e-400"),
+                                                   u("2147483648"),
+                                                   u(".5e")};
+        static const QList<QString> operators = {u("="),  u("<>"), u("<"), u(">="), u("+"), u("-"), u("*"),   u("/"),
+                                                 u("||"), u(","),  u("("), u(")"),  u("."), u(";"), u("(+)"), u("!=")};
         QStringList p = pieces(s);
         if (p.isEmpty()) return s + any(m_corpus).left(20);
         const int i = anyPiece(p);
@@ -282,24 +352,25 @@ private:
         case Duplicate: p.insert(i, p[i]); break;
         case Swap: p.swapItemsAt(i, anyPiece(p)); break;
         case SwapAlike: p.swapItemsAt(i, anyPiece(p, kindOf(p[i]))); break;
-        case ReplaceWord: {                                                      // a name or keyword of another statement
+        case ReplaceWord: { // a name or keyword of another statement
             const QStringList other = pieces(any(m_corpus));
             p[anyPiece(p, Word)] = other[anyPiece(other, Word)];
             break;
         }
         case ReplaceOperator: p[anyPiece(p, Operator)] = any(operators); break;
-        case Splice: {                                                           // any piece of another statement
+        case Splice: { // any piece of another statement
             const QStringList other = pieces(any(m_corpus));
             p.insert(i, other[anyPiece(other)]);
             break;
         }
         case CutQuote: {
             QString t = p.join(QString());
-            const qsizetype q = t.indexOf(pick(0, 1) ? QLatin1Char('\'') : QLatin1Char('"'), pick(0, static_cast<int>(t.size())));
+            const qsizetype q =
+                t.indexOf(pick(0, 1) ? QLatin1Char('\'') : QLatin1Char('"'), pick(0, static_cast<int>(t.size())));
             if (q >= 0) t.remove(q, 1);
             return t;
         }
-        case Comments: {                                                         // cut a comment's end, or open one
+        case Comments: { // cut a comment's end, or open one
             QString t = p.join(QString());
             const qsizetype c = t.indexOf(u"*/");
             if (c >= 0 && pick(0, 1)) return t.remove(c, 2);
@@ -309,7 +380,7 @@ private:
         case HugeNumber: p[anyPiece(p, Number)] = any(hugeNumbers); break;
         case Nesting: p[i] = nested(p[i]); break;
         case Nul: p[i].insert(pick(0, static_cast<int>(p[i].size())), QChar(0)); break;
-        case BadUtf8: {                                                          // invalid UTF-8 as read, and lone surrogates
+        case BadUtf8: { // invalid UTF-8 as read, and lone surrogates
             static const QList<QByteArray> bad = {QByteArray("\xff"), QByteArray("\xc3"), QByteArray("\xed\xa0\x80"),
                                                   QByteArray("\xc0\xaf"), QByteArray("\xf8\x88\x80\x80\x80")};
             if (pick(0, 1)) p[i] = QString::fromUtf8(p[i].toUtf8() + any(bad));
@@ -321,7 +392,7 @@ private:
             return t.left(pick(0, static_cast<int>(t.size())));
         }
         case Repeat: p[i] = p[i].repeated(pick(2, 5000)); break;
-        case Embed: p.insert(i, u(" ") + any(m_corpus) + u(" ")); break;      // a whole statement inside another
+        case Embed: p.insert(i, u(" ") + any(m_corpus) + u(" ")); break; // a whole statement inside another
         case MutationCount: break;
         }
         return p.join(QString());
@@ -340,9 +411,14 @@ quint32 g_seed = kDefaultSeed;
 extern "C" void reportCrash(int sig)
 {
     char line[160];
-    const int n = std::snprintf(line, sizeof line, "\nfuzz: signal %d in case %lld of seed %u (rerun with KORVA_FUZZ_SEED=%u KORVA_FUZZ_CASE=%lld)\n",
-                                sig, g_case.load(), g_seed, g_seed, g_case.load());
-    if (n > 0) { ssize_t w = ::write(2, line, static_cast<size_t>(n)); (void)w; }
+    const int n = std::snprintf(
+        line, sizeof line,
+        "\nfuzz: signal %d in case %lld of seed %u (rerun with KORVA_FUZZ_SEED=%u KORVA_FUZZ_CASE=%lld)\n", sig,
+        g_case.load(), g_seed, g_seed, g_case.load());
+    if (n > 0) {
+        ssize_t w = ::write(2, line, static_cast<size_t>(n));
+        (void)w;
+    }
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
@@ -361,13 +437,13 @@ public:
                   still = (now == seen) ? still + 1 : 0;
                   seen = now;
                   if (now >= 0 && still >= kWatchdogSeconds) {
-                      std::fprintf(stderr, "fuzz: case %lld of seed %u runs for more than %d s: a hang\n", now, g_seed, kWatchdogSeconds);
+                      std::fprintf(stderr, "fuzz: case %lld of seed %u runs for more than %d s: a hang\n", now, g_seed,
+                                   kWatchdogSeconds);
                       std::abort();
                   }
               }
           })
-    {
-    }
+    {}
     ~Watchdog()
     {
         {
@@ -389,7 +465,8 @@ QString printable(const QString &s, int max = 400)
 {
     QString out;
     for (QChar c : s.left(max)) {
-        if (c.unicode() < 0x20 && c != QLatin1Char('\n')) out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        if (c.unicode() < 0x20 && c != QLatin1Char('\n'))
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
         else if (c.isSurrogate()) out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16);
         else out += c;
     }
@@ -410,7 +487,7 @@ class TestFuzzServer : public QObject {
     QTemporaryDir m_dir;
     std::unique_ptr<OracleConnection> m_conn;
     int m_budget = kStatementBudget;
-    std::map<int, long long> m_outcomes;   // Oracle error number (0: a result) and how often
+    std::map<int, long long> m_outcomes; // Oracle error number (0: a result) and how often
 
     // Runs one statement inside a savepoint that is rolled back, so every case
     // meets the same data. Returns what went wrong, or nothing.
@@ -425,7 +502,8 @@ class TestFuzzServer : public QObject {
             ++m_outcomes[0];
         } catch (const EDatabaseError &e) {
             ++m_outcomes[e.oracleCode()];
-            if (!e.message().startsWith(u"ORA-") || e.oracleCode() <= 0) fault = QStringLiteral("not an Oracle error: ") + e.message();
+            if (!e.message().startsWith(u"ORA-") || e.oracleCode() <= 0)
+                fault = QStringLiteral("not an Oracle error: ") + e.message();
         } catch (const korva::Exception &e) {
             fault = e.className() + QStringLiteral(": ") + e.message();
         } catch (const std::exception &e) {
@@ -492,25 +570,35 @@ private slots:
     void deepNesting_data()
     {
         QTest::addColumn<QString>("expression");
-        QTest::addColumn<QString>("result");   // empty: ORA-03095
+        QTest::addColumn<QString>("result"); // empty: ORA-03095
         const QString tooDeep;
-        QTest::newRow("parentheses") << QString(100000, QLatin1Char('(')) + u("1") + QString(100000, QLatin1Char(')')) << tooDeep;
+        QTest::newRow("parentheses") << QString(100000, QLatin1Char('(')) + u("1") + QString(100000, QLatin1Char(')'))
+                                     << tooDeep;
         QTest::newRow("sum chain") << u("1") + QStringLiteral(" + 1").repeated(100000) << tooDeep;
         QTest::newRow("concatenation chain") << u("'a'") + QStringLiteral(" || 'a'").repeated(100000) << tooDeep;
         QTest::newRow("unary minus") << QStringLiteral("- ").repeated(100000) + u("1") << tooDeep;
-        QTest::newRow("function calls") << QStringLiteral("abs(").repeated(100000) + u("1") + QString(100000, QLatin1Char(')')) << tooDeep;
-        QTest::newRow("scalar sub-selects") << QStringLiteral("(SELECT ").repeated(20000) + u("1") + QStringLiteral(" FROM DUAL)").repeated(20000) << tooDeep;
-        QTest::newRow("case") << QStringLiteral("CASE WHEN 1 = 1 THEN ").repeated(20000) + u("1") + QStringLiteral(" END").repeated(20000) << tooDeep;
-        QTest::newRow("moderate parentheses") << QString(60, QLatin1Char('(')) + u("1") + QString(60, QLatin1Char(')')) << u("1");
+        QTest::newRow("function calls") << QStringLiteral("abs(").repeated(100000) + u("1")
+                                               + QString(100000, QLatin1Char(')'))
+                                        << tooDeep;
+        QTest::newRow("scalar sub-selects")
+            << QStringLiteral("(SELECT ").repeated(20000) + u("1") + QStringLiteral(" FROM DUAL)").repeated(20000)
+            << tooDeep;
+        QTest::newRow("case") << QStringLiteral("CASE WHEN 1 = 1 THEN ").repeated(20000) + u("1")
+                                     + QStringLiteral(" END").repeated(20000)
+                              << tooDeep;
+        QTest::newRow("moderate parentheses")
+            << QString(60, QLatin1Char('(')) + u("1") + QString(60, QLatin1Char(')')) << u("1");
         QTest::newRow("moderate chain") << u("0") + QStringLiteral(" + 1").repeated(60) << u("60");
-        QTest::newRow("moderate sub-selects") << QStringLiteral("(SELECT ").repeated(8) + u("7") + QStringLiteral(" FROM DUAL)").repeated(8) << u("7");
+        QTest::newRow("moderate sub-selects")
+            << QStringLiteral("(SELECT ").repeated(8) + u("7") + QStringLiteral(" FROM DUAL)").repeated(8) << u("7");
     }
 
     void deepNesting()
     {
         QFETCH(QString, expression);
         QFETCH(QString, result);
-        for (const QString &sql : {u("SELECT ") + expression + u(" v FROM DUAL"), u("SELECT 1 FROM DUAL WHERE ") + expression + u(" IS NOT NULL")}) {
+        for (const QString &sql : {u("SELECT ") + expression + u(" v FROM DUAL"),
+                                   u("SELECT 1 FROM DUAL WHERE ") + expression + u(" IS NOT NULL")}) {
             try {
                 const db::StatementResult r = m_conn->execute(sql, {});
                 QVERIFY2(!result.isEmpty(), "a statement nested too deeply ran");
@@ -548,7 +636,9 @@ private slots:
             t.start();
             while (t.elapsed() < seconds * 1000LL) {
                 check(cases++);
-                if (cases % 10000 == 0) qInfo("fuzz: %lld cases, %lld s, %lld faults", cases, t.elapsed() / 1000, static_cast<long long>(faults.size()));
+                if (cases % 10000 == 0)
+                    qInfo("fuzz: %lld cases, %lld s, %lld faults", cases, t.elapsed() / 1000,
+                          static_cast<long long>(faults.size()));
             }
         } else {
             for (; cases < kCases; ++cases) check(cases);
@@ -556,9 +646,10 @@ private slots:
         g_case = -1;
         QStringList outcomes;
         for (const auto &[code, count] : m_outcomes)
-            outcomes << (code ? QStringLiteral("ORA-%1").arg(code, 5, 10, QLatin1Char('0')) : QStringLiteral("result")) + QStringLiteral(" %1").arg(count);
-        qInfo("fuzz: %lld cases of seed %u, %lld faults; outcomes: %s", cases, g_seed, static_cast<long long>(faults.size()),
-              qPrintable(outcomes.join(QStringLiteral(", "))));
+            outcomes << (code ? QStringLiteral("ORA-%1").arg(code, 5, 10, QLatin1Char('0')) : QStringLiteral("result"))
+                            + QStringLiteral(" %1").arg(count);
+        qInfo("fuzz: %lld cases of seed %u, %lld faults; outcomes: %s", cases, g_seed,
+              static_cast<long long>(faults.size()), qPrintable(outcomes.join(QStringLiteral(", "))));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
         // The server still answers after all of it.
         QCOMPARE(m_conn->execute(u("SELECT 1 + 1 FROM DUAL"), {}).rows->value(0, 0).toInt(), 2);
@@ -568,7 +659,8 @@ private slots:
 int main(int argc, char **argv)
 {
     // A long run outlasts QTest's five minutes per test function.
-    if (const int seconds = qEnvironmentVariableIntValue("KORVA_FUZZ_SECONDS"); seconds > 0 && !qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+    if (const int seconds = qEnvironmentVariableIntValue("KORVA_FUZZ_SECONDS");
+        seconds > 0 && !qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
         qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number((seconds + 600) * 1000LL));
     QCoreApplication app(argc, argv);
     TestFuzzServer test;

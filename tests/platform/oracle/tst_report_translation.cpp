@@ -25,18 +25,17 @@ class TestReportTranslation : public QObject {
     std::unique_ptr<bench::HandWrittenQuery> m_analytic, m_synthetic;
     QString m_user;
 
-    Variant scalar(const QString &sql)
-    {
-        return m_conn->execute(sql, {}).rows->value(0, 0);
-    }
+    Variant scalar(const QString &sql) { return m_conn->execute(sql, {}).rows->value(0, 0); }
 
     // Value list 4 as the report form fills it: the products of a mix, or 0.
     void setProductList(const QList<double> &products)
     {
-        m_conn->execute(QStringLiteral("DELETE KORVA.CLAUSULA_IN WHERE CHAVE = :Chave"), {{QStringLiteral("CHAVE"), Variant::fromInt(4)}});
+        m_conn->execute(QStringLiteral("DELETE KORVA.CLAUSULA_IN WHERE CHAVE = :Chave"),
+                        {{QStringLiteral("CHAVE"), Variant::fromInt(4)}});
         for (double p : products.isEmpty() ? QList<double>{0} : products)
-            m_conn->execute(QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )"),
-                            {{QStringLiteral("CHAVE"), Variant::fromInt(4)}, {QStringLiteral("DADOS"), Variant::fromDouble(p)}});
+            m_conn->execute(
+                QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )"),
+                {{QStringLiteral("CHAVE"), Variant::fromInt(4)}, {QStringLiteral("DADOS"), Variant::fromDouble(p)}});
     }
 
 private slots:
@@ -66,26 +65,40 @@ private slots:
     {
         QTest::addColumn<ReportFilters>("filters");
         QTest::addColumn<QList<double>>("mix");
-        QTest::addColumn<bool>("empty");   // no row is expected
+        QTest::addColumn<bool>("empty"); // no row is expected
 
         // Filter values that the demo data holds, read from it.
-        const QString onPallet = QStringLiteral("FROM korva_pcp.lote_entrada l, korva_pcp.pallet pa, korva_mat.camara c "
-                                                "WHERE l.id_pallet = pa.id_pallet AND pa.id_camara = c.id_camara AND l.expedido = 0 AND l.cancelado = 0");
+        const QString onPallet = QStringLiteral(
+            "FROM korva_pcp.lote_entrada l, korva_pcp.pallet pa, korva_mat.camara c "
+            "WHERE l.id_pallet = pa.id_pallet AND pa.id_camara = c.id_camara AND l.expedido = 0 AND l.cancelado = 0");
         const double pallet = scalar(QStringLiteral("SELECT min(pa.id_pallet) ") + onPallet).toDouble();
         const double chamber = scalar(QStringLiteral("SELECT max(c.codigo_camara) ") + onPallet).toDouble();
         const QString box = scalar(QStringLiteral("SELECT max(l.numero_caixa) ") + onPallet).toString();
         const double order = scalar(QStringLiteral("SELECT min(l.id_tabela_pcp) ") + onPallet).toDouble();
-        const QString product = scalar(QStringLiteral("SELECT min(p.codigo_produto) FROM korva_ven.produto p, korva_pcp.lote_entrada l "
-                                                      "WHERE p.sequencial_produto = l.sequencial_produto")).toString();
-        const double address = scalar(QStringLiteral("SELECT min(nvl(e.busca, e.id_endereco_almoxarifado)) FROM korva_mat.endereco_almoxarifado e, "
-                                                     "korva_pcp.pallet pa WHERE pa.id_endereco_almoxarifado = e.id_endereco_almoxarifado")).toDouble();
-        const double emptyPallet = scalar(QStringLiteral("SELECT min(pa.id_pallet) FROM korva_pcp.pallet pa WHERE pa.sequencial_produto IS NOT NULL "
-                                                         "AND NOT EXISTS (SELECT 1 FROM korva_pcp.lote_entrada l WHERE l.id_pallet = pa.id_pallet)")).toDouble();
-        const double country = scalar(QStringLiteral("SELECT min(p.codigo_pais) FROM korva_fis.pais p, korva_ven.ordem_venda ov "
-                                                     "WHERE ov.pais_destino = p.id_pais")).toDouble();
-        const double noDestination = scalar(QStringLiteral("SELECT min(p.codigo_pais) FROM korva_fis.pais p WHERE NOT EXISTS "
-                                                           "(SELECT 1 FROM korva_ven.ordem_venda ov WHERE ov.pais_destino = p.id_pais)")).toDouble();
-        QVERIFY(pallet > 0 && chamber > 0 && !box.isEmpty() && order > 0 && !product.isEmpty() && address > 0 && emptyPallet > 0 && country > 0 && noDestination > 0);
+        const QString product =
+            scalar(QStringLiteral("SELECT min(p.codigo_produto) FROM korva_ven.produto p, korva_pcp.lote_entrada l "
+                                  "WHERE p.sequencial_produto = l.sequencial_produto"))
+                .toString();
+        const double address =
+            scalar(QStringLiteral(
+                       "SELECT min(nvl(e.busca, e.id_endereco_almoxarifado)) FROM korva_mat.endereco_almoxarifado e, "
+                       "korva_pcp.pallet pa WHERE pa.id_endereco_almoxarifado = e.id_endereco_almoxarifado"))
+                .toDouble();
+        const double emptyPallet =
+            scalar(QStringLiteral(
+                       "SELECT min(pa.id_pallet) FROM korva_pcp.pallet pa WHERE pa.sequencial_produto IS NOT NULL "
+                       "AND NOT EXISTS (SELECT 1 FROM korva_pcp.lote_entrada l WHERE l.id_pallet = pa.id_pallet)"))
+                .toDouble();
+        const double country =
+            scalar(QStringLiteral("SELECT min(p.codigo_pais) FROM korva_fis.pais p, korva_ven.ordem_venda ov "
+                                  "WHERE ov.pais_destino = p.id_pais"))
+                .toDouble();
+        const double noDestination =
+            scalar(QStringLiteral("SELECT min(p.codigo_pais) FROM korva_fis.pais p WHERE NOT EXISTS "
+                                  "(SELECT 1 FROM korva_ven.ordem_venda ov WHERE ov.pais_destino = p.id_pais)"))
+                .toDouble();
+        QVERIFY(pallet > 0 && chamber > 0 && !box.isEmpty() && order > 0 && !product.isEmpty() && address > 0
+                && emptyPallet > 0 && country > 0 && noDestination > 0);
 
         const DateTime from = DateTime::fromDate(2024, 2, 20), to = DateTime::fromDate(2024, 2, 24);
         auto with = [](auto change) {
@@ -95,12 +108,23 @@ private slots:
         };
         const QList<double> all;
         QTest::newRow("neutral") << ReportFilters{} << all << false;
-        QTest::newRow("production date") << with([&](ReportFilters &f) { f.data = ReportFilters::Dates::Producao; f.producaoIni = from; f.producaoFim = to; }) << all << false;
-        QTest::newRow("label date") << with([&](ReportFilters &f) { f.data = ReportFilters::Dates::Etiqueta; f.producaoIni = from; f.producaoFim = to; }) << all << false;
-        QTest::newRow("allocation date") << with([&](ReportFilters &f) { f.alocacao = std::make_pair(from, to); }) << all << false;
-        QTest::newRow("slaughter date") << with([&](ReportFilters &f) { f.abate = std::make_pair(from, to); }) << all << false;
+        QTest::newRow("production date") << with([&](ReportFilters &f) {
+            f.data = ReportFilters::Dates::Producao;
+            f.producaoIni = from;
+            f.producaoFim = to;
+        }) << all << false;
+        QTest::newRow("label date") << with([&](ReportFilters &f) {
+            f.data = ReportFilters::Dates::Etiqueta;
+            f.producaoIni = from;
+            f.producaoFim = to;
+        }) << all << false;
+        QTest::newRow("allocation date") << with([&](ReportFilters &f) { f.alocacao = std::make_pair(from, to); })
+                                         << all << false;
+        QTest::newRow("slaughter date") << with([&](ReportFilters &f) { f.abate = std::make_pair(from, to); }) << all
+                                        << false;
         QTest::newRow("pallet") << with([&](ReportFilters &f) { f.idPallet = pallet; }) << all << false;
-        QTest::newRow("pallet without boxes") << with([&](ReportFilters &f) { f.idPallet = emptyPallet; }) << all << false;
+        QTest::newRow("pallet without boxes")
+            << with([&](ReportFilters &f) { f.idPallet = emptyPallet; }) << all << false;
         QTest::newRow("chamber") << with([&](ReportFilters &f) { f.codigoCamara = chamber; }) << all << false;
         QTest::newRow("address") << with([&](ReportFilters &f) { f.endereco = address; }) << all << false;
         QTest::newRow("production order") << with([&](ReportFilters &f) { f.idTabelaPcp = order; }) << all << false;
@@ -108,12 +132,17 @@ private slots:
         QTest::newRow("box label") << with([&](ReportFilters &f) { f.numeroCaixa = box; }) << all << false;
         QTest::newRow("company") << with([](ReportFilters &f) { f.codigoEmpresa = 7; }) << all << false;
         QTest::newRow("destination") << with([&](ReportFilters &f) { f.codigoPais = country; }) << all << false;
-        QTest::newRow("destination of no order") << with([&](ReportFilters &f) { f.codigoPais = noDestination; }) << all << true;
-        QTest::newRow("palletising lines") << with([](ReportFilters &f) { f.validaPalletizacao = true; }) << all << false;
-        QTest::newRow("mix") << with([](ReportFilters &f) { f.cabecalhoMix = QStringLiteral("7 - Mix"); }) << QList<double>{11, 12} << false;
-        QTest::newRow("mix and production date")
-            << with([&](ReportFilters &f) { f.data = ReportFilters::Dates::Producao; f.producaoIni = from; f.producaoFim = to; })
-            << QList<double>{11, 12} << false;
+        QTest::newRow("destination of no order")
+            << with([&](ReportFilters &f) { f.codigoPais = noDestination; }) << all << true;
+        QTest::newRow("palletising lines")
+            << with([](ReportFilters &f) { f.validaPalletizacao = true; }) << all << false;
+        QTest::newRow("mix") << with([](ReportFilters &f) { f.cabecalhoMix = QStringLiteral("7 - Mix"); })
+                             << QList<double>{11, 12} << false;
+        QTest::newRow("mix and production date") << with([&](ReportFilters &f) {
+            f.data = ReportFilters::Dates::Producao;
+            f.producaoIni = from;
+            f.producaoFim = to;
+        }) << QList<double>{11, 12} << false;
     }
 
     void sameRows()
@@ -123,12 +152,14 @@ private slots:
         QFETCH(bool, empty);
         setProductList(mix);
         for (const bool analytic : {true, false}) {
-            const QString text = (analytic ? report::Q_RelatorioAnaText() : report::Q_RelatorioSintText()).join(QLatin1Char('\n'));
+            const QString text =
+                (analytic ? report::Q_RelatorioAnaText() : report::Q_RelatorioSintText()).join(QLatin1Char('\n'));
             try {
                 const auto translated = m_conn->execute(text, bench::oracleParams(filters)).rows;
                 const auto hand = (analytic ? m_analytic : m_synthetic)->run(filters, m_user);
                 QString why;
-                QVERIFY2(bench::sameRows(*translated, *hand, &why), qPrintable((analytic ? QStringLiteral("analytic: ") : QStringLiteral("synthetic: ")) + why));
+                QVERIFY2(bench::sameRows(*translated, *hand, &why),
+                         qPrintable((analytic ? QStringLiteral("analytic: ") : QStringLiteral("synthetic: ")) + why));
                 QCOMPARE(translated->rowCount() == 0, empty);
             } catch (const korva::Exception &e) {
                 QFAIL(qPrintable(e.message()));

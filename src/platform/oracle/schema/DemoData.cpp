@@ -32,24 +32,35 @@ public:
     int range(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<quint64>(hi - lo + 1)); }
     // True with the given probability in percent.
     bool percent(int p) { return range(0, 99) < p; }
-    template <typename T> const T &pick(const std::vector<T> &v) { return v[static_cast<size_t>(range(0, static_cast<int>(v.size()) - 1))]; }
+    template <typename T>
+    const T &pick(const std::vector<T> &v)
+    {
+        return v[static_cast<size_t>(range(0, static_cast<int>(v.size()) - 1))];
+    }
 
 private:
     quint64 m_state;
 };
 
-double day(int y, int m, int d) { return DateTime::fromDate(y, m, d).days(); }
+double day(int y, int m, int d)
+{
+    return DateTime::fromDate(y, m, d).days();
+}
 
 // Binds a date (days since 30/12/1899) in the server's DATE encoding, or NULL.
 void bindDate(Statement &st, int i, std::optional<double> days)
 {
-    if (!days) { st.bindNull(i); return; }
+    if (!days) {
+        st.bindNull(i);
+        return;
+    }
     st.bindBlob(i, datecodec::encode(*days));
 }
 
 void bindOpt(Statement &st, int i, std::optional<qint64> v)
 {
-    if (v) st.bind(i, *v); else st.bindNull(i);
+    if (v) st.bind(i, *v);
+    else st.bindNull(i);
 }
 
 // A small logo: a coloured band with a disc and a bar, saved as a BMP picture.
@@ -62,7 +73,8 @@ QByteArray makeLogo(QRgb background, QRgb accent)
             const int dx = x - 24, dy = y - 24;
             if (dx * dx + dy * dy <= 18 * 18) img.setPixel(x, y, accent);
             else if (x >= 50 && x < 90 && y >= 20 && y < 28) img.setPixel(x, y, accent);
-            else if (x == 0 || y == 0 || x == img.width() - 1 || y == img.height() - 1) img.setPixel(x, y, qRgb(0, 0, 0));
+            else if (x == 0 || y == 0 || x == img.width() - 1 || y == img.height() - 1)
+                img.setPixel(x, y, qRgb(0, 0, 0));
         }
     }
     QByteArray bytes;
@@ -72,7 +84,16 @@ QByteArray makeLogo(QRgb background, QRgb accent)
     return bytes;
 }
 
-struct Company { int code; const char *name; const char *fantasia; const char *cnpj; const char *city; const char *uf; int sif; bool permitted; };
+struct Company {
+    int code;
+    const char *name;
+    const char *fantasia;
+    const char *cnpj;
+    const char *city;
+    const char *uf;
+    int sif;
+    bool permitted;
+};
 const std::array<Company, 4> kCompanies{{
     {1, "Frigorífico Korva S.A.", "Korva", "82.614.335/0001-07", "Chapecó", "SC", 1234, true},
     {2, "Alimentos Serra Gaúcha Ltda", "Serra Gaúcha", "04.118.902/0001-55", "Caxias do Sul", "RS", 3456, true},
@@ -87,7 +108,11 @@ int sifOf(int company)
     return 1234;
 }
 
-struct Warehouse { int code; const char *name; int company; };   // company 0: none
+struct Warehouse {
+    int code;
+    const char *name;
+    int company;
+}; // company 0: none
 const std::array<Warehouse, 5> kWarehouses{{
     {1, "Almoxarifado Central Chapecó", 1},
     {2, "Almoxarifado Carnes São João", 7},
@@ -96,7 +121,15 @@ const std::array<Warehouse, 5> kWarehouses{{
     {5, "Depósito Maringá", 3},
 }};
 
-struct Chamber { int id; int code; const char *name; int company; double temperature; int warehouse; bool stock; };
+struct Chamber {
+    int id;
+    int code;
+    const char *name;
+    int company;
+    double temperature;
+    int warehouse;
+    bool stock;
+};
 const std::array<Chamber, 7> kChambers{{
     {101, 1, "Câmara Fria 01 - Congelados", 1, -18.0, 1, true},
     {102, 2, "Câmara Fria 02 - Resfriados", 1, 0.5, 1, true},
@@ -107,7 +140,11 @@ const std::array<Chamber, 7> kChambers{{
     {120, 20, "Câmara 20 - Manutenção", 3, 5.0, 5, false},
 }};
 
-struct Line { int seq; const char *name; int valida; };   // valida -1: NULL
+struct Line {
+    int seq;
+    const char *name;
+    int valida;
+}; // valida -1: NULL
 const std::array<Line, 5> kLines{{
     {1, "Bovinos Resfriados", 1},
     {2, "Bovinos Congelados", 1},
@@ -116,7 +153,12 @@ const std::array<Line, 5> kLines{{
     {5, "Aves", 0},
 }};
 
-struct Product { int seq; const char *code; const char *name; int line; };   // line 0: none
+struct Product {
+    int seq;
+    const char *code;
+    const char *name;
+    int line;
+}; // line 0: none
 const std::array<Product, 19> kProducts{{
     {1, "1001", "Picanha Bovina Resfriada", 1},
     {2, "1002", "Contrafilé Bovino Resfriado", 1},
@@ -139,20 +181,28 @@ const std::array<Product, 19> kProducts{{
     {19, "5019", "Cupim Bovino Resfriado", 0},
 }};
 
-struct Mix { int id; const char *name; std::vector<int> products; };
+struct Mix {
+    int id;
+    const char *name;
+    std::vector<int> products;
+};
 const std::vector<Mix> &mixes()
 {
     static const std::vector<Mix> m{
-        {1, "Cortes Nobres Bovinos", {1, 2, 7, 8}},
-        {2, "Miúdos para Exportação", {14, 15, 16}},
-        {3, "Aves Congeladas", {17, 18}},
-        {5, "Promoção de Verão (sem itens)", {}},
+        {1, "Cortes Nobres Bovinos", {1, 2, 7, 8}}, {2, "Miúdos para Exportação", {14, 15, 16}},
+        {3, "Aves Congeladas", {17, 18}},           {5, "Promoção de Verão (sem itens)", {}},
         {7, "Suínos Exportação Ásia", {11, 12}},
     };
     return m;
 }
 
-struct Country { int id; int code; const char *name; const char *sigla; bool destination; };
+struct Country {
+    int id;
+    int code;
+    const char *name;
+    const char *sigla;
+    bool destination;
+};
 const std::array<Country, 12> kCountries{{
     {1, 1058, "Brasil", "BR", true},
     {2, 3999, "Japão", "JP", true},
@@ -169,12 +219,23 @@ const std::array<Country, 12> kCountries{{
 }};
 
 const std::array<const char *, 10> kCustomers{{
-    "Nippon Meat Trading Co.", "Al Mansour Foods LLC", "Hamburger Fleischhandel GmbH",
-    "Supermercados Irmãos Müller", "Shanghai Cold Chain Ltd.", "Distribuidora Pão de Açúcar",
-    "Açougue Boi de Ouro", "Cairo Halal Meats", "Santiago Carnes SpA", "Kowloon Frozen Foods",
+    "Nippon Meat Trading Co.",
+    "Al Mansour Foods LLC",
+    "Hamburger Fleischhandel GmbH",
+    "Supermercados Irmãos Müller",
+    "Shanghai Cold Chain Ltd.",
+    "Distribuidora Pão de Açúcar",
+    "Açougue Boi de Ouro",
+    "Cairo Halal Meats",
+    "Santiago Carnes SpA",
+    "Kowloon Frozen Foods",
 }};
 
-struct ProductionLine { int id; const char *name; int company; };
+struct ProductionLine {
+    int id;
+    const char *name;
+    int company;
+};
 const std::array<ProductionLine, 5> kProductionLines{{
     {1, "Linha 01 - Desossa Bovinos", 1},
     {2, "Linha 02 - Cortes Especiais", 1},
@@ -184,18 +245,39 @@ const std::array<ProductionLine, 5> kProductionLines{{
 }};
 
 const std::array<const char *, 6> kMarkets{{
-    "Exportação Japão", "Mercado Interno", "Exportação Oriente Médio", "Exportação União Europeia",
-    "Exportação China", "Food Service",
+    "Exportação Japão",
+    "Mercado Interno",
+    "Exportação Oriente Médio",
+    "Exportação União Europeia",
+    "Exportação China",
+    "Food Service",
 }};
 
 const std::array<const char *, 4> kUsers{{"JOAO.SILVA", "MARIA.CONCEIÇÃO", "ANTÔNIO.PEREIRA", "KORVA"}};
 
-const std::array<const char *, 12> kMonths{{"Janeiro", "Fevereiro", "Março", "Abril", "Maio", "Junho",
-                                            "Julho", "Agosto", "Setembro", "Outubro", "Novembro", "Dezembro"}};
+const std::array<const char *, 12> kMonths{{"Janeiro", "Fevereiro", "Março", "Abril", "Maio", "Junho", "Julho",
+                                            "Agosto", "Setembro", "Outubro", "Novembro", "Dezembro"}};
 
-struct Address { int id; int chamber; int warehouse; };
-struct Item { int id; int order; int product; int company; int line; };
-struct Pallet { int id; std::optional<int> chamber; std::optional<int> address; int warehouse; int item = 0; int secondItem = 0; };
+struct Address {
+    int id;
+    int chamber;
+    int warehouse;
+};
+struct Item {
+    int id;
+    int order;
+    int product;
+    int company;
+    int line;
+};
+struct Pallet {
+    int id;
+    std::optional<int> chamber;
+    std::optional<int> address;
+    int warehouse;
+    int item = 0;
+    int secondItem = 0;
+};
 
 class Seeder {
 public:
@@ -219,8 +301,10 @@ public:
 private:
     void companies()
     {
-        Statement st(m_db, "INSERT INTO korva_fis__empresa (codigo_empresa, razao_social, nome_fantasia, cnpj, cidade, uf, logotipo)"
-                           " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        Statement st(
+            m_db,
+            "INSERT INTO korva_fis__empresa (codigo_empresa, razao_social, nome_fantasia, cnpj, cidade, uf, logotipo)"
+            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
         for (const auto &c : kCompanies) {
             st.bind(1, c.code);
             st.bind(2, QString::fromUtf8(c.name));
@@ -243,7 +327,9 @@ private:
 
     void warehouses()
     {
-        Statement st(m_db, "INSERT INTO korva_mat__almoxarifado (codigo_almoxarifado, descricao, codigo_empresa) VALUES (?1, ?2, ?3)");
+        Statement st(
+            m_db,
+            "INSERT INTO korva_mat__almoxarifado (codigo_almoxarifado, descricao, codigo_empresa) VALUES (?1, ?2, ?3)");
         for (const auto &w : kWarehouses) {
             st.bind(1, w.code);
             st.bind(2, QString::fromUtf8(w.name));
@@ -254,8 +340,9 @@ private:
 
     void chambers()
     {
-        Statement st(m_db, "INSERT INTO korva_mat__camara (id_camara, codigo_camara, descricao, codigo_empresa, temperatura)"
-                           " VALUES (?1, ?2, ?3, ?4, ?5)");
+        Statement st(m_db,
+                     "INSERT INTO korva_mat__camara (id_camara, codigo_camara, descricao, codigo_empresa, temperatura)"
+                     " VALUES (?1, ?2, ?3, ?4, ?5)");
         for (const auto &c : kChambers) {
             st.bind(1, c.id);
             st.bind(2, c.code);
@@ -272,7 +359,8 @@ private:
     void addresses()
     {
         const int perChamber = std::max(8, m_boxes / 20 / 24);
-        Statement st(m_db, "INSERT INTO korva_mat__endereco_almoxarifado (id_endereco_almoxarifado, busca, descricao, codigo_almoxarifado, id_camara)"
+        Statement st(m_db, "INSERT INTO korva_mat__endereco_almoxarifado (id_endereco_almoxarifado, busca, descricao, "
+                           "codigo_almoxarifado, id_camara)"
                            " VALUES (?1, ?2, ?3, ?4, ?5)");
         int id = 0;
         for (const auto &c : kChambers) {
@@ -300,15 +388,18 @@ private:
 
     void linesAndProducts()
     {
-        Statement line(m_db, "INSERT INTO korva_ven__linha (sequencial_linha, descricao, valida_palletizacao_expedicao) VALUES (?1, ?2, ?3)");
+        Statement line(m_db, "INSERT INTO korva_ven__linha (sequencial_linha, descricao, "
+                             "valida_palletizacao_expedicao) VALUES (?1, ?2, ?3)");
         for (const auto &l : kLines) {
             line.bind(1, l.seq);
             line.bind(2, QString::fromUtf8(l.name));
             bindOpt(line, 3, l.valida >= 0 ? std::optional<qint64>(l.valida) : std::nullopt);
             line.run();
         }
-        Statement prod(m_db, "INSERT INTO korva_ven__produto (sequencial_produto, codigo_produto, descricao, sequencial_linha, unidade)"
-                             " VALUES (?1, ?2, ?3, ?4, 'CX')");
+        Statement prod(
+            m_db,
+            "INSERT INTO korva_ven__produto (sequencial_produto, codigo_produto, descricao, sequencial_linha, unidade)"
+            " VALUES (?1, ?2, ?3, ?4, 'CX')");
         for (const auto &p : kProducts) {
             prod.bind(1, p.seq);
             prod.bind(2, QString::fromUtf8(p.code));
@@ -316,7 +407,9 @@ private:
             bindOpt(prod, 4, p.line ? std::optional<qint64>(p.line) : std::nullopt);
             prod.run();
         }
-        Statement pl(m_db, "INSERT INTO korva_pcp__linha_producao (id_linha_producao, descricao, codigo_empresa) VALUES (?1, ?2, ?3)");
+        Statement pl(
+            m_db,
+            "INSERT INTO korva_pcp__linha_producao (id_linha_producao, descricao, codigo_empresa) VALUES (?1, ?2, ?3)");
         for (const auto &l : kProductionLines) {
             pl.bind(1, l.id);
             pl.bind(2, QString::fromUtf8(l.name));
@@ -328,7 +421,8 @@ private:
     void mixItems()
     {
         Statement mix(m_db, "INSERT INTO korva_ven__produto_mix (id_produto_mix, descricao) VALUES (?1, ?2)");
-        Statement item(m_db, "INSERT INTO korva_ven__produto_mix_item (id_produto_mix, sequencial_produto) VALUES (?1, ?2)");
+        Statement item(m_db,
+                       "INSERT INTO korva_ven__produto_mix_item (id_produto_mix, sequencial_produto) VALUES (?1, ?2)");
         for (const auto &m : mixes()) {
             mix.bind(1, m.id);
             mix.bind(2, QString::fromUtf8(m.name));
@@ -343,7 +437,8 @@ private:
 
     void countries()
     {
-        Statement st(m_db, "INSERT INTO korva_fis__pais (id_pais, codigo_pais, descricao, sigla) VALUES (?1, ?2, ?3, ?4)");
+        Statement st(m_db,
+                     "INSERT INTO korva_fis__pais (id_pais, codigo_pais, descricao, sigla) VALUES (?1, ?2, ?3, ?4)");
         for (const auto &c : kCountries) {
             st.bind(1, c.id);
             st.bind(2, c.code);
@@ -357,16 +452,20 @@ private:
     void salesOrders()
     {
         const int count = 24 + m_boxes / 500;
-        Statement st(m_db, "INSERT INTO korva_ven__ordem_venda (id_ordem_venda, codigo_empresa, cliente, data_emissao, pais_destino)"
-                           " VALUES (?1, ?2, ?3, ?4, ?5)");
+        Statement st(
+            m_db,
+            "INSERT INTO korva_ven__ordem_venda (id_ordem_venda, codigo_empresa, cliente, data_emissao, pais_destino)"
+            " VALUES (?1, ?2, ?3, ?4, ?5)");
         const std::vector<int> companies{1, 2, 7};
         for (int k = 0; k < count; ++k) {
             const int id = 70001 + k;
             // Every destination gets at least one order; the rest are drawn.
-            const int country = k < static_cast<int>(m_destinations.size()) ? m_destinations[static_cast<size_t>(k)] : m_rng.pick(m_destinations);
+            const int country = k < static_cast<int>(m_destinations.size()) ? m_destinations[static_cast<size_t>(k)]
+                                                                            : m_rng.pick(m_destinations);
             st.bind(1, id);
             st.bind(2, m_rng.pick(companies));
-            st.bind(3, QString::fromUtf8(kCustomers[static_cast<size_t>(m_rng.range(0, static_cast<int>(kCustomers.size()) - 1))]));
+            st.bind(3, QString::fromUtf8(
+                           kCustomers[static_cast<size_t>(m_rng.range(0, static_cast<int>(kCustomers.size()) - 1))]));
             bindDate(st, 4, day(2024, 1, 10) + m_rng.range(0, 50));
             st.bind(5, country);
             st.run();
@@ -377,24 +476,31 @@ private:
     void productionOrders()
     {
         const int count = std::max(12, m_boxes / 120);
-        Statement op(m_db, "INSERT INTO korva_pcp__tabela_pcp (id_tabela_pcp, descricao, codigo_empresa, id_linha_producao, data)"
-                           " VALUES (?1, ?2, ?3, ?4, ?5)");
-        Statement it(m_db, "INSERT INTO korva_pcp__item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, id_ordem_venda,"
+        Statement op(
+            m_db,
+            "INSERT INTO korva_pcp__tabela_pcp (id_tabela_pcp, descricao, codigo_empresa, id_linha_producao, data)"
+            " VALUES (?1, ?2, ?3, ?4, ?5)");
+        Statement it(m_db, "INSERT INTO korva_pcp__item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, "
+                           "sequencial_produto, id_ordem_venda,"
                            " rastreabilidade, codigo_empresa, quantidade) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
         int itemId = 0;
         for (int k = 0; k < count; ++k) {
             const int id = 1 + k;
-            const auto &line = kProductionLines[static_cast<size_t>(m_rng.range(0, static_cast<int>(kProductionLines.size()) - 1))];
+            const auto &line =
+                kProductionLines[static_cast<size_t>(m_rng.range(0, static_cast<int>(kProductionLines.size()) - 1))];
             const double date = day(2024, 2, 10) + m_rng.range(0, 35);
             const QDate qd = DateTime(date).date();
             op.bind(1, id);
             // Order 3 has no description and order 4 no production line.
             if (id == 3) op.bindNull(2);
-            else op.bind(2, QStringLiteral("%1 - %2/%3").arg(QString::fromUtf8(kMarkets[static_cast<size_t>(k) % kMarkets.size()]),
-                                                              QString::fromUtf8(kMonths[static_cast<size_t>(qd.month() - 1)]),
-                                                              QString::number(qd.year())));
+            else
+                op.bind(2, QStringLiteral("%1 - %2/%3")
+                               .arg(QString::fromUtf8(kMarkets[static_cast<size_t>(k) % kMarkets.size()]),
+                                    QString::fromUtf8(kMonths[static_cast<size_t>(qd.month() - 1)]),
+                                    QString::number(qd.year())));
             op.bind(3, line.company);
-            if (id == 4) op.bindNull(4); else op.bind(4, line.id);
+            if (id == 4) op.bindNull(4);
+            else op.bind(4, line.id);
             bindDate(op, 5, date);
             op.run();
 
@@ -406,12 +512,16 @@ private:
                 it.bind(1, itemId);
                 it.bind(2, id);
                 it.bind(3, product);
-                if (m_rng.percent(75)) it.bind(4, m_rng.pick(m_orders)); else it.bindNull(4);
+                if (m_rng.percent(75)) it.bind(4, m_rng.pick(m_orders));
+                else it.bindNull(4);
                 if (m_rng.percent(40))
-                    it.bind(5, QStringLiteral("BR-SIF%1-%2-L%3").arg(sifOf(line.company)).arg(qd.toString(QStringLiteral("yyMMdd"))).arg(id, 3, 10, QLatin1Char('0')));
-                else
-                    it.bindNull(5);
-                if (m_rng.percent(85)) it.bind(6, line.company); else it.bindNull(6);
+                    it.bind(5, QStringLiteral("BR-SIF%1-%2-L%3")
+                                   .arg(sifOf(line.company))
+                                   .arg(qd.toString(QStringLiteral("yyMMdd")))
+                                   .arg(id, 3, 10, QLatin1Char('0')));
+                else it.bindNull(5);
+                if (m_rng.percent(85)) it.bind(6, line.company);
+                else it.bindNull(6);
                 it.bind(7, static_cast<double>(m_rng.range(100, 5000)));
                 it.run();
                 m_items.push_back({itemId, id, product, line.company, id == 4 ? 0 : line.id});
@@ -428,7 +538,7 @@ private:
         for (int id = 1; id <= count; ++id) {
             Pallet p{id, std::nullopt, std::nullopt, 4};
             if (id == 100 && m_pallets.size() >= 99) {
-                p.chamber = m_pallets[98].chamber;   // pallets 99 and 100 share an address
+                p.chamber = m_pallets[98].chamber; // pallets 99 and 100 share an address
                 p.address = m_pallets[98].address;
                 p.warehouse = m_pallets[98].warehouse;
             } else if (id != 17) {
@@ -448,7 +558,7 @@ private:
 
     void boxes()
     {
-        std::vector<size_t> loaded;   // indexes of pallets that receive boxes
+        std::vector<size_t> loaded; // indexes of pallets that receive boxes
         for (size_t i = 0; i < m_pallets.size(); ++i)
             if (!isEmptyPallet(m_pallets[i].id)) loaded.push_back(i);
 
@@ -461,26 +571,29 @@ private:
             palletBoxes += onPallet[static_cast<size_t>(i)] ? 1 : 0;
         }
 
-        Statement st(m_db, "INSERT INTO korva_pcp__lote_entrada (id_lote_entrada, numero_caixa, data_producao, data_impressa,"
-                           " data_etiqueta, data_abate, codigo_sif, peso, tara_total, quantidade, expedido, cancelado, id_pallet,"
-                           " id_tabela_pcp, id_item_tabela_pcp, id_linha_producao, sequencial_produto, codigo_almoxarifado)"
-                           " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)");
+        Statement st(
+            m_db,
+            "INSERT INTO korva_pcp__lote_entrada (id_lote_entrada, numero_caixa, data_producao, data_impressa,"
+            " data_etiqueta, data_abate, codigo_sif, peso, tara_total, quantidade, expedido, cancelado, id_pallet,"
+            " id_tabela_pcp, id_item_tabela_pcp, id_linha_producao, sequencial_produto, codigo_almoxarifado)"
+            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)");
         std::vector<std::optional<double>> firstBox(m_pallets.size());
         const double firstDay = day(2024, 2, 15);
-        int n = 0;   // boxes placed on pallets so far
+        int n = 0; // boxes placed on pallets so far
         for (int i = 0; i < m_boxes; ++i) {
             const qint64 id = i + 1;
             const Pallet *pallet = nullptr;
             double prodDay = firstDay + m_rng.range(0, 29);
             if (onPallet[static_cast<size_t>(i)] && !loaded.empty()) {
-                const size_t k = static_cast<size_t>(static_cast<qint64>(n) * static_cast<qint64>(loaded.size()) / std::max(1, palletBoxes));
+                const size_t k = static_cast<size_t>(static_cast<qint64>(n) * static_cast<qint64>(loaded.size())
+                                                     / std::max(1, palletBoxes));
                 pallet = &m_pallets[loaded[k]];
                 ++n;
                 // A pallet is filled over a day or two; the pallets go through the month in turn.
                 prodDay = firstDay + static_cast<int>(k * 28 / loaded.size()) + m_rng.range(0, 1);
             }
             const Item *item = nullptr;
-            if (!m_rng.percent(1)) {   // a few boxes belong to no production order
+            if (!m_rng.percent(1)) { // a few boxes belong to no production order
                 const int idx = pallet ? (m_rng.percent(70) ? pallet->item : pallet->secondItem)
                                        : m_rng.range(0, static_cast<int>(m_items.size()) - 1);
                 item = &m_items[static_cast<size_t>(idx)];
@@ -491,7 +604,7 @@ private:
             const bool onlyPrinted = m_rng.percent(5);
             const double labelTime = (5 * 3600 + m_rng.range(0, 19 * 3600 - 1)) / 86400.0;
             const bool slaughter = !m_rng.percent(8);
-            const int status = m_rng.range(0, 99);   // 0..2 shipped, 3..4 cancelled
+            const int status = m_rng.range(0, 99); // 0..2 shipped, 3..4 cancelled
 
             st.bind(1, id);
             st.bind(2, QString::number(1000000000LL + id * 10 + m_rng.range(0, 9)));
@@ -510,7 +623,11 @@ private:
             bindOpt(st, 15, item ? std::optional<qint64>(item->id) : std::nullopt);
             bindOpt(st, 16, item && item->line ? std::optional<qint64>(item->line) : std::nullopt);
             st.bind(17, product);
-            st.bind(18, pallet ? pallet->warehouse : kWarehouses[static_cast<size_t>(m_rng.range(0, static_cast<int>(kWarehouses.size()) - 1))].code);
+            st.bind(
+                18,
+                pallet
+                    ? pallet->warehouse
+                    : kWarehouses[static_cast<size_t>(m_rng.range(0, static_cast<int>(kWarehouses.size()) - 1))].code);
             st.run();
 
             if (pallet) {
@@ -519,7 +636,8 @@ private:
             }
         }
 
-        Statement pa(m_db, "INSERT INTO korva_pcp__pallet (id_pallet, data_alocacao, usuario_alocacao, id_camara, id_endereco_almoxarifado,"
+        Statement pa(m_db, "INSERT INTO korva_pcp__pallet (id_pallet, data_alocacao, usuario_alocacao, id_camara, "
+                           "id_endereco_almoxarifado,"
                            " sequencial_produto) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
         for (const Pallet &p : m_pallets) {
             const auto &first = firstBox[static_cast<size_t>(p.id - 1)];
@@ -527,10 +645,12 @@ private:
                                            : firstDay + m_rng.range(0, 29) + m_rng.range(6 * 3600, 18 * 3600) / 86400.0;
             pa.bind(1, p.id);
             bindDate(pa, 2, allocated);
-            pa.bind(3, QString::fromUtf8(kUsers[static_cast<size_t>(m_rng.range(0, static_cast<int>(kUsers.size()) - 1))]));
+            pa.bind(
+                3, QString::fromUtf8(kUsers[static_cast<size_t>(m_rng.range(0, static_cast<int>(kUsers.size()) - 1))]));
             bindOpt(pa, 4, p.chamber ? std::optional<qint64>(*p.chamber) : std::nullopt);
             bindOpt(pa, 5, p.address ? std::optional<qint64>(*p.address) : std::nullopt);
-            if (m_rng.percent(95)) pa.bind(6, m_items[static_cast<size_t>(p.item)].product); else pa.bindNull(6);
+            if (m_rng.percent(95)) pa.bind(6, m_items[static_cast<size_t>(p.item)].product);
+            else pa.bindNull(6);
             pa.run();
         }
     }

@@ -33,8 +33,7 @@ bool equalConstantTime(const QByteArray &a, const QByteArray &b)
 {
     if (a.size() != b.size()) return false;
     unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
     return diff == 0;
 }
 
@@ -77,8 +76,7 @@ void ServerSettings::createTable(sqlite3 *db)
     sqliteutil::exec(db, "CREATE TABLE IF NOT EXISTS server_settings (key TEXT PRIMARY KEY, value TEXT)");
     write(db, ClockOffsetSeconds, QStringLiteral("0"), false);
     const QString envPassword = qEnvironmentVariable("KORVA_ROLE_PASSWORD");
-    if (!envPassword.isEmpty() && !read(db, RolePassword))
-        write(db, RolePassword, hashPassword(envPassword), false);
+    if (!envPassword.isEmpty() && !read(db, RolePassword)) write(db, RolePassword, hashPassword(envPassword), false);
 }
 
 void ServerSettings::set(sqlite3 *db, const QString &key, const QString &value)
@@ -89,11 +87,14 @@ void ServerSettings::set(sqlite3 *db, const QString &key, const QString &value)
         write(db, RolePassword, hashPassword(value), true);
     } else if (key == QLatin1String(ClockOffsetSeconds)) {
         const auto offset = parseOffset(value);
-        if (!offset) throw Exception(QStringLiteral("clock_offset_seconds must be an integer number of seconds, not \"%1\"").arg(value));
+        if (!offset)
+            throw Exception(
+                QStringLiteral("clock_offset_seconds must be an integer number of seconds, not \"%1\"").arg(value));
         createTable(db);
         write(db, ClockOffsetSeconds, QString::number(*offset), true);
     } else {
-        throw Exception(QStringLiteral("Unknown server setting \"%1\" (known: role_password, clock_offset_seconds)").arg(key));
+        throw Exception(
+            QStringLiteral("Unknown server setting \"%1\" (known: role_password, clock_offset_seconds)").arg(key));
     }
 }
 

@@ -40,13 +40,19 @@ public:
     // Empty text is NULL, as on the server.
     void bind(int i, const QString &v)
     {
-        if (v.isEmpty()) { bindNull(i); return; }
+        if (v.isEmpty()) {
+            bindNull(i);
+            return;
+        }
         const QByteArray u = v.toUtf8();
         sqlite3_bind_text(m_stmt, i, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
     }
     void bindBlob(int i, const QByteArray &v)
     {
-        if (v.isNull()) { bindNull(i); return; }
+        if (v.isNull()) {
+            bindNull(i);
+            return;
+        }
         sqlite3_bind_blob(m_stmt, i, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
     }
 

@@ -51,10 +51,13 @@ std::pair<QString, QString> comparable(const Expr &a, const Expr &b)
 QString textOf(const Expr &e)
 {
     const bool text = e.type == OraType::Text || e.type == OraType::Clob;
-    if ((text && e.holdsItsType()) || (e.shape == Expr::Param && (e.bound == OraType::Text || e.bound == OraType::Clob))) return e.sql;
+    if ((text && e.holdsItsType())
+        || (e.shape == Expr::Param && (e.bound == OraType::Text || e.bound == OraType::Clob)))
+        return e.sql;
     if (e.type == OraType::Number && e.shape == Expr::Column)
         return QStringLiteral("(CASE WHEN typeof(%1) = 'integer' AND %1 BETWEEN -999999999999999 AND 999999999999999 "
-                              "THEN CAST(%1 AS TEXT) ELSE ora_to_char(%1) END)").arg(e.sql);
+                              "THEN CAST(%1 AS TEXT) ELSE ora_to_char(%1) END)")
+            .arg(e.sql);
     return QStringLiteral("ora_to_char(") + e.sql + QLatin1Char(')');
 }
 
@@ -77,9 +80,10 @@ QString orderSuffix(const OrderItem &oi)
 
 bool sameExpression(const Node &a, const Node &b)
 {
-    if (a.kind != b.kind || a.text != b.text || a.outerMark != b.outerMark || a.negated != b.negated || a.distinct != b.distinct ||
-        a.star != b.star || a.hasOperand != b.hasOperand || a.hasElse != b.hasElse || a.hasOver || b.hasOver || a.sub || b.sub ||
-        a.parts.size() != b.parts.size() || a.args.size() != b.args.size())
+    if (a.kind != b.kind || a.text != b.text || a.outerMark != b.outerMark || a.negated != b.negated
+        || a.distinct != b.distinct || a.star != b.star || a.hasOperand != b.hasOperand || a.hasElse != b.hasElse
+        || a.hasOver || b.hasOver || a.sub || b.sub || a.parts.size() != b.parts.size()
+        || a.args.size() != b.args.size())
         return false;
     for (std::size_t i = 0; i < a.parts.size(); ++i)
         if (a.parts[i].name != b.parts[i].name || a.parts[i].quoted != b.parts[i].quoted) return false;
@@ -118,7 +122,8 @@ Expr columnOf(const Source &src, const Column &c)
 // A whole number as Oracle writes it, when the literal is one that fits.
 std::optional<QString> wholeNumberText(const QString &literal)
 {
-    if (literal.size() > 15 || !std::all_of(literal.begin(), literal.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+    if (literal.size() > 15
+        || !std::all_of(literal.begin(), literal.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
         return std::nullopt;
     return QString::number(literal.toLongLong());
 }
@@ -145,7 +150,8 @@ bool neverNull(const Node &n)
 {
     if (n.kind == Node::Number || n.kind == Node::String) return true;
     if (n.kind != Node::Function || n.args.empty()) return false;
-    if (n.text == u"NVL" || n.text == u"COALESCE") return std::any_of(n.args.begin(), n.args.end(), [](const NodeP &a) { return neverNull(*a); });
+    if (n.text == u"NVL" || n.text == u"COALESCE")
+        return std::any_of(n.args.begin(), n.args.end(), [](const NodeP &a) { return neverNull(*a); });
     return false;
 }
 
@@ -211,7 +217,9 @@ Expr ExpressionTranslator::expr(const Node &n, const Scope &scope)
         flattenChain(n, n, operands);
         QStringList terms;
         for (const Node *o : operands) terms << expr(*o, scope).sql;
-        return {QLatin1Char('(') + terms.join(n.kind == Node::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + QLatin1Char(')'), OraType::Number};
+        return {QLatin1Char('(') + terms.join(n.kind == Node::And ? QStringLiteral(" AND ") : QStringLiteral(" OR "))
+                    + QLatin1Char(')'),
+                OraType::Number};
     }
     case Node::Compare:
     case Node::IsNull:
@@ -241,11 +249,14 @@ Expr ExpressionTranslator::predicate(const Node &n, const Scope &scope)
         if (leftIsX || (n.text == u"=" && decodeOfSelf(*n.args[1], *n.args[0]))) {
             const Node &decode = *n.args[leftIsX ? 1 : 0];
             const Expr x = expr(*n.args[leftIsX ? 0 : 1], scope);
-            const Expr e = expr(*decode.args[0], scope), search = expr(*decode.args[1], scope), other = expr(*decode.args[3], scope);
+            const Expr e = expr(*decode.args[0], scope), search = expr(*decode.args[1], scope),
+                       other = expr(*decode.args[3], scope);
             // DECODE's types: the search's (else e's) for the test, x's for the results.
             const OraType st = search.type != OraType::Unknown ? search.type : e.type;
             const OraType rt = x.isNullLiteral() ? (other.isNullLiteral() ? OraType::Unknown : other.type) : x.type;
-            const QString test = coerce(e, st) + (search.isNullLiteral() ? QStringLiteral(" IS NULL") : QStringLiteral(" IS ") + coerce(search, st));
+            const QString test =
+                coerce(e, st)
+                + (search.isNullLiteral() ? QStringLiteral(" IS NULL") : QStringLiteral(" IS ") + coerce(search, st));
             auto [a, b] = comparable(x, Expr{coerce(other, rt), rt});
             sql = test + QStringLiteral(" OR ") + a + QStringLiteral(" = ") + b;
             break;
@@ -275,12 +286,14 @@ Expr ExpressionTranslator::predicate(const Node &n, const Scope &scope)
         const OraType t = firstKnown(v);
         QStringList items;
         for (std::size_t i = 1; i < v.size(); ++i) items << coerce(v[i], t);
-        sql = coerce(v[0], t) + negatedWord(n, "IN") + QLatin1Char('(') + items.join(QStringLiteral(", ")) + QLatin1Char(')');
+        sql = coerce(v[0], t) + negatedWord(n, "IN") + QLatin1Char('(') + items.join(QStringLiteral(", "))
+              + QLatin1Char(')');
         break;
     }
     case Node::InSelect: return {m_subSelects.in(expr(*n.args[0], scope), *n.sub, n.negated, scope), OraType::Number};
     case Node::Exists:
-        sql = (n.negated ? QStringLiteral("NOT EXISTS (") : QStringLiteral("EXISTS (")) + m_subSelects.select(*n.sub, &scope).sql + QLatin1Char(')');
+        sql = (n.negated ? QStringLiteral("NOT EXISTS (") : QStringLiteral("EXISTS ("))
+              + m_subSelects.select(*n.sub, &scope).sql + QLatin1Char(')');
         break;
     default: raiseOra(936);
     }
@@ -307,7 +320,8 @@ Expr ExpressionTranslator::column(const Node &n, const Scope &scope)
         if (parts.size() == 1) {
             for (const Source &src : s->sources)
                 if (const Column *c = src.find(parts[0].name)) return columnOf(src, *c);
-            if (parts[0].name == u"ROWID" && s->sources.size() == 1 && s->sources[0].isTable) return rowidOf(s->sources[0]);
+            if (parts[0].name == u"ROWID" && s->sources.size() == 1 && s->sources[0].isTable)
+                return rowidOf(s->sources[0]);
             if (s->outputs) {
                 for (const Column &c : *s->outputs)
                     if (c.name == parts[0].name) return {quotedName(c.name), c.type};
@@ -339,11 +353,14 @@ Expr ExpressionTranslator::binary(const Node &n, const Scope &scope)
         if (a.type == OraType::Date && b.type == OraType::Date) t = n.text == u"-" ? OraType::Number : OraType::Unknown;
         else if (a.type == OraType::Date || b.type == OraType::Date) t = OraType::Date;
         else if (a.type != OraType::Unknown && b.type != OraType::Unknown) t = OraType::Number;
-        return {(n.text == u"+" ? QStringLiteral("ora_add(") : QStringLiteral("ora_sub(")) + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')'), t};
+        return {(n.text == u"+" ? QStringLiteral("ora_add(") : QStringLiteral("ora_sub(")) + a.sql
+                    + QStringLiteral(", ") + b.sql + QLatin1Char(')'),
+                t};
     }
     if (n.text == u"*") return {infix(toNumber(a), toNumber(b)), OraType::Number};
     // "/" is never integer division in Oracle; a zero divisor is an error.
-    return {QStringLiteral("ora_div(") + toNumber(a) + QStringLiteral(", ") + toNumber(b) + QLatin1Char(')'), OraType::Number};
+    return {QStringLiteral("ora_div(") + toNumber(a) + QStringLiteral(", ") + toNumber(b) + QLatin1Char(')'),
+            OraType::Number};
 }
 
 // "a || b || c": each operand as text, NULL as no text, and the result NULL
@@ -368,8 +385,9 @@ Expr ExpressionTranslator::concatenation(const Node &n, const Scope &scope)
     }
     if (parts.isEmpty()) return {QStringLiteral("NULL"), OraType::Text, Expr::Typed};
     const QString joined = parts.join(QStringLiteral(" || "));
-    return {neverEmpty ? QLatin1Char('(') + joined + QLatin1Char(')') : QStringLiteral("nullif(") + joined + QStringLiteral(", '')"), OraType::Text,
-            Expr::Typed};
+    return {neverEmpty ? QLatin1Char('(') + joined + QLatin1Char(')')
+                       : QStringLiteral("nullif(") + joined + QStringLiteral(", '')"),
+            OraType::Text, Expr::Typed};
 }
 
 // CASE [operand] WHEN w THEN t ... [ELSE e] END: the whens compare in the
@@ -391,7 +409,8 @@ Expr ExpressionTranslator::caseExpr(const Node &n, const Scope &scope)
     QString sql = QStringLiteral("(CASE");
     if (n.hasOperand) sql += QLatin1Char(' ') + coerce(operand, ct);
     for (std::size_t k = 0; k < whens.size(); ++k)
-        sql += QStringLiteral(" WHEN ") + (n.hasOperand ? coerce(whens[k], ct) : whens[k].sql) + QStringLiteral(" THEN ") + coerce(results[k], rt);
+        sql += QStringLiteral(" WHEN ") + (n.hasOperand ? coerce(whens[k], ct) : whens[k].sql)
+               + QStringLiteral(" THEN ") + coerce(results[k], rt);
     if (n.hasElse) sql += QStringLiteral(" ELSE ") + coerce(results.back(), rt);
     return {sql + QStringLiteral(" END)"), rt};
 }

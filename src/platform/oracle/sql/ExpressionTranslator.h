@@ -46,8 +46,7 @@ class ExpressionTranslator {
 public:
     ExpressionTranslator(SubSelects &subSelects, ParamTypes paramTypes)
         : m_subSelects(subSelects), m_paramTypes(std::move(paramTypes))
-    {
-    }
+    {}
 
     Expr expr(const Node &n, const Scope &scope);
     std::vector<Expr> exprs(const std::vector<NodeP> &nodes, const Scope &scope);
@@ -61,10 +60,14 @@ public:
     // the mark is an error.
     class OuterJoinMarks {
     public:
-        explicit OuterJoinMarks(ExpressionTranslator &t) : m_t(t), m_saved(t.m_outerJoinMarks) { t.m_outerJoinMarks = true; }
+        explicit OuterJoinMarks(ExpressionTranslator &t) : m_t(t), m_saved(t.m_outerJoinMarks)
+        {
+            t.m_outerJoinMarks = true;
+        }
         ~OuterJoinMarks() { m_t.m_outerJoinMarks = m_saved; }
         OuterJoinMarks(const OuterJoinMarks &) = delete;
         OuterJoinMarks &operator=(const OuterJoinMarks &) = delete;
+
     private:
         ExpressionTranslator &m_t;
         bool m_saved;

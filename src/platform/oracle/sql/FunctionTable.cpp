@@ -45,8 +45,10 @@ const QHash<QString, Plain> &packageFunctions()
     static const QHash<QString, Plain> fns = {
         {QStringLiteral("KORVA.PKG_KORVA.GET_EMPRESA"), {"ora_get_empresa", 0, 0, OraType::Number}},
         {QStringLiteral("KORVA.PKG_ERRO.MENSAGEM_ERRO"), {"ora_mensagem_erro", 1, 1, OraType::Text}},
-        {QStringLiteral("KORVA_PCP.PKG_PARAMETROS.FORMATA_COD_RASTREABILIDADE"), {"ora_formata_cod_rastreabilidade", 3, 3, OraType::Text}},
-        {QStringLiteral("KORVA_PCP.PKG_PARAMETROS.REFORMATA_COD_RASTREABILIDADE"), {"ora_reformata_cod_rastreabilidade", 2, 2, OraType::Text}},
+        {QStringLiteral("KORVA_PCP.PKG_PARAMETROS.FORMATA_COD_RASTREABILIDADE"),
+         {"ora_formata_cod_rastreabilidade", 3, 3, OraType::Text}},
+        {QStringLiteral("KORVA_PCP.PKG_PARAMETROS.REFORMATA_COD_RASTREABILIDADE"),
+         {"ora_reformata_cod_rastreabilidade", 2, 2, OraType::Text}},
     };
     return fns;
 }
@@ -170,7 +172,9 @@ Expr decode(const Call &c)
     const QString es = coerce(e, st);
     QString sql = QStringLiteral("(CASE");
     for (std::size_t k = 0; k < searches.size(); ++k) {
-        sql += QStringLiteral(" WHEN ") + es + (searches[k].isNullLiteral() ? QStringLiteral(" IS NULL") : QStringLiteral(" IS ") + coerce(searches[k], st));
+        sql += QStringLiteral(" WHEN ") + es
+               + (searches[k].isNullLiteral() ? QStringLiteral(" IS NULL")
+                                              : QStringLiteral(" IS ") + coerce(searches[k], st));
         sql += QStringLiteral(" THEN ") + coerce(results[k], rt);
     }
     if (def) sql += QStringLiteral(" ELSE ") + coerce(*def, rt);
@@ -182,7 +186,8 @@ Expr nvl(const Call &c)
     c.need(2, 2);
     const std::vector<Expr> v = c.args();
     const OraType t = firstKnown(v);
-    return {QStringLiteral("coalesce(") + coerce(v[0], t) + QStringLiteral(", ") + coerce(v[1], t) + QLatin1Char(')'), t};
+    return {QStringLiteral("coalesce(") + coerce(v[0], t) + QStringLiteral(", ") + coerce(v[1], t) + QLatin1Char(')'),
+            t};
 }
 
 Expr nvl2(const Call &c)
@@ -190,8 +195,8 @@ Expr nvl2(const Call &c)
     c.need(3, 3);
     const std::vector<Expr> v = c.args();
     const OraType t = firstKnown({v[1], v[2]});
-    return {QStringLiteral("(CASE WHEN ") + v[0].sql + QStringLiteral(" IS NOT NULL THEN ") + coerce(v[1], t) + QStringLiteral(" ELSE ") +
-                coerce(v[2], t) + QStringLiteral(" END)"),
+    return {QStringLiteral("(CASE WHEN ") + v[0].sql + QStringLiteral(" IS NOT NULL THEN ") + coerce(v[1], t)
+                + QStringLiteral(" ELSE ") + coerce(v[2], t) + QStringLiteral(" END)"),
             t};
 }
 
@@ -226,8 +231,8 @@ Expr truncRound(const Call &c)
     OraType t = OraType::Number;
     if (v[0].type == OraType::Date) t = OraType::Date;
     else if (v[0].type == OraType::Unknown) t = OraType::Unknown;
-    QString sql = (c.name() == u"TRUNC" ? QStringLiteral("ora_trunc(") : QStringLiteral("ora_round(")) +
-                  (v[0].type == OraType::Text ? toNumber(v[0]) : v[0].sql);
+    QString sql = (c.name() == u"TRUNC" ? QStringLiteral("ora_trunc(") : QStringLiteral("ora_round("))
+                  + (v[0].type == OraType::Text ? toNumber(v[0]) : v[0].sql);
     if (v.size() > 1) sql += QStringLiteral(", ") + v[1].sql;
     return {sql + QLatin1Char(')'), t};
 }
@@ -237,11 +242,11 @@ using Special = Expr (*)(const Call &);
 const QHash<QString, Special> &specials()
 {
     static const QHash<QString, Special> fns = {
-        {QStringLiteral("DECODE"), decode},         {QStringLiteral("NVL"), nvl},
-        {QStringLiteral("TO_CHAR"), toChar},
-        {QStringLiteral("NVL2"), nvl2},             {QStringLiteral("COALESCE"), coalesceFn},
-        {QStringLiteral("GREATEST"), greatestLeast}, {QStringLiteral("LEAST"), greatestLeast},
-        {QStringLiteral("TRUNC"), truncRound},      {QStringLiteral("ROUND"), truncRound},
+        {QStringLiteral("DECODE"), decode},       {QStringLiteral("NVL"), nvl},
+        {QStringLiteral("TO_CHAR"), toChar},      {QStringLiteral("NVL2"), nvl2},
+        {QStringLiteral("COALESCE"), coalesceFn}, {QStringLiteral("GREATEST"), greatestLeast},
+        {QStringLiteral("LEAST"), greatestLeast}, {QStringLiteral("TRUNC"), truncRound},
+        {QStringLiteral("ROUND"), truncRound},
     };
     return fns;
 }

@@ -12,9 +12,15 @@ void checkIdentifierLength(QStringView name)
     if (name.size() > kMaxIdentifierBytes || name.toUtf8().size() > kMaxIdentifierBytes) raiseOra(972);
 }
 
-bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isIdentPart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#'); }
+bool isIdentStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
 }
+bool isIdentPart(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
+}
+} // namespace
 
 std::vector<Token> tokenize(const QString &sql)
 {
@@ -26,7 +32,10 @@ std::vector<Token> tokenize(const QString &sql)
     auto push = [&](TokenKind k, QString text, int b, int e) { out.push_back(Token{k, std::move(text), b, e}); };
     while (i < n) {
         const QChar c = sql.at(i);
-        if (c.isSpace()) { ++i; continue; }
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
         if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
             while (i < n && sql.at(i) != QLatin1Char('\n')) ++i;
             continue;
@@ -44,7 +53,11 @@ std::vector<Token> tokenize(const QString &sql)
             for (;;) {
                 if (i >= n) raiseOra(1756);
                 if (sql.at(i) == QLatin1Char('\'')) {
-                    if (i + 1 < n && sql.at(i + 1) == QLatin1Char('\'')) { s += QLatin1Char('\''); i += 2; continue; }
+                    if (i + 1 < n && sql.at(i + 1) == QLatin1Char('\'')) {
+                        s += QLatin1Char('\'');
+                        i += 2;
+                        continue;
+                    }
                     ++i;
                     break;
                 }

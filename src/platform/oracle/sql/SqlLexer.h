@@ -8,8 +8,8 @@ enum class TokenKind { Identifier, QuotedIdentifier, String, Number, Parameter, 
 
 struct Token {
     TokenKind kind = TokenKind::End;
-    QString text;      // identifiers upper-cased; quoted identifiers and strings as written (quotes removed)
-    int begin = 0;     // offset in the statement text
+    QString text;  // identifiers upper-cased; quoted identifiers and strings as written (quotes removed)
+    int begin = 0; // offset in the statement text
     int end = 0;
 
     bool is(TokenKind k, QStringView t) const { return kind == k && text == t; }

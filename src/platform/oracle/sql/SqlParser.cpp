@@ -10,19 +10,19 @@ namespace {
 const QSet<QString> &reserved()
 {
     static const QSet<QString> words = {
-        QStringLiteral("FROM"), QStringLiteral("WHERE"), QStringLiteral("GROUP"), QStringLiteral("ORDER"),
-        QStringLiteral("HAVING"), QStringLiteral("UNION"), QStringLiteral("MINUS"), QStringLiteral("INTERSECT"),
-        QStringLiteral("ON"), QStringLiteral("JOIN"), QStringLiteral("LEFT"), QStringLiteral("RIGHT"),
-        QStringLiteral("FULL"), QStringLiteral("INNER"), QStringLiteral("CROSS"), QStringLiteral("OUTER"),
-        QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT"), QStringLiteral("IS"),
-        QStringLiteral("IN"), QStringLiteral("LIKE"), QStringLiteral("BETWEEN"), QStringLiteral("AS"),
-        QStringLiteral("SELECT"), QStringLiteral("WHEN"), QStringLiteral("THEN"), QStringLiteral("ELSE"),
-        QStringLiteral("END"), QStringLiteral("CASE"), QStringLiteral("FOR"), QStringLiteral("INTO"),
-        QStringLiteral("VALUES"), QStringLiteral("SET"), QStringLiteral("USING"), QStringLiteral("NATURAL"),
+        QStringLiteral("FROM"),    QStringLiteral("WHERE"), QStringLiteral("GROUP"),    QStringLiteral("ORDER"),
+        QStringLiteral("HAVING"),  QStringLiteral("UNION"), QStringLiteral("MINUS"),    QStringLiteral("INTERSECT"),
+        QStringLiteral("ON"),      QStringLiteral("JOIN"),  QStringLiteral("LEFT"),     QStringLiteral("RIGHT"),
+        QStringLiteral("FULL"),    QStringLiteral("INNER"), QStringLiteral("CROSS"),    QStringLiteral("OUTER"),
+        QStringLiteral("AND"),     QStringLiteral("OR"),    QStringLiteral("NOT"),      QStringLiteral("IS"),
+        QStringLiteral("IN"),      QStringLiteral("LIKE"),  QStringLiteral("BETWEEN"),  QStringLiteral("AS"),
+        QStringLiteral("SELECT"),  QStringLiteral("WHEN"),  QStringLiteral("THEN"),     QStringLiteral("ELSE"),
+        QStringLiteral("END"),     QStringLiteral("CASE"),  QStringLiteral("FOR"),      QStringLiteral("INTO"),
+        QStringLiteral("VALUES"),  QStringLiteral("SET"),   QStringLiteral("USING"),    QStringLiteral("NATURAL"),
         QStringLiteral("CONNECT"), QStringLiteral("START"), QStringLiteral("DISTINCT"), QStringLiteral("ALL"),
-        QStringLiteral("NULL"), QStringLiteral("BY"), QStringLiteral("ASC"), QStringLiteral("DESC"),
-        QStringLiteral("NULLS"), QStringLiteral("OVER"), QStringLiteral("ESCAPE"), QStringLiteral("EXISTS"),
-        QStringLiteral("PRIOR"), QStringLiteral("WITH"),
+        QStringLiteral("NULL"),    QStringLiteral("BY"),    QStringLiteral("ASC"),      QStringLiteral("DESC"),
+        QStringLiteral("NULLS"),   QStringLiteral("OVER"),  QStringLiteral("ESCAPE"),   QStringLiteral("EXISTS"),
+        QStringLiteral("PRIOR"),   QStringLiteral("WITH"),
     };
     return words;
 }
@@ -56,6 +56,7 @@ private:
         ~Nesting() { --m_p.m_depth; }
         Nesting(const Nesting &) = delete;
         Nesting &operator=(const Nesting &) = delete;
+
     private:
         Parser &m_p;
     };
@@ -66,9 +67,28 @@ private:
         const std::size_t i = std::min(m_pos + static_cast<std::size_t>(k), m_tokens.size() - 1);
         return m_tokens[i];
     }
-    const Token &next() { const Token &t = m_tokens[m_pos]; if (m_pos + 1 < m_tokens.size()) ++m_pos; return t; }
-    bool acceptWord(QStringView w) { if (peek().isWord(w)) { next(); return true; } return false; }
-    bool acceptOp(QStringView o) { if (peek().isOp(o)) { next(); return true; } return false; }
+    const Token &next()
+    {
+        const Token &t = m_tokens[m_pos];
+        if (m_pos + 1 < m_tokens.size()) ++m_pos;
+        return t;
+    }
+    bool acceptWord(QStringView w)
+    {
+        if (peek().isWord(w)) {
+            next();
+            return true;
+        }
+        return false;
+    }
+    bool acceptOp(QStringView o)
+    {
+        if (peek().isOp(o)) {
+            next();
+            return true;
+        }
+        return false;
+    }
     void expectWord(QStringView w, int code = 905)
     {
         if (!acceptWord(w)) raiseOra(code);
@@ -88,25 +108,35 @@ private:
         const Token &t = peek();
         const QStringView before = QStringView(m_sql).left(t.begin);
         const qsizetype lineStart = before.lastIndexOf(QLatin1Char('\n')) + 1;
-        const QString symbol = t.kind == TokenKind::End ? QStringLiteral("end-of-file") : m_sql.mid(t.begin, t.end - t.begin);
-        raisePls(static_cast<int>(before.count(QLatin1Char('\n'))) + 1, static_cast<int>(t.begin - lineStart) + 1, 103, {symbol, expecting});
+        const QString symbol =
+            t.kind == TokenKind::End ? QStringLiteral("end-of-file") : m_sql.mid(t.begin, t.end - t.begin);
+        raisePls(static_cast<int>(before.count(QLatin1Char('\n'))) + 1, static_cast<int>(t.begin - lineStart) + 1, 103,
+                 {symbol, expecting});
     }
 
     bool isIdentToken(const Token &t) const
     {
-        return t.kind == TokenKind::QuotedIdentifier || (t.kind == TokenKind::Identifier && !reserved().contains(t.text));
+        return t.kind == TokenKind::QuotedIdentifier
+               || (t.kind == TokenKind::Identifier && !reserved().contains(t.text));
     }
     Ident ident()
     {
         const Token &t = peek();
-        if (t.kind == TokenKind::QuotedIdentifier) { next(); return Ident{t.text, true}; }
-        if (t.kind == TokenKind::Identifier) { next(); return Ident{t.text, false}; }
+        if (t.kind == TokenKind::QuotedIdentifier) {
+            next();
+            return Ident{t.text, true};
+        }
+        if (t.kind == TokenKind::Identifier) {
+            next();
+            return Ident{t.text, false};
+        }
         raiseOra(904, {QString()});
     }
     std::vector<Ident> dottedName()
     {
         std::vector<Ident> parts{ident()};
-        while (peek().isOp(u".") && (peek(1).kind == TokenKind::Identifier || peek(1).kind == TokenKind::QuotedIdentifier)) {
+        while (peek().isOp(u".")
+               && (peek(1).kind == TokenKind::Identifier || peek(1).kind == TokenKind::QuotedIdentifier)) {
             next();
             parts.push_back(ident());
         }
@@ -120,20 +150,28 @@ private:
         if (t.isWord(u"SELECT") || t.isOp(u"(") || t.isWord(u"WITH")) {
             st.kind = Statement::SelectStmt;
             st.select = select();
-            if (acceptWord(u"FOR")) { expectWord(u"UPDATE"); while (peek().kind != TokenKind::End && !peek().isOp(u";")) next(); }
+            if (acceptWord(u"FOR")) {
+                expectWord(u"UPDATE");
+                while (peek().kind != TokenKind::End && !peek().isOp(u";")) next();
+            }
         } else if (acceptWord(u"INSERT")) {
             st.kind = Statement::Insert;
             expectWord(u"INTO");
             st.table = dottedName();
-            if (isIdentToken(peek()) && !peek().isWord(u"VALUES")) { st.alias = ident(); st.hasAlias = true; }
+            if (isIdentToken(peek()) && !peek().isWord(u"VALUES")) {
+                st.alias = ident();
+                st.hasAlias = true;
+            }
             if (peek().isOp(u"(") && !(peek(1).isWord(u"SELECT"))) {
                 next();
-                do st.columns.push_back(ident()); while (acceptOp(u","));
+                do st.columns.push_back(ident());
+                while (acceptOp(u","));
                 expectOp(u")");
             }
             if (acceptWord(u"VALUES")) {
                 expectOp(u"(");
-                do st.values.push_back(expr()); while (acceptOp(u","));
+                do st.values.push_back(expr());
+                while (acceptOp(u","));
                 expectOp(u")");
             } else if (peek().isWord(u"SELECT") || peek().isOp(u"(")) {
                 st.select = select();
@@ -143,7 +181,10 @@ private:
         } else if (acceptWord(u"UPDATE")) {
             st.kind = Statement::Update;
             st.table = dottedName();
-            if (isIdentToken(peek())) { st.alias = ident(); st.hasAlias = true; }
+            if (isIdentToken(peek())) {
+                st.alias = ident();
+                st.hasAlias = true;
+            }
             expectWord(u"SET");
             do {
                 std::vector<Ident> col = dottedName();
@@ -155,10 +196,13 @@ private:
             st.kind = Statement::Delete;
             acceptWord(u"FROM");
             st.table = dottedName();
-            if (isIdentToken(peek())) { st.alias = ident(); st.hasAlias = true; }
+            if (isIdentToken(peek())) {
+                st.alias = ident();
+                st.hasAlias = true;
+            }
             if (acceptWord(u"WHERE")) st.where = condition();
         } else if (topLevel && (t.isWord(u"BEGIN") || t.isWord(u"DECLARE"))) {
-            if (t.isWord(u"DECLARE")) raiseOra(3001);   // blocks with declarations are not supported
+            if (t.isWord(u"DECLARE")) raiseOra(3001); // blocks with declarations are not supported
             next();
             st.kind = Statement::Block;
             while (!peek().isWord(u"END")) {
@@ -174,7 +218,8 @@ private:
             if (acceptWord(u"IDENTIFIED")) {
                 expectWord(u"BY");
                 const Token &pw = next();
-                if (pw.kind != TokenKind::Identifier && pw.kind != TokenKind::QuotedIdentifier && pw.kind != TokenKind::Number)
+                if (pw.kind != TokenKind::Identifier && pw.kind != TokenKind::QuotedIdentifier
+                    && pw.kind != TokenKind::Number)
                     raiseOra(988);
                 // Passwords are case-sensitive: take them as written.
                 st.password = pw.kind == TokenKind::QuotedIdentifier ? pw.text : m_sql.mid(pw.begin, pw.end - pw.begin);
@@ -194,7 +239,8 @@ private:
                 expectWord(u"ON");
                 st.table = dottedName();
                 expectOp(u"(");
-                do st.columns.push_back(ident()); while (acceptOp(u","));
+                do st.columns.push_back(ident());
+                while (acceptOp(u","));
                 expectOp(u")");
             } else {
                 raiseOra(901);
@@ -232,7 +278,8 @@ private:
         if (t.isWord(u"NULL")) {
             next();
             st.kind = Statement::NullStmt;
-        } else if (t.isWord(u"INSERT") || t.isWord(u"UPDATE") || t.isWord(u"DELETE") || t.isWord(u"COMMIT") || t.isWord(u"ROLLBACK")) {
+        } else if (t.isWord(u"INSERT") || t.isWord(u"UPDATE") || t.isWord(u"DELETE") || t.isWord(u"COMMIT")
+                   || t.isWord(u"ROLLBACK")) {
             st = statementBody(false);
         } else if (t.kind == TokenKind::Identifier || t.kind == TokenKind::QuotedIdentifier) {
             st.kind = Statement::Call;
@@ -241,7 +288,8 @@ private:
             st.procedure = names.join(QLatin1Char('.'));
             if (acceptOp(u"(")) {
                 if (!peek().isOp(u")")) {
-                    do st.values.push_back(expr()); while (acceptOp(u","));
+                    do st.values.push_back(expr());
+                    while (acceptOp(u","));
                 }
                 expectOp(u")");
             }
@@ -259,7 +307,10 @@ private:
         int depth = 0;
         while (peek().kind != TokenKind::End) {
             if (peek().isOp(u"(")) ++depth;
-            if (peek().isOp(u")")) { if (depth == 0) break; --depth; }
+            if (peek().isOp(u")")) {
+                if (depth == 0) break;
+                --depth;
+            }
             if (depth == 0 && peek().isOp(u",")) break;
             next();
         }
@@ -270,21 +321,29 @@ private:
     {
         expectOp(u"(");
         do {
-            if (peek().isWord(u"CONSTRAINT") || peek().isWord(u"PRIMARY") || peek().isWord(u"UNIQUE") || peek().isWord(u"FOREIGN")) {
+            if (peek().isWord(u"CONSTRAINT") || peek().isWord(u"PRIMARY") || peek().isWord(u"UNIQUE")
+                || peek().isWord(u"FOREIGN")) {
                 st.tableConstraints << rawUntilListEnd();
                 continue;
             }
             ColumnDef cd;
             cd.name = ident();
             const int tb = peek().begin;
-            ident();   // type name
-            if (acceptOp(u"(")) { while (!peek().isOp(u")") && peek().kind != TokenKind::End) next(); expectOp(u")"); }
+            ident(); // type name
+            if (acceptOp(u"(")) {
+                while (!peek().isOp(u")") && peek().kind != TokenKind::End) next();
+                expectOp(u")");
+            }
             cd.typeText = m_sql.mid(tb, m_tokens[m_pos - 1].end - tb);
             cd.constraints = rawUntilListEnd();
             st.columnDefs.push_back(std::move(cd));
         } while (acceptOp(u","));
         expectOp(u")");
-        if (acceptWord(u"ON")) { expectWord(u"COMMIT"); next(); expectWord(u"ROWS"); }
+        if (acceptWord(u"ON")) {
+            expectWord(u"COMMIT");
+            next();
+            expectWord(u"ROWS");
+        }
     }
 
 public:
@@ -320,7 +379,10 @@ private:
             else acceptWord(u"ASC");
             if (acceptWord(u"NULLS")) {
                 if (acceptWord(u"FIRST")) oi.nulls = 1;
-                else { expectWord(u"LAST"); oi.nulls = 2; }
+                else {
+                    expectWord(u"LAST");
+                    oi.nulls = 2;
+                }
             }
             items.push_back(std::move(oi));
         } while (acceptOp(u","));
@@ -346,13 +408,15 @@ private:
         if (!acceptWord(u"SELECT")) raiseOra(928);
         if (acceptWord(u"DISTINCT") || acceptWord(u"UNIQUE")) core.distinct = true;
         else acceptWord(u"ALL");
-        do core.items.push_back(selectItem()); while (acceptOp(u","));
+        do core.items.push_back(selectItem());
+        while (acceptOp(u","));
         if (!acceptWord(u"FROM")) raiseOra(923);
         fromList(core);
         if (acceptWord(u"WHERE")) core.where = condition();
         if (acceptWord(u"GROUP")) {
             expectWord(u"BY");
-            do core.groupBy.push_back(expr()); while (acceptOp(u","));
+            do core.groupBy.push_back(expr());
+            while (acceptOp(u","));
         }
         if (acceptWord(u"HAVING")) core.having = condition();
         return core;
@@ -361,29 +425,42 @@ private:
     SelectItem selectItem()
     {
         SelectItem it;
-        if (peek().isOp(u"*")) { next(); it.star = true; return it; }
+        if (peek().isOp(u"*")) {
+            next();
+            it.star = true;
+            return it;
+        }
         // qualifier.* (one or two parts)
-        if ((peek().kind == TokenKind::Identifier || peek().kind == TokenKind::QuotedIdentifier) && peek(1).isOp(u".")) {
+        if ((peek().kind == TokenKind::Identifier || peek().kind == TokenKind::QuotedIdentifier)
+            && peek(1).isOp(u".")) {
             if (peek(2).isOp(u"*")) {
                 it.star = true;
                 it.starQualifier.push_back(ident());
-                next(); next();
+                next();
+                next();
                 return it;
             }
-            if ((peek(2).kind == TokenKind::Identifier || peek(2).kind == TokenKind::QuotedIdentifier) && peek(3).isOp(u".") && peek(4).isOp(u"*")) {
+            if ((peek(2).kind == TokenKind::Identifier || peek(2).kind == TokenKind::QuotedIdentifier)
+                && peek(3).isOp(u".") && peek(4).isOp(u"*")) {
                 it.star = true;
                 it.starQualifier.push_back(ident());
                 next();
                 it.starQualifier.push_back(ident());
-                next(); next();
+                next();
+                next();
                 return it;
             }
         }
         const int b = peek().begin;
         it.expr = expr();
         it.sourceText = m_sql.mid(b, m_tokens[m_pos - 1].end - b);
-        if (acceptWord(u"AS")) { it.alias = ident(); it.hasAlias = true; }
-        else if (isIdentToken(peek())) { it.alias = ident(); it.hasAlias = true; }
+        if (acceptWord(u"AS")) {
+            it.alias = ident();
+            it.hasAlias = true;
+        } else if (isIdentToken(peek())) {
+            it.alias = ident();
+            it.hasAlias = true;
+        }
         return it;
     }
 
@@ -391,17 +468,36 @@ private:
     {
         core.from.push_back(tableRef(TableRef::Comma));
         for (;;) {
-            if (acceptOp(u",")) { core.from.push_back(tableRef(TableRef::Comma)); continue; }
+            if (acceptOp(u",")) {
+                core.from.push_back(tableRef(TableRef::Comma));
+                continue;
+            }
             TableRef::Join j;
             if (acceptWord(u"JOIN")) j = TableRef::Inner;
-            else if (acceptWord(u"INNER")) { expectWord(u"JOIN"); j = TableRef::Inner; }
-            else if (acceptWord(u"LEFT")) { acceptWord(u"OUTER"); expectWord(u"JOIN"); j = TableRef::Left; }
-            else if (acceptWord(u"RIGHT")) { acceptWord(u"OUTER"); expectWord(u"JOIN"); j = TableRef::Right; }
-            else if (acceptWord(u"FULL")) { acceptWord(u"OUTER"); expectWord(u"JOIN"); j = TableRef::Full; }
-            else if (acceptWord(u"CROSS")) { expectWord(u"JOIN"); j = TableRef::Cross; }
-            else break;
+            else if (acceptWord(u"INNER")) {
+                expectWord(u"JOIN");
+                j = TableRef::Inner;
+            } else if (acceptWord(u"LEFT")) {
+                acceptWord(u"OUTER");
+                expectWord(u"JOIN");
+                j = TableRef::Left;
+            } else if (acceptWord(u"RIGHT")) {
+                acceptWord(u"OUTER");
+                expectWord(u"JOIN");
+                j = TableRef::Right;
+            } else if (acceptWord(u"FULL")) {
+                acceptWord(u"OUTER");
+                expectWord(u"JOIN");
+                j = TableRef::Full;
+            } else if (acceptWord(u"CROSS")) {
+                expectWord(u"JOIN");
+                j = TableRef::Cross;
+            } else break;
             TableRef tr = tableRef(j);
-            if (j != TableRef::Cross) { expectWord(u"ON"); tr.on = condition(); }
+            if (j != TableRef::Cross) {
+                expectWord(u"ON");
+                tr.on = condition();
+            }
             core.from.push_back(std::move(tr));
         }
     }
@@ -417,12 +513,20 @@ private:
             tr.name = dottedName();
         }
         acceptWord(u"AS");
-        if (isIdentToken(peek())) { tr.alias = ident(); tr.hasAlias = true; }
+        if (isIdentToken(peek())) {
+            tr.alias = ident();
+            tr.hasAlias = true;
+        }
         return tr;
     }
 
     // ---- expressions ----
-    NodeP make(Node::Kind k, int begin) { auto n = std::make_unique<Node>(k); n->begin = begin; return n; }
+    NodeP make(Node::Kind k, int begin)
+    {
+        auto n = std::make_unique<Node>(k);
+        n->begin = begin;
+        return n;
+    }
     // Closes a node: its end in the text and its height, which with the
     // recursion above it must stay within kMaxDepth (a long chain of operators
     // nests as deeply as parentheses do).
@@ -487,15 +591,15 @@ private:
         NodeP left = expr();
         const int b = left->begin;
         const Token &t = peek();
-        if (t.kind == TokenKind::Operator && (t.text == u"=" || t.text == u"<>" || t.text == u"!=" || t.text == u"<" ||
-                                              t.text == u">" || t.text == u"<=" || t.text == u">=")) {
+        if (t.kind == TokenKind::Operator
+            && (t.text == u"=" || t.text == u"<>" || t.text == u"!=" || t.text == u"<" || t.text == u">"
+                || t.text == u"<=" || t.text == u">=")) {
             QString op = next().text;
             if (op == u"<>") op = QStringLiteral("!=");
             auto n = make(Node::Compare, b);
             n->text = op;
             n->args.push_back(std::move(left));
-            if (peek().isWord(u"ANY") || peek().isWord(u"SOME") || peek().isWord(u"ALL"))
-                raiseOra(936);
+            if (peek().isWord(u"ANY") || peek().isWord(u"SOME") || peek().isWord(u"ALL")) raiseOra(936);
             n->args.push_back(expr());
             return finish(std::move(n));
         }
@@ -542,7 +646,8 @@ private:
             auto n = make(Node::InList, b);
             n->negated = negated;
             n->args.push_back(std::move(left));
-            do n->args.push_back(expr()); while (acceptOp(u","));
+            do n->args.push_back(expr());
+            while (acceptOp(u","));
             expectOp(u")");
             return finish(std::move(n));
         }
@@ -625,7 +730,10 @@ private:
             }
             raiseOra(936);
         case TokenKind::Identifier:
-            if (t.text == u"NULL") { next(); return finish(make(Node::Null, b)); }
+            if (t.text == u"NULL") {
+                next();
+                return finish(make(Node::Null, b));
+            }
             if (t.text == u"CASE") return caseExpr();
             if (reserved().contains(t.text) && t.text != u"PRIOR") raiseOra(936);
             [[fallthrough]];
@@ -644,13 +752,14 @@ private:
             auto n = make(Node::Column, b);
             n->parts = std::move(parts);
             if (peek().isOp(u"(") && peek(1).isOp(u"+") && peek(2).isOp(u")")) {
-                next(); next(); next();
+                next();
+                next();
+                next();
                 n->outerMark = true;
             }
             return finish(std::move(n));
         }
-        case TokenKind::End:
-            break;
+        case TokenKind::End: break;
         }
         raiseOra(936);
     }
@@ -667,7 +776,8 @@ private:
         } else if (!peek().isOp(u")")) {
             if (acceptWord(u"DISTINCT")) n->distinct = true;
             else acceptWord(u"ALL");
-            do n->args.push_back(condition()); while (acceptOp(u","));
+            do n->args.push_back(condition());
+            while (acceptOp(u","));
         }
         expectOp(u")");
         if (acceptWord(u"OVER")) {
@@ -675,7 +785,8 @@ private:
             expectOp(u"(");
             if (acceptWord(u"PARTITION")) {
                 expectWord(u"BY");
-                do n->partitionBy.push_back(expr()); while (acceptOp(u","));
+                do n->partitionBy.push_back(expr());
+                while (acceptOp(u","));
             }
             if (acceptWord(u"ORDER")) {
                 expectWord(u"BY");

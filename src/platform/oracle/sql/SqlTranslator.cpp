@@ -84,10 +84,8 @@ bool rejectsNull(const Node &f, const QString &alias, const Scope &scope)
         for (const NodeP &a : f.args)
             if (isBareColumnOf(*a, alias, scope)) return !f.negated || f.kind == Node::Compare;
         return false;
-    case Node::IsNull:
-        return f.negated && isBareColumnOf(*f.args[0], alias, scope);
-    default:
-        return false;
+    case Node::IsNull: return f.negated && isBareColumnOf(*f.args[0], alias, scope);
+    default: return false;
     }
 }
 
@@ -133,14 +131,19 @@ bool readsSources(const Node &n, const Scope &scope)
                 if (s.answersTo(n.parts[0].name)) return true;
         return false;
     }
-    auto any = [&](const std::vector<NodeP> &v) { return std::any_of(v.begin(), v.end(), [&](const NodeP &a) { return readsSources(*a, scope); }); };
-    return any(n.args) || any(n.partitionBy) ||
-           std::any_of(n.overOrder.begin(), n.overOrder.end(), [&](const OrderItem &oi) { return readsSources(*oi.expr, scope); });
+    auto any = [&](const std::vector<NodeP> &v) {
+        return std::any_of(v.begin(), v.end(), [&](const NodeP &a) { return readsSources(*a, scope); });
+    };
+    return any(n.args) || any(n.partitionBy)
+           || std::any_of(n.overOrder.begin(), n.overOrder.end(),
+                          [&](const OrderItem &oi) { return readsSources(*oi.expr, scope); });
 }
 
 class StatementTranslator : public SubSelects {
 public:
-    StatementTranslator(const Catalog &catalog, const ParamTypes &paramTypes) : m_catalog(catalog), m_ex(*this, paramTypes) {}
+    StatementTranslator(const Catalog &catalog, const ParamTypes &paramTypes)
+        : m_catalog(catalog), m_ex(*this, paramTypes)
+    {}
 
     // The parameters the statement uses, into the translation.
     void takeParams(Translation &tr) const
@@ -205,7 +208,8 @@ public:
     // it once instead of once per row.
     QString in(const Expr &value, const Select &sel, bool negated, const Scope &scope) override
     {
-        const bool unions = std::all_of(sel.setOps.begin(), sel.setOps.end(), [](const QString &op) { return op.startsWith(u"UNION"); });
+        const bool unions = std::all_of(sel.setOps.begin(), sel.setOps.end(),
+                                        [](const QString &op) { return op.startsWith(u"UNION"); });
         if (!unions || (sel.cores.size() == 1 && !isOuterValue(sel.cores[0]))) {
             const SelectResult sub = select(sel, &scope);
             return inList(value, sub.columns, sub.sql, negated);
@@ -218,14 +222,16 @@ public:
                 const QString probe = core(c, &scope, cols, nullptr, true);
                 const Expr item = m_ex.expr(*c.items[0].expr, scope);
                 const auto [x, y] = comparable(value, item);
-                probes << QStringLiteral("(EXISTS (") + probe + QStringLiteral(") AND ") + x + QStringLiteral(" = ") + y + QLatin1Char(')');
+                probes << QStringLiteral("(EXISTS (") + probe + QStringLiteral(") AND ") + x + QStringLiteral(" = ") + y
+                              + QLatin1Char(')');
             } else {
                 const QString sql = core(c, &scope, cols, nullptr);
                 lists << inList(value, cols, sql, false);
             }
         }
         const QStringList parts = probes + lists;
-        const QString any = parts.size() == 1 ? parts[0] : QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        const QString any =
+            parts.size() == 1 ? parts[0] : QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
         return negated ? QStringLiteral("(NOT ") + any + QLatin1Char(')') : any;
     }
 
@@ -234,8 +240,8 @@ public:
     {
         const OraType t = cols.empty() ? OraType::Unknown : cols[0].type;
         const bool convert = value.type == OraType::Unknown || (t == OraType::Number && value.type == OraType::Text);
-        return QLatin1Char('(') + (convert ? coerce(value, t) : value.sql) + (negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + sql +
-               QStringLiteral("))");
+        return QLatin1Char('(') + (convert ? coerce(value, t) : value.sql)
+               + (negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + sql + QStringLiteral("))");
     }
 
     // A plain query block of one column that reads nothing of its own tables.
@@ -245,17 +251,19 @@ public:
         Scope inner;
         for (const TableRef &tr : c.from) {
             if (tr.sub) return false;
-            inner.sources.push_back(tableSource(table(tr.name), tr.name.back().name, tr.hasAlias ? &tr.alias : nullptr));
+            inner.sources.push_back(
+                tableSource(table(tr.name), tr.name.back().name, tr.hasAlias ? &tr.alias : nullptr));
         }
         return !readsSources(*c.items[0].expr, inner);
     }
 
     // One query block; with probe, "SELECT 1 FROM ... WHERE ..." for EXISTS.
-    QString core(const SelectCore &c, const Scope *parent, std::vector<Column> &outCols, const std::vector<OrderItem> *orderBy, bool probe = false)
+    QString core(const SelectCore &c, const Scope *parent, std::vector<Column> &outCols,
+                 const std::vector<OrderItem> *orderBy, bool probe = false)
     {
         Scope scope;
         scope.parent = parent;
-        QStringList fromSql;   // per source, "table AS alias" or "(sub) AS alias"
+        QStringList fromSql; // per source, "table AS alias" or "(sub) AS alias"
         for (const TableRef &tr : c.from) {
             if (tr.sub) {
                 SelectResult sub = select(*tr.sub, parent);
@@ -298,7 +306,8 @@ public:
                 const Node &n = *oi.expr;
                 QString term;
                 if (n.kind == Node::Number) term = n.text;
-                else if (n.kind == Node::Column && n.parts.size() == 1 && hasColumn(outCols, n.parts[0].name)) term = quotedName(n.parts[0].name);
+                else if (n.kind == Node::Column && n.parts.size() == 1 && hasColumn(outCols, n.parts[0].name))
+                    term = quotedName(n.parts[0].name);
                 else term = m_ex.expr(n, scope).sql;
                 terms << term + orderSuffix(oi);
             }
@@ -314,12 +323,14 @@ public:
     {
         if (c.groupBy.empty() || c.having) return false;
         auto grouped = [&](const Node &n) {
-            return std::any_of(c.groupBy.begin(), c.groupBy.end(), [&](const NodeP &g) { return sameExpression(*g, n); });
+            return std::any_of(c.groupBy.begin(), c.groupBy.end(),
+                               [&](const NodeP &g) { return sameExpression(*g, n); });
         };
         for (const SelectItem &it : c.items)
             if (it.star || hasAggregate(*it.expr) || !grouped(*it.expr)) return false;
         return std::all_of(c.groupBy.begin(), c.groupBy.end(), [&](const NodeP &g) {
-            return std::any_of(c.items.begin(), c.items.end(), [&](const SelectItem &it) { return sameExpression(*it.expr, *g); });
+            return std::any_of(c.items.begin(), c.items.end(),
+                               [&](const SelectItem &it) { return sameExpression(*it.expr, *g); });
         });
     }
 
@@ -354,7 +365,8 @@ public:
             if (!it.starQualifier.empty() && !s.answersTo(it.starQualifier.back().name)) continue;
             any = true;
             for (const Column &col : s.columns) {
-                items << s.sqlAlias + QLatin1Char('.') + quotedName(col.name) + QStringLiteral(" AS ") + quotedName(col.name);
+                items << s.sqlAlias + QLatin1Char('.') + quotedName(col.name) + QStringLiteral(" AS ")
+                             + quotedName(col.name);
                 outCols.push_back(col);
             }
         }
@@ -369,7 +381,8 @@ public:
     QString joinClause(const SelectCore &c, const Scope &scope, const QStringList &fromSql, QString &whereOut)
     {
         const std::size_t n = scope.sources.size();
-        const bool ansi = std::any_of(c.from.begin(), c.from.end(), [](const TableRef &tr) { return tr.join != TableRef::Comma; });
+        const bool ansi =
+            std::any_of(c.from.begin(), c.from.end(), [](const TableRef &tr) { return tr.join != TableRef::Comma; });
 
         std::vector<const Node *> conjuncts;
         if (c.where) collectConjuncts(*c.where, conjuncts);
@@ -395,8 +408,9 @@ public:
         // promote null-rejected optional tables
         for (std::size_t i = 0; i < n; ++i) {
             if (onConds[i].empty()) continue;
-            const bool rejected = std::any_of(filters.begin(), filters.end(),
-                                              [&](const Node *f) { return rejectsNull(*f, scope.sources[i].alias, scope); });
+            const bool rejected = std::any_of(filters.begin(), filters.end(), [&](const Node *f) {
+                return rejectsNull(*f, scope.sources[i].alias, scope);
+            });
             if (rejected) {
                 filters.insert(filters.end(), onConds[i].begin(), onConds[i].end());
                 onConds[i].clear();
@@ -431,8 +445,8 @@ public:
 
     // The required tables first, then each optional table once the tables its
     // join conditions reference are in place.
-    QString outerJoins(const Scope &scope, const QStringList &fromSql, const std::vector<std::vector<const Node *>> &onConds,
-                       const std::vector<QSet<int>> &deps)
+    QString outerJoins(const Scope &scope, const QStringList &fromSql,
+                       const std::vector<std::vector<const Node *>> &onConds, const std::vector<QSet<int>> &deps)
     {
         const std::size_t n = scope.sources.size();
         QStringList required;
@@ -451,7 +465,8 @@ public:
                 if (placed.contains(static_cast<int>(i)) || !placed.contains(deps[i])) continue;
                 QStringList on;
                 for (const Node *cj : onConds[i]) on << m_ex.expr(*cj, scope).sql;
-                sql += QStringLiteral(" LEFT JOIN ") + fromSql[static_cast<qsizetype>(i)] + QStringLiteral(" ON ") + on.join(QStringLiteral(" AND "));
+                sql += QStringLiteral(" LEFT JOIN ") + fromSql[static_cast<qsizetype>(i)] + QStringLiteral(" ON ")
+                       + on.join(QStringLiteral(" AND "));
                 placed.insert(static_cast<int>(i));
                 progress = true;
             }
@@ -469,14 +484,16 @@ public:
             targets = info.columns;
         } else {
             for (const Ident &c : st.columns) {
-                auto it = std::find_if(info.columns.begin(), info.columns.end(), [&](const auto &p) { return p.first == c.name; });
+                auto it = std::find_if(info.columns.begin(), info.columns.end(),
+                                       [&](const auto &p) { return p.first == c.name; });
                 if (it == info.columns.end()) raiseInvalidIdentifier(c.name);
                 targets.push_back(*it);
             }
         }
         QStringList cols;
         for (const auto &t : targets) cols << quotedName(t.first);
-        const QString head = QStringLiteral("INSERT INTO ") + quotedName(info.sqliteName) + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
+        const QString head = QStringLiteral("INSERT INTO ") + quotedName(info.sqliteName) + QStringLiteral(" (")
+                             + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
         auto checkCount = [&](std::size_t values) {
             if (values < targets.size()) raiseOra(947);
             if (values > targets.size()) raiseOra(913);
@@ -493,13 +510,15 @@ public:
                 positions << c;
                 conv << coerce(Expr{QStringLiteral("__s.") + c, sub.columns[i].type}, targets[i].second);
             }
-            tr.sql = head + QStringLiteral(" WITH __s(") + positions.join(QStringLiteral(", ")) + QStringLiteral(") AS (") + sub.sql +
-                     QStringLiteral(") SELECT ") + conv.join(QStringLiteral(", ")) + QStringLiteral(" FROM __s");
+            tr.sql = head + QStringLiteral(" WITH __s(") + positions.join(QStringLiteral(", "))
+                     + QStringLiteral(") AS (") + sub.sql + QStringLiteral(") SELECT ")
+                     + conv.join(QStringLiteral(", ")) + QStringLiteral(" FROM __s");
         } else {
             checkCount(st.values.size());
             const Scope empty;
             QStringList vals;
-            for (std::size_t i = 0; i < targets.size(); ++i) vals << coerce(m_ex.expr(*st.values[i], empty), targets[i].second);
+            for (std::size_t i = 0; i < targets.size(); ++i)
+                vals << coerce(m_ex.expr(*st.values[i], empty), targets[i].second);
             tr.sql = head + QStringLiteral(" VALUES (") + vals.join(QStringLiteral(", ")) + QLatin1Char(')');
         }
         return tr;
@@ -524,8 +543,8 @@ public:
         }
         Translation tr;
         tr.kind = Translation::Dml;
-        tr.sql = QStringLiteral("UPDATE ") + quotedName(info.sqliteName) + QStringLiteral(" AS ") + scope.sources[0].sqlAlias +
-                 QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+        tr.sql = QStringLiteral("UPDATE ") + quotedName(info.sqliteName) + QStringLiteral(" AS ")
+                 + scope.sources[0].sqlAlias + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
         if (st.where) tr.sql += QStringLiteral(" WHERE ") + m_ex.expr(*st.where, scope).sql;
         return tr;
     }
@@ -536,7 +555,8 @@ public:
         const Scope scope = targetScope(st, info);
         Translation tr;
         tr.kind = Translation::Dml;
-        tr.sql = QStringLiteral("DELETE FROM ") + quotedName(info.sqliteName) + QStringLiteral(" AS ") + scope.sources[0].sqlAlias;
+        tr.sql = QStringLiteral("DELETE FROM ") + quotedName(info.sqliteName) + QStringLiteral(" AS ")
+                 + scope.sources[0].sqlAlias;
         if (st.where) tr.sql += QStringLiteral(" WHERE ") + m_ex.expr(*st.where, scope).sql;
         return tr;
     }
@@ -580,8 +600,8 @@ Translation createTable(const Statement &st, const Catalog &catalog)
     defs << st.tableConstraints;
     Translation out;
     out.kind = Translation::Ddl;
-    out.sql = (st.temporary ? QStringLiteral("CREATE TEMP TABLE ") : QStringLiteral("CREATE TABLE ")) + quotedName(name) + QStringLiteral(" (") +
-              defs.join(QStringLiteral(", ")) + QLatin1Char(')');
+    out.sql = (st.temporary ? QStringLiteral("CREATE TEMP TABLE ") : QStringLiteral("CREATE TABLE ")) + quotedName(name)
+              + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) + QLatin1Char(')');
     return out;
 }
 
@@ -603,8 +623,8 @@ Translation createIndex(const Statement &st, const Catalog &catalog)
     for (const Ident &c : st.columns) cols << quotedName(c.name);
     Translation out;
     out.kind = Translation::Ddl;
-    out.sql = QStringLiteral("CREATE INDEX ") + quotedName(st.indexName.name.toLower()) + QStringLiteral(" ON ") + quotedName(name) +
-              QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
+    out.sql = QStringLiteral("CREATE INDEX ") + quotedName(st.indexName.name.toLower()) + QStringLiteral(" ON ")
+              + quotedName(name) + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
     return out;
 }
 
@@ -637,8 +657,8 @@ QString sqliteTableName(const std::vector<Ident> &name)
 OraType typeFromDeclaration(const QString &declType)
 {
     const QString t = declType.toUpper();
-    if (t.startsWith(u"NUMBER") || t.startsWith(u"INT") || t.startsWith(u"FLOAT") || t.startsWith(u"DEC") ||
-        t.startsWith(u"NUMERIC") || t.startsWith(u"REAL") || t.startsWith(u"DOUBLE") || t.startsWith(u"SMALLINT"))
+    if (t.startsWith(u"NUMBER") || t.startsWith(u"INT") || t.startsWith(u"FLOAT") || t.startsWith(u"DEC")
+        || t.startsWith(u"NUMERIC") || t.startsWith(u"REAL") || t.startsWith(u"DOUBLE") || t.startsWith(u"SMALLINT"))
         return OraType::Number;
     if (t.startsWith(u"DATE") || t.startsWith(u"TIMESTAMP")) return OraType::Date;
     if (t.startsWith(u"CLOB") || t.startsWith(u"NCLOB") || t.startsWith(u"LONG")) return OraType::Clob;

@@ -11,8 +11,8 @@ namespace korva::oracle::sql {
 
 // What the translator needs to know of the database: the columns of a table.
 struct TableInfo {
-    QString sqliteName;                                // e.g. korva_pcp__pallet
-    std::vector<std::pair<QString, OraType>> columns;  // upper-case names, in table order
+    QString sqliteName;                               // e.g. korva_pcp__pallet
+    std::vector<std::pair<QString, OraType>> columns; // upper-case names, in table order
 };
 using Catalog = std::function<std::optional<TableInfo>(const QString &sqliteName)>;
 // The type of the value bound to a parameter (upper-case name), Unknown when
@@ -27,20 +27,20 @@ OraType typeFromDeclaration(const QString &declType);
 struct Translation {
     enum Kind { Query, Dml, Ddl, Block, SetRole, DropPackage, Transaction, NoOp };
     Kind kind = Query;
-    QString sql;                       // SQLite text (Query, Dml, Ddl)
-    QStringList params;                // parameter names in ?1, ?2, ... order
-    std::vector<OraType> paramTypes;   // the bound types the translation assumed, in the same order
-    std::vector<OraType> columnTypes;  // Query: inferred type of each result column
-    QStringList columnNames;           // Query: Oracle's names of the result columns
+    QString sql;                      // SQLite text (Query, Dml, Ddl)
+    QStringList params;               // parameter names in ?1, ?2, ... order
+    std::vector<OraType> paramTypes;  // the bound types the translation assumed, in the same order
+    std::vector<OraType> columnTypes; // Query: inferred type of each result column
+    QStringList columnNames;          // Query: Oracle's names of the result columns
 
-    struct Step {                      // Block: one statement of BEGIN ... END;
-        QString procedure;             // set for a procedure call (dotted, upper case)
-        std::shared_ptr<const Translation> statement;  // DML, or "SELECT args" of a call
+    struct Step {                                     // Block: one statement of BEGIN ... END;
+        QString procedure;                            // set for a procedure call (dotted, upper case)
+        std::shared_ptr<const Translation> statement; // DML, or "SELECT args" of a call
     };
     std::vector<Step> steps;
-    QString role;                      // SET ROLE
-    QString password;                  // SET ROLE ... IDENTIFIED BY (never logged)
-    QString package;                   // DROP PACKAGE (dotted, upper case)
+    QString role;     // SET ROLE
+    QString password; // SET ROLE ... IDENTIFIED BY (never logged)
+    QString package;  // DROP PACKAGE (dotted, upper case)
 };
 
 // Translates one parsed statement. Raises EDatabaseError with Oracle's texts for

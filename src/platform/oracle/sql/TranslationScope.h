@@ -11,16 +11,16 @@ namespace korva::oracle::sql {
 struct Expr {
     // Where the value comes from, as far as the translation can use it.
     enum Shape {
-        Computed,   // anything else: its type is what Oracle would infer, its values may be raw parameters
-        Literal,    // a number or text written in the statement: of its type, never NULL
-        Column,     // a column of a table or view: of its type or NULL, cheap to read twice
-        Typed,      // a server function whose result is of its type or NULL
-        Param,      // a parameter: its type is unknown to Oracle's inference, bound is the value's
+        Computed, // anything else: its type is what Oracle would infer, its values may be raw parameters
+        Literal,  // a number or text written in the statement: of its type, never NULL
+        Column,   // a column of a table or view: of its type or NULL, cheap to read twice
+        Typed,    // a server function whose result is of its type or NULL
+        Param,    // a parameter: its type is unknown to Oracle's inference, bound is the value's
     };
     QString sql;
     OraType type = OraType::Unknown;
     Shape shape = Computed;
-    OraType bound = OraType::Unknown;   // Param: the type of the value bound to it
+    OraType bound = OraType::Unknown; // Param: the type of the value bound to it
     bool isNullLiteral() const { return sql == u"NULL"; }
     bool holdsItsType() const { return shape != Computed && shape != Param; }
     // Already of the type: its own, or for a parameter the bound value's.
@@ -34,9 +34,9 @@ struct Column {
 
 // A table or inline view of a FROM clause.
 struct Source {
-    QString alias;            // Oracle name used to qualify (alias or table name), normalised
-    QString sqlAlias;         // as emitted
-    QString tableName;        // upper-case table name when the source is a table
+    QString alias;     // Oracle name used to qualify (alias or table name), normalised
+    QString sqlAlias;  // as emitted
+    QString tableName; // upper-case table name when the source is a table
     std::vector<Column> columns;
     bool isTable = false;
 
@@ -54,7 +54,7 @@ struct Source {
 struct Scope {
     std::vector<Source> sources;
     const Scope *parent = nullptr;
-    const std::vector<Column> *outputs = nullptr;   // select-list names, for ORDER BY
+    const std::vector<Column> *outputs = nullptr; // select-list names, for ORDER BY
 };
 
 struct SelectResult {

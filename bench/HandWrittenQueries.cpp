@@ -185,7 +185,7 @@ const char *const kHandAnalytic =
         "i.sequencial_produto") "UNION ALL\n"
     // Pallets without boxes
     KORVA_PALLET_COLUMNS "       NULL AS id_tabela_pcp, 'Pallet sem Etiquetas Alocadas' AS "
-                         "descricao_tabela_pcp,\n" KORVA_PRODUCT_COLUMNS
+                                "descricao_tabela_pcp,\n" KORVA_PRODUCT_COLUMNS
                                 "       NULL AS numero_caixa, NULL AS data_producao, 0 AS quantidade, 0 AS "
                                 "peso_liquido, 0 AS peso_bruto,\n"
                                 "       0 AS quantidade_caixa,\n" KORVA_ADDRESS_COLUMNS
@@ -195,14 +195,14 @@ const char *const kHandAnalytic =
                                 "codigo_empresa\n" KORVA_FROM_PALLETS_ALONE "UNION ALL\n"
     // Boxes without pallet, production date
     KORVA_NO_PALLET_COLUMNS KORVA_FROM_BOXES_NO_PALLET "   AND l.numero_caixa IS NOT NULL AND (:numero_caixa = '0' OR "
-                                                       "l.numero_caixa = :numero_caixa)\n"
+                                "l.numero_caixa = :numero_caixa)\n"
                                 "   AND :data_producao = 'S'\n"
                                 "   AND ifnull(l.data_producao, l.data_impressa) BETWEEN :producao_ini AND "
                                 ":producao_fim\n"
                                 "UNION ALL\n"
     // Boxes without pallet, label date
     KORVA_NO_PALLET_COLUMNS KORVA_FROM_BOXES_NO_PALLET "   AND l.numero_caixa IS NOT NULL AND (:numero_caixa = '0' OR "
-                                                       "l.numero_caixa = :numero_caixa)\n"
+                                "l.numero_caixa = :numero_caixa)\n"
                                 "   AND :data_etiqueta = 'S'\n"
                                 "   AND l.data_etiqueta BETWEEN :producao_ini AND :producao_fim_dia\n"
                                 "               )\n"
@@ -252,7 +252,7 @@ const char *const kHandSynthetic =
                                 "UNION ALL\n"
     // Boxes without pallet, label date
     KORVA_SYNTH_NO_PALLET_COLUMNS KORVA_FROM_BOXES_NO_PALLET "   AND l.numero_caixa IS NOT NULL AND (:numero_caixa = "
-                                                             "'0' OR l.numero_caixa = :numero_caixa)\n"
+                                "'0' OR l.numero_caixa = :numero_caixa)\n"
                                 "   AND :data_etiqueta = 'S'\n"
                                 "   AND l.data_etiqueta BETWEEN :producao_ini AND :producao_fim_dia\n"
                                 "                       ))\n"

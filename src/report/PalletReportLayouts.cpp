@@ -255,17 +255,9 @@ void PalletReportLayouts::buildAnalitico()
     auto column = [&](const Column &c, const Font &f = Font::arial(7)) {
         return m_detailColumns.emplace_back(addColumn(header, headingTop, headingFont, detail, f, c)).value;
     };
-    DataText *pallet = column({QStringLiteral("ppLabelPalletAna"),
-                               QStringLiteral("Pallet"),
-                               0.529,
-                               L,
-                               0,
-                               QStringLiteral("ppDBTextPalletAna"),
-                               QStringLiteral("ID_PALLET"),
-                               0,
-                               10.583,
-                               R,
-                               {}});
+    DataText *pallet =
+        column({QStringLiteral("ppLabelPalletAna"), QStringLiteral("Pallet"), 0.529, L, 0,
+                QStringLiteral("ppDBTextPalletAna"), QStringLiteral("ID_PALLET"), 0, 10.583, R, QString()});
     DataText *alocacao = column({QStringLiteral("ppLabelAlocacaoAna"), QStringLiteral("Alocação"), 11.377, L, 0,
                                  QStringLiteral("ppDBTextAlocacaoAna"), QStringLiteral("DATA_ALOCACAO"), 11.377, 12.965,
                                  L, QStringLiteral("dd/mm/yyyy")});
@@ -275,61 +267,18 @@ void PalletReportLayouts::buildAnalitico()
     column({QStringLiteral("ppLabelEmbalagem"), QStringLiteral("Embalagem"), 38.894, L, 0,
             QStringLiteral("ppDBTextEmbalagem"), QStringLiteral("DATA_ETIQUETA"), 38.894, 14.552, L,
             QStringLiteral("dd/mm hh:mm")});
-    column({QStringLiteral("ppLabelRastreabilidade"),
-            QStringLiteral("Rastreabilidade"),
-            kRastreabilidadeLeft,
-            L,
-            0,
-            QStringLiteral("ppDBTextRastreabilidade"),
-            QStringLiteral("CODIGO_RASTREABILIDADE"),
-            kRastreabilidadeLeft,
-            25.135,
-            L,
-            {}});
-    column({QStringLiteral("ppLabelOrdemProducaoAna"),
-            QStringLiteral("Ordem Produção"),
-            80.169,
-            L,
-            0,
-            QStringLiteral("ppDBTextOrdemProducaoAna"),
-            QStringLiteral("DESCRICAO_TABELA_PCP"),
-            80.433,
-            28.575,
-            L,
-            {}});
-    column({QStringLiteral("ppLabelOrdemVendaAna"),
-            QStringLiteral("Ordem Venda"),
-            109.273,
-            L,
-            0,
-            QStringLiteral("ppDBTextOrdemVendaAna"),
-            QStringLiteral("ID_ordem_venda"),
-            109.273,
-            15.08,
-            R,
-            {}});
-    column({QStringLiteral("ppLabelProdutoAna"),
-            QStringLiteral("Produto"),
-            125.413,
-            L,
-            0,
-            QStringLiteral("ppDBTextProdutoAna"),
-            QStringLiteral("PRODUTO"),
-            125.413,
-            32.279,
-            L,
-            {}});
-    column({QStringLiteral("ppLabelCaixaAna"),
-            QStringLiteral("Caixa"),
-            158.221,
-            L,
-            0,
-            QStringLiteral("ppDBTextCaixaAna"),
-            QStringLiteral("NUMERO_CAIXA"),
-            158.221,
-            21.696,
-            L,
-            {}});
+    column({QStringLiteral("ppLabelRastreabilidade"), QStringLiteral("Rastreabilidade"), kRastreabilidadeLeft, L, 0,
+            QStringLiteral("ppDBTextRastreabilidade"), QStringLiteral("CODIGO_RASTREABILIDADE"), kRastreabilidadeLeft,
+            25.135, L, QString()});
+    column({QStringLiteral("ppLabelOrdemProducaoAna"), QStringLiteral("Ordem Produção"), 80.169, L, 0,
+            QStringLiteral("ppDBTextOrdemProducaoAna"), QStringLiteral("DESCRICAO_TABELA_PCP"), 80.433, 28.575, L,
+            QString()});
+    column({QStringLiteral("ppLabelOrdemVendaAna"), QStringLiteral("Ordem Venda"), 109.273, L, 0,
+            QStringLiteral("ppDBTextOrdemVendaAna"), QStringLiteral("ID_ordem_venda"), 109.273, 15.08, R, QString()});
+    column({QStringLiteral("ppLabelProdutoAna"), QStringLiteral("Produto"), 125.413, L, 0,
+            QStringLiteral("ppDBTextProdutoAna"), QStringLiteral("PRODUTO"), 125.413, 32.279, L, QString()});
+    column({QStringLiteral("ppLabelCaixaAna"), QStringLiteral("Caixa"), 158.221, L, 0,
+            QStringLiteral("ppDBTextCaixaAna"), QStringLiteral("NUMERO_CAIXA"), 158.221, 21.696, L, QString()});
     column({QStringLiteral("ppLabelPesoAna"), QStringLiteral("Peso"), 180.183, R, 16.139,
             QStringLiteral("ppDBTextPesoAna"), QStringLiteral("PESO_LIQUIDO"), 180.183, 16.139, R, kWeightFormat},
            Font::arial(8));
@@ -429,61 +378,18 @@ void PalletReportLayouts::buildSintetico()
     auto column = [&](const Column &c) {
         return m_detailColumns.emplace_back(addColumn(header, headingTop, font, detail, font, c)).value;
     };
-    DataText *camaraText = column({QStringLiteral("ppLabelCamaraSint"),
-                                   QStringLiteral("Câmara"),
-                                   1.058,
-                                   R,
-                                   0,
-                                   QStringLiteral("ppDBTextCamaraSint"),
-                                   QStringLiteral("DESCRICAO_CAMARA"),
-                                   1.058,
-                                   0,
-                                   L,
-                                   {}});
-    DataText *pallet = column({QStringLiteral("ppLabelPalletSint"),
-                               QStringLiteral("Pallet"),
-                               53.446,
-                               R,
-                               0,
-                               QStringLiteral("ppDBTextPalletSint"),
-                               QStringLiteral("ID_PALLET"),
-                               38.894,
-                               21.431,
-                               R,
-                               {}});
-    column({QStringLiteral("ppLabelEmbalagemSint"),
-            QStringLiteral("Período Desossa/Embalagem"),
-            64.029,
-            L,
-            0,
-            QStringLiteral("ppDBTextEmbalagemSint"),
-            QStringLiteral("PERIODO_PRODUCAO"),
-            64.029,
-            34.396,
-            L,
-            {}});
-    column({QStringLiteral("ppLabelOrdemVendaSint"),
-            QStringLiteral("Ordem Venda"),
-            103.98,
-            L,
-            0,
-            QStringLiteral("ppDBTextOrdemVendaSint"),
-            QStringLiteral("ID_ordem_venda"),
-            103.98,
-            17.483,
-            R,
-            {}});
-    column({QStringLiteral("ppLabelProdutoSint"),
-            QStringLiteral("Produto"),
-            124.354,
-            L,
-            0,
-            QStringLiteral("ppDBTextProdutoSint"),
-            QStringLiteral("PRODUTO"),
-            124.354,
-            52.917,
-            L,
-            {}});
+    DataText *camaraText =
+        column({QStringLiteral("ppLabelCamaraSint"), QStringLiteral("Câmara"), 1.058, R, 0,
+                QStringLiteral("ppDBTextCamaraSint"), QStringLiteral("DESCRICAO_CAMARA"), 1.058, 0, L, QString()});
+    DataText *pallet =
+        column({QStringLiteral("ppLabelPalletSint"), QStringLiteral("Pallet"), 53.446, R, 0,
+                QStringLiteral("ppDBTextPalletSint"), QStringLiteral("ID_PALLET"), 38.894, 21.431, R, QString()});
+    column({QStringLiteral("ppLabelEmbalagemSint"), QStringLiteral("Período Desossa/Embalagem"), 64.029, L, 0,
+            QStringLiteral("ppDBTextEmbalagemSint"), QStringLiteral("PERIODO_PRODUCAO"), 64.029, 34.396, L, QString()});
+    column({QStringLiteral("ppLabelOrdemVendaSint"), QStringLiteral("Ordem Venda"), 103.98, L, 0,
+            QStringLiteral("ppDBTextOrdemVendaSint"), QStringLiteral("ID_ordem_venda"), 103.98, 17.483, R, QString()});
+    column({QStringLiteral("ppLabelProdutoSint"), QStringLiteral("Produto"), 124.354, L, 0,
+            QStringLiteral("ppDBTextProdutoSint"), QStringLiteral("PRODUTO"), 124.354, 52.917, L, QString()});
     column({QStringLiteral("ppLabelQtdeCaixasSint"), QStringLiteral("Qtde Caixas"), 174.361, R, 0,
             QStringLiteral("ppDBTextQtdeCaixasSint"), QStringLiteral("QUANTIDADE_CAIXA"), 179.652, 11.642, R,
             kCountFormat});

@@ -54,6 +54,7 @@ const QHash<int, const char *> &oraTexts()
         {1476, "divisor is equal to zero"},
         {1481, "invalid number format model"},
         {1722, "invalid number"},
+        {6502, "PL/SQL: numeric or value error: %1"},
         {1821, "date format not recognized"},
         {1830, "date format picture ends before converting entire input string"},
         {1839, "date not valid for month specified"},

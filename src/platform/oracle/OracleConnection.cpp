@@ -319,6 +319,17 @@ struct OracleConnection::Impl {
         session.enabledRoles = {tr.role};
     }
 
+    // A NUMBER argument of a server procedure: text that is no number (or
+    // beyond NUMBER's range) fails as in PL/SQL, never with the client's own error.
+    static double numberArgument(const Variant &value)
+    {
+        try {
+            const double number = value.toDouble();
+            if (std::isfinite(number)) return number;
+        } catch (const EConvertError &) {}
+        raiseOra(6502, {QStringLiteral("character to number conversion error")});
+    }
+
     void call(const Translation::Step &step, const db::ParamValues &params)
     {
         std::vector<Variant> values;
@@ -333,7 +344,8 @@ struct OracleConnection::Impl {
         };
         if (p == u"KORVA.PKG_KORVA.SET_EMPRESA") {
             arity(1);
-            session.company = values[0].isNullOrEmpty() ? Variant::null() : Variant::fromDouble(values[0].toDouble());
+            session.company =
+                values[0].isNullOrEmpty() ? Variant::null() : Variant::fromDouble(numberArgument(values[0]));
         } else if (p == u"KORVA.SET_NLS_PARAMETERS") {
             arity(0);
             // The suite's Brazilian session formats.

@@ -511,6 +511,14 @@ private slots:
         QTest::newRow("text compared to number") << "select count(*) from korva_mat.camara where codigo_camara = :c"
                                                  << QVariantMap{{"c", "dez"}} << "ORA-01722: invalid number";
         QTest::newRow("missing parameter") << "select :x from dual" << none << "ORA-01008: not all variables bound";
+        // A procedure's NUMBER argument given text, or a number beyond NUMBER's range (found by the fuzz test).
+        const QString setEmpresa = QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;");
+        const QString conversion =
+            QStringLiteral("ORA-06502: PL/SQL: numeric or value error: character to number conversion error");
+        QTest::newRow("procedure argument not a number")
+            << setEmpresa << QVariantMap{{"empresa", "sete"}} << conversion;
+        QTest::newRow("procedure argument beyond NUMBER")
+            << setEmpresa << QVariantMap{{"empresa", QString(400, '9')}} << conversion;
         QTest::newRow("malformed") << "select from where" << none << "ORA-00936: missing expression";
         QTest::newRow("unterminated") << "select 'abc from dual" << none
                                       << "ORA-01756: quoted string not properly terminated";

@@ -371,7 +371,7 @@ void TestLayouts::dateCaptionSetByName()
     const double before =
         generate(layouts->ppRelatorioAna).pages[0].findByName(QStringLiteral("ppLabel23"))->box.right();
     label->text = QStringLiteral("Data da Etiqueta:");
-    const ReportDocument renamed = generate(layouts->ppRelatorioAna);   // holds the item t points into
+    const ReportDocument renamed = generate(layouts->ppRelatorioAna); // holds the item t points into
     const TextItem *t = renamed.pages[0].findByName(QStringLiteral("ppLabel23"));
     QCOMPARE(t->text, QStringLiteral("Data da Etiqueta:"));
     QVERIFY(qAbs(t->box.right() - before) < 1e-9);

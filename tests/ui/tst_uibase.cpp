@@ -90,10 +90,10 @@ private slots:
         dialogs->messageAnswers = {DialogButton::No};
         QVERIFY(!DialogService::instance().confirm(QStringLiteral("Continuar?")));
         QVERIFY(DialogService::instance().confirm(QStringLiteral("Continuar?"))); // default: Yes
-        dialogs->saveAnswers = {QStringLiteral("/tmp/x.pdf")};
+        dialogs->saveAnswers = {QStringLiteral("relatorios/x.pdf")};
         QCOMPARE(DialogService::instance().saveFile(
                      {QStringLiteral("Salvar"), QStringLiteral("x.pdf"), QString(), QString()}),
-                 QStringLiteral("/tmp/x.pdf"));
+                 QStringLiteral("relatorios/x.pdf"));
         QCOMPARE(DialogService::instance().saveFile({}), QString());
         QCOMPARE(dialogs->records.size(), std::size_t(4));
         QCOMPARE(dialogs->records[0].kind, QStringLiteral("confirmation"));

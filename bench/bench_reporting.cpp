@@ -106,29 +106,26 @@ double minimum(const std::vector<double> &v)
 
 // The machine is shared: the fastest of several runs is the least disturbed,
 // and the ratio is taken on the thread's processor time.
-BENCHMARK(BM_SampleReportToPdf)
-    ->Arg(10000)
-    ->Repetitions(5)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("min", minimum)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_SampleReportToPdf)
-    ->Arg(100000)
-    ->Repetitions(3)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("min", minimum)
-    ->ReportAggregatesOnly(true);
+void fastestOfRuns(benchmark::internal::Benchmark *b, int runs)
+{
+    b->Repetitions(runs)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", minimum)
+        ->ReportAggregatesOnly(true);
+}
+void fastestOfFive(benchmark::internal::Benchmark *b)
+{
+    fastestOfRuns(b, 5);
+}
+void fastestOfThree(benchmark::internal::Benchmark *b)
+{
+    fastestOfRuns(b, 3);
+}
 
-BENCHMARK(BM_SampleReportGenerate)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Repetitions(3)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("min", minimum)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SampleReportToPdf)->Arg(10000)->Apply(fastestOfFive);
+BENCHMARK(BM_SampleReportToPdf)->Arg(100000)->Apply(fastestOfThree);
+BENCHMARK(BM_SampleReportGenerate)->Arg(10000)->Arg(100000)->Apply(fastestOfThree);
 
 // Keeps the fastest run of each size.
 class RatioReporter : public benchmark::ConsoleReporter {

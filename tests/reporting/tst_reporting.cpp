@@ -76,6 +76,7 @@ QString besides(const ReportDocument &doc, const QString &anchor, const QString 
 
 using korva::testing::FilePrintResponder;
 using korva::testing::missingInOrder;
+using korva::testing::readerComplaints;
 using korva::testing::runReader;
 
 } // namespace
@@ -158,6 +159,8 @@ private slots:
     void sampleReportListing();
     void interleavedGenerationsOfOneLayout();
     void pdfTextAndFonts();
+    void pdfKeepsEveryCharacter_data();
+    void pdfKeepsEveryCharacter();
     void pdfDeviceRefusesUnwritableFile();
     void pdfFileCompleteOrAbsent();
     void printerDeviceCancelled();
@@ -846,6 +849,77 @@ void TestReporting::pdfTextAndFonts()
         QVERIFY2(cols.size() >= 6 && cols.at(cols.size() - 5) == QLatin1String("yes"), qPrintable(line));
     }
     QVERIFY2(liberation, qPrintable(fonts.join('\n')));
+
+    // The logo keeps its transparency: an image with its soft mask.
+    const QString images = runReader(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    QVERIFY2(images.contains(QRegularExpression(QStringLiteral("\\bimage\\b"))), qPrintable(images));
+    QVERIFY2(images.contains(QRegularExpression(QStringLiteral("\\bsmask\\b"))), qPrintable(images));
+    QCOMPARE(readerComplaints(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-r"), QStringLiteral("30"), pdf, tmp.filePath(QStringLiteral("page"))}),
+             QString());
+}
+
+// Texts come back from the file as they were written, whatever the face and
+// style, through the map from glyphs to characters each embedded subset holds.
+void TestReporting::pdfKeepsEveryCharacter_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<QString>("text");
+    // In Liberation Sans, E, F, y and * are glyphs 0x28, 0x29, 0x5C and 0x0D,
+    // bytes a PDF string must escape.
+    QTest::newRow("accents") << "Liberation Sans" << false << false << "Câmara Fria — Ação, Coxão (Embalagem *y*)";
+    QTest::newRow("bold symbols") << "Liberation Sans" << true << false << "Peso: 1.234,567 kg € ½ ° “ok”";
+    QTest::newRow("italic") << "Liberation Serif" << false << true << "Produção São João ü ß Ω";
+    QTest::newRow("bold italic mono") << "Liberation Mono" << true << true << "PALLET-0042 [x] {y} <z>";
+    QTest::newRow("face lacking the style") << "DejaVu Sans Mono" << false << true << "Oblíqua quando falta";
+    QTest::newRow("outside the basic plane") << "DejaVu Sans" << false << false << "Etiqueta 𝔸 fim";
+}
+
+void TestReporting::pdfKeepsEveryCharacter()
+{
+    QFETCH(QString, family);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(QString, text);
+    ReportDocument doc;
+    doc.documentName = QStringLiteral("Caracteres");
+    Page page;
+    page.number = 1;
+    page.width = 210;
+    page.height = 297;
+    TextItem item;
+    item.box = QRectF(10, 10, 190, 8);
+    item.text = text;
+    item.font = DrawFont{family, 10, bold, italic};
+    page.items.push_back(item);
+    // The same text once more, cut to a narrow box, and in another colour.
+    item.box = QRectF(10, 30, 15, 8);
+    item.color = QColor(0, 45, 98);
+    page.items.push_back(item);
+    doc.pages.push_back(page);
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath(QStringLiteral("caracteres.pdf"));
+    PdfDevice::write(doc, pdf);
+
+    QCOMPARE(readerComplaints(QStringLiteral("pdfinfo"), {pdf}), QString());
+    const QStringList lines =
+        runReader(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() >= 2, qPrintable(lines.join('\n')));
+    QCOMPARE(lines.at(0).trimmed(), text);
+    // The cut copy: a start of the text, at least its first letter.
+    const QString cut = lines.at(1).trimmed();
+    QVERIFY2(!cut.isEmpty() && text.startsWith(cut) && cut.size() < text.size(), qPrintable(cut));
+    // One face, embedded as a subset of the glyphs drawn: far smaller than the font.
+    const QStringList fonts = runReader(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(fonts.size(), 3);
+    QVERIFY2(fonts.at(2).contains(
+                 QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S+ +CID TrueType +Identity-H +yes yes yes"))),
+             qPrintable(fonts.at(2)));
+    QVERIFY2(QFileInfo(pdf).size() < 40000, qPrintable(QString::number(QFileInfo(pdf).size())));
+    QVERIFY(runReader(QStringLiteral("pdfinfo"), {pdf}).contains(QStringLiteral("Caracteres")));
 }
 
 void TestReporting::pdfDeviceRefusesUnwritableFile()

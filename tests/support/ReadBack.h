@@ -16,6 +16,18 @@ inline QString runReader(const QString &program, const QStringList &args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// What the reader complained of on its error output (a damaged cross-reference
+// table, a bad stream, a missing font...); empty for a clean file.
+inline QString readerComplaints(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000)) return QStringLiteral("<%1 did not finish>").arg(program);
+    QString complaints = QString::fromUtf8(p.readAllStandardError());
+    if (p.exitCode() != 0) complaints += QStringLiteral("<%1 failed>").arg(program);
+    return complaints;
+}
+
 // The first of the texts that does not follow the ones before it in the
 // haystack; empty when all stand there in this order.
 inline QString missingInOrder(const QString &haystack, const QStringList &texts)

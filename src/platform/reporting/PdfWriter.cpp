@@ -1,298 +1,413 @@
 #include "reporting/PdfWriter.h"
 #include "core/Exceptions.h"
+#include "reporting/PdfFile.h"
+#include "reporting/PdfFont.h"
 #include <QColor>
+#include <QDateTime>
 #include <QHash>
 #include <QImage>
 #include <QSaveFile>
-#include <array>
-#include <cairo-pdf.h>
-#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <cmath>
-#include <cstring>
+#include <map>
 #include <vector>
 
 namespace korva::reporting {
+
+using pdf::PdfFile;
+using pdf::PdfFont;
+using pdf::Tokens;
 
 namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
 
-// One face at one size with the glyph and advance of each character met so
-// far: a text is turned into glyphs by table look-ups, without shaping (the
-// layouts print left-to-right Latin text, kerning off, as the screen does).
-class FontFace {
-public:
-    FontFace(const DrawFont &font, cairo_font_options_t *options)
-    {
-        const QByteArray family = font.family.toUtf8();
-        cairo_font_face_t *face = cairo_toy_font_face_create(
-            family.constData(), font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-            font.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_matrix_t size, identity;
-        cairo_matrix_init_scale(&size, font.size, font.size);
-        cairo_matrix_init_identity(&identity);
-        m_font = cairo_scaled_font_create(face, &size, &identity, options);
-        cairo_font_face_destroy(face);
-        cairo_font_extents_t extents;
-        cairo_scaled_font_extents(m_font, &extents);
-        m_ascent = extents.ascent;
-        m_descent = extents.descent;
-    }
-    ~FontFace() { cairo_scaled_font_destroy(m_font); }
-    FontFace(const FontFace &) = delete;
-    FontFace &operator=(const FontFace &) = delete;
+QString cannotWrite(const QString &fileName)
+{
+    return QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName);
+}
 
-    cairo_scaled_font_t *font() const { return m_font; }
-    double ascent() const { return m_ascent; }
-    double descent() const { return m_descent; }
-
-    // The text's glyphs from x = 0 on the baseline y = 0; returns the advance.
-    double layout(const QString &text, std::vector<cairo_glyph_t> &out)
-    {
-        out.clear();
-        double x = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            char32_t c = text.at(i).unicode();
-            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-                c = QChar::surrogateToUcs4(char16_t(c), text.at(++i).unicode());
-            const Glyph &g = glyph(c);
-            out.push_back({g.index, x, 0.0});
-            x += g.advance;
-        }
-        return x;
-    }
-
-private:
-    struct Glyph {
-        unsigned long index = 0;
-        double advance = -1; // < 0: not looked up yet
-    };
-    using Block = std::array<Glyph, 256>;
-
-    const Glyph &glyph(char32_t c)
-    {
-        Glyph *g;
-        if (c < 0x10000) {
-            auto &block = m_blocks[c >> 8];
-            if (!block) block = std::make_unique<Block>();
-            g = &(*block)[c & 0xff];
-        } else {
-            g = &m_astral[c];
-        }
-        if (g->advance < 0) lookUp(c, *g);
-        return *g;
-    }
-
-    void lookUp(char32_t c, Glyph &g)
-    {
-        const QByteArray utf8 = QString::fromUcs4(&c, 1).toUtf8();
-        cairo_glyph_t *glyphs = nullptr;
-        int count = 0;
-        g.advance = 0;
-        if (cairo_scaled_font_text_to_glyphs(m_font, 0, 0, utf8.constData(), int(utf8.size()), &glyphs, &count, nullptr,
-                                             nullptr, nullptr)
-                == CAIRO_STATUS_SUCCESS
-            && count > 0) {
-            g.index = glyphs[0].index;
-            cairo_text_extents_t extents;
-            cairo_scaled_font_glyph_extents(m_font, glyphs, 1, &extents);
-            g.advance = extents.x_advance;
-        }
-        cairo_glyph_free(glyphs);
-    }
-
-    cairo_scaled_font_t *m_font = nullptr;
-    double m_ascent = 0;
-    double m_descent = 0;
-    std::array<std::unique_ptr<Block>, 256> m_blocks;
-    QHash<char32_t, Glyph> m_astral;
+// The state a page's content stream has set, so that each operator goes out
+// only when it changes something.
+struct GraphicsState {
+    bool inText = false;
+    const PdfFont *font = nullptr;
+    double fontSize = -1;
+    QRgb fill = qRgb(0, 0, 0);
+    QRgb stroke = qRgb(0, 0, 0);
+    int alpha = 255;
+    double lineWidth = 1;
+    int renderMode = 0;
+    // Where the current text line starts, as the reader computes it: later
+    // texts in the same text object move from there.
+    bool lineSet = false;
+    double lineX = 0;
+    double lineY = 0;
+    double lineShear = 0;
 };
 
-cairo_status_t writeToFile(void *closure, const unsigned char *data, unsigned int length)
+// A value as the file writes it, to the thousandth.
+double written(double value)
 {
-    auto *file = static_cast<QSaveFile *>(closure);
-    const qint64 n = file->write(reinterpret_cast<const char *>(data), length);
-    return n == qint64(length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+    return double(std::llround(value * 1000.0)) / 1000.0;
 }
 
 } // namespace
 
 struct PdfWriter::Impl {
-    // Declared first so that it goes last: the surface writes into it as it closes.
+    // Declared first so that it goes last: nothing writes into it afterwards.
     QSaveFile file;
-    cairo_surface_t *surface = nullptr;
-    cairo_t *cr = nullptr;
-    cairo_font_options_t *options = nullptr;
-    std::vector<std::pair<DrawFont, std::unique_ptr<FontFace>>> faces; // a report uses a handful
-    QHash<qint64, cairo_surface_t *> images; // by QImage::cacheKey: each picture embedded once
-    std::vector<cairo_glyph_t> glyphs;
-    // Texts waiting to be drawn, one run of glyphs per face and colour: a page
-    // goes to cairo in a few calls instead of one a text.
-    struct Run {
-        FontFace *face;
-        QRgb color;
-        std::vector<cairo_glyph_t> glyphs;
+    std::unique_ptr<PdfFile> pdf;
+    FT_Library freetype = nullptr;
+    std::vector<std::unique_ptr<PdfFont>> fonts; // a report uses a handful
+    struct Image {
+        int objectId;
+        QByteArray name;
     };
-    std::vector<Run> runs;
-    int pages = 0;
+    QHash<qint64, Image> images;    // by QImage::cacheKey: each picture embedded once
+    std::map<int, int> alphaStates; // alpha -> ExtGState object
+    int pagesId = 0;
+    int resourcesId = 0;
+    std::vector<int> kids;
+    QString title;
     bool finished = false;
+
+    QByteArray content;
+    Tokens out{content};
+    GraphicsState state;
+    std::vector<quint16> glyphs;
+    std::vector<double> ends;
 
     explicit Impl(const QString &fileName) : file(fileName) {}
     ~Impl()
     {
-        for (cairo_surface_t *s : images) cairo_surface_destroy(s);
-        if (cr) cairo_destroy(cr);
-        if (surface) {
-            if (!finished) file.cancelWriting(); // nothing more reaches the file
-            cairo_surface_destroy(surface);
-        }
-        if (options) cairo_font_options_destroy(options);
+        fonts.clear();
+        if (freetype) FT_Done_FreeType(freetype);
+        if (!finished) file.cancelWriting();
     }
 
-    FontFace &face(const DrawFont &font)
+    PdfFont &font(const DrawFont &drawFont)
     {
-        for (auto &[known, face] : faces)
-            if (known == font) return *face;
-        faces.emplace_back(font, std::make_unique<FontFace>(font, options));
-        return *faces.back().second;
+        for (const auto &f : fonts)
+            if (f->draws(drawFont)) return *f;
+        fonts.push_back(std::make_unique<PdfFont>(freetype, drawFont, pdf->reserve(), int(fonts.size()) + 1));
+        return *fonts.back();
     }
 
-    cairo_surface_t *imageSurface(const QImage &image)
+    // ------------------------------------------------------------ state
+
+    void color(QRgb rgb) { out.num(qRed(rgb) / 255.0).num(qGreen(rgb) / 255.0).num(qBlue(rgb) / 255.0); }
+
+    void setAlpha(int alpha)
     {
-        auto it = images.find(image.cacheKey());
-        if (it != images.end()) return it.value();
-        const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, argb.width(), argb.height());
-        cairo_surface_flush(s);
-        unsigned char *data = cairo_image_surface_get_data(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        for (int y = 0; y < argb.height(); ++y)
-            std::memcpy(data + std::ptrdiff_t(y) * stride, argb.constScanLine(y), std::size_t(argb.width()) * 4);
-        cairo_surface_mark_dirty(s);
-        images.insert(image.cacheKey(), s);
-        return s;
+        if (alpha == state.alpha) return;
+        auto it = alphaStates.find(alpha);
+        if (it == alphaStates.end()) it = alphaStates.emplace(alpha, pdf->reserve()).first;
+        out.raw("/A").integer(alpha).raw("gs\n");
+        state.alpha = alpha;
     }
 
-    void setColor(const QColor &c)
+    static QRgb rgbOf(const QColor &c) { return (c.isValid() ? c : QColor(Qt::black)).rgba(); }
+
+    void setFill(const QColor &c)
     {
-        const QColor color = c.isValid() ? c : QColor(Qt::black);
-        cairo_set_source_rgba(cr, color.redF(), color.greenF(), color.blueF(), color.alphaF());
+        const QRgb rgb = rgbOf(c);
+        setAlpha(qAlpha(rgb));
+        if ((rgb & RGB_MASK) == (state.fill & RGB_MASK)) return;
+        color(rgb);
+        out.raw("rg\n");
+        state.fill = rgb;
     }
 
-    Run &runFor(FontFace *f, QRgb color)
+    void setStroke(const QColor &c)
     {
-        for (Run &r : runs)
-            if (r.face == f && r.color == color) return r;
-        runs.push_back({f, color, {}});
-        return runs.back();
+        const QRgb rgb = rgbOf(c);
+        setAlpha(qAlpha(rgb));
+        if ((rgb & RGB_MASK) == (state.stroke & RGB_MASK)) return;
+        color(rgb);
+        out.raw("RG\n");
+        state.stroke = rgb;
     }
 
-    // Draws the texts waiting, before anything that may cover them.
-    void flushTexts()
+    void setLineWidth(double width)
     {
-        for (Run &r : runs) {
-            if (r.glyphs.empty()) continue;
-            cairo_set_scaled_font(cr, r.face->font());
-            setColor(QColor::fromRgba(r.color));
-            cairo_show_glyphs(cr, r.glyphs.data(), int(r.glyphs.size()));
-            r.glyphs.clear();
-        }
+        if (width == state.lineWidth) return;
+        out.num(width).raw("w\n");
+        state.lineWidth = width;
     }
+
+    void beginText()
+    {
+        if (state.inText) return;
+        out.raw("BT\n");
+        state.inText = true;
+        state.lineSet = false;
+    }
+
+    void endText()
+    {
+        if (!state.inText) return;
+        out.raw("ET\n");
+        state.inText = false;
+    }
+
+    // ------------------------------------------------------------ items
 
     void text(const TextItem &t)
     {
         if (t.text.isEmpty()) return;
-        FontFace &f = face(t.font);
-        const double width = f.layout(t.text, glyphs);
+        PdfFont &f = font(t.font);
+        const double size = t.font.size;
+        // Glyphs and the text's width, in points.
+        glyphs.clear();
+        double width = 0;
+        const qsizetype length = t.text.size();
+        ends.clear(); // where each glyph ends, for cutting a text
+        for (qsizetype i = 0; i < length; ++i) {
+            char32_t c = t.text.at(i).unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < length && t.text.at(i + 1).isLowSurrogate())
+                c = QChar::surrogateToUcs4(char16_t(c), t.text.at(++i).unicode());
+            const PdfFont::Glyph &g = f.glyph(c);
+            glyphs.push_back(g.id);
+            width += g.advance * size;
+            ends.push_back(width);
+        }
         const double left = t.box.left() * kPointsPerMm;
         const double boxWidth = t.box.width() * kPointsPerMm;
         double x = left;
         if (t.alignment == Alignment::Right) x = left + boxWidth - width;
         else if (t.alignment == Alignment::Center) x = left + (boxWidth - width) / 2;
-        const double baseline = t.box.top() * kPointsPerMm + f.ascent();
-        for (cairo_glyph_t &g : glyphs) {
-            g.x += x;
-            g.y = baseline;
-        }
+        const double baseline = t.box.top() * kPointsPerMm + f.ascent() * size;
+
         // Texts wider than their box are cut at its edges, as on the screen.
         const bool clip = width > boxWidth * 1.03 + 0.05;
-        const QRgb color = (t.color.isValid() ? t.color : QColor(Qt::black)).rgba();
-        if (!clip) {
-            std::vector<cairo_glyph_t> &run = runFor(&f, color).glyphs;
-            run.insert(run.end(), glyphs.begin(), glyphs.end());
-            return;
+        GraphicsState saved;
+        if (clip) {
+            // A left-aligned text keeps only the glyphs that fit: a clipped
+            // tail would still be in the file's text and run into the next
+            // column for whoever extracts it.
+            if (t.alignment == Alignment::Left) {
+                std::size_t fit = 0;
+                while (fit < glyphs.size() && x + ends[fit] <= left + boxWidth + 0.01) ++fit;
+                glyphs.resize(fit);
+            }
+            endText();
+            saved = state;
+            out.raw("q ")
+                .num(left)
+                .num(t.box.top() * kPointsPerMm - f.descent() * size)
+                .num(boxWidth)
+                .num(t.box.height() * kPointsPerMm + 2 * f.descent() * size)
+                .raw("re W n\n");
         }
-        // A left-aligned text keeps only the glyphs that fit: a clipped tail
-        // would still be in the file's text and run into the next column for
-        // whoever extracts it.
-        if (t.alignment == Alignment::Left) {
-            const double right = left + boxWidth + 0.01;
-            std::size_t fit = 0;
-            while (fit < glyphs.size() && (fit + 1 < glyphs.size() ? glyphs[fit + 1].x : x + width) <= right) ++fit;
-            glyphs.resize(fit);
+        if (!glyphs.empty()) show(f, size, t.color, x, baseline);
+        if (clip) {
+            endText();
+            out.raw("Q\n");
+            state = saved;
         }
-        flushTexts();
-        {
-            cairo_save(cr);
-            cairo_rectangle(cr, left, t.box.top() * kPointsPerMm - f.descent(), boxWidth,
-                            t.box.height() * kPointsPerMm + 2 * f.descent());
-            cairo_clip(cr);
+    }
+
+    void show(const PdfFont &f, double size, const QColor &c, double x, double baseline)
+    {
+        beginText();
+        setFill(c);
+        if (&f != state.font || size != state.fontSize) {
+            out.raw("/").raw(f.resourceName()).raw(" ").num(size).raw("Tf\n");
+            state.font = &f;
+            state.fontSize = size;
         }
-        cairo_set_scaled_font(cr, f.font());
-        setColor(t.color);
-        cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
-        cairo_restore(cr);
+        const int mode = f.emboldened() ? 2 : 0;
+        if (mode) {
+            // Stroking the outline in the fill colour thickens it.
+            setStroke(c);
+            setLineWidth(size / 24); // as FreeType emboldens: an em/24 wider outline
+        }
+        if (mode != state.renderMode) {
+            out.integer(mode).raw("Tr\n");
+            state.renderMode = mode;
+        }
+        // The page is drawn top-down; the text matrix turns the glyphs
+        // upright. Texts after the first in a text object only move from the
+        // one before, in text space, which is shorter.
+        const double shear = f.shear();
+        if (!state.lineSet || shear != state.lineShear) {
+            out.raw("1 0 ").num(shear).raw("-1 ").num(x).num(baseline).raw("Tm (");
+            state.lineX = written(x);
+            state.lineY = written(baseline);
+            state.lineShear = shear;
+            state.lineSet = true;
+        } else {
+            const double ty = written(state.lineY - baseline);
+            const double tx = written(x - state.lineX - shear * ty);
+            out.num(tx).num(ty).raw("Td (");
+            state.lineX += tx + shear * ty;
+            state.lineY -= ty;
+        }
+        // Two bytes a glyph, in a literal string: half the size of hex.
+        const qsizetype start = content.size();
+        content.resize(start + 4 * qsizetype(glyphs.size()));
+        char *p = content.data() + start;
+        for (const quint16 id : glyphs) {
+            for (const char byte : {char(id >> 8), char(id & 0xff)}) {
+                switch (byte) {
+                case '(':
+                case ')':
+                case '\\':
+                    *p++ = '\\';
+                    *p++ = byte;
+                    break;
+                case '\r':
+                    *p++ = '\\';
+                    *p++ = 'r';
+                    break; // a bare CR would be read as LF
+                default: *p++ = byte;
+                }
+            }
+        }
+        content.resize(p - content.constData());
+        out.raw(")Tj\n");
     }
 
     void line(const LineItem &l)
     {
-        setColor(l.color);
-        cairo_set_line_width(cr, l.weight);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-        cairo_move_to(cr, l.from.x() * kPointsPerMm, l.from.y() * kPointsPerMm);
-        cairo_line_to(cr, l.to.x() * kPointsPerMm, l.to.y() * kPointsPerMm);
-        cairo_stroke(cr);
+        endText();
+        setStroke(l.color);
+        setLineWidth(l.weight);
+        out.num(l.from.x() * kPointsPerMm)
+            .num(l.from.y() * kPointsPerMm)
+            .raw("m ")
+            .num(l.to.x() * kPointsPerMm)
+            .num(l.to.y() * kPointsPerMm)
+            .raw("l S\n");
     }
 
     void rect(const RectItem &r)
     {
+        endText();
         const QRectF box(r.box.topLeft() * kPointsPerMm, r.box.size() * kPointsPerMm);
         if (r.fill.isValid()) {
-            setColor(r.fill);
-            cairo_rectangle(cr, box.x(), box.y(), box.width(), box.height());
-            cairo_fill(cr);
+            setFill(r.fill);
+            out.num(box.x()).num(box.y()).num(box.width()).num(box.height()).raw("re f\n");
         }
         if (r.border) {
             const double inset = r.borderWeight / 2;
-            setColor(r.borderColor);
-            cairo_set_line_width(cr, r.borderWeight);
-            cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-            cairo_rectangle(cr, box.x() + inset, box.y() + inset, box.width() - 2 * inset, box.height() - 2 * inset);
-            cairo_stroke(cr);
+            setStroke(r.borderColor);
+            setLineWidth(r.borderWeight);
+            out.num(box.x() + inset)
+                .num(box.y() + inset)
+                .num(box.width() - 2 * inset)
+                .num(box.height() - 2 * inset)
+                .raw("re S\n");
         }
+    }
+
+    const Image &embed(const QImage &picture)
+    {
+        auto it = images.find(picture.cacheKey());
+        if (it != images.end()) return it.value();
+        const bool alpha = picture.hasAlphaChannel();
+        const QImage rgb = picture.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+        const int w = rgb.width();
+        const int h = rgb.height();
+        QByteArray colors;
+        QByteArray mask;
+        colors.reserve(qsizetype(w) * h * 3);
+        if (alpha) mask.reserve(qsizetype(w) * h);
+        for (int y = 0; y < h; ++y) {
+            const uchar *line = rgb.constScanLine(y);
+            if (!alpha) {
+                colors.append(reinterpret_cast<const char *>(line), qsizetype(w) * 3);
+                continue;
+            }
+            for (int x = 0; x < w; ++x) {
+                colors.append(reinterpret_cast<const char *>(line + 4 * x), 3);
+                mask.append(char(line[4 * x + 3]));
+            }
+        }
+        QByteArray size;
+        Tokens(size).raw("/Width ").integer(w).raw("/Height ").integer(h).raw("/BitsPerComponent 8 /Interpolate true ");
+        int maskId = 0;
+        if (alpha) {
+            maskId = pdf->reserve();
+            pdf->writeStream(maskId, "/Type /XObject /Subtype /Image /ColorSpace /DeviceGray " + size, mask);
+        }
+        QByteArray dictionary = "/Type /XObject /Subtype /Image /ColorSpace /DeviceRGB " + size;
+        if (maskId) Tokens(dictionary).raw("/SMask ").ref(maskId);
+        const int id = pdf->reserve();
+        pdf->writeStream(id, dictionary, colors);
+        return images.insert(picture.cacheKey(), {id, "Im" + QByteArray::number(images.size() + 1)}).value();
     }
 
     void image(const ImageItem &im)
     {
         if (im.image.isNull() || im.box.isEmpty()) return;
-        cairo_surface_t *source = imageSurface(im.image);
-        cairo_save(cr);
-        cairo_rectangle(cr, im.clip.x() * kPointsPerMm, im.clip.y() * kPointsPerMm, im.clip.width() * kPointsPerMm,
-                        im.clip.height() * kPointsPerMm);
-        cairo_clip(cr);
-        cairo_translate(cr, im.box.x() * kPointsPerMm, im.box.y() * kPointsPerMm);
-        cairo_scale(cr, im.box.width() * kPointsPerMm / im.image.width(),
-                    im.box.height() * kPointsPerMm / im.image.height());
-        cairo_set_source_surface(cr, source, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-        cairo_paint(cr);
-        cairo_restore(cr);
+        endText();
+        const Image &picture = embed(im.image);
+        const QRectF box(im.box.topLeft() * kPointsPerMm, im.box.size() * kPointsPerMm);
+        // An image fills the unit square with its first row at the top; the
+        // page runs top-down, so the square is turned over.
+        out.raw("q ")
+            .num(im.clip.x() * kPointsPerMm)
+            .num(im.clip.y() * kPointsPerMm)
+            .num(im.clip.width() * kPointsPerMm)
+            .num(im.clip.height() * kPointsPerMm)
+            .raw("re W n ")
+            .num(box.width())
+            .raw("0 0 ")
+            .num(-box.height())
+            .num(box.x())
+            .num(box.y() + box.height())
+            .raw("cm /")
+            .raw(picture.name)
+            .raw(" Do Q\n");
     }
 
-    void check(const QString &fileName)
+    void check()
     {
-        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
-            throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+        if (!pdf->ok()) throw Exception(cannotWrite(file.fileName()));
+    }
+
+    // The objects every page refers to, written once the pages are all known.
+    void writeShared()
+    {
+        for (const auto &f : fonts) f->write(*pdf);
+        for (const auto &[alpha, id] : alphaStates) {
+            QByteArray object;
+            Tokens(object).raw("<< /Type /ExtGState /CA ").num(alpha / 255.0).raw("/ca ").num(alpha / 255.0).raw(">>");
+            pdf->writeObject(id, object);
+        }
+        QByteArray resources("<< /ProcSet [/PDF /Text /ImageB /ImageC] /Font << ");
+        Tokens r(resources);
+        for (const auto &f : fonts) r.raw("/").raw(f->resourceName()).raw(" ").ref(f->objectId());
+        r.raw(">> /XObject << ");
+        for (const Image &im : images) r.raw("/").raw(im.name).raw(" ").ref(im.objectId);
+        r.raw(">> /ExtGState << ");
+        for (const auto &[alpha, id] : alphaStates) r.raw("/A").integer(alpha).ref(id);
+        r.raw(">> >>");
+        pdf->writeObject(resourcesId, resources);
+
+        QByteArray pages("<< /Type /Pages /Kids [");
+        Tokens p(pages);
+        for (const int kid : kids) p.ref(kid);
+        p.raw("] /Count ").integer(qint64(kids.size())).raw(">>");
+        pdf->writeObject(pagesId, pages);
+
+        const int catalog = pdf->reserve();
+        QByteArray root;
+        Tokens(root).raw("<< /Type /Catalog /Pages ").ref(pagesId).raw(">>");
+        pdf->writeObject(catalog, root);
+
+        const int info = pdf->reserve();
+        QByteArray meta("<< ");
+        Tokens m(meta);
+        if (!title.isEmpty()) m.raw("/Title ").text(title);
+        m.raw("/Creator (KORVA) /Producer (KORVA) /CreationDate (D:")
+            .raw(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1())
+            .raw("Z) >>");
+        pdf->writeObject(info, meta);
+        pdf->finish(catalog, info);
     }
 };
 
@@ -301,57 +416,63 @@ PdfWriter::PdfWriter(const QString &fileName, const QString &title) : d(std::mak
     if (fileName.isEmpty()) throw Exception(QStringLiteral("Nenhum arquivo de saída foi informado."));
     if (!d->file.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Não foi possível criar o arquivo \"%1\".").arg(fileName));
-    // The size is set again for each page.
-    d->surface = cairo_pdf_surface_create_for_stream(writeToFile, &d->file, 595.0, 842.0);
-    d->cr = cairo_create(d->surface);
-    d->options = cairo_font_options_create();
-    // Unhinted outlines and metrics: the same advances the layout measured.
-    cairo_font_options_set_hint_style(d->options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(d->options, CAIRO_HINT_METRICS_OFF);
-    const QByteArray t = title.toUtf8();
-    cairo_pdf_surface_set_metadata(d->surface, CAIRO_PDF_METADATA_TITLE, t.constData());
-    cairo_pdf_surface_set_metadata(d->surface, CAIRO_PDF_METADATA_CREATOR, "KORVA");
-    d->check(fileName);
+    if (FT_Init_FreeType(&d->freetype) != 0) throw Exception(cannotWrite(fileName));
+    d->title = title;
+    d->pdf = std::make_unique<PdfFile>(d->file);
+    d->pagesId = d->pdf->reserve();
+    d->resourcesId = d->pdf->reserve();
+    d->check();
 }
 
 PdfWriter::~PdfWriter() = default;
 
 int PdfWriter::pageCount() const
 {
-    return d->pages;
+    return int(d->kids.size());
 }
 
 void PdfWriter::addPage(const Page &page)
 {
-    cairo_pdf_surface_set_size(d->surface, page.width * kPointsPerMm, page.height * kPointsPerMm);
+    const double width = page.width * kPointsPerMm;
+    const double height = page.height * kPointsPerMm;
+    d->content.clear();
+    d->state = GraphicsState();
+    // Millimetres from the top left, as the page was laid out.
+    d->out.raw("1 0 0 -1 0 ").num(height).raw("cm\n");
     for (const PageItem &item : page.items) {
-        if (const auto *t = std::get_if<TextItem>(&item)) {
-            d->text(*t);
-            continue;
-        }
-        d->flushTexts();
-        if (const auto *l = std::get_if<LineItem>(&item)) d->line(*l);
+        if (const auto *t = std::get_if<TextItem>(&item)) d->text(*t);
+        else if (const auto *l = std::get_if<LineItem>(&item)) d->line(*l);
         else if (const auto *r = std::get_if<RectItem>(&item)) d->rect(*r);
         else if (const auto *im = std::get_if<ImageItem>(&item)) d->image(*im);
     }
-    d->flushTexts();
-    cairo_show_page(d->cr);
-    ++d->pages;
-    d->check(d->file.fileName());
+    d->endText();
+
+    const int contentId = d->pdf->reserve();
+    d->pdf->writeStream(contentId, {}, d->content);
+    const int pageId = d->pdf->reserve();
+    QByteArray object;
+    Tokens(object)
+        .raw("<< /Type /Page /Parent ")
+        .ref(d->pagesId)
+        .raw("/MediaBox [0 0 ")
+        .num(width)
+        .num(height)
+        .raw("] /Resources ")
+        .ref(d->resourcesId)
+        .raw("/Contents ")
+        .ref(contentId)
+        .raw(">>");
+    d->pdf->writeObject(pageId, object);
+    d->kids.push_back(pageId);
+    d->check();
 }
 
 void PdfWriter::finish()
 {
-    const QString name = d->file.fileName();
-    cairo_destroy(d->cr);
-    d->cr = nullptr;
-    cairo_surface_finish(d->surface);
-    const bool written = cairo_surface_status(d->surface) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(d->surface);
-    d->surface = nullptr;
+    d->writeShared();
+    d->check();
     d->finished = true;
-    if (!written || !d->file.commit())
-        throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(name));
+    if (!d->file.commit()) throw Exception(cannotWrite(d->file.fileName()));
 }
 
 } // namespace korva::reporting

@@ -1,7 +1,7 @@
 #pragma once
-// A PDF file written through cairo's PDF surface: texts go out as runs of
-// glyphs of embedded font subsets (so readers can extract them), lines,
-// rectangles and images as vector and image objects. The file is written to a
+// A PDF file written page by page as the report is generated: texts go out as
+// glyphs of embedded font subsets (so readers can extract them), lines and
+// rectangles as vector paths, pictures as image objects embedded once. The file is written to a
 // temporary file beside the target and renamed over it when the document is
 // complete: a failed or abandoned document leaves no file behind.
 #include "reporting/ReportDocument.h"

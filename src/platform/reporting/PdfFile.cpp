@@ -1,0 +1,157 @@
+#include "reporting/PdfFile.h"
+#include <QIODevice>
+#include <cmath>
+#include <zlib.h>
+
+namespace korva::reporting::pdf {
+
+Tokens &Tokens::num(double value)
+{
+    // Thousandths of a point are far below what any device shows.
+    long long scaled = std::llround(value * 1000.0);
+    if (scaled < 0) {
+        m_out.append('-');
+        scaled = -scaled;
+    }
+    char buffer[32];
+    const long long whole = scaled / 1000;
+    int fraction = int(scaled % 1000);
+    char *end = std::to_chars(buffer, buffer + 20, whole).ptr; // 19 digits at most
+    if (fraction) {
+        *end++ = '.';
+        int digits = 3;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        for (int i = digits - 1; i >= 0; --i) {
+            end[i] = char('0' + fraction % 10);
+            fraction /= 10;
+        }
+        end += digits;
+    }
+    *end++ = ' ';
+    m_out.append(buffer, end - buffer);
+    return *this;
+}
+
+Tokens &Tokens::text(const QString &value)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    m_out.append("<FEFF");
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        const char digits[4] = {hex[u >> 12], hex[(u >> 8) & 15], hex[(u >> 4) & 15], hex[u & 15]};
+        m_out.append(digits, 4);
+    }
+    m_out.append("> ");
+    return *this;
+}
+
+struct PdfFile::Deflater {
+    z_stream zip{};
+    bool ready = false;
+    QByteArray output;
+
+    Deflater() { ready = deflateInit(&zip, kLevel) == Z_OK; }
+    ~Deflater()
+    {
+        if (ready) deflateEnd(&zip);
+    }
+
+    // The deflated data, or a null view when zlib failed.
+    QByteArrayView deflate(QByteArrayView data)
+    {
+        if (!ready || deflateReset(&zip) != Z_OK) return {};
+        const auto bound = qsizetype(deflateBound(&zip, uLong(data.size())));
+        if (output.size() < bound) output.resize(bound);
+        zip.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+        zip.avail_in = uInt(data.size());
+        zip.next_out = reinterpret_cast<Bytef *>(output.data());
+        zip.avail_out = uInt(output.size());
+        if (::deflate(&zip, Z_FINISH) != Z_STREAM_END) return {};
+        return QByteArrayView(output.constData(), qsizetype(zip.total_out));
+    }
+
+    static constexpr int kLevel = Z_DEFAULT_COMPRESSION;
+};
+
+PdfFile::PdfFile(QIODevice &out) : m_out(out), m_deflater(std::make_unique<Deflater>())
+{
+    // The second line's high bytes tell transfer programs the file is binary.
+    write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+}
+
+PdfFile::~PdfFile() = default;
+
+void PdfFile::write(QByteArrayView bytes)
+{
+    if (!m_ok) return;
+    if (m_out.write(bytes.data(), bytes.size()) != bytes.size()) m_ok = false;
+    m_offset += bytes.size();
+}
+
+void PdfFile::begin(int id)
+{
+    if (id < 1 || id > m_count) {
+        m_ok = false;
+        return;
+    }
+    if (m_offsets.size() < std::size_t(m_count)) m_offsets.resize(std::size_t(m_count), -1);
+    m_offsets[std::size_t(id - 1)] = m_offset;
+    QByteArray head;
+    Tokens(head).integer(id).raw("0 obj\n");
+    write(head);
+}
+
+void PdfFile::writeObject(int id, QByteArrayView body)
+{
+    begin(id);
+    write(body);
+    write("\nendobj\n");
+}
+
+void PdfFile::writeStream(int id, QByteArrayView dictionary, QByteArrayView data)
+{
+    const QByteArrayView deflated = m_deflater->deflate(data);
+    if (deflated.isNull()) {
+        m_ok = false;
+        return;
+    }
+    begin(id);
+    QByteArray head("<< ");
+    Tokens(head).raw(dictionary).raw("/Filter /FlateDecode /Length ").integer(deflated.size()).raw(">>\nstream\n");
+    write(head);
+    write(deflated);
+    write("\nendstream\nendobj\n");
+}
+
+void PdfFile::finish(int catalog, int info)
+{
+    m_offsets.resize(std::size_t(m_count), -1);
+    const qint64 xref = m_offset;
+    QByteArray table;
+    table.reserve(40 + 20 * qsizetype(m_offsets.size()));
+    table.append("xref\n0 " + QByteArray::number(m_count + 1) + "\n0000000000 65535 f \n");
+    for (const qint64 offset : m_offsets) {
+        if (offset < 0) m_ok = false;
+        // Fixed width entries: ten digits of offset, generation, in use.
+        char line[20] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
+                         ' ', '0', '0', '0', '0', '0', ' ', 'n', ' ', '\n'};
+        for (qint64 v = offset < 0 ? 0 : offset, i = 9; v > 0 && i >= 0; v /= 10, --i) line[i] = char('0' + v % 10);
+        table.append(line, 20);
+    }
+    Tokens(table)
+        .raw("trailer\n<< /Size ")
+        .integer(m_count + 1)
+        .raw("/Root ")
+        .ref(catalog)
+        .raw("/Info ")
+        .ref(info)
+        .raw(">>\nstartxref\n")
+        .raw(QByteArray::number(xref))
+        .raw("\n%%EOF\n");
+    write(table);
+}
+
+} // namespace korva::reporting::pdf

@@ -1,0 +1,75 @@
+#pragma once
+// The object layer of a PDF file: numbered objects written one after the
+// other as they are ready, deflated streams, and the cross-reference table
+// that ends the file. It knows nothing of pages or fonts.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <charconv>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
+namespace korva::reporting::pdf {
+
+// Appends PDF tokens to a buffer: numbers in the shortest plain form a PDF
+// reader takes (no exponent, at most three decimals), names and strings.
+class Tokens {
+public:
+    explicit Tokens(QByteArray &out) : m_out(out) {}
+    Tokens &raw(QByteArrayView text)
+    {
+        m_out.append(text);
+        return *this;
+    }
+    Tokens &num(double value);
+    Tokens &integer(long long value)
+    {
+        char buffer[24];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        m_out.append(buffer, end - buffer);
+        m_out.append(' ');
+        return *this;
+    }
+    Tokens &ref(int object) { return integer(object).raw("0 R "); }
+    // A text string: UTF-16 with a byte-order mark, in hexadecimal.
+    Tokens &text(const QString &value);
+
+private:
+    QByteArray &m_out;
+};
+
+class PdfFile {
+public:
+    // Writes the header; the device stays the caller's.
+    explicit PdfFile(QIODevice &out);
+    ~PdfFile();
+    PdfFile(const PdfFile &) = delete;
+    PdfFile &operator=(const PdfFile &) = delete;
+
+    // A number for an object written later (objects may refer to it before).
+    int reserve() { return ++m_count; }
+    void writeObject(int id, QByteArrayView body);
+    // A stream object: `dictionary` holds the entries beside /Length and
+    // /Filter; the data is deflated.
+    void writeStream(int id, QByteArrayView dictionary, QByteArrayView data);
+    // The cross-reference table and trailer. Every reserved object must have
+    // been written.
+    void finish(int catalog, int info);
+    // False once a write failed or an object was left unwritten.
+    bool ok() const { return m_ok; }
+
+private:
+    void write(QByteArrayView bytes);
+    void begin(int id);
+
+    QIODevice &m_out;
+    qint64 m_offset = 0;
+    int m_count = 0;
+    std::vector<qint64> m_offsets; // by object number - 1; -1 while unwritten
+    struct Deflater;
+    std::unique_ptr<Deflater> m_deflater; // one for all streams: set up once, reset for each
+    bool m_ok = true;
+};
+
+} // namespace korva::reporting::pdf

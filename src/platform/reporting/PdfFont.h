@@ -1,0 +1,89 @@
+#pragma once
+// One installed face as a PDF font: the face fontconfig picks for a report's
+// font, its glyphs and advances read with FreeType (unhinted, as the layout
+// measures), and, when the file is finished, a subset of the font program
+// holding the glyphs used (HarfBuzz), embedded once with the widths and the
+// map back to Unicode that text extraction reads.
+#include "reporting/ReportDocument.h"
+#include <QByteArray>
+#include <QHash>
+#include <array>
+#include <memory>
+#include <vector>
+
+typedef struct FT_LibraryRec_ *FT_Library;
+typedef struct FT_FaceRec_ *FT_Face;
+
+namespace korva::reporting::pdf {
+
+class PdfFile;
+
+class PdfFont {
+public:
+    struct Glyph {
+        quint16 id = 0;
+        double advance = -1; // in ems; < 0: not looked up yet
+    };
+
+    // Raises korva::Exception when no installed face can be opened.
+    PdfFont(FT_Library library, const DrawFont &font, int objectId, int number);
+    ~PdfFont();
+    PdfFont(const PdfFont &) = delete;
+    PdfFont &operator=(const PdfFont &) = delete;
+
+    // Whether this font draws `font` at any size.
+    bool draws(const DrawFont &font) const;
+    int objectId() const { return m_objectId; }
+    // The name pages use for it, "F1", "F2", ...
+    const QByteArray &resourceName() const { return m_resourceName; }
+
+    // The glyph drawn for a character; the glyph goes into the subset.
+    const Glyph &glyph(char32_t c)
+    {
+        Glyph *g;
+        if (c < 0x10000) {
+            auto &block = m_blocks[c >> 8];
+            if (!block) block = std::make_unique<Block>();
+            g = &(*block)[c & 0xff];
+        } else {
+            g = &m_astral[c];
+        }
+        if (g->advance < 0) lookUp(c, *g);
+        return *g;
+    }
+
+    double ascent() const { return m_ascent; } // in ems
+    double descent() const { return m_descent; }
+    // Slant and weight the face lacks and the page makes up (fontconfig says
+    // which): the horizontal shear of an oblique, emboldening by stroking.
+    double shear() const { return m_shear; }
+    bool emboldened() const { return m_embolden; }
+
+    // Writes the font's objects: the font program subset to the glyphs used.
+    void write(PdfFile &file) const;
+
+private:
+    using Block = std::array<Glyph, 256>;
+    void lookUp(char32_t c, Glyph &g);
+    QByteArray toUnicodeMap() const;
+    QByteArray widths() const;
+
+    DrawFont m_font;
+    int m_objectId;
+    QByteArray m_resourceName;
+    QByteArray m_baseName; // subset tag + PostScript name
+    QByteArray m_path;
+    int m_index = 0;
+    FT_Face m_face = nullptr;
+    double m_unitsPerEm = 1000;
+    double m_ascent = 0;
+    double m_descent = 0;
+    double m_shear = 0;
+    bool m_embolden = false;
+    std::array<std::unique_ptr<Block>, 256> m_blocks;
+    QHash<char32_t, Glyph> m_astral;
+    // Glyphs used, with the character each stands for.
+    std::vector<std::pair<quint16, char32_t>> m_used;
+};
+
+} // namespace korva::reporting::pdf

@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -161,6 +162,7 @@ private slots:
     void pdfTextAndFonts();
     void pdfKeepsEveryCharacter_data();
     void pdfKeepsEveryCharacter();
+    void pdfTakesOddItems();
     void pdfDeviceRefusesUnwritableFile();
     void pdfFileCompleteOrAbsent();
     void printerDeviceCancelled();
@@ -920,6 +922,35 @@ void TestReporting::pdfKeepsEveryCharacter()
              qPrintable(fonts.at(2)));
     QVERIFY2(QFileInfo(pdf).size() < 40000, qPrintable(QString::number(QFileInfo(pdf).size())));
     QVERIFY(runReader(QStringLiteral("pdfinfo"), {pdf}).contains(QStringLiteral("Caracteres")));
+}
+
+// Items no layout should make still give a file every reader takes.
+void TestReporting::pdfTakesOddItems()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    ReportDocument doc;
+    Page page;
+    page.number = 1;
+    page.width = 210;
+    page.height = 297;
+    const DrawFont font{QStringLiteral("Liberation Sans"), 9, false, false};
+    page.items.push_back(TextItem{QRectF(nan, 10, 50, 5), QStringLiteral("sem posição"), font, {}, {}, {}});
+    page.items.push_back(TextItem{QRectF(10, 1e300, 50, 5), QStringLiteral("longe"), font, {}, {}, {}});
+    page.items.push_back(TextItem{QRectF(10, 20, 50, 5), QString(), font, {}, {}, {}});
+    page.items.push_back(TextItem{QRectF(10, 30, 50, 5), QStringLiteral("日本"), font, {}, {}, {}}); // no such glyphs
+    page.items.push_back(LineItem{QPointF(0, inf), QPointF(nan, 5), nan, QColor(), {}});
+    page.items.push_back(RectItem{QRectF(10, 40, -5, 0), QColor(255, 0, 0, 128), true, QColor(), -1, {}});
+    page.items.push_back(ImageItem{QRectF(10, 50, 0, 0), QRectF(), QImage(), {}});
+    page.items.push_back(TextItem{QRectF(10, 60, 50, 5), QStringLiteral("legível"), font, {}, {}, {}});
+    doc.pages.push_back(page);
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath(QStringLiteral("estranho.pdf"));
+    PdfDevice::write(doc, pdf);
+    QCOMPARE(readerComplaints(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-r"), QStringLiteral("20"), pdf, tmp.filePath(QStringLiteral("page"))}),
+             QString());
+    QVERIFY(runReader(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("legível")));
 }
 
 void TestReporting::pdfDeviceRefusesUnwritableFile()

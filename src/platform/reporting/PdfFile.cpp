@@ -1,14 +1,28 @@
 #include "reporting/PdfFile.h"
 #include <QIODevice>
+#include <algorithm>
 #include <cmath>
 #include <zlib.h>
 
 namespace korva::reporting::pdf {
 
+double Tokens::rounded(double value)
+{
+    return double(thousandths(value)) / 1000.0;
+}
+
+long long Tokens::thousandths(double value)
+{
+    // Thousandths of a point are far below what any device shows. A value
+    // no reader could take (not finite, or beyond any page) is written as 0
+    // or at the bound, never as garbage.
+    if (!std::isfinite(value)) return 0;
+    return std::llround(std::clamp(value, -1e9, 1e9) * 1000.0);
+}
+
 Tokens &Tokens::num(double value)
 {
-    // Thousandths of a point are far below what any device shows.
-    long long scaled = std::llround(value * 1000.0);
+    long long scaled = thousandths(value);
     if (scaled < 0) {
         m_out.append('-');
         scaled = -scaled;

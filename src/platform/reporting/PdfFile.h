@@ -23,6 +23,8 @@ public:
         return *this;
     }
     Tokens &num(double value);
+    // The value a reader gets back from num().
+    static double rounded(double value);
     Tokens &integer(long long value)
     {
         char buffer[24];
@@ -36,6 +38,7 @@ public:
     Tokens &text(const QString &value);
 
 private:
+    static long long thousandths(double value);
     QByteArray &m_out;
 };
 

@@ -9,7 +9,6 @@
 #include <QSaveFile>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <cmath>
 #include <map>
 #include <vector>
 
@@ -46,12 +45,6 @@ struct GraphicsState {
     double lineY = 0;
     double lineShear = 0;
 };
-
-// A value as the file writes it, to the thousandth.
-double written(double value)
-{
-    return double(std::llround(value * 1000.0)) / 1000.0;
-}
 
 } // namespace
 
@@ -234,13 +227,13 @@ struct PdfWriter::Impl {
         const double shear = f.shear();
         if (!state.lineSet || shear != state.lineShear) {
             out.raw("1 0 ").num(shear).raw("-1 ").num(x).num(baseline).raw("Tm (");
-            state.lineX = written(x);
-            state.lineY = written(baseline);
+            state.lineX = Tokens::rounded(x);
+            state.lineY = Tokens::rounded(baseline);
             state.lineShear = shear;
             state.lineSet = true;
         } else {
-            const double ty = written(state.lineY - baseline);
-            const double tx = written(x - state.lineX - shear * ty);
+            const double ty = Tokens::rounded(state.lineY - baseline);
+            const double tx = Tokens::rounded(x - state.lineX - shear * ty);
             out.num(tx).num(ty).raw("Td (");
             state.lineX += tx + shear * ty;
             state.lineY -= ty;

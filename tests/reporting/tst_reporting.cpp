@@ -163,6 +163,7 @@ private slots:
     void pdfKeepsEveryCharacter_data();
     void pdfKeepsEveryCharacter();
     void pdfTakesOddItems();
+    void pdfBlendsTranslucentColours();
     void pdfDeviceRefusesUnwritableFile();
     void pdfFileCompleteOrAbsent();
     void printerDeviceCancelled();
@@ -951,6 +952,35 @@ void TestReporting::pdfTakesOddItems()
                               {QStringLiteral("-r"), QStringLiteral("20"), pdf, tmp.filePath(QStringLiteral("page"))}),
              QString());
     QVERIFY(runReader(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("legível")));
+}
+
+// A translucent fill lets the page show through, and the next opaque one does not.
+void TestReporting::pdfBlendsTranslucentColours()
+{
+    ReportDocument doc;
+    Page page;
+    page.number = 1;
+    page.width = 100;
+    page.height = 100;
+    page.items.push_back(RectItem{QRectF(10, 10, 30, 30), QColor(255, 0, 0, 128), false, QColor(), 0, {}});
+    page.items.push_back(RectItem{QRectF(60, 10, 30, 30), QColor(0, 0, 255), false, QColor(), 0, {}});
+    doc.pages.push_back(page);
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath(QStringLiteral("cores.pdf"));
+    PdfDevice::write(doc, pdf);
+    // 25.4 dots a inch: one pixel a millimetre.
+    QCOMPARE(readerComplaints(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-r"), QStringLiteral("25.4"), QStringLiteral("-png"),
+                               QStringLiteral("-singlefile"), pdf, tmp.filePath(QStringLiteral("cores"))}),
+             QString());
+    const QImage picture(tmp.filePath(QStringLiteral("cores.png")));
+    QVERIFY(picture.width() >= 100 && picture.height() >= 100);
+    const QColor translucent = picture.pixelColor(25, 25);
+    QCOMPARE(translucent.red(), 255);
+    QVERIFY2(qAbs(translucent.green() - 127) <= 2 && qAbs(translucent.blue() - 127) <= 2,
+             qPrintable(translucent.name()));
+    QCOMPARE(picture.pixelColor(75, 25), QColor(0, 0, 255));
+    QCOMPARE(picture.pixelColor(50, 70), QColor(Qt::white));
 }
 
 void TestReporting::pdfDeviceRefusesUnwritableFile()

@@ -97,7 +97,7 @@ struct PdfWriter::Impl {
         if (alpha == state.alpha) return;
         auto it = alphaStates.find(alpha);
         if (it == alphaStates.end()) it = alphaStates.emplace(alpha, pdf->reserve()).first;
-        out.raw("/A").integer(alpha).raw("gs\n");
+        out.raw("/A" + QByteArray::number(alpha) + " gs\n");
         state.alpha = alpha;
     }
 
@@ -377,7 +377,7 @@ struct PdfWriter::Impl {
         r.raw(">> /XObject << ");
         for (const Image &im : images) r.raw("/").raw(im.name).raw(" ").ref(im.objectId);
         r.raw(">> /ExtGState << ");
-        for (const auto &[alpha, id] : alphaStates) r.raw("/A").integer(alpha).ref(id);
+        for (const auto &[alpha, id] : alphaStates) r.raw("/A" + QByteArray::number(alpha) + ' ').ref(id);
         r.raw(">> >>");
         pdf->writeObject(resourcesId, resources);
 

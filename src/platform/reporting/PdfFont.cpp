@@ -112,17 +112,13 @@ void PdfFont::lookUp(char32_t c, Glyph &g)
     FT_Get_Advance(m_face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, &advance);
     g.id = quint16(index);
     g.advance = double(advance) / m_unitsPerEm;
-    m_used.emplace_back(g.id, c);
+    m_used.push_back({g.id, c, g.advance});
 }
 
 QByteArray PdfFont::widths() const
 {
     std::map<quint16, double> byGlyph;
-    for (const auto &[id, c] : m_used) {
-        FT_Fixed advance = 0;
-        FT_Get_Advance(m_face, id, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, &advance);
-        byGlyph[id] = double(advance) * 1000.0 / m_unitsPerEm;
-    }
+    for (const Used &u : m_used) byGlyph[u.id] = u.advance * 1000.0;
     // Runs of consecutive glyphs share one entry: "first [w1 w2 ...]".
     QByteArray out("[");
     Tokens t(out);
@@ -148,8 +144,8 @@ QByteArray PdfFont::toUnicodeMap() const
         out.append(digits, 4);
     };
     std::map<quint16, char32_t> byGlyph;
-    for (const auto &[id, c] : m_used)
-        if (id != 0) byGlyph.emplace(id, c); // the first character met stands for a shared glyph
+    for (const Used &u : m_used)
+        if (u.id != 0) byGlyph.emplace(u.id, u.character); // the first character met stands for a shared glyph
     QByteArray out("/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                    "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                    "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
@@ -193,7 +189,7 @@ void PdfFont::write(PdfFile &file) const
     hb_subset_input_t *input = hb_subset_input_create_or_fail();
     hb_set_t *glyphs = hb_subset_input_glyph_set(input);
     hb_set_add(glyphs, 0);
-    for (const auto &[id, c] : m_used) hb_set_add(glyphs, id);
+    for (const Used &u : m_used) hb_set_add(glyphs, u.id);
     hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
     HbFace subset{hb_subset_or_fail(face.face, input)};
     hb_subset_input_destroy(input);

@@ -83,7 +83,12 @@ private:
     std::array<std::unique_ptr<Block>, 256> m_blocks;
     QHash<char32_t, Glyph> m_astral;
     // Glyphs used, with the character each stands for.
-    std::vector<std::pair<quint16, char32_t>> m_used;
+    struct Used {
+        quint16 id;
+        char32_t character;
+        double advance; // in ems
+    };
+    std::vector<Used> m_used;
 };
 
 } // namespace korva::reporting::pdf

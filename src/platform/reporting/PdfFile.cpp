@@ -49,15 +49,18 @@ Tokens &Tokens::num(double value)
     return *this;
 }
 
-Tokens &Tokens::text(const QString &value)
+Tokens &Tokens::hex16(unsigned value)
 {
     static const char hex[] = "0123456789ABCDEF";
+    const char digits[4] = {hex[(value >> 12) & 15], hex[(value >> 8) & 15], hex[(value >> 4) & 15], hex[value & 15]};
+    m_out.append(digits, 4);
+    return *this;
+}
+
+Tokens &Tokens::text(const QString &value)
+{
     m_out.append("<FEFF");
-    for (const QChar c : value) {
-        const char16_t u = c.unicode();
-        const char digits[4] = {hex[u >> 12], hex[(u >> 8) & 15], hex[(u >> 4) & 15], hex[u & 15]};
-        m_out.append(digits, 4);
-    }
+    for (const QChar c : value) hex16(c.unicode());
     m_out.append("> ");
     return *this;
 }

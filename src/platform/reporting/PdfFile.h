@@ -34,6 +34,8 @@ public:
         return *this;
     }
     Tokens &ref(int object) { return integer(object).raw("0 R "); }
+    // Sixteen bits as four hexadecimal digits, with nothing after them.
+    Tokens &hex16(unsigned value);
     // A text string: UTF-16 with a byte-order mark, in hexadecimal.
     Tokens &text(const QString &value);
 

@@ -138,11 +138,6 @@ QByteArray PdfFont::widths() const
 
 QByteArray PdfFont::toUnicodeMap() const
 {
-    static const char hex[] = "0123456789ABCDEF";
-    auto hex4 = [](QByteArray &out, unsigned v) {
-        const char digits[4] = {hex[(v >> 12) & 15], hex[(v >> 8) & 15], hex[(v >> 4) & 15], hex[v & 15]};
-        out.append(digits, 4);
-    };
     std::map<quint16, char32_t> byGlyph;
     for (const Used &u : m_used)
         if (u.id != 0) byGlyph.emplace(u.id, u.character); // the first character met stands for a shared glyph
@@ -150,25 +145,20 @@ QByteArray PdfFont::toUnicodeMap() const
                    "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                    "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
                    "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n");
+    Tokens t(out);
     auto it = byGlyph.begin();
     while (it != byGlyph.end()) {
         // At most 100 entries a block.
         const int count = int(std::min<std::size_t>(100, std::size_t(std::distance(it, byGlyph.end()))));
-        out.append(QByteArray::number(count) + " beginbfchar\n");
+        t.integer(count).raw("beginbfchar\n");
         for (int i = 0; i < count; ++i, ++it) {
-            out.append('<');
-            hex4(out, it->first);
-            out.append("> <");
+            t.raw("<").hex16(it->first).raw("> <");
             const char32_t c = it->second;
-            if (c >= 0x10000) {
-                hex4(out, QChar::highSurrogate(c));
-                hex4(out, QChar::lowSurrogate(c));
-            } else {
-                hex4(out, c);
-            }
-            out.append(">\n");
+            if (c >= 0x10000) t.hex16(QChar::highSurrogate(c)).hex16(QChar::lowSurrogate(c));
+            else t.hex16(c);
+            t.raw(">\n");
         }
-        out.append("endbfchar\n");
+        t.raw("endbfchar\n");
     }
     out.append("endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n");
     return out;

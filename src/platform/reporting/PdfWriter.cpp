@@ -90,8 +90,6 @@ struct PdfWriter::Impl {
 
     // ------------------------------------------------------------ state
 
-    void color(QRgb rgb) { out.num(qRed(rgb) / 255.0).num(qGreen(rgb) / 255.0).num(qBlue(rgb) / 255.0); }
-
     void setAlpha(int alpha)
     {
         if (alpha == state.alpha) return;
@@ -101,27 +99,17 @@ struct PdfWriter::Impl {
         state.alpha = alpha;
     }
 
-    static QRgb rgbOf(const QColor &c) { return (c.isValid() ? c : QColor(Qt::black)).rgba(); }
-
-    void setFill(const QColor &c)
+    // The fill ("rg") or stroke ("RG") colour; a missing colour is black.
+    void setColor(const QColor &c, QRgb &current, const char *op)
     {
-        const QRgb rgb = rgbOf(c);
+        const QRgb rgb = (c.isValid() ? c : QColor(Qt::black)).rgba();
         setAlpha(qAlpha(rgb));
-        if ((rgb & RGB_MASK) == (state.fill & RGB_MASK)) return;
-        color(rgb);
-        out.raw("rg\n");
-        state.fill = rgb;
+        if ((rgb & RGB_MASK) == (current & RGB_MASK)) return;
+        out.num(qRed(rgb) / 255.0).num(qGreen(rgb) / 255.0).num(qBlue(rgb) / 255.0).raw(op).raw("\n");
+        current = rgb;
     }
-
-    void setStroke(const QColor &c)
-    {
-        const QRgb rgb = rgbOf(c);
-        setAlpha(qAlpha(rgb));
-        if ((rgb & RGB_MASK) == (state.stroke & RGB_MASK)) return;
-        color(rgb);
-        out.raw("RG\n");
-        state.stroke = rgb;
-    }
+    void setFill(const QColor &c) { setColor(c, state.fill, "rg"); }
+    void setStroke(const QColor &c) { setColor(c, state.stroke, "RG"); }
 
     void setLineWidth(double width)
     {

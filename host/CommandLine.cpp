@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 #include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace korva::host {
@@ -38,8 +40,10 @@ void CommandLine::addFlag(const QStringList &names, const QString &description)
     declare(QCommandLineOption(names, description), shown.join(QStringLiteral(", ")));
 }
 
-void CommandLine::addOption(const QStringList &names, const QString &valueName, const QString &description)
+void CommandLine::addOption(const QStringList &names, const QString &valueName, const QString &description,
+                            Repeat repeat)
 {
+    if (repeat == Repeat::Many) m_repeatable << names.first();
     QStringList shown;
     for (const QString &n : names) shown << dashed(n);
     declare(QCommandLineOption(names, description, valueName),
@@ -117,6 +121,16 @@ void CommandLine::parse(const QStringList &args)
     const QStringList rest = prepare(args);
     if (!m_parser.parse(QStringList{QStringLiteral("korva-host")} + rest))
         throw CommandError::usage(m_parser.errorText());
+    // A value given twice would silently lose the first one.
+    QSet<QString> seen;
+    for (const QString &given : m_parser.optionNames()) {
+        const auto option = std::find_if(m_options.cbegin(), m_options.cend(),
+                                         [&](const QCommandLineOption &o) { return o.names().contains(given); });
+        const QString name = option == m_options.cend() ? given : option->names().first();
+        if (m_repeatable.contains(name)) continue;
+        if (seen.contains(name)) throw CommandError::usage(QStringLiteral("%1 is given twice").arg(dashed(name)));
+        seen.insert(name);
+    }
     m_help = m_parser.isSet(kHelp);
 }
 

@@ -18,13 +18,17 @@ enum Status { Ok = 0, Failed = 1, BadArguments = 2 };
 // anywhere in a subcommand, it takes the one error path of HostCommands::run.
 class CommandError : public std::exception {
 public:
-    CommandError(Status status, QString message)
-        : m_status(status), m_message(std::move(message)), m_utf8(m_message.toUtf8())
+    CommandError(Status status, QString message, bool showUsage = true)
+        : m_status(status), m_message(std::move(message)), m_utf8(m_message.toUtf8()), m_showUsage(showUsage)
     {}
     static CommandError usage(const QString &message) { return {BadArguments, message}; }
+    // Arguments well formed but unusable (a target that may not be written):
+    // status 2 with the one message, no usage.
+    static CommandError refused(const QString &message) { return {BadArguments, message, false}; }
     static CommandError failed(const QString &message) { return {Failed, message}; }
 
     Status status() const { return m_status; }
+    bool showUsage() const { return m_status == BadArguments && m_showUsage; }
     const QString &message() const { return m_message; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
@@ -32,6 +36,7 @@ private:
     Status m_status;
     QString m_message;
     QByteArray m_utf8;
+    bool m_showUsage = true;
 };
 
 // The arguments of one subcommand, on QCommandLineParser: options anywhere
@@ -47,12 +52,16 @@ public:
 
     // Declaring. names: {"company"} or {"f"}; valueName empty for a flag.
     void addFlag(const QStringList &names, const QString &description);
-    void addOption(const QStringList &names, const QString &valueName, const QString &description);
+    // An option is given at most once, unless declared repeatable.
+    enum class Repeat { Once, Many };
+    void addOption(const QStringList &names, const QString &valueName, const QString &description,
+                   Repeat repeat = Repeat::Once);
     // --name FIRST SECOND: an option with two values, given at most once.
     void addPairOption(const QString &name, const QString &firstValueName, const QString &secondValueName,
                        const QString &description);
 
-    // Parses the arguments after the subcommand's name; throws CommandError::usage.
+    // Parses the arguments after the subcommand's name; throws CommandError::usage,
+    // also for an option given twice that is not repeatable.
     void parse(const QStringList &args);
 
     bool helpRequested() const { return m_help; }
@@ -95,6 +104,7 @@ private:
     QList<QCommandLineOption> m_options;
     QList<PairOption> m_pairs;
     QList<OptionHelp> m_helpLines;
+    QStringList m_repeatable; // first names of the options that may be given more than once
     bool m_help = false;
 };
 

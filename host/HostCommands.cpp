@@ -12,6 +12,7 @@
 #include "oracle/schema/ServerSettings.h"
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <cmath>
 #include <memory>
 #include <sqlite3.h>
@@ -115,7 +116,7 @@ int HostCommands::run(const QStringList &args)
     } catch (const CommandError &e) {
         m_out.flush();
         m_err << kProgram << ": " << e.message() << '\n';
-        if (e.status() == BadArguments) {
+        if (e.showUsage()) {
             if (line) m_err << line->usage() << "'korva-host " << args.first() << " --help' describes its options.\n";
             else m_err << usage();
         }
@@ -188,6 +189,10 @@ int HostCommands::sql(const SqlOptions &opts)
         statements << SqlScript::single(opts.statement);
     }
 
+    // The given values by parameter key, so that binding is one lookup each.
+    QHash<QString, const ParamOption *> given;
+    for (const ParamOption &opt : opts.params) given.insert(db::sqlParamKey(opt.name), &opt);
+
     ResultPrinter printer(m_out, opts.types);
     const ScriptStatement *current = nullptr;
     try {
@@ -213,14 +218,13 @@ int HostCommands::sql(const SqlOptions &opts)
             q.setSqlText(st.text);
             for (int i = 0; i < q.paramCount(); ++i) {
                 db::Param &p = q.params().at(i);
-                for (const ParamOption &opt : opts.params) {
-                    if (db::sqlParamKey(opt.name) != p.key()) continue;
-                    switch (opt.kind) {
-                    case ParamOption::Kind::Text: p.setAsString(opt.value.rawString()); break;
-                    case ParamOption::Kind::Number: p.setAsFloat(opt.value.rawDouble()); break;
-                    case ParamOption::Kind::Date: p.setAsDate(DateTime(opt.value.rawDouble())); break;
-                    case ParamOption::Kind::DateTime: p.setAsDateTime(DateTime(opt.value.rawDouble())); break;
-                    }
+                const ParamOption *opt = given.value(p.key());
+                if (!opt) continue;
+                switch (opt->kind) {
+                case ParamOption::Kind::Text: p.setAsString(opt->value.rawString()); break;
+                case ParamOption::Kind::Number: p.setAsFloat(opt->value.rawDouble()); break;
+                case ParamOption::Kind::Date: p.setAsDate(DateTime(opt->value.rawDouble())); break;
+                case ParamOption::Kind::DateTime: p.setAsDateTime(DateTime(opt->value.rawDouble())); break;
                 }
             }
             if (SqlScript::returnsRows(st.text)) {

@@ -1,5 +1,7 @@
 #include "ReportHost.h"
 #include "HostSession.h"
+#include "OutputTargets.h"
+#include "core/AtomicFile.h"
 #include "core/Exceptions.h"
 #include "db/Connection.h"
 #include "oracle/OracleConnection.h"
@@ -21,17 +23,28 @@ using DBSyncFn = void (*)(void *, void *, void *);
 using ExFn = void (*)(void *, unsigned char);
 using LibExitFn = void (*)();
 
+// What became of the picture an unattended open was asked for.
+struct Picture {
+    bool taken = false;
+    QString error; // why it could not be saved
+    void take(QWidget &window, const QString &file)
+    {
+        taken = true;
+        error = savePicture(window, file);
+    }
+};
+
 // With a raised error: saves the first window its handler shows (the error
 // dialog or the accounting listing) and closes each, printing the dialog's
 // message; closes the report window once the handler is done.
-void captureRaisedError(QTimer *timer, const QString &file, bool &saved)
+void captureRaisedError(QTimer *timer, const QString &file, Picture &picture)
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (!w->isVisible()
             || (w->objectName() != u"F_Erro" && w->objectName() != u"F_ProcessarContabilizacaoInconsistencia"))
             continue;
         QApplication::processEvents();
-        if (!saved) saved = w->grab().save(file, "PNG"); // the first window the handler showed
+        if (!picture.taken) picture.take(*w, file); // the first window the handler showed
         if (auto *memo = w->findChild<QPlainTextEdit *>(QStringLiteral("Memo1")))
             std::printf("%s\n", qUtf8Printable(ui::dialogLine(QStringLiteral("error"), memo->toPlainText())));
         std::fflush(stdout);
@@ -48,19 +61,19 @@ void captureRaisedError(QTimer *timer, const QString &file, bool &saved)
 }
 
 // Saves the report window once it is on screen, then closes it.
-void scheduleScreenshot(const QString &file, bool raised, bool &saved)
+void scheduleScreenshot(const QString &file, bool raised, Picture &picture)
 {
     auto *timer = new QTimer(qApp);
     timer->setInterval(100);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, file, raised, &saved]() {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, file, raised, &picture]() {
         if (raised) {
-            captureRaisedError(timer, file, saved);
+            captureRaisedError(timer, file, picture);
             return;
         }
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (w->objectName() != u"F_RPalletProducao" || !w->isVisible()) continue;
             QApplication::processEvents();
-            saved = w->grab().save(file, "PNG");
+            picture.take(*w, file);
             timer->stop();
             timer->deleteLater();
             w->close();
@@ -71,6 +84,19 @@ void scheduleScreenshot(const QString &file, bool raised, bool &saved)
 }
 
 } // namespace
+
+QString savePicture(QWidget &window, const QString &file)
+{
+    try {
+        AtomicFile out(file);
+        if (!window.grab().save(&out.device(), "PNG"))
+            return out.writeError(out.deviceFailed() ? out.deviceError() : QStringLiteral("a imagem não foi gerada"));
+        out.commit();
+        return QString();
+    } catch (const korva::Exception &e) {
+        return e.message();
+    }
+}
 
 QString ReportHost::modulePath()
 {
@@ -129,7 +155,11 @@ OpenOptions ReportHost::readOpen(const CommandLine &line)
 
 int ReportHost::open(const OpenOptions &o)
 {
-    if (!o.screenshot.isEmpty()) qputenv("KORVA_DIALOGS", "stdout");
+    if (!o.screenshot.isEmpty()) {
+        // Checked before anything is opened.
+        OutputTargets(o.database).add(o.screenshot);
+        qputenv("KORVA_DIALOGS", "stdout");
+    }
     if (!o.raise.isEmpty()) qputenv("KORVA_RAISE", o.raise.toUtf8());
     std::unique_ptr<oracle::OracleConnection> conn;
     try {
@@ -153,10 +183,10 @@ int ReportHost::open(const OpenOptions &o)
     }
 
     QStringList failures;
-    bool saved = false;
+    Picture picture;
     try {
         dbSync(nullptr, static_cast<db::Connection *>(conn.get()), nullptr);
-        if (!o.screenshot.isEmpty()) scheduleScreenshot(o.screenshot, !o.raise.isEmpty(), saved);
+        if (!o.screenshot.isEmpty()) scheduleScreenshot(o.screenshot, !o.raise.isEmpty(), picture);
         exReport(nullptr, o.modeless ? 0 : 1);
         if (o.modeless) {
             bool open = false;
@@ -167,9 +197,12 @@ int ReportHost::open(const OpenOptions &o)
                 QApplication::exec();
             }
         }
-        if (!o.screenshot.isEmpty() && saved) m_out << "screenshot: " << o.screenshot << '\n';
-        if (!o.screenshot.isEmpty() && !o.raise.isEmpty() && !saved)
-            failures << QStringLiteral("the error's handler showed no window to save");
+        if (!o.screenshot.isEmpty()) {
+            if (!picture.error.isEmpty()) failures << picture.error;
+            else if (picture.taken) m_out << "screenshot: " << o.screenshot << '\n';
+            else if (!o.raise.isEmpty()) failures << QStringLiteral("the error's handler showed no window to save");
+            else failures << QStringLiteral("the report window was not shown, so there is no picture");
+        }
     } catch (const std::exception &e) {
         failures << QString::fromUtf8(e.what());
     }

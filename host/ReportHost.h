@@ -5,6 +5,8 @@
 #include <QTextStream>
 #include <functional>
 
+class QWidget;
+
 namespace korva::host {
 
 // `korva-host open`: plays the suite's host. Opens the embedded database as the
@@ -19,6 +21,11 @@ struct OpenOptions {
     QString screenshot; // unattended run: save the report window here and close it
     QString raise;      // support: an error with this text raised in the window's first event
 };
+
+// Saves a picture of the window as a PNG file, complete or not at all (and
+// with the run's other files while a FileBatch is open). Returns the reason it
+// could not, naming the file; empty when saved.
+QString savePicture(QWidget &window, const QString &file);
 
 class ReportHost {
 public:

@@ -1,5 +1,7 @@
 #include "ReportRun.h"
 #include "HostSession.h"
+#include "OutputTargets.h"
+#include "ReportHost.h"
 #include "controls/NumEdit.h"
 #include "core/AtomicFile.h"
 #include "core/Exceptions.h"
@@ -14,9 +16,11 @@
 #include "ui/Focus.h"
 #include "ui/RadioGroup.h"
 #include "ui/SpeedButton.h"
+#include "ui/Unattended.h"
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <memory>
 
 namespace korva::host {
@@ -39,88 +43,47 @@ public:
 
     // Focus in, type the text over the field's contents, leave: the field's
     // enter and exit processing run as for a user, and an exit check that
-    // refuses the value stops the run.
-    void type(QWidget *field, const QString &text)
+    // refuses the value stops the run. A field that did not take the text as
+    // given stops it too, rather than run with what remains.
+    void type(QWidget *field, const QString &text, const QString &shown)
     {
         QApplication::setActiveWindow(&m_form);
         if (!m_form.setActiveControl(field)) throw Stopped{};
         QApplication::processEvents();
-        if (auto *edit = qobject_cast<QLineEdit *>(field)) edit->selectAll();
-        for (QChar c : text) {
-            // The key code of a letter or digit is its upper-case code point.
-            const int key = c.toUpper().unicode() < 0x7f ? c.toUpper().unicode() : 0;
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        auto *edit = qobject_cast<QLineEdit *>(field);
+        if (edit) edit->selectAll();
+        for (qsizetype i = 0; i < text.size();) {
+            // One event per character, a surrogate pair included; the key code of
+            // a letter or digit is its upper-case code point.
+            const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            const QString c = text.mid(i, n);
+            i += n;
+            const char16_t upper = c.toUpper().at(0).unicode();
+            const int key = n == 1 && upper < 0x7f ? int(upper) : int(Qt::Key_unknown);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, c);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, c);
             QApplication::sendEvent(field, &press);
             QApplication::sendEvent(field, &release);
         }
+        if (edit && edit->text() != shown)
+            throw CommandError::failed(
+                QStringLiteral("the field %1 took '%2' instead of '%3'").arg(field->objectName(), edit->text(), shown));
         // Leaving runs the exit check directly: what it raises stops the run.
         const bool left = field->hasFocus() ? m_form.setActiveControl(nullptr) : ui::exitControl(field);
         if (!left) throw Stopped{};
     }
+    void type(QWidget *field, const QString &text) { type(field, text, text); }
 
     void typeDigits(ui::DateEdit *field, const QString &date)
     {
         QString digits = date;
         digits.remove(QLatin1Char('/'));
         field->setCursorPosition(0);
-        type(field, digits);
+        type(field, digits, date);
     }
 
 private:
     TF_RPalletProducao &m_form;
-};
-
-// The files of a run, each written under a temporary name beside its target
-// and moved over it once the whole run is complete.
-class OutputFiles {
-public:
-    // Creates the temporary files; a target whose folder cannot take one fails
-    // the run before anything is done.
-    explicit OutputFiles(const ReportRunOptions &o)
-    {
-        const std::pair<const char *, const QString *> targets[] = {
-            {"pdf", &o.pdf}, {"xlsx", &o.xlsx}, {"csv", &o.csv}};
-        for (const auto &[kind, target] : targets) {
-            if (target->isEmpty()) continue;
-            try {
-                m_files.push_back({QString::fromLatin1(kind), std::make_unique<AtomicFile>(*target)});
-            } catch (const korva::Exception &e) {
-                throw CommandError::failed(e.message());
-            }
-        }
-    }
-
-    // Where the run writes the file of that kind; empty when not asked for.
-    QString partial(const QString &kind) const
-    {
-        for (const Output &f : m_files)
-            if (f.kind == kind) return f.file->tempPath();
-        return QString();
-    }
-
-    // Moves every file over its target and names it on out. A file left empty
-    // means the window stopped the run before writing it: none is moved.
-    void commit(QTextStream &out)
-    {
-        for (const Output &f : m_files)
-            if (!QFileInfo(f.file->tempPath()).size()) throw Stopped{};
-        for (const Output &f : m_files) {
-            try {
-                f.file->commit();
-            } catch (const korva::Exception &e) {
-                throw CommandError::failed(e.message());
-            }
-            out << f.kind << ": " << f.file->target() << '\n';
-        }
-    }
-
-private:
-    struct Output {
-        QString kind;
-        std::unique_ptr<AtomicFile> file;
-    };
-    std::vector<Output> m_files;
 };
 
 } // namespace
@@ -188,31 +151,76 @@ void ReportRun::declare(CommandLine &line)
                    QStringLiteral("save a picture of the window with the filters set"));
 }
 
+namespace {
+
+// Codes of the numeric fields: whole numbers of at most ten digits, what the
+// window's code fields show (a field takes no more than it shows).
+QString wholeNumber(const CommandLine &line, const char *name)
+{
+    const QString option = QString::fromLatin1(name);
+    const QString text = line.value(option, QString());
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
+    if (!digits.match(text).hasMatch())
+        throw CommandError::usage(
+            QStringLiteral("--%1 needs a whole number from 0 to 9999999999, not '%2'").arg(option, text));
+    return text;
+}
+
+// Codes of the text fields: any printable character, as typed on a keyboard;
+// a control character or a byte that is no text (U+FFFD) cannot be typed.
+QString textCode(const CommandLine &line, const char *name)
+{
+    const QString option = QString::fromLatin1(name);
+    const QString text = line.value(option, QString());
+    for (const char32_t c : text.toUcs4())
+        if (!QChar::isPrint(c) || c == QChar::ReplacementCharacter || c > QChar::LastValidCodePoint)
+            throw CommandError::usage(
+                QStringLiteral("--%1: the field cannot take the character U+%2 of '%3'")
+                    .arg(option, QStringLiteral("%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper(), text));
+    return text;
+}
+
+// A date range as the date fields take it: DD/MM/YYYY, real dates.
+std::optional<ReportRunOptions::DateRange> dateRange(const CommandLine &line, const char *name)
+{
+    const QString option = QString::fromLatin1(name);
+    const auto range = line.pair(option);
+    if (!range) return std::nullopt;
+    static const QRegularExpression form(QStringLiteral("^[0-9]{2}/[0-9]{2}/[0-9]{4}$"));
+    for (const QString &date : {range->first, range->second}) {
+        if (!form.match(date).hasMatch())
+            throw CommandError::usage(QStringLiteral("--%1 needs dates as DD/MM/YYYY, not '%2'").arg(option, date));
+        if (!QDate::fromString(date, QStringLiteral("dd/MM/yyyy")).isValid())
+            throw CommandError::usage(QStringLiteral("--%1: '%2' is not a date").arg(option, date));
+    }
+    return range;
+}
+
+} // namespace
+
 ReportRunOptions ReportRun::read(const CommandLine &line)
 {
     ReportRunOptions o;
     o.database = line.arguments({QStringLiteral("DB")}).first();
     const std::pair<const char *, QString *> outputs[] = {{"pdf", &o.pdf}, {"xlsx", &o.xlsx}, {"csv", &o.csv}};
-    QStringList given; // absolute paths, to refuse one file named twice
-    for (const auto &[name, file] : outputs) {
-        *file = line.value(QString::fromLatin1(name), QString());
-        if (file->isEmpty()) continue;
-        const QString path = QFileInfo(*file).absoluteFilePath();
-        if (given.contains(path)) throw CommandError::usage(QStringLiteral("%1 is named for two outputs").arg(*file));
-        given << path;
-    }
-    if (given.isEmpty())
+    for (const auto &[name, file] : outputs) *file = line.value(QString::fromLatin1(name), QString());
+    if (o.pdf.isEmpty() && o.xlsx.isEmpty() && o.csv.isEmpty())
         throw CommandError::usage(QStringLiteral("report needs at least one of --pdf FILE, --xlsx FILE, --csv FILE"));
     o.company = line.integer(QStringLiteral("company"), o.company);
     o.user = line.value(QStringLiteral("user"), o.user);
     if (line.isSet(QStringLiteral("empresa"))) o.empresa = line.integer(QStringLiteral("empresa"), 0, 0);
-    const std::pair<const char *, std::optional<QString> *> codes[] = {
-        {"camara", &o.camara},   {"pallet", &o.pallet}, {"endereco", &o.endereco}, {"ordem-producao", &o.ordemProducao},
-        {"produto", &o.produto}, {"mix", &o.mix},       {"destino", &o.destino},   {"etiqueta", &o.etiqueta}};
-    for (const auto &[name, value] : codes) *value = line.value(QString::fromLatin1(name));
-    o.data = line.pair(QStringLiteral("data"));
-    o.dataAlocacao = line.pair(QStringLiteral("data-alocacao"));
-    o.dataAbate = line.pair(QStringLiteral("data-abate"));
+    const std::pair<const char *, std::optional<QString> *> numbers[] = {
+        {"camara", &o.camara}, {"pallet", &o.pallet},  {"endereco", &o.endereco}, {"ordem-producao", &o.ordemProducao},
+        {"mix", &o.mix},       {"destino", &o.destino}};
+    for (const auto &[name, value] : numbers)
+        if (line.isSet(QString::fromLatin1(name))) *value = wholeNumber(line, name);
+    const std::pair<const char *, std::optional<QString> *> texts[] = {{"produto", &o.produto},
+                                                                       {"etiqueta", &o.etiqueta}};
+    for (const auto &[name, value] : texts)
+        if (line.isSet(QString::fromLatin1(name))) *value = textCode(line, name);
+    o.data = dateRange(line, "data");
+    o.dataAlocacao = dateRange(line, "data-alocacao");
+    o.dataAbate = dateRange(line, "data-abate");
     o.tipoEmbalagem = line.choice(QStringLiteral("tipo-data"),
                                   {QStringLiteral("producao"), QStringLiteral("embalagem")}, QStringLiteral("producao"))
                       == u"embalagem";
@@ -225,8 +233,11 @@ ReportRunOptions ReportRun::read(const CommandLine &line)
 
 int ReportRun::run(const ReportRunOptions &o)
 {
-    // A target whose folder cannot take it stops the run before anything is opened.
-    OutputFiles files(o);
+    // Every target is checked before anything is opened.
+    OutputTargets targets(o.database);
+    const QStringList outputs = QStringList{o.pdf, o.xlsx, o.csv, o.screenshot};
+    for (const QString &file : outputs)
+        if (!file.isEmpty()) targets.add(file);
     qputenv("KORVA_DIALOGS", "stdout"); // message boxes are printed and answered
     std::unique_ptr<oracle::OracleConnection> conn;
     try {
@@ -238,10 +249,15 @@ int ReportRun::run(const ReportRunOptions &o)
 
     std::optional<CommandError> failure;
     library::Startup();
+    ui::UnattendedWatch &watch = ui::UnattendedWatch::instance();
     try {
+        // Each file is written under a temporary name beside its target; they
+        // replace their targets together once the whole run is complete.
+        FileBatch batch;
         library::DBSync(static_cast<db::Connection *>(conn.get()));
         library::Ex_F_RPalletProducao(false);
         TF_RPalletProducao &form = *library::F_RPalletProducao;
+        watch.watchWindows(&form);
         WindowDriver user(form);
 
         if (o.empresa) {
@@ -266,6 +282,8 @@ int ReportRun::run(const ReportRunOptions &o)
         code(o.ordemProducao, form.cbOrdemProducao, form.nedtOrdemProducao);
         code(o.produto, form.cbProduto, form.edtProduto);
         code(o.mix, form.cbMix, form.edtMixProduto);
+        // An unknown mix has been warned of and emptied: the run would list every mix.
+        if (o.mix && form.edtMixProduto->text().isEmpty()) throw Stopped{};
         code(o.destino, form.cbDestinoAbate, form.edtDestino);
         code(o.etiqueta, form.cbEtiqueta, form.edtEtiqueta);
         auto range = [&](const std::optional<ReportRunOptions::DateRange> &dates, QCheckBox *box, ui::DateEdit *ini,
@@ -285,13 +303,28 @@ int ReportRun::run(const ReportRunOptions &o)
 
         if (!o.screenshot.isEmpty()) {
             QApplication::processEvents();
-            if (form.grab().save(o.screenshot, "PNG")) m_out << "screenshot: " << o.screenshot << '\n';
+            if (const QString error = savePicture(form, o.screenshot); !error.isEmpty())
+                throw CommandError::failed(error);
         }
-        form.pdfOutputFile = files.partial(QStringLiteral("pdf"));
-        form.xlsxOutputFile = files.partial(QStringLiteral("xlsx"));
-        form.csvOutputFile = files.partial(QStringLiteral("csv"));
+        form.pdfOutputFile = o.pdf;
+        form.xlsxOutputFile = o.xlsx;
+        form.csvOutputFile = o.csv;
         form.B_Visualiza->Click();
-        files.commit(m_out);
+        if (!watch.requests().isEmpty())
+            throw CommandError::failed(QStringLiteral("nobody is there to answer %1; the report was not written")
+                                           .arg(watch.requests().join(QStringLiteral(", "))));
+        // A file not finished means the window stopped the run before writing it.
+        for (const QString &file : outputs)
+            if (!file.isEmpty() && !batch.holds(file)) throw Stopped{};
+        try {
+            batch.commit();
+        } catch (const korva::Exception &e) {
+            throw CommandError::failed(e.message());
+        }
+        const std::pair<const char *, QString> written[] = {
+            {"pdf", o.pdf}, {"xlsx", o.xlsx}, {"csv", o.csv}, {"screenshot", o.screenshot}};
+        for (const auto &[kind, file] : written)
+            if (!file.isEmpty()) m_out << kind << ": " << file << '\n';
     } catch (const CommandError &e) {
         failure = e;
     } catch (const Stopped &) {
@@ -311,6 +344,7 @@ int ReportRun::run(const ReportRunOptions &o)
         m_out << ui::dialogLine(QStringLiteral("error"), text) << '\n';
         failure = CommandError::failed(QStringLiteral("the report was not written"));
     }
+    watch.stopWatching();
     library::LibExit();
     m_out.flush();
     if (failure) throw *failure;

@@ -1,8 +1,10 @@
 #include "SqlOptions.h"
 #include "CommandLine.h"
 #include "core/DateTime.h"
+#include "db/SqlParams.h"
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
 #include <cmath>
 
 namespace korva::host {
@@ -72,7 +74,7 @@ void SqlOptions::declare(CommandLine &line)
                    QStringLiteral("the session's company (KORVA.PKG_KORVA.SET_EMPRESA)"));
     line.addFlag({QStringLiteral("types")}, QStringLiteral("print a line of field types under the column names"));
     line.addOption({QStringLiteral("param")}, QStringLiteral("NAME=TEXT|NAME:n=NUMBER|NAME:d=DD/MM/YYYY[ HH:MM:SS]"),
-                   QStringLiteral("binds a parameter of the statements; repeat for more"));
+                   QStringLiteral("binds a parameter of the statements; repeat for more"), CommandLine::Repeat::Many);
     line.addOption({QStringLiteral("f")}, QStringLiteral("FILE"),
                    QStringLiteral("a script: \";\" ends a statement, a line holding only \"/\" ends a block"));
 }
@@ -82,19 +84,21 @@ SqlOptions SqlOptions::read(const CommandLine &line)
     SqlOptions o;
     o.company = line.number(QStringLiteral("company"));
     o.types = line.isSet(QStringLiteral("types"));
+    QSet<QString> names;
     for (const QString &arg : line.values(QStringLiteral("param"))) {
         QString error;
         const auto p = ParamOption::parse(arg, &error);
         if (!p) throw CommandError::usage(error);
+        if (const QString key = db::sqlParamKey(p->name); !names.contains(key)) names.insert(key);
+        else throw CommandError::usage(QStringLiteral("--param %1 is given twice").arg(p->name));
         o.params << *p;
     }
-    const QStringList files = line.values(QStringLiteral("f"));
-    if (files.size() > 1) throw CommandError::usage(QStringLiteral("only one -f FILE"));
+    const auto file = line.value(QStringLiteral("f"));
     const QStringList args = line.arguments({QStringLiteral("DB")}, 1);
     o.database = args.first();
-    if (!files.isEmpty()) {
+    if (file) {
         if (args.size() > 1) throw CommandError::usage(QStringLiteral("give either a statement or -f FILE, not both"));
-        o.file = files.first();
+        o.file = *file;
     } else {
         if (args.size() < 2) throw CommandError::usage(QStringLiteral("sql needs a statement or -f FILE"));
         o.statement = args[1];

@@ -1,5 +1,6 @@
 // korva-host: the demo host of the KORVA suite and the project's command-line tools.
 #include "HostCommands.h"
+#include "OutputTargets.h"
 #include "ReportHost.h"
 #include "ReportRun.h"
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
 
+    korva::host::installExitCleanup();
     QTextStream out(stdout);
     QTextStream err(stderr);
     std::unique_ptr<QCoreApplication> app;

@@ -14,6 +14,7 @@
 #include "ui/DialogService.h"
 #include "ui/InitRegistry.h"
 #include "ui/LanguageDispatcher.h"
+#include "ui/Unattended.h"
 #include <QApplication>
 #include <QTimer>
 #include <cmath>
@@ -48,16 +49,12 @@ void release(T *&reference)
 }
 
 // Unattended runs (KORVA_DIALOGS=stdout): every message box is written to
-// standard output and answered with its default button. Returns whether the run is unattended.
+// standard output and answered with its default button; save and print
+// dialogs, which need a person, are refused. Returns whether the run is unattended.
 bool installUnattendedDialogs()
 {
     if (qEnvironmentVariable("KORVA_DIALOGS") != u"stdout") return false;
-    auto responder = std::make_shared<ui::ScriptedResponder>();
-    responder->onDialog = [](const ui::DialogRecord &r) {
-        std::printf("%s\n", qUtf8Printable(ui::dialogLine(r.kind, r.text)));
-        std::fflush(stdout);
-    };
-    ui::DialogService::instance().setResponder(responder);
+    ui::DialogService::instance().setResponder(std::make_shared<ui::UnattendedResponder>());
     return true;
 }
 

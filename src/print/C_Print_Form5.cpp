@@ -339,21 +339,6 @@ bool fileExists(const QString &path)
     return QFileInfo(path).isFile();
 }
 
-// The PDF writer reports no write errors: a file that does not end with the
-// PDF end marker was cut short (a full disk, a file size limit).
-void checkPdfComplete(const QString &written, const QString &target)
-{
-    QFile f(written);
-    bool complete = false;
-    if (f.open(QIODevice::ReadOnly) && f.size() > 0) {
-        f.seek(std::max<qint64>(0, f.size() - 64));
-        complete = f.readAll().contains("%%EOF");
-    }
-    if (!complete)
-        throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": o arquivo ficou incompleto.")
-                            .arg(QDir::toNativeSeparators(target)));
-}
-
 // A null number or date reads as 0 already.
 void writeCell(xlsx::Sheet &sheet, int col, int row, const db::Field &f)
 {
@@ -391,11 +376,7 @@ QString valorCsv(const QString &text)
 void writeWhole(const QString &path, const QByteArray &data)
 {
     AtomicFile out(path);
-    QFile f(out.tempPath());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size() || !f.flush())
-        throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(path), f.errorString()));
-    f.close();
+    if (out.device().write(data) != data.size()) throw Exception(out.writeError(out.deviceError()));
     out.commit();
 }
 
@@ -509,6 +490,12 @@ bool TF_Print_Form5::exportarPlanilha(db::Query &Q_Registro, const std::vector<C
         if (ui::DialogService::instance().message(ask, dialogParent()) == ui::DialogButton::Yes)
             AbrePlanilha(XLS.fileName);
         return true;
+    } catch (const xlsx::WriteError &e) {
+        // The file could not be written: its name and the reason say what to
+        // mend, where the hint about an office program would mislead.
+        ui::DialogService::instance().information(
+            QStringLiteral("Erro ao Gerar Arquivo!") + QLatin1Char('\r') + e.message(), dialogParent());
+        return false;
     } catch (const std::exception &) {
         ui::DialogService::instance().information(
             QStringLiteral(
@@ -576,19 +563,9 @@ void TF_Print_Form5::exportar_pdf(reporting::ReportLayout &ppRelatorio, const QS
     if (!perguntaSobrescrever(caminho)) return;
     ppRelatorio.setDeviceType(reporting::DeviceType::PdfFile);
     ppRelatorio.output.showPrintDialog = false;
+    // The writer replaces the file only once it is complete, and raises what stopped it.
     ppRelatorio.output.outputFileName = caminho;
-    AtomicFile out(caminho);
-    // The engine writes the temporary file; the report is left naming the target.
-    ppRelatorio.output.outputFileName = out.tempPath();
-    try {
-        ppRelatorio.print(dialogParent());
-    } catch (...) {
-        ppRelatorio.output.outputFileName = caminho;
-        throw;
-    }
-    ppRelatorio.output.outputFileName = caminho;
-    checkPdfComplete(out.tempPath(), caminho);
-    out.commit();
+    ppRelatorio.print(dialogParent());
     ui::DialogService::instance().information(QStringLiteral("Relatório exportado com sucesso"), dialogParent());
 }
 

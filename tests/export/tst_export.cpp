@@ -506,14 +506,18 @@ private slots:
             }
         }
         if (routine == u"xlsx") {
+            // A file that cannot be written is named with the reason, not blamed on a missing office program.
             QVERIFY(!written);
-            QCOMPARE(dialogTexts().last(), QStringLiteral("information:") + kErroPlanilha);
+            error = dialogTexts().last();
+            QVERIFY2(error.startsWith(QStringLiteral("information:Erro ao Gerar Arquivo!\r")), qPrintable(error));
         } else {
             QVERIFY2(!error.isEmpty(), "no error");
             if (routine == u"csv")
                 QVERIFY2(error.startsWith(QStringLiteral("Erro ao Gerar Arquivo!\r")), qPrintable(error));
             QVERIFY(!dialogTexts().contains(QStringLiteral("information:") + kSucesso));
         }
+        QVERIFY2(error.contains(QStringLiteral("\"%1\"").arg(path)), qPrintable(error));
+        if (target == u"full") QVERIFY2(error.endsWith(QStringLiteral(": File too large")), qPrintable(error));
         // Nothing new beside the target, and the target as it was.
         QCOMPARE(filesIn(dir.path()), before);
         if (target == u"full") QCOMPARE(readAll(path), QByteArray("antigo"));

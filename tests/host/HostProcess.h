@@ -17,10 +17,10 @@ struct HostRun {
 
 enum class Desktop { Offscreen, None };
 
-// Runs korva-host with the test's environment, without a role password unless
-// one is given; Desktop::None as on a server without a display.
-inline HostRun korvaHost(const QStringList &args, const QByteArray &rolePassword = QByteArray(),
-                         Desktop desktop = Desktop::Offscreen)
+// Prepares p to run korva-host with the test's environment, without a role
+// password unless one is given; Desktop::None as on a server without a display.
+inline void prepareKorvaHost(QProcess &p, const QByteArray &rolePassword = QByteArray(),
+                             Desktop desktop = Desktop::Offscreen)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("KORVA_ROLE_PASSWORD"));
@@ -29,9 +29,13 @@ inline HostRun korvaHost(const QStringList &args, const QByteArray &rolePassword
             env.remove(QString::fromLatin1(name));
     }
     if (!rolePassword.isEmpty()) env.insert(QStringLiteral("KORVA_ROLE_PASSWORD"), QString::fromUtf8(rolePassword));
-    QProcess p;
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KORVA_HOST_BIN), args);
+}
+
+// Waits for a started korva-host and collects what it said; a run that hangs
+// is killed and reported with status -1, as is one that crashed or was killed.
+inline HostRun finishKorvaHost(QProcess &p)
+{
     if (!p.waitForFinished(300000)) {
         p.kill();
         p.waitForFinished();
@@ -42,6 +46,15 @@ inline HostRun korvaHost(const QStringList &args, const QByteArray &rolePassword
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+inline HostRun korvaHost(const QStringList &args, const QByteArray &rolePassword = QByteArray(),
+                         Desktop desktop = Desktop::Offscreen)
+{
+    QProcess p;
+    prepareKorvaHost(p, rolePassword, desktop);
+    p.start(QStringLiteral(KORVA_HOST_BIN), args);
+    return finishKorvaHost(p);
 }
 
 } // namespace korva::testing

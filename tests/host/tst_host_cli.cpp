@@ -362,7 +362,8 @@ void TestHostCli::openReportUnattended()
              QRect());
     QVERIFY(!r.out.contains(QStringLiteral("dialog:")));
 
-    // A server clock more than three hours off: the warning, and no window.
+    // A server clock more than three hours off: the warning, and no window,
+    // so no picture: the run fails rather than report a picture it has not.
     QCOMPARE(korvaHost({QStringLiteral("server-setting"), dbFile(), QStringLiteral("clock_offset_seconds"),
                         QStringLiteral("10801")})
                  .status,
@@ -373,8 +374,9 @@ void TestHostCli::openReportUnattended()
                         QStringLiteral("0")})
                  .status,
              0);
-    QCOMPARE(r.status, 0);
+    QCOMPARE(r.status, 1);
     QCOMPARE(r.out, QStringLiteral("dialog: warning: Data/hora do servidor é muito diferente do computador local.\n"));
+    QVERIFY2(r.err.contains(QStringLiteral("no picture")), qPrintable(r.err));
     QVERIFY(!QFile::exists(png));
 
     r = korvaHost(

@@ -341,9 +341,8 @@ private slots:
         QTest::addColumn<QString>("printed");
         QTest::newRow("unknown destination")
             << QStringList{"--destino", "999"} << 1 << "dialog: warning: Destino não encontrado no Sistema!";
-        QTest::newRow("impossible date") << QStringList{"--data", "31/02/2024", "01/03/2024"} << 1
-                                         << "não é uma data válida.";
-        QTest::newRow("mix not a number") << QStringList{"--mix", "abc"} << 1 << "abc";
+        QTest::newRow("unknown mix") << QStringList{"--mix", "999999"} << 1
+                                     << "dialog: warning: Mix de Produto não encontrado ou não cadastrado no sistema!";
         QTest::newRow("company not listed") << QStringList{"--empresa", "99"} << 2 << "99";
         QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "";
         QTest::newRow("one date") << QStringList{"--data", "01/03/2024"} << 2 << "";
@@ -369,8 +368,8 @@ private slots:
     }
 
     // A target whose folder cannot take it stops the run before anything is
-    // written, with one message naming the file: no output is left, not even
-    // those whose folders could take them.
+    // opened, with one message naming the file (status 2, no usage): no output
+    // is left, not even those whose folders could take them.
     void unwritableFolder_data()
     {
         QTest::addColumn<QString>("option");
@@ -392,7 +391,7 @@ private slots:
             args << o
                  << (o == option ? bad : out.filePath(QStringLiteral("saida") + o.mid(1).prepend(QLatin1Char('.'))));
         const Run r = korvaHost(args);
-        QCOMPARE(r.status, 1);
+        QCOMPARE(r.status, 2);
         QCOMPARE(r.err.trimmed().split(QLatin1Char('\n')).size(), 1);
         QVERIFY2(r.err.contains(QStringLiteral("Não foi possível gravar o arquivo \"%1\"").arg(bad)),
                  qPrintable(r.err));
@@ -404,22 +403,24 @@ private slots:
     {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("printed");
+        QTest::addColumn<bool>("usage");
         QTest::newRow("no output") << QStringList{}
-                                   << "report needs at least one of --pdf FILE, --xlsx FILE, --csv FILE";
+                                   << "report needs at least one of --pdf FILE, --xlsx FILE, --csv FILE" << true;
         QTest::newRow("one file twice") << QStringList{"--pdf", "same", "--csv", "same"}
-                                        << "same is named for two outputs";
+                                        << "same is named for two outputs" << false;
     }
     void outputsRequired()
     {
         QFETCH(QStringList, options);
         QFETCH(QString, printed);
+        QFETCH(bool, usage);
         QTemporaryDir out;
         options.replaceInStrings(QStringLiteral("same"), out.filePath(QStringLiteral("same")));
         const Run r = korvaHost(QStringList{QStringLiteral("report"), db} + options);
         QCOMPARE(r.status, 2);
         QVERIFY2(r.err.contains(printed.replace(QStringLiteral("same"), out.filePath(QStringLiteral("same")))),
                  qPrintable(r.err));
-        QVERIFY2(r.err.contains(QStringLiteral("usage: korva-host report DB")), qPrintable(r.err));
+        QCOMPARE(r.err.contains(QStringLiteral("usage: korva-host report DB")), usage);
         QVERIFY(filesIn(out.path()).isEmpty());
     }
 };

@@ -11,12 +11,14 @@
 #include "ui/GridFooter.h"
 #include "ui/PopupMenu.h"
 #include "ui/SpeedButton.h"
+#include "ui/Unattended.h"
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -117,6 +119,9 @@ private slots:
     void menuShortcutRouting();
     void rightClickOpensTheNearestMenu();
     void showModalReturnsTheModalResult();
+    void unattendedRunsShutWindowsThatWait_data();
+    void unattendedRunsShutWindowsThatWait();
+    void unattendedDialogsNeedingAPersonAreRefused();
 
     void gridModelOverQuery();
     void gridCurrentRowFollowsQuery();
@@ -422,6 +427,69 @@ void TestUi::showModalReturnsTheModalResult()
     QCOMPARE(form.ShowModal(), int(ui::mrYes));
     QCOMPARE(form.modalResult(), int(ui::mrYes));
     QVERIFY(!form.isVisible());
+}
+
+// ---------------------------------------------------------------- unattended runs
+
+// A window that would wait for a person is shut at once and recorded; the
+// run's own window, its children and progress windows are left alone.
+void TestUi::unattendedRunsShutWindowsThatWait_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("waits");
+    QTest::newRow("a modal dialog") << "modal" << true;
+    QTest::newRow("a modeless window") << "modeless" << true;
+    QTest::newRow("the run's own window") << "allowed" << false;
+    QTest::newRow("a progress window") << "informational" << false;
+}
+
+void TestUi::unattendedRunsShutWindowsThatWait()
+{
+    QFETCH(QString, window);
+    QFETCH(bool, waits);
+    ui::UnattendedWatch &watch = ui::UnattendedWatch::instance();
+    watch.clear();
+    ui::Form own;
+    watch.watchWindows(&own);
+    QDialog other;
+    other.setWindowTitle(QStringLiteral("Visualização"));
+    QDialog *shown = window == u"allowed" ? &own : &other;
+    if (window == u"informational") other.setProperty("korvaInformational", true);
+    // A window left open is closed by the test, after the check has had its chance.
+    QTimer::singleShot(200, shown, [shown] { shown->reject(); });
+    if (window == u"modal") {
+        QCOMPARE(other.exec(), int(QDialog::Rejected)); // returns: nobody had to answer
+    } else {
+        shown->show();
+        QTest::qWait(50);
+        QCOMPARE(shown->isVisible(), !waits);
+    }
+    watch.stopWatching();
+    QCOMPARE(watch.requests(), waits ? QStringList{QStringLiteral("the window \"Visualização\"")} : QStringList());
+    watch.clear();
+}
+
+void TestUi::unattendedDialogsNeedingAPersonAreRefused()
+{
+    ui::UnattendedWatch &watch = ui::UnattendedWatch::instance();
+    watch.clear();
+    ui::UnattendedResponder unattended;
+    QPrinter printer;
+    QVERIFY(!unattended.print(printer, nullptr));
+    QCOMPARE(unattended.saveFile({QStringLiteral("Salvar relatório"), QStringLiteral("r.pdf"), QString(), QString()},
+                                 nullptr),
+             QString());
+    // A message box is answered with its default button.
+    QCOMPARE(unattended.message({ui::MessageKind::Confirmation,
+                                 QString(),
+                                 QStringLiteral("Continuar?"),
+                                 {ui::DialogButton::Yes, ui::DialogButton::No},
+                                 ui::DialogButton::No},
+                                nullptr),
+             ui::DialogButton::No);
+    QCOMPARE(watch.requests(),
+             (QStringList{QStringLiteral("the print dialog"), QStringLiteral("the save dialog \"Salvar relatório\"")}));
+    watch.clear();
 }
 
 // ---------------------------------------------------------------- data grid

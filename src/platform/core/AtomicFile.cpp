@@ -1,60 +1,255 @@
 #include "core/AtomicFile.h"
 #include "core/Exceptions.h"
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-#include <filesystem>
-#include <system_error>
+#include <QRegularExpression>
+#include <QSet>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace korva {
 
 namespace {
 
-QString cannotWrite(const QString &target, const QString &why)
+QString systemError(int error)
 {
-    return QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(QDir::toNativeSeparators(target), why);
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
-std::filesystem::path fsPath(const QString &p)
+// The temporary files of this process, by their native names, so that a
+// signal handler can remove them: slots are claimed and cleared atomically,
+// and a name is freed only after its slot is cleared.
+std::array<std::atomic<char *>, 64> g_live{};
+
+int claimSlot(const QByteArray &path)
 {
-    return std::filesystem::path(QFile::encodeName(p).toStdString());
+    char *copy = ::strdup(path.constData());
+    if (!copy) return -1;
+    for (int i = 0; i < int(g_live.size()); ++i) {
+        char *expected = nullptr;
+        if (g_live[i].compare_exchange_strong(expected, copy)) return i;
+    }
+    std::free(copy);
+    return -1; // more files at once than slots: still written, just not removed by a signal
+}
+
+void releaseSlot(int slot)
+{
+    if (slot >= 0) std::free(g_live[slot].exchange(nullptr));
+}
+
+FileBatch *g_batch = nullptr;
+
+// ".NAME.korva-PID-XXXXXX": the owner's process id, and a short head of the
+// target's name so that a person can tell what it was.
+const QRegularExpression &temporaryName()
+{
+    static const QRegularExpression re(QStringLiteral("^\\..*\\.korva-(\\d+)-[A-Za-z0-9]{6}$"));
+    return re;
+}
+
+// Removes the temporary files that processes which no longer run left in
+// folder (killed with SIGKILL, or the machine went down). Each folder is
+// looked at once per process.
+void removeStaleTemporaries(const QString &folder)
+{
+    static QSet<QString> done;
+    if (done.contains(folder)) return;
+    done.insert(folder);
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral(".*.korva-*")}, QDir::Files | QDir::Hidden)) {
+        const auto m = temporaryName().match(name);
+        if (!m.hasMatch()) continue;
+        const qint64 pid = m.captured(1).toLongLong();
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        struct stat st {};
+        const QByteArray native = QFile::encodeName(dir.filePath(name));
+        if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid())
+            ::unlink(native.constData());
+    }
 }
 
 } // namespace
 
-AtomicFile::AtomicFile(const QString &target) : m_target(target)
+// Writes to the temporary file through a buffer of its own, so that a failed
+// write keeps the reason the system gave (a full disk, a size limit), which
+// QFile reports as an unknown error once its buffer is flushed.
+class AtomicFile::Device : public QIODevice {
+public:
+    explicit Device(int fd) : m_fd(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    ~Device() override { closeFile(); }
+
+    bool isSequential() const override { return true; }
+    int error() const { return m_error; }
+
+    // Writes what is buffered; false (with the reason kept) when it cannot.
+    bool flushBuffer()
+    {
+        qsizetype done = 0;
+        while (done < m_buffer.size() && m_error == 0) {
+            const ssize_t n = ::write(m_fd, m_buffer.constData() + done, size_t(m_buffer.size() - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) fail(n < 0 ? errno : ENOSPC);
+            else done += n;
+        }
+        m_buffer.clear();
+        return m_error == 0;
+    }
+    // Flushes, puts the data on the disk and closes; false when any of it failed.
+    bool finish()
+    {
+        if (!flushBuffer()) return false;
+        if (::fsync(m_fd) != 0) fail(errno);
+        closeFile();
+        return m_error == 0;
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (m_error != 0 || m_fd < 0) return -1;
+        m_buffer.append(data, size);
+        if (m_buffer.size() >= kBufferSize && !flushBuffer()) return -1;
+        return size;
+    }
+
+private:
+    static constexpr qsizetype kBufferSize = 256 * 1024;
+
+    void fail(int error)
+    {
+        m_error = error;
+        setErrorString(systemError(error));
+    }
+    void closeFile()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+        QIODevice::close();
+    }
+
+    int m_fd;
+    int m_error = 0;
+    QByteArray m_buffer;
+};
+
+AtomicFile::AtomicFile(const QString &target) : m_target(OutputTarget::check(target))
 {
-    const QFileInfo info(target);
-    if (info.fileName().isEmpty()) throw Exception(cannotWrite(target, QStringLiteral("o nome do arquivo está vazio")));
-    QTemporaryFile tmp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    tmp.setAutoRemove(false);
-    if (!tmp.open()) throw Exception(cannotWrite(target, tmp.errorString()));
-    m_temp = tmp.fileName();
-    tmp.close();
-#ifdef Q_OS_UNIX
-    // The temporary file is private; the finished file gets the permissions a
-    // newly created file would have.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(QFile::encodeName(m_temp).constData(), 0666 & ~mask);
-#endif
+    const QFileInfo info(m_target.path());
+    removeStaleTemporaries(info.absolutePath());
+    QString head = info.fileName().left(24);
+    if (!head.isEmpty() && head.back().isHighSurrogate()) head.chop(1);
+    QByteArray pattern =
+        QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + head + QStringLiteral(".korva-"))
+        + QByteArray::number(qint64(::getpid())) + "-XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) throw Exception(writeError(systemError(errno)));
+    m_temp = QFile::decodeName(pattern);
+    m_slot = claimSlot(pattern);
+    // The temporary file is private while it is written; the finished file
+    // keeps the permissions of the file it replaces, or gets those a new file
+    // would have.
+    mode_t mode = mode_t(m_target.mode());
+    if (m_target.mode() < 0) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+    m_device = std::make_unique<Device>(fd);
 }
 
 AtomicFile::~AtomicFile()
 {
-    if (!m_committed) QFile::remove(m_temp);
+    m_device.reset();
+    if (m_committed) return; // the target, or the batch, has it now
+    ::unlink(QFile::encodeName(m_temp).constData());
+    releaseSlot(m_slot);
+}
+
+QIODevice &AtomicFile::device()
+{
+    return *m_device;
+}
+
+bool AtomicFile::deviceFailed() const
+{
+    return m_device->error() != 0;
+}
+
+QString AtomicFile::deviceError() const
+{
+    return deviceFailed() ? m_device->errorString() : QStringLiteral("erro desconhecido");
 }
 
 void AtomicFile::commit()
 {
-    std::error_code ec;
-    std::filesystem::rename(fsPath(m_temp), fsPath(m_target), ec);
-    if (ec) throw Exception(cannotWrite(m_target, QString::fromLocal8Bit(ec.message().c_str())));
+    if (m_committed) return;
+    // On the disk before it takes the target's name, so that a crash leaves
+    // the old file or the whole new one, never an empty one.
+    if (m_device->isOpen() && !m_device->finish()) throw Exception(writeError(deviceError()));
+    if (g_batch) {
+        g_batch->adopt(*this);
+        return;
+    }
+    if (::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target.path()).constData()) != 0)
+        throw Exception(writeError(systemError(errno)));
+    releaseSlot(m_slot);
     m_committed = true;
+}
+
+void AtomicFile::removeLiveTemporaries() noexcept
+{
+    for (auto &slot : g_live)
+        if (const char *path = slot.load()) ::unlink(path);
+}
+
+FileBatch::FileBatch()
+{
+    Q_ASSERT(!g_batch);
+    g_batch = this;
+}
+
+FileBatch::~FileBatch()
+{
+    for (const Finished &f : m_files) {
+        ::unlink(QFile::encodeName(f.temp).constData());
+        releaseSlot(f.slot);
+    }
+    g_batch = nullptr;
+}
+
+void FileBatch::adopt(AtomicFile &file)
+{
+    m_files.push_back({file.target(), file.m_target.path(), file.m_temp, file.m_slot});
+    file.m_committed = true;
+}
+
+bool FileBatch::holds(const QString &target) const
+{
+    return std::any_of(m_files.begin(), m_files.end(), [&](const Finished &f) { return f.target == target; });
+}
+
+void FileBatch::commit()
+{
+    g_batch = nullptr; // files finished from now on go straight to their targets
+    while (!m_files.empty()) {
+        const Finished f = m_files.front();
+        if (::rename(QFile::encodeName(f.temp).constData(), QFile::encodeName(f.path).constData()) != 0)
+            throw Exception(OutputTarget::cannotWrite(f.target, systemError(errno)));
+        releaseSlot(f.slot);
+        m_files.erase(m_files.begin());
+    }
 }
 
 } // namespace korva

@@ -1,5 +1,6 @@
 #include "db/Params.h"
 #include "core/Exceptions.h"
+#include <QHash>
 
 namespace korva::db {
 
@@ -109,16 +110,15 @@ const Param &Params::paramByName(const QString &name) const
 
 void Params::rebuild(const QList<SqlParamName> &names)
 {
+    // The parameters kept from the last statement, by key.
+    QHash<QString, std::unique_ptr<Param> *> old;
+    for (auto &p : m_items)
+        if (p) old.insert(p->key(), &p);
     std::vector<std::unique_ptr<Param>> items;
     items.reserve(static_cast<std::size_t>(names.size()));
     for (const SqlParamName &n : names) {
         std::unique_ptr<Param> kept;
-        for (auto &old : m_items) {
-            if (old && old->key() == n.key) {
-                kept = std::move(old);
-                break;
-            }
-        }
+        if (std::unique_ptr<Param> *slot = old.value(n.key)) kept = std::move(*slot);
         if (kept) {
             // Same parameter, spelled as the new statement spells it.
             kept->m_name = n.spelling;

@@ -1,4 +1,5 @@
 #include "db/SqlParams.h"
+#include <QSet>
 
 namespace korva::db {
 
@@ -29,12 +30,13 @@ QString sqlParamKey(const QString &name)
 QList<SqlParamName> sqlParamNames(const QString &sql)
 {
     QList<SqlParamName> out;
+    QSet<QString> seen;
     const qsizetype n = sql.size();
-    auto add = [&out](const QString &spelling) {
-        const QString key = sqlParamKey(spelling);
-        for (const SqlParamName &p : out)
-            if (p.key == key) return;
-        out.append({spelling, key});
+    auto add = [&out, &seen](const QString &spelling) {
+        QString key = sqlParamKey(spelling);
+        if (seen.contains(key)) return;
+        seen.insert(key);
+        out.append({spelling, std::move(key)});
     };
     for (qsizetype i = 0; i < n;) {
         const QChar c = sql.at(i);

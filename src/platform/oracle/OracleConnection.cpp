@@ -12,6 +12,7 @@
 #include "oracle/sql/SqlTranslator.h"
 #include <QFileInfo>
 #include <QHash>
+#include <cctype>
 #include <cmath>
 #include <sqlite3.h>
 #include <unordered_map>
@@ -27,7 +28,12 @@ struct OracleConnection::Impl {
     ServerSession session;
     // Translations by text; one per set of bound types the text was run with.
     QHash<QString, std::vector<std::shared_ptr<const Translation>>> translations;
-    std::unordered_map<std::string, sqlite3_stmt *> statements;
+    // A prepared statement and the parameter each of its "?" takes.
+    struct Prepared {
+        sqlite3_stmt *stmt = nullptr;
+        std::vector<int> valueOf; // per "?", in text order: the parameter (?1 = 0)
+    };
+    std::unordered_map<std::string, Prepared> statements;
     QHash<QString, std::optional<sql::TableInfo>> catalog;
 
     ~Impl()
@@ -38,7 +44,7 @@ struct OracleConnection::Impl {
 
     void clearStatements()
     {
-        for (auto &kv : statements) sqlite3_finalize(kv.second);
+        for (auto &kv : statements) sqlite3_finalize(kv.second.stmt);
         statements.clear();
     }
 
@@ -158,39 +164,71 @@ struct OracleConnection::Impl {
         return tr;
     }
 
-    sqlite3_stmt *prepare(const QString &sqliteText)
+    // Prepares the translation's text, with each numbered parameter ("?12")
+    // sent as a plain "?": SQLite looks up the name of every numbered one as
+    // it compiles, a scan of all of them each time, so thousands of binds
+    // would cost their square. valueOf says which value each "?" takes.
+    const Prepared &prepare(const QString &sqliteText)
     {
         const std::string key = sqliteText.toStdString();
         auto it = statements.find(key);
         if (it != statements.end()) {
-            sqlite3_reset(it->second);
-            sqlite3_clear_bindings(it->second);
+            sqlite3_reset(it->second.stmt);
+            sqlite3_clear_bindings(it->second.stmt);
             return it->second;
         }
-        sqlite3_stmt *st = nullptr;
+        Prepared p;
+        const std::string plain = plainParameters(key, p.valueOf);
         const char *tail = nullptr;
-        const int rc =
-            sqlite3_prepare_v3(db, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail);
+        const int rc = sqlite3_prepare_v3(db, plain.c_str(), static_cast<int>(plain.size()), SQLITE_PREPARE_PERSISTENT,
+                                          &p.stmt, &tail);
         if (rc != SQLITE_OK) {
-            sqlite3_finalize(st);
+            sqlite3_finalize(p.stmt);
             sqliteError(rc);
         }
         if (tail && *tail) {
-            sqlite3_finalize(st);
+            sqlite3_finalize(p.stmt);
             raiseOra(933);
         }
         if (statements.size() > 256) clearStatements();
-        statements.emplace(key, st);
-        return st;
+        return statements.emplace(key, p).first->second;
     }
 
-    void bind(sqlite3_stmt *st, const Translation &tr, const db::ParamValues &params)
+    // The text with "?N" outside quotes turned into "?", and N - 1 for each, in order.
+    static std::string plainParameters(const std::string &text, std::vector<int> &valueOf)
     {
+        std::string out;
+        out.reserve(text.size());
+        char quote = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            out += c;
+            if (quote) {
+                if (c == quote) quote = 0; // a doubled quote closes and reopens
+            } else if (c == '\'' || c == '"') {
+                quote = c;
+            } else if (c == '?' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
+                int n = 0;
+                while (i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1])))
+                    n = n * 10 + (text[++i] - '0');
+                valueOf.push_back(n - 1);
+            }
+        }
+        return out;
+    }
+
+    void bind(const Prepared &p, const Translation &tr, const db::ParamValues &params)
+    {
+        std::vector<const Variant *> values(static_cast<std::size_t>(tr.params.size()));
         for (int i = 0; i < tr.params.size(); ++i) {
             const auto it = params.find(tr.params[i]);
             if (it == params.end()) raiseOra(1008);
-            const Variant &v = it->second;
-            const int idx = i + 1;
+            values[static_cast<std::size_t>(i)] = &it->second;
+        }
+        sqlite3_stmt *st = p.stmt;
+        for (std::size_t position = 0; position < p.valueOf.size(); ++position) {
+            const Variant &v = *values.at(static_cast<std::size_t>(p.valueOf[position]));
+            const int idx = static_cast<int>(position) + 1;
             if (v.isNullOrEmpty()) sqlite3_bind_null(st, idx);
             else if (v.isString()) {
                 const QByteArray u = v.rawString().toUtf8();
@@ -216,8 +254,9 @@ struct OracleConnection::Impl {
 
     std::unique_ptr<db::RowSet> query(const Translation &tr, const db::ParamValues &params)
     {
-        sqlite3_stmt *st = prepare(tr.sql);
-        bind(st, tr, params);
+        const Prepared &prepared = prepare(tr.sql);
+        bind(prepared, tr, params);
+        sqlite3_stmt *st = prepared.stmt;
         const int n = sqlite3_column_count(st);
         std::vector<db::ColumnInfo> cols(static_cast<std::size_t>(n));
         std::vector<OraType> types(static_cast<std::size_t>(n), OraType::Unknown);
@@ -293,8 +332,9 @@ struct OracleConnection::Impl {
 
     int dml(const Translation &tr, const db::ParamValues &params)
     {
-        sqlite3_stmt *st = prepare(tr.sql);
-        bind(st, tr, params);
+        const Prepared &prepared = prepare(tr.sql);
+        bind(prepared, tr, params);
+        sqlite3_stmt *st = prepared.stmt;
         const int rc = sqlite3_step(st);
         sqlite3_reset(st);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) sqliteError(rc);

@@ -1,4 +1,5 @@
 #include "reporting/PdfWriter.h"
+#include "core/AtomicFile.h"
 #include "core/Exceptions.h"
 #include "reporting/PdfFile.h"
 #include "reporting/PdfFont.h"
@@ -6,7 +7,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
-#include <QSaveFile>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <map>
@@ -21,11 +21,6 @@ using pdf::Tokens;
 namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
-
-QString cannotWrite(const QString &fileName)
-{
-    return QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName);
-}
 
 // The state a page's content stream has set, so that each operator goes out
 // only when it changes something.
@@ -50,7 +45,7 @@ struct GraphicsState {
 
 struct PdfWriter::Impl {
     // Declared first so that it goes last: nothing writes into it afterwards.
-    QSaveFile file;
+    AtomicFile file;
     std::unique_ptr<PdfFile> pdf;
     FT_Library freetype = nullptr;
     std::vector<std::unique_ptr<PdfFont>> fonts; // a report uses a handful
@@ -64,7 +59,6 @@ struct PdfWriter::Impl {
     int resourcesId = 0;
     std::vector<int> kids;
     QString title;
-    bool finished = false;
 
     QByteArray content;
     Tokens out{content};
@@ -77,7 +71,6 @@ struct PdfWriter::Impl {
     {
         fonts.clear();
         if (freetype) FT_Done_FreeType(freetype);
-        if (!finished) file.cancelWriting();
     }
 
     PdfFont &font(const DrawFont &drawFont)
@@ -347,7 +340,7 @@ struct PdfWriter::Impl {
 
     void check()
     {
-        if (!pdf->ok()) throw Exception(cannotWrite(file.fileName()));
+        if (!pdf->ok()) throw Exception(file.writeError(file.deviceError()));
     }
 
     // The objects every page refers to, written once the pages are all known.
@@ -392,14 +385,14 @@ struct PdfWriter::Impl {
     }
 };
 
-PdfWriter::PdfWriter(const QString &fileName, const QString &title) : d(std::make_unique<Impl>(fileName))
+PdfWriter::PdfWriter(const QString &fileName, const QString &title)
 {
     if (fileName.isEmpty()) throw Exception(QStringLiteral("Nenhum arquivo de saída foi informado."));
-    if (!d->file.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("Não foi possível criar o arquivo \"%1\".").arg(fileName));
-    if (FT_Init_FreeType(&d->freetype) != 0) throw Exception(cannotWrite(fileName));
+    d = std::make_unique<Impl>(fileName);
+    if (FT_Init_FreeType(&d->freetype) != 0)
+        throw Exception(d->file.writeError(QStringLiteral("a biblioteca de fontes (FreeType) não iniciou")));
     d->title = title;
-    d->pdf = std::make_unique<PdfFile>(d->file);
+    d->pdf = std::make_unique<PdfFile>(d->file.device());
     d->pagesId = d->pdf->reserve();
     d->resourcesId = d->pdf->reserve();
     d->check();
@@ -452,8 +445,7 @@ void PdfWriter::finish()
 {
     d->writeShared();
     d->check();
-    d->finished = true;
-    if (!d->file.commit()) throw Exception(cannotWrite(d->file.fileName()));
+    d->file.commit();
 }
 
 } // namespace korva::reporting

@@ -3,7 +3,10 @@
 #include "core/Exceptions.h"
 #include <QDir>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <xlsxwriter.h>
 
 namespace korva::xlsx {
@@ -249,12 +252,17 @@ Sheet &Workbook::addSheet()
 void Workbook::write(const QString &path) const
 {
     if (path.isEmpty()) throw Exception(QStringLiteral("Não foi informado o arquivo da planilha."));
-    AtomicFile out(path);
+    std::optional<AtomicFile> out;
+    try {
+        out.emplace(path);
+    } catch (const Exception &e) {
+        throw WriteError(e.message());
+    }
     // Rows go out in order, so the writer need not hold them a second time.
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     WorkbookHandle h;
-    h.wb = workbook_new_opt(QFile::encodeName(out.tempPath()).constData(), &options);
+    h.wb = workbook_new_opt(QFile::encodeName(out->tempPath()).constData(), &options);
     if (!h.wb) throw Exception(writeError(path, QStringLiteral("memória insuficiente")));
 
     lxw_format *dateFormat = workbook_add_format(h.wb);
@@ -313,10 +321,18 @@ void Workbook::write(const QString &path) const
         }
     }
 
+    errno = 0;
     const lxw_error e = workbook_close(h.wb);
-    h.wb = nullptr; // closing frees it, also on failure
-    if (e != LXW_NO_ERROR) throw Exception(writeError(path, lxwError(e)));
-    out.commit();
+    const int systemError = errno; // what the file system said, when it refused
+    h.wb = nullptr;                // closing frees it, also on failure
+    if (e != LXW_NO_ERROR)
+        throw WriteError(
+            writeError(path, systemError ? QString::fromLocal8Bit(std::strerror(systemError)) : lxwError(e)));
+    try {
+        out->commit();
+    } catch (const Exception &failure) {
+        throw WriteError(failure.message());
+    }
 }
 
 } // namespace korva::xlsx

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Exceptions.h"
 // An in-memory workbook of typed cells, written to an xlsx file in one pass.
 // Cells are addressed by zero-based column and row, in any order; the whole
 // workbook stays in memory until write().
@@ -84,6 +85,14 @@ private:
     std::vector<Cell> m_lastTextCell;
 };
 
+// The file could not be written (its folder, the disk): the message names the
+// file and the reason.
+class WriteError : public Exception {
+public:
+    using Exception::Exception;
+    QString className() const override { return QStringLiteral("WriteError"); }
+};
+
 // A workbook: one or more sheets written to an xlsx file in sheet order.
 class Workbook {
 public:
@@ -102,7 +111,8 @@ public:
     void write() const { write(fileName); }
     // Writes every sheet to an xlsx file. The file is complete or absent: it is
     // written beside its target under a temporary name and renamed at the end.
-    // Raises korva::Exception when it cannot be written.
+    // Raises WriteError when the file cannot be written, korva::Exception when
+    // the workbook itself is wrong (a sheet name, ...).
     void write(const QString &path) const;
 
     static QString defaultSheetName(int number); // "Planilha<number>"

@@ -173,11 +173,12 @@ QString negatedWord(const Node &n, const char *word)
 
 Expr ExpressionTranslator::param(const QString &name)
 {
-    qsizetype i = m_params.indexOf(name);
+    qsizetype i = m_paramIndex.value(name, -1);
     if (i < 0) {
+        i = m_params.size();
         m_params << name;
+        m_paramIndex.insert(name, i);
         m_boundTypes.push_back(m_paramTypes ? m_paramTypes(name) : OraType::Unknown);
-        i = m_params.size() - 1;
     }
     Expr e{QStringLiteral("?%1").arg(i + 1), OraType::Unknown, Expr::Param};
     e.bound = m_boundTypes[static_cast<std::size_t>(i)];

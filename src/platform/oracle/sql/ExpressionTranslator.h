@@ -1,6 +1,7 @@
 #pragma once
 #include "oracle/sql/SqlTranslator.h"
 #include "oracle/sql/TranslationScope.h"
+#include <QHash>
 #include <QStringList>
 #include <utility>
 
@@ -84,6 +85,7 @@ private:
     SubSelects &m_subSelects;
     ParamTypes m_paramTypes;
     QStringList m_params;
+    QHash<QString, qsizetype> m_paramIndex; // position in m_params, so that many binds stay linear
     std::vector<OraType> m_boundTypes;
     bool m_outerJoinMarks = false;
 };

@@ -1,0 +1,84 @@
+#include "ui/Unattended.h"
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+
+namespace korva::ui {
+
+UnattendedWatch &UnattendedWatch::instance()
+{
+    static UnattendedWatch watch;
+    return watch;
+}
+
+void UnattendedWatch::watchWindows(QWidget *allowed)
+{
+    m_allowed = allowed;
+    if (!m_watching && qApp) qApp->installEventFilter(this);
+    m_watching = true;
+}
+
+void UnattendedWatch::stopWatching()
+{
+    if (m_watching && qApp) qApp->removeEventFilter(this);
+    m_watching = false;
+    m_allowed = nullptr;
+}
+
+void UnattendedWatch::record(const QString &what)
+{
+    m_requests << what;
+}
+
+bool UnattendedWatch::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+    auto *w = static_cast<QWidget *>(watched);
+    if (!w->isWindow()) return false;
+    switch (w->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen: return false; // parts of a window, or gone by themselves
+    default: break;
+    }
+    if (w == m_allowed || (m_allowed && m_allowed->isAncestorOf(w)) || w->property("korvaInformational").toBool())
+        return false;
+    const QString title = w->windowTitle().isEmpty() ? w->objectName() : w->windowTitle();
+    record(QStringLiteral("the window \"%1\"")
+               .arg(title.isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : title));
+    // Shut once it is up: a modal window's own event loop then returns.
+    QTimer::singleShot(0, w, [w] {
+        if (auto *d = qobject_cast<QDialog *>(w)) d->reject();
+        else w->close();
+    });
+    return false;
+}
+
+UnattendedResponder::UnattendedResponder()
+{
+    onDialog = [](const DialogRecord &r) {
+        std::printf("%s\n", qUtf8Printable(dialogLine(r.kind, r.text)));
+        std::fflush(stdout);
+    };
+}
+
+QString UnattendedResponder::saveFile(const SaveFileRequest &request, QWidget *)
+{
+    records.push_back(DialogRecord{QStringLiteral("save"), request.title, request.fileName, {}});
+    if (onDialog) onDialog(records.back());
+    UnattendedWatch::instance().record(QStringLiteral("the save dialog \"%1\"").arg(request.title));
+    return QString();
+}
+
+bool UnattendedResponder::print(QPrinter &, QWidget *)
+{
+    records.push_back(DialogRecord{QStringLiteral("print"), QString(), QString(), {}});
+    if (onDialog) onDialog(records.back());
+    UnattendedWatch::instance().record(QStringLiteral("the print dialog"));
+    return false;
+}
+
+} // namespace korva::ui

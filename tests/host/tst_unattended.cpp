@@ -1,0 +1,476 @@
+// korva-host run unattended, as a scheduled job meets faults and bad input:
+// targets that must not be written (the database itself, devices, FIFOs,
+// read-only files, names too long), outputs that fail after others were
+// finished, full disks, signals at several moments, and filter values the
+// window's fields cannot hold. Each case checks the exit status, the message,
+// the files left in the folder with their bytes, and the database's checksum.
+#include "HostProcess.h"
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+using korva::testing::finishKorvaHost;
+using korva::testing::korvaHost;
+using korva::testing::prepareKorvaHost;
+using Run = korva::testing::HostRun;
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray checksum(const QString &path)
+{
+    return QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256).toHex();
+}
+
+// Every entry of the folder, hidden ones included, with its bytes (empty for
+// what is not a regular file), so that a case sees anything it left or changed.
+QMap<QString, QByteArray> contents(const QString &dir)
+{
+    QMap<QString, QByteArray> out;
+    for (const QFileInfo &f :
+         QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        out.insert(f.fileName(), f.isFile() && !f.isSymLink() ? readAll(f.filePath()) : QByteArray());
+    return out;
+}
+
+// The temporary files korva-host leaves only when it is killed outright:
+// ".NAME.korva-PID-XXXXXX".
+QStringList temporaries(const QString &dir)
+{
+    static const QRegularExpression name(QStringLiteral("^\\..*\\.korva-[0-9]+-[A-Za-z0-9]{6}$"));
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden).filter(name);
+}
+
+int permissions(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// A process id that no process has: one that ran and has been waited for.
+qint64 deadProcessId()
+{
+    QProcess p;
+    p.start(QStringLiteral("true"), {});
+    p.waitForFinished();
+    return p.processId() ? p.processId() : 999999;
+}
+
+// A Unix socket bound at path, as a server leaves one, closed at the end.
+class BoundSocket {
+public:
+    bool bind(const QString &path)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(path);
+        if (m_fd < 0 || native.size() >= qsizetype(sizeof address.sun_path)) return false;
+        std::copy(native.begin(), native.end(), address.sun_path);
+        return ::bind(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    }
+    ~BoundSocket()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// A folder on a tmpfs of two pages: a full disk. Only root may mount one.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString &path) : m_path(path)
+    {
+        m_mounted = ::geteuid() == 0 && QDir().mkpath(path)
+                    && ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, "size=8k") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted) ::umount(QFile::encodeName(m_path).constData());
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
+
+Run korvaHostWithFileLimit(const QStringList &args, rlim_t bytes)
+{
+    QProcess p;
+    prepareKorvaHost(p);
+    p.setChildProcessModifier([bytes] {
+        const rlimit limit{bytes, bytes};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    p.start(QStringLiteral(KORVA_HOST_BIN), args);
+    return finishKorvaHost(p);
+}
+
+} // namespace
+
+class TestUnattended : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_db;  // a small demo database
+    QString m_big; // one whose run lasts long enough to be signalled
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_db = m_dir.filePath(QStringLiteral("demo.db"));
+        m_big = m_dir.filePath(QStringLiteral("big.db"));
+        QCOMPARE(korvaHost({QStringLiteral("seed"), QStringLiteral("--boxes"), QStringLiteral("1000"), m_db}).status,
+                 0);
+        QCOMPARE(korvaHost({QStringLiteral("seed"), QStringLiteral("--boxes"), QStringLiteral("60000"), m_big}).status,
+                 0);
+    }
+
+    // ---------------------------------------------------------------- targets checked first
+
+    void refusedTargets_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("options"); // TARGET stands for the target the kind makes
+        QTest::addColumn<QString>("reason");
+        for (const char *option : {"--pdf", "--csv", "--xlsx", "--screenshot"}) {
+            const QStringList other =
+                qstrcmp(option, "--pdf") == 0 ? QStringList{"--csv", "outro.csv"} : QStringList{"--pdf", "outro.pdf"};
+            QTest::addRow("%s, the database", option)
+                << "database" << other + QStringList{option, "TARGET"} << "é o próprio banco de dados";
+        }
+        QTest::newRow("the database by a hard link")
+            << "hardLink" << QStringList{"--csv", "TARGET"} << "é o próprio banco de dados";
+        QTest::newRow("the database through a symlinked folder")
+            << "linkedFolder" << QStringList{"--pdf", "TARGET"} << "é o próprio banco de dados";
+        QTest::newRow("the database, read-only")
+            << "readOnlyDatabase" << QStringList{"--csv", "TARGET"} << "é o próprio banco de dados";
+        QTest::newRow("a device") << "device" << QStringList{"--pdf", "TARGET"} << "é um dispositivo";
+        QTest::newRow("a FIFO") << "fifo" << QStringList{"--csv", "TARGET"} << "é um FIFO";
+        QTest::newRow("a socket") << "socket" << QStringList{"--xlsx", "TARGET"} << "é um socket";
+        QTest::newRow("a folder") << "folder" << QStringList{"--screenshot", "TARGET", "--pdf", "r.pdf"}
+                                  << "é uma pasta";
+        QTest::newRow("a read-only file")
+            << "readOnly" << QStringList{"--pdf", "TARGET"} << "o arquivo é somente leitura";
+        QTest::newRow("a name too long") << "longName" << QStringList{"--pdf", "TARGET"} << "bytes, e a pasta aceita";
+        QTest::newRow("a missing folder")
+            << "missingFolder" << QStringList{"--screenshot", "TARGET", "--csv", "r.csv"} << "não existe";
+        QTest::newRow("one file named twice through a symlinked folder")
+            << "sameFile" << QStringList{"--pdf", "r.pdf", "--csv", "TARGET"} << "is named for two outputs";
+    }
+    void refusedTargets()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, options);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const auto in = [&](const char *name) { return dir.filePath(QString::fromUtf8(name)); };
+        QString db = in("base.db");
+        QVERIFY(QFile::copy(m_db, db));
+        QString target = in("alvo");
+        BoundSocket socket;
+        if (kind == u"database") {
+            target = db;
+        } else if (kind == u"hardLink") {
+            QCOMPARE(::link(QFile::encodeName(db).constData(), QFile::encodeName(target).constData()), 0);
+        } else if (kind == u"linkedFolder") {
+            QVERIFY(QFile::link(dir.path(), in("pasta")));
+            target = in("pasta/base.db");
+        } else if (kind == u"readOnlyDatabase") {
+            QVERIFY(QFile::setPermissions(db, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+            target = db;
+        } else if (kind == u"device") {
+            if (::geteuid() != 0) QSKIP("only root makes a device node");
+            // A node of the null device, made in the test's own folder.
+            QCOMPARE(::mknod(QFile::encodeName(target).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        } else if (kind == u"fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0644), 0);
+        } else if (kind == u"socket") {
+            QVERIFY(socket.bind(target));
+        } else if (kind == u"folder") {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("alvo")));
+        } else if (kind == u"readOnly") {
+            QVERIFY(writeFile(target, "antigo"));
+            QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup));
+        } else if (kind == u"longName") {
+            target = dir.filePath(QString(300, QLatin1Char('a')) + QStringLiteral(".pdf"));
+        } else if (kind == u"missingFolder") {
+            target = in("falta/alvo.png");
+        } else if (kind == u"sameFile") {
+            QVERIFY(QFile::link(dir.path(), in("pasta")));
+            target = in("pasta/r.pdf");
+        }
+        options.replaceInStrings(QStringLiteral("TARGET"), target);
+        options.replaceInStrings(QRegularExpression(QStringLiteral("^(r|outro)\\.")),
+                                 dir.path() + QStringLiteral("/\\1."));
+        const int dbMode = permissions(db);
+        const int targetMode = permissions(target);
+        const QByteArray dbSum = checksum(db);
+        const auto before = contents(dir.path());
+
+        const Run r = korvaHost(QStringList{QStringLiteral("report"), db} + options);
+        QCOMPARE(r.status, 2);
+        // One message naming the target, before anything was opened.
+        QCOMPARE(r.err.trimmed().count(QLatin1Char('\n')), 0);
+        QVERIFY2(r.err.contains(reason) && r.err.contains(target), qPrintable(r.err));
+        QVERIFY2(!r.out.contains(QStringLiteral("dialog:")), qPrintable(r.out));
+        QCOMPARE(contents(dir.path()), before);
+        QCOMPARE(checksum(db), dbSum);
+        QCOMPARE(permissions(db), dbMode);
+        QCOMPARE(permissions(target), targetMode);
+    }
+
+    // A symlink is written through, keeping the link and the file's mode; a
+    // name long for the folder but within its limit is written, not previewed.
+    void writtenTargets_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a symlink to an existing file") << "symlink";
+        QTest::newRow("a symlink to a new name") << "danglingSymlink";
+        QTest::newRow("a name of 240 characters") << "longName";
+    }
+    void writtenTargets()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("real")));
+        QString target = dir.filePath(QStringLiteral("link.pdf"));
+        const QString real = dir.filePath(QStringLiteral("real/r.pdf"));
+        if (kind == u"symlink") {
+            QVERIFY(writeFile(real, "antigo"));
+            QVERIFY(::chmod(QFile::encodeName(real).constData(), 0640) == 0);
+            QVERIFY(QFile::link(QStringLiteral("real/r.pdf"), target)); // relative, from the link's folder
+        } else if (kind == u"danglingSymlink") {
+            QVERIFY(QFile::link(QStringLiteral("real/r.pdf"), target));
+        } else {
+            target = dir.filePath(QString(236, QLatin1Char('b')) + QStringLiteral(".pdf"));
+        }
+        const Run r = korvaHost({QStringLiteral("report"), m_db, QStringLiteral("--pdf"), target});
+        QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("pdf: ") + target), qPrintable(r.out));
+        if (kind == u"longName") {
+            QVERIFY(readAll(target).startsWith("%PDF"));
+        } else {
+            QVERIFY(QFileInfo(target).isSymLink());
+            QVERIFY(readAll(real).startsWith("%PDF"));
+            if (kind == u"symlink") QCOMPARE(permissions(real), 0640);
+        }
+        QCOMPARE(temporaries(dir.path()) + temporaries(dir.filePath(QStringLiteral("real"))), QStringList());
+    }
+
+    // ---------------------------------------------------------------- all outputs or none
+
+    void allOrNone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a full disk under the spreadsheet") << "fullDisk"
+                                                           << "No space left on device";
+        QTest::newRow("a file size limit after the picture") << "sizeLimit"
+                                                             << "File too large";
+    }
+    void allOrNone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("r.pdf")), csv = dir.filePath(QStringLiteral("r.csv")),
+                      png = dir.filePath(QStringLiteral("r.png")), xlsx = dir.filePath(QStringLiteral("cheio/r.xlsx"));
+        SmallDisk disk(dir.filePath(QStringLiteral("cheio")));
+        QStringList options{QStringLiteral("--screenshot"), png, QStringLiteral("--csv"), csv};
+        QString failed = csv;
+        if (kind == u"fullDisk") {
+            if (!disk.mounted()) QSKIP("only root mounts the small disk; the size limit row covers the others");
+            // The picture and the PDF are finished before the spreadsheet fails.
+            QVERIFY(writeFile(xlsx, "antigo"));
+            options << QStringLiteral("--pdf") << pdf << QStringLiteral("--xlsx") << xlsx;
+            failed = xlsx;
+        }
+        for (const QString &file : {pdf, csv, png}) QVERIFY(writeFile(file, "antigo"));
+        const QByteArray dbSum = checksum(m_db);
+        const auto before = contents(dir.path());
+
+        Run r;
+        if (kind == u"fullDisk") {
+            r = korvaHost(QStringList{QStringLiteral("report"), m_db} + options);
+        } else {
+            // A limit the picture stays under and the CSV, written after it, does not.
+            const Run whole = korvaHost(QStringList{QStringLiteral("report"), m_db} + options);
+            QCOMPARE(whole.status, 0);
+            const qint64 picture = QFileInfo(png).size(), rows = QFileInfo(csv).size();
+            QVERIFY2(picture < rows, "the CSV must outgrow the picture for this case");
+            for (const QString &file : {csv, png}) QVERIFY(writeFile(file, "antigo"));
+            r = korvaHostWithFileLimit(QStringList{QStringLiteral("report"), m_db} + options,
+                                       rlim_t(picture + rows) / 2);
+        }
+        QCOMPARE(r.status, 1);
+        QVERIFY2((r.out + r.err).contains(QStringLiteral("\"%1\": %2").arg(failed, reason)), qPrintable(r.out + r.err));
+        QVERIFY2(!r.out.contains(QStringLiteral("screenshot: ")), qPrintable(r.out));
+        // Every old file as it was, nothing new beside them.
+        QCOMPARE(contents(dir.path()), before);
+        if (kind == u"fullDisk") QCOMPARE(readAll(xlsx), QByteArray("antigo"));
+        QCOMPARE(checksum(m_db), dbSum);
+    }
+
+    // ---------------------------------------------------------------- signals
+
+    void signalsLeaveNothing_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("delay"); // ms after the start
+        QTest::addColumn<bool>("mustStop");
+        // The first moment falls in the query; the later ones may meet the
+        // writing of the files, or a run already finished on a fast machine.
+        for (int signal : {SIGINT, SIGTERM})
+            for (int delay : {400, 900, 1400})
+                QTest::addRow("%s after %d ms", signal == SIGINT ? "SIGINT" : "SIGTERM", delay)
+                    << signal << delay << (delay == 400);
+    }
+    void signalsLeaveNothing()
+    {
+        QFETCH(int, signal);
+        QFETCH(int, delay);
+        QFETCH(bool, mustStop);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("r.pdf")), xlsx = dir.filePath(QStringLiteral("r.xlsx")),
+                      csv = dir.filePath(QStringLiteral("r.csv"));
+        for (const QString &file : {pdf, xlsx, csv}) QVERIFY(writeFile(file, "antigo"));
+        const QByteArray dbSum = checksum(m_big);
+
+        QProcess p;
+        prepareKorvaHost(p);
+        p.start(QStringLiteral(KORVA_HOST_BIN), {QStringLiteral("report"), m_big, QStringLiteral("--pdf"), pdf,
+                                                 QStringLiteral("--xlsx"), xlsx, QStringLiteral("--csv"), csv});
+        QVERIFY(p.waitForStarted());
+        QTest::qWait(delay);
+        ::kill(pid_t(p.processId()), signal);
+        const Run r = finishKorvaHost(p);
+
+        QVERIFY2(r.status == 128 + signal || (!mustStop && r.status == 0), qPrintable(QString::number(r.status)));
+        QCOMPARE(temporaries(dir.path()), QStringList());
+        for (const QString &file : {pdf, xlsx, csv})
+            QCOMPARE(readAll(file) == "antigo", r.status != 0); // all replaced, or none
+        QCOMPARE(checksum(m_big), dbSum);
+    }
+
+    // After SIGKILL nothing can clean up: the next run in that folder removes
+    // the temporary files of processes that no longer run, and only those.
+    void leftoversOfKilledRuns()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("r.pdf")), csv = dir.filePath(QStringLiteral("r.csv"));
+        QProcess p;
+        prepareKorvaHost(p);
+        p.start(QStringLiteral(KORVA_HOST_BIN),
+                {QStringLiteral("report"), m_big, QStringLiteral("--pdf"), pdf, QStringLiteral("--csv"), csv});
+        QVERIFY(p.waitForStarted());
+        QTest::qWait(1200);
+        p.kill();
+        p.waitForFinished();
+        // Besides what the killed run left: a dead process's file, a live
+        // process's file (this test's), and hidden files that are no one's.
+        const QString dead = QStringLiteral(".r.pdf.korva-%1-Ab12Cd").arg(deadProcessId());
+        const QString live = QStringLiteral(".r.pdf.korva-%1-Ab12Cd").arg(QCoreApplication::applicationPid());
+        const QStringList others{QStringLiteral(".r.pdf.korva-x-Ab12Cd"), QStringLiteral(".r.pdf.Ab12Cd")};
+        for (const QString &name : QStringList{dead, live} + others) QVERIFY(writeFile(dir.filePath(name), "x"));
+
+        const Run r = korvaHost({QStringLiteral("report"), m_db, QStringLiteral("--pdf"), pdf});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(temporaries(dir.path()), QStringList{live});
+        for (const QString &name : others) QVERIFY2(QFileInfo::exists(dir.filePath(name)), qPrintable(name));
+    }
+
+    // ---------------------------------------------------------------- filter values
+
+    // Values a field cannot hold are refused before the database is opened:
+    // the database named here does not exist, and opening it would fail with 1.
+    void refusedValues_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a pallet that is not a number")
+            << QStringList{"--pallet", "abc"} << "--pallet needs a whole number";
+        QTest::newRow("a negative chamber") << QStringList{"--camara", "-3"} << "--camara needs a whole number";
+        QTest::newRow("a chamber with decimals") << QStringList{"--camara", "1.5"} << "--camara needs a whole number";
+        QTest::newRow("a destination of 11 digits")
+            << QStringList{"--destino", "12345678901"} << "from 0 to 9999999999";
+        QTest::newRow("a mix that is not a number") << QStringList{"--mix", "abc"} << "--mix needs a whole number";
+        QTest::newRow("a product with a tab") << QStringList{"--produto", "A\tB"} << "U+0009";
+        QTest::newRow("a label with a line feed") << QStringList{"--etiqueta", "12\n34"} << "U+000A";
+        QTest::newRow("a date without its zeros")
+            << QStringList{"--data", "1/2/2024", "31/3/2024"} << "--data needs dates as DD/MM/YYYY, not '1/2/2024'";
+        QTest::newRow("an ISO date") << QStringList{"--data-abate", "2024-01-01", "31/03/2024"}
+                                     << "--data-abate needs dates as DD/MM/YYYY";
+        QTest::newRow("an impossible date")
+            << QStringList{"--data-alocacao", "01/02/2024", "31/02/2024"} << "'31/02/2024' is not a date";
+        QTest::newRow("an option given twice")
+            << QStringList{"--pallet", "1", "--pallet", "2"} << "--pallet is given twice";
+        QTest::newRow("a flag given twice")
+            << QStringList{"--sintetico", "--sintetico"} << "--sintetico is given twice";
+        QTest::newRow("an output given twice") << QStringList{"--csv", "b.csv"} << "--csv is given twice";
+    }
+    void refusedValues()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("nao-existe.db"));
+        const Run r = korvaHost(QStringList{QStringLiteral("report"), missing, QStringLiteral("--csv"),
+                                            dir.filePath(QStringLiteral("a.csv"))}
+                                + options);
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QStringLiteral("nao-existe.db")), qPrintable(r.err));
+        QCOMPARE(contents(dir.path()), (QMap<QString, QByteArray>{}));
+    }
+
+    // Values that pass are typed as given: the run stops (status 1) if a field
+    // took anything else, so a clean run shows that every character arrived.
+    void valuesTypedAsGiven_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("a label with accents and an emoji") << QStringList{"--etiqueta", "Ção-😀"};
+        QTest::newRow("a product with accents and blanks") << QStringList{"--produto", "ÁÉ ü 12"};
+        QTest::newRow("the largest code") << QStringList{"--pallet", "9999999999"};
+    }
+    void valuesTypedAsGiven()
+    {
+        QFETCH(QStringList, options);
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("r.csv"));
+        const Run r = korvaHost(QStringList{QStringLiteral("report"), m_db, QStringLiteral("--csv"), csv} + options);
+        QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+        QVERIFY(readAll(csv).startsWith("\xEF\xBB\xBF"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUnattended)
+#include "tst_unattended.moc"

@@ -248,6 +248,32 @@ private slots:
         QCOMPARE(permissions(target), targetMode);
     }
 
+    // `open --screenshot` checks its picture's target the same way.
+    void openRefusesItsPictureTarget_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the database") << "base.db"
+                                      << "é o próprio banco de dados";
+        QTest::newRow("a missing folder") << "falta/janela.png"
+                                          << "não existe";
+    }
+    void openRefusesItsPictureTarget()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("base.db"));
+        QVERIFY(QFile::copy(m_db, db));
+        const QByteArray dbSum = checksum(db);
+        const auto before = contents(dir.path());
+        const Run r = korvaHost({QStringLiteral("open"), db, QStringLiteral("--screenshot"), dir.filePath(target)});
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains(reason) && r.err.contains(dir.filePath(target)), qPrintable(r.err));
+        QCOMPARE(contents(dir.path()), before);
+        QCOMPARE(checksum(db), dbSum);
+    }
+
     // A symlink is written through, keeping the link and the file's mode; a
     // name long for the folder but within its limit is written, not previewed.
     void writtenTargets_data()

@@ -88,7 +88,10 @@ void Startup()
     // error (KORVA_RAISE) shows it, as the host captures what the handler opens.
     F_Erro->setUnattended(unattended && qEnvironmentVariable("KORVA_RAISE").isEmpty());
     DataModule_Library = create<session::TDataModule_Library>();
+    // "/" in a date format stands for the date separator: it is set with the
+    // format, so that dates read dd/mm/yyyy whatever the locale.
     FormatSettings::global().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    FormatSettings::global().dateSeparator = QLatin1Char('/');
 }
 
 void DBSync(void *handle)

@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace korva::testing {
 
@@ -46,6 +47,18 @@ inline HostRun finishKorvaHost(QProcess &p)
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+// With the environment changed as `change` says (a locale, a variable removed).
+inline HostRun korvaHostIn(const QStringList &args, const std::function<void(QProcessEnvironment &)> &change)
+{
+    QProcess p;
+    prepareKorvaHost(p);
+    QProcessEnvironment env = p.processEnvironment();
+    change(env);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KORVA_HOST_BIN), args);
+    return finishKorvaHost(p);
 }
 
 inline HostRun korvaHost(const QStringList &args, const QByteArray &rolePassword = QByteArray(),

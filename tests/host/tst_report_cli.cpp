@@ -312,6 +312,49 @@ private slots:
         QCOMPARE(readAll(csv), expected);
     }
 
+    // Dates read dd/mm/yyyy whatever the locale; numbers follow a real locale,
+    // and with none chosen (C.UTF-8, as on most servers) the suite's own ","
+    // decimals, never C's "93.250" that reads as ninety-three thousand.
+    void formatsFollowTheLocale_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("weight"); // the first row's weight as the CSV writes it
+        QTest::newRow("no locale") << "C.UTF-8"
+                                   << "comma";
+        QTest::newRow("Brazilian") << "pt_BR.UTF-8"
+                                   << "comma";
+        QTest::newRow("American") << "en_US.UTF-8"
+                                  << "point";
+    }
+    void formatsFollowTheLocale()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, weight);
+        QTemporaryDir out;
+        const QString csv = out.filePath(QStringLiteral("r.csv"));
+        const Run r = korva::testing::korvaHostIn(
+            {QStringLiteral("report"), db, QStringLiteral("--csv"), csv}, [&](QProcessEnvironment &env) {
+                for (const char *name : {"KORVA_LOCALE", "LC_ALL", "LC_NUMERIC", "LC_TIME", "LANGUAGE"})
+                    env.remove(QString::fromLatin1(name));
+                env.insert(QStringLiteral("LANG"), lang);
+            });
+        QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+        const QStringList cells = QString::fromUtf8(readAll(csv)).split(QStringLiteral("\r\n")).value(1).split(u';');
+        // Pallet;Alocação;Desossa;Embalagem;...;Peso;
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
+                     .match(cells.value(1))
+                     .hasMatch(),
+                 qPrintable(cells.join(u';')));
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}$")).match(cells.value(2)).hasMatch(),
+                 qPrintable(cells.join(u';')));
+        const QString peso = cells.value(9);
+        QVERIFY2(
+            QRegularExpression(weight == u"comma" ? QStringLiteral("^\\d+,\\d+$") : QStringLiteral("^\\d+\\.\\d+$"))
+                .match(peso)
+                .hasMatch(),
+            qPrintable(peso));
+    }
+
     // A few rows of the analytic spreadsheet against their boxes on the server.
     void spreadsheetRowsAreTheBoxes()
     {

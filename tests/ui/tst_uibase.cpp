@@ -143,11 +143,36 @@ private slots:
         QCOMPARE(DialogService::buttonCaption(DialogButton::Cancel), QStringLiteral("Cancel"));
         dispatcher.setActiveLanguage(2);
         QCOMPARE(button->text(), QStringLiteral("&Salir"));
-        QCOMPARE(DialogService::buttonCaption(DialogButton::Yes), QStringLiteral("Sí"));
+        QCOMPARE(DialogService::buttonCaption(DialogButton::Yes), QStringLiteral("&Sí"));
         dispatcher.setActiveLanguage(9); // out of range
         QCOMPARE(dispatcher.activeLanguage(), 1);
         QCOMPARE(button->text(), QStringLiteral("&Sair"));
-        QCOMPARE(DialogService::buttonCaption(DialogButton::No), QStringLiteral("Não"));
+        QCOMPARE(DialogService::buttonCaption(DialogButton::No), QStringLiteral("&Não"));
+    }
+
+    // The standard message boxes and Qt's own dialogs speak the language the
+    // current dispatcher selected.
+    void standardDialogsSpeakTheLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("expected"); // warning caption, Yes, Retry, Qt's "Save As", Qt's "Print"
+        QTest::newRow("Portuguese") << 1 << QStringList{"Aviso", "&Sim", "&Repetir", "Salvar como", "Imprimir"};
+        QTest::newRow("Spanish") << 2 << QStringList{"Advertencia", "&Sí", "&Reintente", "Guardar como", "Imprimir"};
+        QTest::newRow("English") << 3 << QStringList{"Warning", "&Yes", "&Retry", "Save As", "Print"};
+    }
+    void standardDialogsSpeakTheLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QStringList, expected);
+        LanguageDispatcher dispatcher;
+        dispatcher.makeCurrent();
+        dispatcher.setActiveLanguage(language);
+        const QStringList seen{
+            LanguageDispatcher::standardCaption(MessageKind::Warning), DialogService::buttonCaption(DialogButton::Yes),
+            DialogService::buttonCaption(DialogButton::Retry), QCoreApplication::translate("QFileDialog", "Save As"),
+            QCoreApplication::translate("QPrintDialog", "Print")};
+        QCOMPARE(seen, expected);
+        dispatcher.setActiveLanguage(1);
     }
 };
 

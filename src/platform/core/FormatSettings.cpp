@@ -39,7 +39,12 @@ FormatSettings FormatSettings::fromEnvironment()
     const QByteArray name = qgetenv("KORVA_LOCALE");
     if (name.startsWith("pt_BR")) return brazilian();
     if (!name.isEmpty()) return fromLocale(QLocale(QString::fromLatin1(name)));
-    return fromLocale(QLocale::system());
+    // No locale chosen (C, POSIX, C.UTF-8: servers and containers, where the
+    // scheduled runs happen): the suite's own formats, not C's "93.250",
+    // which a Brazilian reads as ninety-three thousand.
+    const QLocale system = QLocale::system();
+    if (system.language() == QLocale::C) return brazilian();
+    return fromLocale(system);
 }
 
 FormatSettings &FormatSettings::global()

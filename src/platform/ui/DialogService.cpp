@@ -23,7 +23,7 @@ public:
         case MessageKind::Error: box.setIcon(QMessageBox::Critical); break;
         case MessageKind::Confirmation: box.setIcon(QMessageBox::Question); break;
         }
-        box.setWindowTitle(r.title.isEmpty() ? QStringLiteral("KORVA") : r.title);
+        box.setWindowTitle(r.title.isEmpty() ? LanguageDispatcher::standardCaption(r.kind) : r.title);
         box.setText(r.text);
         std::vector<std::pair<QAbstractButton *, DialogButton>> map;
         for (DialogButton b : r.buttons) {

@@ -1,6 +1,9 @@
 #include "ui/LanguageDispatcher.h"
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QWidget>
 
 namespace korva::ui {
@@ -12,6 +15,39 @@ QPointer<LanguageDispatcher> &currentDispatcher()
     static QPointer<LanguageDispatcher> current;
     return current;
 }
+
+int currentLanguage()
+{
+    return currentDispatcher() ? currentDispatcher()->activeLanguage() : 1;
+}
+
+// Qt's own texts (the print and file dialogs, the standard buttons they use)
+// in the language chosen: Brazilian Portuguese, Spanish, or Qt's own English.
+void useQtTranslations(int language)
+{
+    static QTranslator *installed = nullptr;
+    if (!QCoreApplication::instance()) return;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    const char *name = language == 1 ? "qtbase_pt_BR" : language == 2 ? "qtbase_es" : nullptr;
+    if (!name) return;
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QString::fromLatin1(name), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        installed = translator;
+    } else {
+        delete translator; // not installed: Qt's English stays
+    }
+}
+
+const char *pick(const char *pt, const char *es, const char *en)
+{
+    const int language = currentLanguage();
+    return language == 2 ? es : language == 3 ? en : pt;
+}
 } // namespace
 
 LanguageDispatcher::LanguageDispatcher(QObject *parent) : QObject(parent) {}
@@ -22,6 +58,7 @@ void LanguageDispatcher::setActiveLanguage(int language)
 {
     if (language < 1 || language > numOfLanguages()) language = 1;
     m_active = language;
+    if (currentDispatcher() == this) useQtTranslations(m_active);
     for (const auto &t : m_translators)
         if (t) t->apply(m_active);
     emit languageChanged(m_active);
@@ -45,26 +82,34 @@ LanguageDispatcher *LanguageDispatcher::current()
 void LanguageDispatcher::makeCurrent()
 {
     currentDispatcher() = this;
+    useQtTranslations(m_active);
 }
 
+// The buttons and captions of the standard message boxes. Spanish and English
+// as the suite words them; Portuguese in Portuguese words.
 QString LanguageDispatcher::standardButtonCaption(DialogButton b)
 {
-    const int lang = currentDispatcher() ? currentDispatcher()->activeLanguage() : 1;
-    struct Caption {
-        DialogButton b;
-        const char *pt, *es, *en;
-    };
-    static const Caption captions[] = {
-        {DialogButton::OK, "OK", "OK", "OK"},
-        {DialogButton::Cancel, "Cancelar", "Cancelar", "Cancel"},
-        {DialogButton::Abort, "Abortar", "Abortar", "Abort"},
-        {DialogButton::Retry, "Repetir", "Reintentar", "Retry"},
-        {DialogButton::Ignore, "Ignorar", "Ignorar", "Ignore"},
-        {DialogButton::Yes, "Sim", "Sí", "Yes"},
-        {DialogButton::No, "Não", "No", "No"},
-    };
-    for (const Caption &c : captions)
-        if (c.b == b) return QString::fromUtf8(lang == 2 ? c.es : lang == 3 ? c.en : c.pt);
+    switch (b) {
+    case DialogButton::OK: return QStringLiteral("OK");
+    case DialogButton::Cancel: return QString::fromUtf8(pick("Cancelar", "Cancelar", "Cancel"));
+    case DialogButton::Abort: return QString::fromUtf8(pick("&Abortar", "&Abortar", "&Abort"));
+    case DialogButton::Retry: return QString::fromUtf8(pick("&Repetir", "&Reintente", "&Retry"));
+    case DialogButton::Ignore: return QString::fromUtf8(pick("&Ignorar", "&Pasar por alto", "&Ignore"));
+    case DialogButton::Yes: return QString::fromUtf8(pick("&Sim", "&Sí", "&Yes"));
+    case DialogButton::No: return QString::fromUtf8(pick("&Não", "&No", "&No"));
+    case DialogButton::None: break;
+    }
+    return QString();
+}
+
+QString LanguageDispatcher::standardCaption(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Warning: return QString::fromUtf8(pick("Aviso", "Advertencia", "Warning"));
+    case MessageKind::Error: return QString::fromUtf8(pick("Erro", "Error", "Error"));
+    case MessageKind::Information: return QString::fromUtf8(pick("Informação", "Información", "Information"));
+    case MessageKind::Confirmation: return QString::fromUtf8(pick("Confirmação", "Confirmar", "Confirm"));
+    }
     return QString();
 }
 

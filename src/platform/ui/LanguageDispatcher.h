@@ -32,8 +32,12 @@ public:
     void unlink(Translator *t);
 
     static LanguageDispatcher *current();
+    // The current dispatcher also words the standard dialogs: their captions
+    // and buttons, and Qt's own dialogs (print, save file) through Qt's
+    // translations.
     void makeCurrent();
-    static QString standardButtonCaption(DialogButton b);
+    static QString standardButtonCaption(DialogButton b); // with its accelerator, "&Sim"
+    static QString standardCaption(MessageKind kind);     // the caption of a message box of that kind
 
 signals:
     void languageChanged(int language);

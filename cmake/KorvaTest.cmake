@@ -14,7 +14,8 @@ function(korva_add_test name)
   cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE korva_test_support ${T_LIBS})
-  set(env "KORVA_LOCALE=pt_BR;TZ=America/Sao_Paulo")
+  # The user's settings of a test go to a folder of its own, never the person's.
+  set(env "KORVA_LOCALE=pt_BR;TZ=America/Sao_Paulo;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}.config")
   if(KORVA_SANITIZE)
     # Any report fails the test; leaks are checked, with suppressions only for
     # the system libraries' own leaks (each explained in the file).

@@ -2,6 +2,7 @@
 #include "core/Convert.h"
 #include "ui/Application.h"
 #include "ui/Look.h"
+#include "ui/UserSettings.h"
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QPainter>
@@ -13,6 +14,9 @@
 namespace korva {
 
 namespace {
+
+// Whether the user last left the thumbnails shown (the user's settings).
+const QString kThumbnailsShown = QStringLiteral("preview/thumbnails");
 
 // The tool bar: a strip with a line along its bottom edge.
 class ToolBarFrame : public QFrame {
@@ -268,6 +272,8 @@ TF_Preview::TF_Preview(QWidget *owner) : ui::Form(owner)
 
     // NumEdit1 is the first control that takes the focus.
     setTabOrder(NumEdit1, AdrockComboBox1);
+    // Thumbnails are shown unless the user hid them the last time.
+    ppViewer1->setThumbnailsVisible(ui::UserSettings::flag(kThumbnailsShown, true));
 }
 
 TF_Preview::~TF_Preview()
@@ -418,6 +424,7 @@ void TF_Preview::showZoom()
 void TF_Preview::Miniaturas1Click(QObject *)
 {
     ppViewer1->setThumbnailsVisible(!ppViewer1->thumbnailsVisible());
+    ui::UserSettings::setFlag(kThumbnailsShown, ppViewer1->thumbnailsVisible());
 }
 void TF_Preview::Localizar1Click(QObject *)
 {

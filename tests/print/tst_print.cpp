@@ -9,6 +9,7 @@
 #include "ui/DBGrid.h"
 #include "ui/DialogService.h"
 #include "ui/LanguageDispatcher.h"
+#include "ui/UserSettings.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -292,6 +293,7 @@ void TestPrint::previewZoomDoesNotRegenerate()
 void TestPrint::previewScrollKeys()
 {
     TF_Preview f;
+    f.ppViewer1->setThumbnailsVisible(false); // the page as wide as the window
     preview(f, [&] {
         QScrollBar *v = f.ppViewer1->scrollBox()->verticalScrollBar();
         QScrollBar *h = f.ppViewer1->scrollBox()->horizontalScrollBar();
@@ -475,12 +477,17 @@ void TestPrint::previewFirstPageBeforeTheLast()
 
 void TestPrint::previewThumbnailsAndFind()
 {
+    ui::UserSettings::setFlag(QStringLiteral("preview/thumbnails"), true); // as for a new user
     TF_Preview f;
     preview(f, [&] {
         PageViewer *v = f.ppViewer1;
-        // Thumbnails: from the tool bar, then the context menu; a click goes to the page.
+        // Thumbnails are shown when the preview opens; the tool bar and the
+        // context menu hide and show them; a click goes to the page.
         QListView *thumbs = v->findChild<QListView *>(QStringLiteral("thumbnails"));
-        QVERIFY(thumbs && !thumbs->isVisible());
+        QVERIFY(thumbs && thumbs->isVisible());
+        QVERIFY(f.B_Miniaturas->isChecked());
+        QTest::mouseClick(f.B_Miniaturas, Qt::LeftButton);
+        QVERIFY(!thumbs->isVisible());
         QTest::mouseClick(f.B_Miniaturas, Qt::LeftButton);
         QVERIFY(thumbs->isVisible());
         QVERIFY(f.B_Miniaturas->isChecked());
@@ -538,12 +545,17 @@ void TestPrint::previewThumbnailsAndFind()
         QCOMPARE(v->absolutePageNo(), pages[1]);
         key(Qt::Key_F3, Qt::ShiftModifier);
         QCOMPARE(v->absolutePageNo(), pages.first());
-        // Without accents it finds nothing, unless accents are ignored.
+        // Accents are ignored unless the box says otherwise: "figado" finds
+        // "FÍGADO" at once, and nothing once accents count.
         text->clear();
         QTest::keyClicks(text, QStringLiteral("figado"));
+        QCOMPARE(int(v->hits().size()), expected);
+        auto *accents = v->findChild<QCheckBox *>(QStringLiteral("findIgnoreAccents"));
+        QVERIFY(accents->isChecked());
+        accents->setChecked(false);
         QVERIFY(v->hits().empty());
         QVERIFY(f.L_Status->text().endsWith(QStringLiteral("Nenhuma ocorrência")));
-        v->findChild<QCheckBox *>(QStringLiteral("findIgnoreAccents"))->setChecked(true);
+        accents->setChecked(true);
         QCOMPARE(int(v->hits().size()), expected);
         // Esc closes the bar, not the window; the focus goes back to the page field.
         key(Qt::Key_Escape);
@@ -574,7 +586,15 @@ void TestPrint::previewThumbnailsAndFind()
         wheel(120, Qt::NoModifier);
         QCOMPARE(v->absolutePageNo(), 2);
         QCOMPARE(bar->value(), bar->maximum());
+
+        // Hidden by the user, the thumbnails stay hidden in the next preview.
+        QTest::mouseClick(f.B_Miniaturas, Qt::LeftButton);
+        QVERIFY(!thumbs->isVisible());
     });
+    TF_Preview next;
+    QVERIFY(!next.ppViewer1->thumbnailsVisible());
+    QVERIFY(!next.B_Miniaturas->isChecked());
+    ui::UserSettings::setFlag(QStringLiteral("preview/thumbnails"), true);
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
 }
 

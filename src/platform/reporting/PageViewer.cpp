@@ -190,6 +190,7 @@ PageViewer::PageViewer(QWidget *parent) : QWidget(parent)
     m_findAccents = new QCheckBox(QStringLiteral("Ignorar acentos"), m_findBar);
     m_findAccents->setObjectName(QStringLiteral("findIgnoreAccents"));
     m_findAccents->setFocusPolicy(Qt::NoFocus);
+    m_findAccents->setChecked(true); // as a browser's find bar: "figado" finds "FÍGADO"
     fb->addWidget(m_findAccents);
     m_findCount = new QLabel(m_findBar);
     m_findCount->setObjectName(QStringLiteral("findCount"));

@@ -10,6 +10,7 @@
 #include "oracle/schema/ServerSettings.h"
 #include "oracle/sql/SqlParser.h"
 #include "oracle/sql/SqlTranslator.h"
+#include "oracle/sql/TranslationScope.h"
 #include <QFileInfo>
 #include <QHash>
 #include <cmath>
@@ -100,7 +101,7 @@ struct OracleConnection::Impl {
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db, q.constData(), -1, &st, nullptr) == SQLITE_OK) {
             sql::TableInfo ti;
-            ti.sqliteName = name;
+            ti.sql = sql::quotedName(name);
             const int n = sqlite3_column_count(st);
             for (int i = 0; i < n; ++i) {
                 const char *decl = sqlite3_column_decltype(st, i);

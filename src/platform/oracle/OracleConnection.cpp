@@ -119,14 +119,7 @@ struct OracleConnection::Impl {
     static OraType boundType(const db::ParamValues &params, const QString &name)
     {
         const auto it = params.find(name);
-        if (it == params.end()) return OraType::Unknown;
-        const Variant &v = it->second;
-        if (v.isNullOrEmpty()) return OraType::Unknown;
-        if (v.isString()) return v.rawString().isEmpty() ? OraType::Unknown : OraType::Text;
-        if (v.isDate()) return OraType::Date;
-        if (v.isNumeric() || v.type() == VarType::Boolean) return OraType::Number;
-        if (v.isBytes()) return OraType::Blob;
-        return OraType::Unknown;
+        return it == params.end() ? OraType::Unknown : sql::boundValueType(it->second);
     }
 
     static bool fits(const Translation &tr, const db::ParamValues &params)

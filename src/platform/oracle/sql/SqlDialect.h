@@ -33,11 +33,10 @@ public:
     // The engine's function for a server package function (the SQLite name
     // given, e.g. "ora_get_empresa" for KORVA.PKG_KORVA.GET_EMPRESA).
     virtual QString packageFunction(const QString &oracleName, const QString &sqliteName) const = 0;
-    // CREATE TABLE, DROP TABLE, CREATE INDEX: a table by its catalog name
+    // "CREATE [TEMP] TABLE name" for a table by its catalog name
     // ("schema__table"), and the engine's type for an Oracle column type.
-    virtual QString tableName(const QString &catalogName) const = 0;
+    virtual QString createTable(const QString &catalogName, bool temporary) const = 0;
     virtual QString columnType(const QString &oracleType) const = 0;
-    virtual QString createTemporaryTable() const = 0;
 };
 
 // SQLite, the embedded server's engine: dynamic types, the server's functions
@@ -62,9 +61,8 @@ public:
     QString greatest() const override { return QStringLiteral("max"); }
     QString least() const override { return QStringLiteral("min"); }
     QString packageFunction(const QString &, const QString &sqliteName) const override { return sqliteName; }
-    QString tableName(const QString &catalogName) const override;
+    QString createTable(const QString &catalogName, bool temporary) const override;
     QString columnType(const QString &oracleType) const override { return oracleType; }
-    QString createTemporaryTable() const override { return QStringLiteral("CREATE TEMP TABLE "); }
 
     static const SqliteDialect &instance();
 };

@@ -599,31 +599,31 @@ Translation createTable(const Statement &st, const Catalog &catalog, const Diale
     defs << st.tableConstraints;
     Translation out;
     out.kind = Translation::Ddl;
-    out.sql = (st.temporary ? dialect.createTemporaryTable() : QStringLiteral("CREATE TABLE "))
-              + dialect.tableName(name) + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) + QLatin1Char(')');
+    out.sql = dialect.createTable(name, st.temporary) + QStringLiteral(" (") + defs.join(QStringLiteral(", "))
+              + QLatin1Char(')');
     return out;
 }
 
-Translation dropTable(const Statement &st, const Catalog &catalog, const Dialect &dialect)
+Translation dropTable(const Statement &st, const Catalog &catalog)
 {
-    const QString name = sqliteTableName(st.table);
-    if (!catalog(name)) raiseOra(942);
+    const std::optional<TableInfo> info = catalog(sqliteTableName(st.table));
+    if (!info) raiseOra(942);
     Translation out;
     out.kind = Translation::Ddl;
-    out.sql = QStringLiteral("DROP TABLE ") + dialect.tableName(name);
+    out.sql = QStringLiteral("DROP TABLE ") + info->sql;
     return out;
 }
 
-Translation createIndex(const Statement &st, const Catalog &catalog, const Dialect &dialect)
+Translation createIndex(const Statement &st, const Catalog &catalog)
 {
-    const QString name = sqliteTableName(st.table);
-    if (!catalog(name)) raiseOra(942);
+    const std::optional<TableInfo> info = catalog(sqliteTableName(st.table));
+    if (!info) raiseOra(942);
     QStringList cols;
     for (const Ident &c : st.columns) cols << quotedName(c.name);
     Translation out;
     out.kind = Translation::Ddl;
     out.sql = QStringLiteral("CREATE INDEX ") + quotedName(st.indexName.name.toLower()) + QStringLiteral(" ON ")
-              + dialect.tableName(name) + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
+              + info->sql + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
     return out;
 }
 
@@ -672,9 +672,20 @@ const SqliteDialect &SqliteDialect::instance()
     return dialect;
 }
 
-QString SqliteDialect::tableName(const QString &catalogName) const
+QString SqliteDialect::createTable(const QString &catalogName, bool temporary) const
 {
-    return quotedName(catalogName);
+    return (temporary ? QStringLiteral("CREATE TEMP TABLE ") : QStringLiteral("CREATE TABLE "))
+           + quotedName(catalogName);
+}
+
+OraType boundValueType(const Variant &v)
+{
+    if (v.isNullOrEmpty()) return OraType::Unknown;
+    if (v.isString()) return v.rawString().isEmpty() ? OraType::Unknown : OraType::Text;
+    if (v.isDate()) return OraType::Date;
+    if (v.isNumeric() || v.type() == VarType::Boolean) return OraType::Number;
+    if (v.isBytes()) return OraType::Blob;
+    return OraType::Unknown;
 }
 
 Translation translate(const Statement &st, const Catalog &catalog, const ParamTypes &paramTypes, const Dialect &dialect)
@@ -702,12 +713,12 @@ Translation translate(const Statement &st, const Catalog &catalog, const ParamTy
         out.password = st.password;
         break;
     case Statement::CreateTable: return createTable(st, catalog, dialect);
-    case Statement::DropTable: return dropTable(st, catalog, dialect);
+    case Statement::DropTable: return dropTable(st, catalog);
     case Statement::DropPackage:
         out.kind = Translation::DropPackage;
         out.package = st.procedure;
         break;
-    case Statement::CreateIndex: return createIndex(st, catalog, dialect);
+    case Statement::CreateIndex: return createIndex(st, catalog);
     case Statement::Commit:
     case Statement::Rollback: out.kind = Translation::Transaction; break;
     case Statement::Call:

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Variant.h"
 #include "oracle/sql/SqlAst.h"
 #include "oracle/sql/SqlDialect.h"
 #include <QString>
@@ -44,6 +45,9 @@ struct Translation {
     QString password; // SET ROLE ... IDENTIFIED BY (never logged)
     QString package;  // DROP PACKAGE (dotted, upper case)
 };
+
+// The SQL type of a bound value (Unknown for NULL and empty text, which is NULL).
+OraType boundValueType(const Variant &value);
 
 // Translates one parsed statement. Raises EDatabaseError with Oracle's texts for
 // unknown tables, columns and functions. With the types of the bound values, a

@@ -7,6 +7,7 @@
 #include "PgCluster.h"
 #include "db/Connection.h"
 #include "oracle/OracleConnection.h"
+#include "oracle/ServerSession.h"
 #include "oracle/schema/ServerSettings.h"
 #include "pg/PgConnection.h"
 #include "pg/PgServer.h"

@@ -399,6 +399,9 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &url)
     Impl &d = *c->d;
     d.conn = connectTo(url, &d.name);
     d.exec(QStringLiteral("SET search_path TO korva_server"));
+    // A report branch joins a dozen tables, written as one join tree: let the planner order them all.
+    d.exec(QStringLiteral("SET join_collapse_limit TO 16"));
+    d.exec(QStringLiteral("SET from_collapse_limit TO 16"));
     requireServer(d.conn, d.name);
     for (const QString &sql : sessionTablesSql()) d.exec(sql);
     return c;

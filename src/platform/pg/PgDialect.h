@@ -19,6 +19,8 @@ public:
     QString rowid(const QString &tableAlias) const override;
     QString nullSafeEquals(const QString &a, const QString &b) const override;
     QString likeWithoutEscape() const override;
+    // A condition of "a, b LEFT JOIN c ON ..." sees only b; in one join tree it sees both.
+    QString requiredTablesSeparator() const override { return QStringLiteral(" CROSS JOIN "); }
     QString greatest() const override { return QStringLiteral("ora_greatest"); }
     QString least() const override { return QStringLiteral("ora_least"); }
     QString packageFunction(const QString &oracleName, const QString &sqliteName) const override;

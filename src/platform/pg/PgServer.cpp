@@ -272,8 +272,9 @@ public:
     {
         for (const auto &[target, rows] : m_tables) {
             if (rows->data.isEmpty()) continue;
-            Result start = c.run(QStringLiteral("COPY ") + target + QStringLiteral(" FROM STDIN"));
-            (void)start;
+            const QByteArray copy = (QStringLiteral("COPY ") + target + QStringLiteral(" FROM STDIN")).toUtf8();
+            Result start(PQexec(c.conn, copy.constData()));
+            if (PQresultStatus(start.get()) != PGRES_COPY_IN) throw errorOf(start.get(), c.name);
             if (PQputCopyData(c.conn, rows->data.constData(), static_cast<int>(rows->data.size())) != 1
                 || PQputCopyEnd(c.conn, nullptr) != 1)
                 throw connectionError(c.conn, c.name);

@@ -27,6 +27,9 @@ public:
     // What follows "x LIKE p" when the statement names no escape character
     // (Oracle has none by default).
     virtual QString likeWithoutEscape() const = 0;
+    // Between the required tables of a FROM clause whose optional tables follow
+    // as LEFT JOINs: their conditions must see every table before them.
+    virtual QString requiredTablesSeparator() const = 0;
     // GREATEST and LEAST.
     virtual QString greatest() const = 0;
     virtual QString least() const = 0;
@@ -58,6 +61,8 @@ public:
     }
     QString nullSafeEquals(const QString &a, const QString &b) const override { return a + QStringLiteral(" IS ") + b; }
     QString likeWithoutEscape() const override { return QString(); }
+    // SQLite lets a join condition see every table before it, and CROSS JOIN would fix the join order.
+    QString requiredTablesSeparator() const override { return QStringLiteral(", "); }
     QString greatest() const override { return QStringLiteral("max"); }
     QString least() const override { return QStringLiteral("min"); }
     QString packageFunction(const QString &, const QString &sqliteName) const override { return sqliteName; }

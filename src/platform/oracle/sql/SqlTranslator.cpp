@@ -458,7 +458,7 @@ public:
             }
         }
         if (required.isEmpty()) raiseOra(1416);
-        QString sql = required.join(QStringLiteral(", "));
+        QString sql = required.join(m_ex.dialect().requiredTablesSeparator());
         while (placed.size() < static_cast<qsizetype>(n)) {
             bool progress = false;
             for (std::size_t i = 0; i < n; ++i) {

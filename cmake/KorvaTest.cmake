@@ -1,4 +1,4 @@
-# korva_add_test(NAME [GUI] SOURCES ... LIBS ...)
+# korva_add_test(NAME [GUI] [BACKENDS] SOURCES ... LIBS ...)
 # One Qt Test executable per area, run headless with Brazilian format settings.
 # A GUI test (one built with QTEST_MAIN, or marked GUI because it drives a
 # program that opens windows) runs twice, as separate ctest entries so a failure says which:
@@ -11,7 +11,7 @@ function(korva_add_test name)
   if(NOT name MATCHES "^tst_")
     message(FATAL_ERROR "test executable ${name}: test executables are named tst_...")
   endif()
-  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;BACKENDS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE korva_test_support ${T_LIBS})
   # The user's settings of a test go to a folder of its own, never the person's.
@@ -30,6 +30,14 @@ function(korva_add_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${env}" LABELS "offscreen" TIMEOUT 600)
+  # A test of the server (BACKENDS) runs again on PostgreSQL as NAME_pg, on a
+  # throwaway cluster of its own.
+  if(T_BACKENDS)
+    add_test(NAME ${name}_pg COMMAND ${name})
+    set_tests_properties(${name}_pg PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVA_TEST_BACKEND=postgresql;${env}" LABELS "offscreen;postgresql"
+      TIMEOUT 600)
+  endif()
   foreach(src ${T_SOURCES})
     get_filename_component(path ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     file(READ ${path} text)

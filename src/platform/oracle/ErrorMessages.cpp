@@ -5,7 +5,7 @@
 
 namespace korva::oracle {
 
-QString mensagemErro(const QString &errorText)
+const QHash<int, QString> &errorMessages()
 {
     static const QHash<int, QString> messages = {
         {1, QStringLiteral("Registro já cadastrado: a chave informada já existe.")},
@@ -29,6 +29,12 @@ QString mensagemErro(const QString &errorText)
         {2292, QStringLiteral("Registro possui dependentes e não pode ser excluído.")},
         {12899, QStringLiteral("Valor muito grande para o campo.")},
     };
+    return messages;
+}
+
+QString mensagemErro(const QString &errorText)
+{
+    const QHash<int, QString> &messages = errorMessages();
     const int code = oratext::errorCode(errorText);
     if (code >= 20000 && code <= 20999) {
         // "ORA-20001: <text>\nORA-06512: at ..." gives <text>

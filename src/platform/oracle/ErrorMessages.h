@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QString>
 
 namespace korva::oracle {
@@ -8,5 +9,9 @@ namespace korva::oracle {
 // message, a raised application error (ORA-20000..20999) its own text, and any
 // other text is returned as it is.
 QString mensagemErro(const QString &errorText);
+
+// The short messages by Oracle error number, which a PostgreSQL server keeps
+// in a table of its own for the same function.
+const QHash<int, QString> &errorMessages();
 
 } // namespace korva::oracle

@@ -10,6 +10,7 @@
 #include "oracle/schema/ServerSettings.h"
 #include "oracle/sql/SqlParser.h"
 #include "oracle/sql/SqlTranslator.h"
+#include "oracle/sql/TranslationScope.h"
 #include <QFileInfo>
 #include <QHash>
 #include <cctype>
@@ -106,7 +107,7 @@ struct OracleConnection::Impl {
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db, q.constData(), -1, &st, nullptr) == SQLITE_OK) {
             sql::TableInfo ti;
-            ti.sqliteName = name;
+            ti.sql = sql::quotedName(name);
             const int n = sqlite3_column_count(st);
             for (int i = 0; i < n; ++i) {
                 const char *decl = sqlite3_column_decltype(st, i);
@@ -124,14 +125,7 @@ struct OracleConnection::Impl {
     static OraType boundType(const db::ParamValues &params, const QString &name)
     {
         const auto it = params.find(name);
-        if (it == params.end()) return OraType::Unknown;
-        const Variant &v = it->second;
-        if (v.isNullOrEmpty()) return OraType::Unknown;
-        if (v.isString()) return v.rawString().isEmpty() ? OraType::Unknown : OraType::Text;
-        if (v.isDate()) return OraType::Date;
-        if (v.isNumeric() || v.type() == VarType::Boolean) return OraType::Number;
-        if (v.isBytes()) return OraType::Blob;
-        return OraType::Unknown;
+        return it == params.end() ? OraType::Unknown : sql::boundValueType(it->second);
     }
 
     static bool fits(const Translation &tr, const db::ParamValues &params)

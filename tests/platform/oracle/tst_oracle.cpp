@@ -1,5 +1,7 @@
-// The embedded server against Oracle's answers: each row of a table runs one
-// statement on a small fixture and compares the whole result with Oracle's.
+// The server against Oracle's answers: each row of a table runs one statement
+// on a small fixture and compares the whole result with Oracle's. The same
+// cases run on the embedded server and, as tst_oracle_pg, on PostgreSQL.
+#include "ServerBackend.h"
 #include "core/Convert.h"
 #include "core/Exceptions.h"
 #include "oracle/ErrorMessages.h"
@@ -84,7 +86,8 @@ const char *const kFixture[] = {
 class TestOracle : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<OracleConnection> conn;
+    testing::ServerBackend backend;
+    std::unique_ptr<db::Connection> conn;
 
     QString run(const QString &sql, const db::ParamValues &p = {})
     {
@@ -93,9 +96,11 @@ class TestOracle : public QObject {
     }
 
 private slots:
+    void initTestCase() { KORVA_START_SERVER_BACKEND(backend); }
+
     void init()
     {
-        conn = OracleConnection::open(QStringLiteral(":memory:"), OracleConnection::OpenMode::Create);
+        conn = backend.openFresh();
         for (const char *s : kFixture) {
             try {
                 conn->execute(QString::fromUtf8(s), {});
@@ -416,7 +421,7 @@ private slots:
     {
         run(QStringLiteral(
             "INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '2', 1)"));
-        auto other = OracleConnection::open(QStringLiteral(":memory:"), OracleConnection::OpenMode::Create);
+        auto other = backend.openAnother();
         QCOMPARE(render(*other->execute(QStringLiteral("select count(*) from korva.korva_session"), {}).rows),
                  QStringLiteral("0"));
         QCOMPARE(run(QStringLiteral("select replace(name, '*BDE*') || '=' || c_value from korva.korva_session where "
@@ -473,25 +478,23 @@ private slots:
         fails(QStringLiteral("DROP PACKAGE korva.pkg_nenhum"), {},
               QStringLiteral("ORA-04043: object KORVA.PKG_NENHUM does not exist"));
         QCOMPARE(run(QStringLiteral("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual")), QStringLiteral("\\N"));
-        auto other = OracleConnection::open(QStringLiteral(":memory:"), OracleConnection::OpenMode::Create);
+        auto other = backend.openAnother();
         QCOMPARE(render(*other->execute(translate, text).rows), QStringLiteral("Número inválido."));
     }
 
     void roleNeedsItsPassword()
     {
-        oracle::ServerSettings::createTable(conn->handle());
-        oracle::ServerSettings::set(conn->handle(), QStringLiteral("role_password"), QStringLiteral("SEGREDO123"));
+        backend.setSetting(*conn, QStringLiteral("role_password"), QStringLiteral("SEGREDO123"));
         QVERIFY_THROWS_EXCEPTION(EDatabaseError,
                                  conn->execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ERRADO"), {}));
-        QVERIFY(conn->session().enabledRoles.isEmpty());
+        QVERIFY(backend.enabledRoles(*conn).isEmpty());
         conn->execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY SEGREDO123"), {});
-        QVERIFY(conn->session().enabledRoles.contains(QStringLiteral("KORVA_USER")));
+        QVERIFY(backend.enabledRoles(*conn).contains(QStringLiteral("KORVA_USER")));
     }
 
     void clockOffset()
     {
-        oracle::ServerSettings::createTable(conn->handle());
-        oracle::ServerSettings::set(conn->handle(), QStringLiteral("clock_offset_seconds"), QStringLiteral("10801"));
+        backend.setSetting(*conn, QStringLiteral("clock_offset_seconds"), QStringLiteral("10801"));
         const double diff = conn->execute(QStringLiteral("select sysdate from dual"), {}).rows->value(0, 0).toDouble()
                             - DateTime::now().days();
         QVERIFY2(qAbs(diff * 86400 - 10801) < 5, qPrintable(QString::number(diff * 86400)));
@@ -562,6 +565,7 @@ private slots:
 
     void openErrorsNameTheFile()
     {
+        if (testing::ServerBackend::isPostgres()) QSKIP("a database file of the embedded server");
         const QString missing = QDir::tempPath() + QStringLiteral("/korva-nao-existe.db");
         try {
             OracleConnection::open(missing);
@@ -583,6 +587,7 @@ private slots:
 
     void lockedFileIsNamed()
     {
+        if (testing::ServerBackend::isPostgres()) QSKIP("a database file of the embedded server");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("locked.db"));
         auto owner = OracleConnection::open(path, OracleConnection::OpenMode::Create);

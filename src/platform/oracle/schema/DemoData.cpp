@@ -15,7 +15,7 @@ namespace korva::oracle {
 
 namespace {
 
-using sqliteutil::Statement;
+using Rows = DemoRows::Table;
 
 // splitmix64: small, fast and the same on every platform.
 class Rng {
@@ -47,21 +47,53 @@ double day(int y, int m, int d)
     return DateTime::fromDate(y, m, d).days();
 }
 
-// Binds a date (days since 30/12/1899) in the server's DATE encoding, or NULL.
-void bindDate(Statement &st, int i, std::optional<double> days)
+// Binds a date (days since 30/12/1899), or NULL.
+void bindDate(Rows &st, int i, std::optional<double> days)
 {
-    if (!days) {
-        st.bindNull(i);
-        return;
-    }
-    st.bindBlob(i, datecodec::encode(*days));
-}
-
-void bindOpt(Statement &st, int i, std::optional<qint64> v)
-{
-    if (v) st.bind(i, *v);
+    if (days) st.bindDate(i, *days);
     else st.bindNull(i);
 }
+
+void bindOpt(Rows &st, int i, const std::optional<qint64> &v)
+{
+    if (v.has_value()) st.bind(i, v.value_or(0));
+    else st.bindNull(i);
+}
+
+// The embedded server's tables: one prepared INSERT per table, dates in the
+// server's DATE encoding.
+class SqliteRows final : public DemoRows {
+public:
+    explicit SqliteRows(sqlite3 *db) : m_db(db) {}
+
+    std::unique_ptr<Table> table(const QString &catalogName, const QStringList &columns) override
+    {
+        QStringList placeholders;
+        for (qsizetype i = 1; i <= columns.size(); ++i) placeholders << QStringLiteral("?%1").arg(i);
+        const QByteArray sql =
+            (QStringLiteral("INSERT INTO ") + catalogName + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
+             + QStringLiteral(") VALUES (") + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')'))
+                .toUtf8();
+        return std::make_unique<Insert>(m_db, sql.constData());
+    }
+
+private:
+    class Insert final : public Table {
+    public:
+        Insert(sqlite3 *db, const char *sql) : m_st(db, sql) {}
+        void bindNull(int i) override { m_st.bindNull(i); }
+        void bind(int i, qint64 v) override { m_st.bind(i, v); }
+        void bind(int i, double v) override { m_st.bind(i, v); }
+        void bind(int i, const QString &v) override { m_st.bind(i, v); }
+        void bindDate(int i, double days) override { m_st.bindBlob(i, datecodec::encode(days)); }
+        void bindBlob(int i, const QByteArray &v) override { m_st.bindBlob(i, v); }
+        void run() override { m_st.run(); }
+
+    private:
+        sqliteutil::Statement m_st;
+    };
+    sqlite3 *m_db;
+};
 
 // A small logo: a coloured band with a disc and a bar, saved as a BMP picture.
 QByteArray makeLogo(QRgb background, QRgb accent)
@@ -281,7 +313,7 @@ struct Pallet {
 
 class Seeder {
 public:
-    Seeder(sqlite3 *db, int boxes, quint32 seed) : m_db(db), m_boxes(std::max(0, boxes)), m_rng(seed) {}
+    Seeder(DemoRows &rows, int boxes, quint32 seed) : m_rows(rows), m_boxes(std::max(0, boxes)), m_rng(seed) {}
 
     void run()
     {
@@ -301,55 +333,50 @@ public:
 private:
     void companies()
     {
-        Statement st(
-            m_db,
-            "INSERT INTO korva_fis__empresa (codigo_empresa, razao_social, nome_fantasia, cnpj, cidade, uf, logotipo)"
-            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        auto st = m_rows.table("korva_fis__empresa",
+                               {"codigo_empresa", "razao_social", "nome_fantasia", "cnpj", "cidade", "uf", "logotipo"});
         for (const auto &c : kCompanies) {
-            st.bind(1, c.code);
-            st.bind(2, QString::fromUtf8(c.name));
-            st.bind(3, QString::fromUtf8(c.fantasia));
-            st.bind(4, QString::fromUtf8(c.cnpj));
-            st.bind(5, QString::fromUtf8(c.city));
-            st.bind(6, QString::fromUtf8(c.uf));
-            if (c.code == 7) st.bindBlob(7, makeLogo(qRgb(255, 255, 255), qRgb(178, 34, 34)));
-            else if (c.code == 1) st.bindBlob(7, makeLogo(qRgb(230, 240, 255), qRgb(0, 51, 153)));
-            else st.bindNull(7);
-            st.run();
+            st->bind(1, c.code);
+            st->bind(2, QString::fromUtf8(c.name));
+            st->bind(3, QString::fromUtf8(c.fantasia));
+            st->bind(4, QString::fromUtf8(c.cnpj));
+            st->bind(5, QString::fromUtf8(c.city));
+            st->bind(6, QString::fromUtf8(c.uf));
+            if (c.code == 7) st->bindBlob(7, makeLogo(qRgb(255, 255, 255), qRgb(178, 34, 34)));
+            else if (c.code == 1) st->bindBlob(7, makeLogo(qRgb(230, 240, 255), qRgb(0, 51, 153)));
+            else st->bindNull(7);
+            st->run();
         }
-        Statement perm(m_db, "INSERT INTO korva__empresas_permitidas (codigo_empresa) VALUES (?1)");
+        auto perm = m_rows.table("korva__empresas_permitidas", {"codigo_empresa"});
         for (const auto &c : kCompanies) {
             if (!c.permitted) continue;
-            perm.bind(1, c.code);
-            perm.run();
+            perm->bind(1, c.code);
+            perm->run();
         }
     }
 
     void warehouses()
     {
-        Statement st(
-            m_db,
-            "INSERT INTO korva_mat__almoxarifado (codigo_almoxarifado, descricao, codigo_empresa) VALUES (?1, ?2, ?3)");
+        auto st = m_rows.table("korva_mat__almoxarifado", {"codigo_almoxarifado", "descricao", "codigo_empresa"});
         for (const auto &w : kWarehouses) {
-            st.bind(1, w.code);
-            st.bind(2, QString::fromUtf8(w.name));
-            bindOpt(st, 3, w.company ? std::optional<qint64>(w.company) : std::nullopt);
-            st.run();
+            st->bind(1, w.code);
+            st->bind(2, QString::fromUtf8(w.name));
+            bindOpt(*st, 3, w.company ? std::optional<qint64>(w.company) : std::nullopt);
+            st->run();
         }
     }
 
     void chambers()
     {
-        Statement st(m_db,
-                     "INSERT INTO korva_mat__camara (id_camara, codigo_camara, descricao, codigo_empresa, temperatura)"
-                     " VALUES (?1, ?2, ?3, ?4, ?5)");
+        auto st = m_rows.table("korva_mat__camara",
+                               {"id_camara", "codigo_camara", "descricao", "codigo_empresa", "temperatura"});
         for (const auto &c : kChambers) {
-            st.bind(1, c.id);
-            st.bind(2, c.code);
-            st.bind(3, QString::fromUtf8(c.name));
-            bindOpt(st, 4, c.company ? std::optional<qint64>(c.company) : std::nullopt);
-            st.bind(5, c.temperature);
-            st.run();
+            st->bind(1, c.id);
+            st->bind(2, c.code);
+            st->bind(3, QString::fromUtf8(c.name));
+            bindOpt(*st, 4, c.company ? std::optional<qint64>(c.company) : std::nullopt);
+            st->bind(5, c.temperature);
+            st->run();
         }
     }
 
@@ -359,9 +386,8 @@ private:
     void addresses()
     {
         const int perChamber = std::max(8, m_boxes / 20 / 24);
-        Statement st(m_db, "INSERT INTO korva_mat__endereco_almoxarifado (id_endereco_almoxarifado, busca, descricao, "
-                           "codigo_almoxarifado, id_camara)"
-                           " VALUES (?1, ?2, ?3, ?4, ?5)");
+        auto st = m_rows.table("korva_mat__endereco_almoxarifado",
+                               {"id_endereco_almoxarifado", "busca", "descricao", "codigo_almoxarifado", "id_camara"});
         int id = 0;
         for (const auto &c : kChambers) {
             const int count = c.stock ? perChamber : 2;
@@ -375,12 +401,12 @@ private:
                                          .arg(QChar(u'A' + (k / 60) % 26))
                                          .arg((k / 3) % 20 + 1, 2, 10, QLatin1Char('0'))
                                          .arg(k % 3 + 1);
-                st.bind(1, id);
-                bindOpt(st, 2, busca);
-                st.bind(3, name);
-                st.bind(4, c.warehouse);
-                st.bind(5, c.id);
-                st.run();
+                st->bind(1, id);
+                bindOpt(*st, 2, busca);
+                st->bind(3, name);
+                st->bind(4, c.warehouse);
+                st->bind(5, c.id);
+                st->run();
                 if (c.stock) m_addresses[c.id].push_back({id, c.id, c.warehouse});
             }
         }
@@ -388,63 +414,58 @@ private:
 
     void linesAndProducts()
     {
-        Statement line(m_db, "INSERT INTO korva_ven__linha (sequencial_linha, descricao, "
-                             "valida_palletizacao_expedicao) VALUES (?1, ?2, ?3)");
+        auto line =
+            m_rows.table("korva_ven__linha", {"sequencial_linha", "descricao", "valida_palletizacao_expedicao"});
         for (const auto &l : kLines) {
-            line.bind(1, l.seq);
-            line.bind(2, QString::fromUtf8(l.name));
-            bindOpt(line, 3, l.valida >= 0 ? std::optional<qint64>(l.valida) : std::nullopt);
-            line.run();
+            line->bind(1, l.seq);
+            line->bind(2, QString::fromUtf8(l.name));
+            bindOpt(*line, 3, l.valida >= 0 ? std::optional<qint64>(l.valida) : std::nullopt);
+            line->run();
         }
-        Statement prod(
-            m_db,
-            "INSERT INTO korva_ven__produto (sequencial_produto, codigo_produto, descricao, sequencial_linha, unidade)"
-            " VALUES (?1, ?2, ?3, ?4, 'CX')");
+        auto prod = m_rows.table("korva_ven__produto",
+                                 {"sequencial_produto", "codigo_produto", "descricao", "sequencial_linha", "unidade"});
         for (const auto &p : kProducts) {
-            prod.bind(1, p.seq);
-            prod.bind(2, QString::fromUtf8(p.code));
-            prod.bind(3, QString::fromUtf8(p.name));
-            bindOpt(prod, 4, p.line ? std::optional<qint64>(p.line) : std::nullopt);
-            prod.run();
+            prod->bind(1, p.seq);
+            prod->bind(2, QString::fromUtf8(p.code));
+            prod->bind(3, QString::fromUtf8(p.name));
+            bindOpt(*prod, 4, p.line ? std::optional<qint64>(p.line) : std::nullopt);
+            prod->bind(5, QStringLiteral("CX"));
+            prod->run();
         }
-        Statement pl(
-            m_db,
-            "INSERT INTO korva_pcp__linha_producao (id_linha_producao, descricao, codigo_empresa) VALUES (?1, ?2, ?3)");
+        auto pl = m_rows.table("korva_pcp__linha_producao", {"id_linha_producao", "descricao", "codigo_empresa"});
         for (const auto &l : kProductionLines) {
-            pl.bind(1, l.id);
-            pl.bind(2, QString::fromUtf8(l.name));
-            pl.bind(3, l.company);
-            pl.run();
+            pl->bind(1, l.id);
+            pl->bind(2, QString::fromUtf8(l.name));
+            pl->bind(3, l.company);
+            pl->run();
         }
     }
 
     void mixItems()
     {
-        Statement mix(m_db, "INSERT INTO korva_ven__produto_mix (id_produto_mix, descricao) VALUES (?1, ?2)");
-        Statement item(m_db,
-                       "INSERT INTO korva_ven__produto_mix_item (id_produto_mix, sequencial_produto) VALUES (?1, ?2)");
+        auto mix = m_rows.table("korva_ven__produto_mix", {"id_produto_mix", "descricao"});
+        auto item = m_rows.table("korva_ven__produto_mix_item", {"id_produto_mix", "sequencial_produto"});
         for (const auto &m : mixes()) {
-            mix.bind(1, m.id);
-            mix.bind(2, QString::fromUtf8(m.name));
-            mix.run();
+            mix->bind(1, m.id);
+            mix->bind(2, QString::fromUtf8(m.name));
+            mix->run();
             for (int p : m.products) {
-                item.bind(1, m.id);
-                item.bind(2, p);
-                item.run();
+                item->bind(1, m.id);
+                item->bind(2, p);
+                item->run();
             }
         }
     }
 
     void countries()
     {
-        Statement st(m_db,
-                     "INSERT INTO korva_fis__pais (id_pais, codigo_pais, descricao, sigla) VALUES (?1, ?2, ?3, ?4)");
+        auto st = m_rows.table("korva_fis__pais", {"id_pais", "codigo_pais", "descricao", "sigla"});
         for (const auto &c : kCountries) {
-            st.bind(1, c.id);
-            st.bind(2, c.code);
-            st.bind(3, QString::fromUtf8(c.name));
-            st.bind(4, QString::fromUtf8(c.sigla));
-            st.run();
+            st->bind(1, c.id);
+            st->bind(2, c.code);
+            st->bind(3, QString::fromUtf8(c.name));
+            st->bind(4, QString::fromUtf8(c.sigla));
+            st->run();
             if (c.destination) m_destinations.push_back(c.id);
         }
     }
@@ -452,23 +473,21 @@ private:
     void salesOrders()
     {
         const int count = 24 + m_boxes / 500;
-        Statement st(
-            m_db,
-            "INSERT INTO korva_ven__ordem_venda (id_ordem_venda, codigo_empresa, cliente, data_emissao, pais_destino)"
-            " VALUES (?1, ?2, ?3, ?4, ?5)");
+        auto st = m_rows.table("korva_ven__ordem_venda",
+                               {"id_ordem_venda", "codigo_empresa", "cliente", "data_emissao", "pais_destino"});
         const std::vector<int> companies{1, 2, 7};
         for (int k = 0; k < count; ++k) {
             const int id = 70001 + k;
             // Every destination gets at least one order; the rest are drawn.
             const int country = k < static_cast<int>(m_destinations.size()) ? m_destinations[static_cast<size_t>(k)]
                                                                             : m_rng.pick(m_destinations);
-            st.bind(1, id);
-            st.bind(2, m_rng.pick(companies));
-            st.bind(3, QString::fromUtf8(
-                           kCustomers[static_cast<size_t>(m_rng.range(0, static_cast<int>(kCustomers.size()) - 1))]));
-            bindDate(st, 4, day(2024, 1, 10) + m_rng.range(0, 50));
-            st.bind(5, country);
-            st.run();
+            st->bind(1, id);
+            st->bind(2, m_rng.pick(companies));
+            st->bind(3, QString::fromUtf8(
+                            kCustomers[static_cast<size_t>(m_rng.range(0, static_cast<int>(kCustomers.size()) - 1))]));
+            bindDate(*st, 4, day(2024, 1, 10) + m_rng.range(0, 50));
+            st->bind(5, country);
+            st->run();
             m_orders.push_back(id);
         }
     }
@@ -476,13 +495,11 @@ private:
     void productionOrders()
     {
         const int count = std::max(12, m_boxes / 120);
-        Statement op(
-            m_db,
-            "INSERT INTO korva_pcp__tabela_pcp (id_tabela_pcp, descricao, codigo_empresa, id_linha_producao, data)"
-            " VALUES (?1, ?2, ?3, ?4, ?5)");
-        Statement it(m_db, "INSERT INTO korva_pcp__item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, "
-                           "sequencial_produto, id_ordem_venda,"
-                           " rastreabilidade, codigo_empresa, quantidade) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        auto op = m_rows.table("korva_pcp__tabela_pcp",
+                               {"id_tabela_pcp", "descricao", "codigo_empresa", "id_linha_producao", "data"});
+        auto it = m_rows.table("korva_pcp__item_tabela_pcp",
+                               {"id_item_tabela_pcp", "id_tabela_pcp", "sequencial_produto", "id_ordem_venda",
+                                "rastreabilidade", "codigo_empresa", "quantidade"});
         int itemId = 0;
         for (int k = 0; k < count; ++k) {
             const int id = 1 + k;
@@ -490,40 +507,40 @@ private:
                 kProductionLines[static_cast<size_t>(m_rng.range(0, static_cast<int>(kProductionLines.size()) - 1))];
             const double date = day(2024, 2, 10) + m_rng.range(0, 35);
             const QDate qd = DateTime(date).date();
-            op.bind(1, id);
+            op->bind(1, id);
             // Order 3 has no description and order 4 no production line.
-            if (id == 3) op.bindNull(2);
+            if (id == 3) op->bindNull(2);
             else
-                op.bind(2, QStringLiteral("%1 - %2/%3")
-                               .arg(QString::fromUtf8(kMarkets[static_cast<size_t>(k) % kMarkets.size()]),
-                                    QString::fromUtf8(kMonths[static_cast<size_t>(qd.month() - 1)]),
-                                    QString::number(qd.year())));
-            op.bind(3, line.company);
-            if (id == 4) op.bindNull(4);
-            else op.bind(4, line.id);
-            bindDate(op, 5, date);
-            op.run();
+                op->bind(2, QStringLiteral("%1 - %2/%3")
+                                .arg(QString::fromUtf8(kMarkets[static_cast<size_t>(k) % kMarkets.size()]),
+                                     QString::fromUtf8(kMonths[static_cast<size_t>(qd.month() - 1)]),
+                                     QString::number(qd.year())));
+            op->bind(3, line.company);
+            if (id == 4) op->bindNull(4);
+            else op->bind(4, line.id);
+            bindDate(*op, 5, date);
+            op->run();
 
             const int items = 1 + k % 3;
             for (int j = 0; j < items; ++j) {
                 ++itemId;
                 // Products go round, so every product has an order item.
                 const int product = (itemId - 1) % static_cast<int>(kProducts.size()) + 1;
-                it.bind(1, itemId);
-                it.bind(2, id);
-                it.bind(3, product);
-                if (m_rng.percent(75)) it.bind(4, m_rng.pick(m_orders));
-                else it.bindNull(4);
+                it->bind(1, itemId);
+                it->bind(2, id);
+                it->bind(3, product);
+                if (m_rng.percent(75)) it->bind(4, m_rng.pick(m_orders));
+                else it->bindNull(4);
                 if (m_rng.percent(40))
-                    it.bind(5, QStringLiteral("BR-SIF%1-%2-L%3")
-                                   .arg(sifOf(line.company))
-                                   .arg(qd.toString(QStringLiteral("yyMMdd")))
-                                   .arg(id, 3, 10, QLatin1Char('0')));
-                else it.bindNull(5);
-                if (m_rng.percent(85)) it.bind(6, line.company);
-                else it.bindNull(6);
-                it.bind(7, static_cast<double>(m_rng.range(100, 5000)));
-                it.run();
+                    it->bind(5, QStringLiteral("BR-SIF%1-%2-L%3")
+                                    .arg(sifOf(line.company))
+                                    .arg(qd.toString(QStringLiteral("yyMMdd")))
+                                    .arg(id, 3, 10, QLatin1Char('0')));
+                else it->bindNull(5);
+                if (m_rng.percent(85)) it->bind(6, line.company);
+                else it->bindNull(6);
+                it->bind(7, static_cast<double>(m_rng.range(100, 5000)));
+                it->run();
                 m_items.push_back({itemId, id, product, line.company, id == 4 ? 0 : line.id});
             }
         }
@@ -571,12 +588,11 @@ private:
             palletBoxes += onPallet[static_cast<size_t>(i)] ? 1 : 0;
         }
 
-        Statement st(
-            m_db,
-            "INSERT INTO korva_pcp__lote_entrada (id_lote_entrada, numero_caixa, data_producao, data_impressa,"
-            " data_etiqueta, data_abate, codigo_sif, peso, tara_total, quantidade, expedido, cancelado, id_pallet,"
-            " id_tabela_pcp, id_item_tabela_pcp, id_linha_producao, sequencial_produto, codigo_almoxarifado)"
-            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)");
+        auto st = m_rows.table("korva_pcp__lote_entrada",
+                               {"id_lote_entrada", "numero_caixa", "data_producao", "data_impressa", "data_etiqueta",
+                                "data_abate", "codigo_sif", "peso", "tara_total", "quantidade", "expedido", "cancelado",
+                                "id_pallet", "id_tabela_pcp", "id_item_tabela_pcp", "id_linha_producao",
+                                "sequencial_produto", "codigo_almoxarifado"});
         std::vector<std::optional<double>> firstBox(m_pallets.size());
         const double firstDay = day(2024, 2, 15);
         int n = 0; // boxes placed on pallets so far
@@ -606,29 +622,29 @@ private:
             const bool slaughter = !m_rng.percent(8);
             const int status = m_rng.range(0, 99); // 0..2 shipped, 3..4 cancelled
 
-            st.bind(1, id);
-            st.bind(2, QString::number(1000000000LL + id * 10 + m_rng.range(0, 9)));
-            bindDate(st, 3, onlyPrinted ? std::nullopt : std::optional<double>(prodDay));
-            bindDate(st, 4, prodDay);
-            bindDate(st, 5, prodDay + labelTime);
-            bindDate(st, 6, slaughter ? std::optional<double>(prodDay - m_rng.range(1, 3)) : std::nullopt);
-            st.bind(7, sifOf(company));
-            st.bind(8, m_rng.range(15000, 30000) / 1000.0);
-            st.bind(9, (850 + m_rng.range(0, 300)) / 1000.0);
-            st.bind(10, m_rng.percent(60) ? 1 : m_rng.range(4, 12));
-            st.bind(11, status < 3 ? 1 : 0);
-            st.bind(12, status >= 3 && status < 5 ? 1 : 0);
-            bindOpt(st, 13, pallet ? std::optional<qint64>(pallet->id) : std::nullopt);
-            bindOpt(st, 14, item ? std::optional<qint64>(item->order) : std::nullopt);
-            bindOpt(st, 15, item ? std::optional<qint64>(item->id) : std::nullopt);
-            bindOpt(st, 16, item && item->line ? std::optional<qint64>(item->line) : std::nullopt);
-            st.bind(17, product);
-            st.bind(
+            st->bind(1, id);
+            st->bind(2, QString::number(1000000000LL + id * 10 + m_rng.range(0, 9)));
+            bindDate(*st, 3, onlyPrinted ? std::nullopt : std::optional<double>(prodDay));
+            bindDate(*st, 4, prodDay);
+            bindDate(*st, 5, prodDay + labelTime);
+            bindDate(*st, 6, slaughter ? std::optional<double>(prodDay - m_rng.range(1, 3)) : std::nullopt);
+            st->bind(7, sifOf(company));
+            st->bind(8, m_rng.range(15000, 30000) / 1000.0);
+            st->bind(9, (850 + m_rng.range(0, 300)) / 1000.0);
+            st->bind(10, m_rng.percent(60) ? 1 : m_rng.range(4, 12));
+            st->bind(11, status < 3 ? 1 : 0);
+            st->bind(12, status >= 3 && status < 5 ? 1 : 0);
+            bindOpt(*st, 13, pallet ? std::optional<qint64>(pallet->id) : std::nullopt);
+            bindOpt(*st, 14, item ? std::optional<qint64>(item->order) : std::nullopt);
+            bindOpt(*st, 15, item ? std::optional<qint64>(item->id) : std::nullopt);
+            bindOpt(*st, 16, item && item->line ? std::optional<qint64>(item->line) : std::nullopt);
+            st->bind(17, product);
+            st->bind(
                 18,
                 pallet
                     ? pallet->warehouse
                     : kWarehouses[static_cast<size_t>(m_rng.range(0, static_cast<int>(kWarehouses.size()) - 1))].code);
-            st.run();
+            st->run();
 
             if (pallet) {
                 auto &first = firstBox[static_cast<size_t>(pallet->id - 1)];
@@ -636,26 +652,25 @@ private:
             }
         }
 
-        Statement pa(m_db, "INSERT INTO korva_pcp__pallet (id_pallet, data_alocacao, usuario_alocacao, id_camara, "
-                           "id_endereco_almoxarifado,"
-                           " sequencial_produto) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+        auto pa = m_rows.table("korva_pcp__pallet", {"id_pallet", "data_alocacao", "usuario_alocacao", "id_camara",
+                                                     "id_endereco_almoxarifado", "sequencial_produto"});
         for (const Pallet &p : m_pallets) {
             const auto &first = firstBox[static_cast<size_t>(p.id - 1)];
             const double allocated = first ? *first + m_rng.range(600, 6 * 3600) / 86400.0
                                            : firstDay + m_rng.range(0, 29) + m_rng.range(6 * 3600, 18 * 3600) / 86400.0;
-            pa.bind(1, p.id);
-            bindDate(pa, 2, allocated);
-            pa.bind(
+            pa->bind(1, p.id);
+            bindDate(*pa, 2, allocated);
+            pa->bind(
                 3, QString::fromUtf8(kUsers[static_cast<size_t>(m_rng.range(0, static_cast<int>(kUsers.size()) - 1))]));
-            bindOpt(pa, 4, p.chamber ? std::optional<qint64>(*p.chamber) : std::nullopt);
-            bindOpt(pa, 5, p.address ? std::optional<qint64>(*p.address) : std::nullopt);
-            if (m_rng.percent(95)) pa.bind(6, m_items[static_cast<size_t>(p.item)].product);
-            else pa.bindNull(6);
-            pa.run();
+            bindOpt(*pa, 4, p.chamber ? std::optional<qint64>(*p.chamber) : std::nullopt);
+            bindOpt(*pa, 5, p.address ? std::optional<qint64>(*p.address) : std::nullopt);
+            if (m_rng.percent(95)) pa->bind(6, m_items[static_cast<size_t>(p.item)].product);
+            else pa->bindNull(6);
+            pa->run();
         }
     }
 
-    sqlite3 *m_db;
+    DemoRows &m_rows;
     int m_boxes;
     Rng m_rng;
     std::map<int, std::vector<Address>> m_addresses;
@@ -667,12 +682,18 @@ private:
 
 } // namespace
 
+void DemoData::generate(DemoRows &rows, int boxes, quint32 seed)
+{
+    Seeder(rows, boxes, seed).run();
+}
+
 void DemoData::seed(sqlite3 *db, int boxes, quint32 seed)
 {
     Schema::create(db);
     sqliteutil::exec(db, "SAVEPOINT korva_seed");
     try {
-        Seeder(db, boxes, seed).run();
+        SqliteRows rows(db);
+        DemoData::generate(rows, boxes, seed);
         sqliteutil::exec(db, "RELEASE korva_seed");
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK TO korva_seed; RELEASE korva_seed", nullptr, nullptr, nullptr);

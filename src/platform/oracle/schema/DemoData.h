@@ -1,5 +1,8 @@
 #pragma once
-#include <QtGlobal>
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
 
 struct sqlite3;
 
@@ -18,6 +21,27 @@ namespace korva::oracle {
 //   products 11 and 12, mix 5 without items; Áustria and Coreia do Sul are no sales
 //   order's destination; boxes without pallet, shipped and cancelled boxes, boxes
 //   with only a printed date, boxes without slaughter date or production order.
+// Where the demo rows go: a writer per table, each row given value by value
+// (positions from 1, in the order of the columns named), then run.
+class DemoRows {
+public:
+    class Table {
+    public:
+        virtual ~Table() = default;
+        virtual void bindNull(int i) = 0;
+        virtual void bind(int i, qint64 v) = 0;
+        void bind(int i, int v) { bind(i, static_cast<qint64>(v)); }
+        virtual void bind(int i, double v) = 0;
+        virtual void bind(int i, const QString &v) = 0; // empty text is NULL
+        virtual void bindDate(int i, double days) = 0;  // days since 30/12/1899
+        virtual void bindBlob(int i, const QByteArray &v) = 0;
+        virtual void run() = 0;
+    };
+    virtual ~DemoRows() = default;
+    // Rows of a table by its catalog name ("schema__table").
+    virtual std::unique_ptr<Table> table(const QString &catalogName, const QStringList &columns) = 0;
+};
+
 struct DemoData {
     static constexpr int DefaultBoxes = 3000;
     static constexpr quint32 DefaultSeed = 1;
@@ -25,6 +49,9 @@ struct DemoData {
     // Creates the schema when missing and fills it in one transaction. Raises
     // EDatabaseError on failure (for example when the tables already hold rows).
     static void seed(sqlite3 *db, int boxes = DefaultBoxes, quint32 seed = DefaultSeed);
+
+    // The same rows, for any store.
+    static void generate(DemoRows &rows, int boxes = DefaultBoxes, quint32 seed = DefaultSeed);
 };
 
 } // namespace korva::oracle

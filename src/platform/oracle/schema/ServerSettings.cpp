@@ -20,12 +20,16 @@ QByteArray digest(const QByteArray &salt, const QString &password)
     return h.result();
 }
 
-QString hashPassword(const QString &password)
+} // namespace
+
+QString ServerSettings::hashPassword(const QString &password)
 {
     QByteArray salt(kSaltBytes, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), kSaltBytes / 4);
     return QString::fromLatin1(salt.toHex()) + QLatin1Char('$') + QString::fromLatin1(digest(salt, password).toHex());
 }
+
+namespace {
 
 // Compares without stopping at the first difference, so the time taken does not
 // tell how much of a guess was right.
@@ -61,15 +65,15 @@ void write(sqlite3 *db, const char *key, const QString &value, bool replace)
     st.run();
 }
 
-std::optional<qint64> parseOffset(const QString &text)
+} // namespace
+
+std::optional<qint64> ServerSettings::parseOffset(const QString &text)
 {
     bool ok = false;
     const qint64 v = text.trimmed().toLongLong(&ok);
     if (!ok) return std::nullopt;
     return v;
 }
-
-} // namespace
 
 void ServerSettings::createTable(sqlite3 *db)
 {
@@ -101,11 +105,15 @@ void ServerSettings::set(sqlite3 *db, const QString &key, const QString &value)
 bool ServerSettings::verifyRolePassword(sqlite3 *db, const QString &password)
 {
     const auto stored = read(db, RolePassword);
-    if (!stored) return false;
-    const qsizetype sep = stored->indexOf(QLatin1Char('$'));
+    return stored && matchesHash(*stored, password);
+}
+
+bool ServerSettings::matchesHash(const QString &stored, const QString &password)
+{
+    const qsizetype sep = stored.indexOf(QLatin1Char('$'));
     if (sep <= 0) return false;
-    const QByteArray salt = QByteArray::fromHex(stored->left(sep).toLatin1());
-    const QByteArray expected = QByteArray::fromHex(stored->mid(sep + 1).toLatin1());
+    const QByteArray salt = QByteArray::fromHex(stored.left(sep).toLatin1());
+    const QByteArray expected = QByteArray::fromHex(stored.mid(sep + 1).toLatin1());
     if (salt.isEmpty() || expected.isEmpty()) return false;
     return equalConstantTime(digest(salt, password), expected);
 }

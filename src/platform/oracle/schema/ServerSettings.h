@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <optional>
 
 struct sqlite3;
 
@@ -30,6 +31,12 @@ struct ServerSettings {
 
     // The clock offset; 0 when none is set.
     static qint64 clockOffsetSeconds(sqlite3 *db);
+
+    // A password as it is stored ("salt$hash"), and whether one matches what is stored.
+    static QString hashPassword(const QString &password);
+    static bool matchesHash(const QString &stored, const QString &password);
+    // The offset as it is stored: an integer number of seconds; nullopt otherwise.
+    static std::optional<qint64> parseOffset(const QString &text);
 };
 
 } // namespace korva::oracle

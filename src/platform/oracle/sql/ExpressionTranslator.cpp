@@ -27,37 +27,43 @@ QString toDate(const Expr &e)
     return QStringLiteral("ora_date(") + e.sql + QLatin1Char(')');
 }
 
-QString coerce(const Expr &e, OraType target)
+QString ExpressionTranslator::coerce(const Expr &e, OraType target) const
 {
     if (e.isNullLiteral()) return e.sql;
     switch (target) {
     case OraType::Number: return toNumber(e);
-    case OraType::Text: return e.type == OraType::Unknown ? e.sql : toText(e);
+    case OraType::Text: {
+        // A typed engine needs a parameter of another type turned into text.
+        const bool typedParam = m_dialect.typedParameters() && e.shape == Expr::Param && e.bound != OraType::Unknown;
+        return e.type == OraType::Unknown && !typedParam ? e.sql : toText(e);
+    }
     case OraType::Date: return toDate(e);
     default: return e.sql;
     }
 }
 
-std::pair<QString, QString> comparable(const Expr &a, const Expr &b)
+std::pair<QString, QString> ExpressionTranslator::comparable(const Expr &a, const Expr &b) const
 {
-    if (a.type == b.type) return {a.sql, b.sql};
-    if (a.type == OraType::Number) return {a.sql, toNumber(b)};
-    if (b.type == OraType::Number) return {toNumber(a), b.sql};
-    if (a.type == OraType::Date) return {a.sql, toDate(b)};
-    if (b.type == OraType::Date) return {toDate(a), b.sql};
+    // On a typed engine a parameter compares as the value bound to it.
+    auto typeOf = [this](const Expr &e) {
+        return e.type == OraType::Unknown && e.shape == Expr::Param && m_dialect.typedParameters() ? e.bound : e.type;
+    };
+    const OraType ta = typeOf(a), tb = typeOf(b);
+    if (ta == tb) return {a.sql, b.sql};
+    if (ta == OraType::Number) return {a.sql, toNumber(b)};
+    if (tb == OraType::Number) return {toNumber(a), b.sql};
+    if (ta == OraType::Date) return {a.sql, toDate(b)};
+    if (tb == OraType::Date) return {toDate(a), b.sql};
     return {a.sql, b.sql};
 }
 
-QString textOf(const Expr &e)
+QString ExpressionTranslator::textOf(const Expr &e) const
 {
     const bool text = e.type == OraType::Text || e.type == OraType::Clob;
     if ((text && e.holdsItsType())
         || (e.shape == Expr::Param && (e.bound == OraType::Text || e.bound == OraType::Clob)))
         return e.sql;
-    if (e.type == OraType::Number && e.shape == Expr::Column)
-        return QStringLiteral("(CASE WHEN typeof(%1) = 'integer' AND %1 BETWEEN -999999999999999 AND 999999999999999 "
-                              "THEN CAST(%1 AS TEXT) ELSE ora_to_char(%1) END)")
-            .arg(e.sql);
+    if (e.type == OraType::Number && e.shape == Expr::Column) return m_dialect.numberColumnText(e.sql);
     return QStringLiteral("ora_to_char(") + e.sql + QLatin1Char(')');
 }
 
@@ -109,9 +115,9 @@ QString dotted(const std::vector<Ident> &parts)
     return names.join(QLatin1Char('.'));
 }
 
-Expr rowidOf(const Source &src)
+Expr rowidOf(const Source &src, const Dialect &dialect)
 {
-    return {QStringLiteral("CAST(") + src.sqlAlias + QStringLiteral(".rowid AS TEXT)"), OraType::Text};
+    return {dialect.rowid(src.sqlAlias), OraType::Text};
 }
 
 Expr columnOf(const Source &src, const Column &c)
@@ -180,8 +186,9 @@ Expr ExpressionTranslator::param(const QString &name)
         m_paramIndex.insert(name, i);
         m_boundTypes.push_back(m_paramTypes ? m_paramTypes(name) : OraType::Unknown);
     }
-    Expr e{QStringLiteral("?%1").arg(i + 1), OraType::Unknown, Expr::Param};
-    e.bound = m_boundTypes[static_cast<std::size_t>(i)];
+    const OraType bound = m_boundTypes[static_cast<std::size_t>(i)];
+    Expr e{m_dialect.parameter(static_cast<int>(i) + 1, bound), OraType::Unknown, Expr::Param};
+    e.bound = bound;
     return e;
 }
 
@@ -255,9 +262,8 @@ Expr ExpressionTranslator::predicate(const Node &n, const Scope &scope)
             // DECODE's types: the search's (else e's) for the test, x's for the results.
             const OraType st = search.type != OraType::Unknown ? search.type : e.type;
             const OraType rt = x.isNullLiteral() ? (other.isNullLiteral() ? OraType::Unknown : other.type) : x.type;
-            const QString test =
-                coerce(e, st)
-                + (search.isNullLiteral() ? QStringLiteral(" IS NULL") : QStringLiteral(" IS ") + coerce(search, st));
+            const QString test = search.isNullLiteral() ? coerce(e, st) + QStringLiteral(" IS NULL")
+                                                        : m_dialect.nullSafeEquals(coerce(e, st), coerce(search, st));
             auto [a, b] = comparable(x, Expr{coerce(other, rt), rt});
             sql = test + QStringLiteral(" OR ") + a + QStringLiteral(" = ") + b;
             break;
@@ -274,6 +280,7 @@ Expr ExpressionTranslator::predicate(const Node &n, const Scope &scope)
         const Expr a = expr(*n.args[0], scope), p = expr(*n.args[1], scope);
         sql = toText(a) + negatedWord(n, "LIKE") + toText(p);
         if (n.args.size() > 2) sql += QStringLiteral(" ESCAPE ") + toText(expr(*n.args[2], scope));
+        else sql += m_dialect.likeWithoutEscape();
         break;
     }
     case Node::Between: {
@@ -322,7 +329,7 @@ Expr ExpressionTranslator::column(const Node &n, const Scope &scope)
             for (const Source &src : s->sources)
                 if (const Column *c = src.find(parts[0].name)) return columnOf(src, *c);
             if (parts[0].name == u"ROWID" && s->sources.size() == 1 && s->sources[0].isTable)
-                return rowidOf(s->sources[0]);
+                return rowidOf(s->sources[0], m_dialect);
             if (s->outputs) {
                 for (const Column &c : *s->outputs)
                     if (c.name == parts[0].name) return {quotedName(c.name), c.type};
@@ -331,7 +338,7 @@ Expr ExpressionTranslator::column(const Node &n, const Scope &scope)
             for (const Source &src : s->sources) {
                 if (!src.answersTo(parts[0].name)) continue;
                 if (const Column *c = src.find(parts[1].name)) return columnOf(src, *c);
-                if (parts[1].name == u"ROWID" && src.isTable) return rowidOf(src);
+                if (parts[1].name == u"ROWID" && src.isTable) return rowidOf(src, m_dialect);
                 raiseInvalidIdentifier(dotted(parts));
             }
         }

@@ -5,24 +5,15 @@
 #include <QStringList>
 #include <utility>
 
-// Expressions and type inference: Oracle expressions as SQLite expressions, each
+// Expressions and type inference: Oracle expressions as the engine's expressions, each
 // with the type it has, and the conversions Oracle makes without being asked.
 namespace korva::oracle::sql {
 
-// Implicit conversions. Each returns the SQLite text of the expression in the
-// target type, converting only when the type differs.
+// Implicit conversions. Each returns the text of the expression in the target
+// type, converting only when the type differs.
 QString toNumber(const Expr &e);
 QString toText(const Expr &e);
 QString toDate(const Expr &e);
-QString coerce(const Expr &e, OraType target);
-// Oracle's text of a value (TO_CHAR without a format); NULL stays NULL. Text
-// that surely is text stays as it is; whole numbers read from a column take
-// SQLite's own conversion, which writes them as Oracle does; the rest goes
-// through the server's function.
-QString textOf(const Expr &e);
-// The two sides of a comparison in one type: text becomes number or date when
-// the other side is one, as in Oracle.
-std::pair<QString, QString> comparable(const Expr &a, const Expr &b);
 OraType firstKnown(const std::vector<Expr> &v);
 
 // Two expressions written alike (same operators, names and literals).
@@ -45,14 +36,26 @@ protected:
 
 class ExpressionTranslator {
 public:
-    ExpressionTranslator(SubSelects &subSelects, ParamTypes paramTypes)
-        : m_subSelects(subSelects), m_paramTypes(std::move(paramTypes))
+    ExpressionTranslator(SubSelects &subSelects, ParamTypes paramTypes, const Dialect &dialect)
+        : m_subSelects(subSelects), m_paramTypes(std::move(paramTypes)), m_dialect(dialect)
     {}
+
+    const Dialect &dialect() const { return m_dialect; }
+
+    // The expression in the target type (implicit conversion).
+    QString coerce(const Expr &e, OraType target) const;
+    // Oracle's text of a value (TO_CHAR without a format); NULL stays NULL. Text
+    // that surely is text stays as it is; numbers read from a column take the
+    // engine's shortest way; the rest goes through the server's function.
+    QString textOf(const Expr &e) const;
+    // The two sides of a comparison in one type: text becomes number or date when
+    // the other side is one, as in Oracle.
+    std::pair<QString, QString> comparable(const Expr &a, const Expr &b) const;
 
     Expr expr(const Node &n, const Scope &scope);
     std::vector<Expr> exprs(const std::vector<NodeP> &nodes, const Scope &scope);
 
-    // "?n" for a named parameter; a name used twice binds the same slot.
+    // The dialect's placeholder for a named parameter; a name used twice binds the same slot.
     Expr param(const QString &name);
     const QStringList &params() const { return m_params; }
     const std::vector<OraType> &paramTypes() const { return m_boundTypes; }
@@ -87,6 +90,7 @@ private:
     QStringList m_params;
     QHash<QString, qsizetype> m_paramIndex; // position in m_params, so that many binds stay linear
     std::vector<OraType> m_boundTypes;
+    const Dialect &m_dialect;
     bool m_outerJoinMarks = false;
 };
 

@@ -96,7 +96,7 @@ Expr toChar(const Call &c)
     if (c.node.args.size() != 1) return plain(c, builtins().value(QStringLiteral("TO_CHAR")));
     const Expr e = c.arg(0);
     const bool unchanged = (e.type == OraType::Text || e.type == OraType::Clob) && e.holdsItsType();
-    return {textOf(e), OraType::Text, unchanged ? e.shape : Expr::Typed};
+    return {c.ex.textOf(e), OraType::Text, unchanged ? e.shape : Expr::Typed};
 }
 
 // SUM, COUNT, MIN, MAX, AVG, optionally as a window: OVER ([PARTITION BY ...] [ORDER BY ...]).
@@ -169,15 +169,15 @@ Expr decode(const Call &c)
         break;
     }
 
-    const QString es = coerce(e, st);
+    const QString es = c.ex.coerce(e, st);
     QString sql = QStringLiteral("(CASE");
     for (std::size_t k = 0; k < searches.size(); ++k) {
-        sql += QStringLiteral(" WHEN ") + es
-               + (searches[k].isNullLiteral() ? QStringLiteral(" IS NULL")
-                                              : QStringLiteral(" IS ") + coerce(searches[k], st));
-        sql += QStringLiteral(" THEN ") + coerce(results[k], rt);
+        sql += QStringLiteral(" WHEN ")
+               + (searches[k].isNullLiteral() ? es + QStringLiteral(" IS NULL")
+                                              : c.ex.dialect().nullSafeEquals(es, c.ex.coerce(searches[k], st)));
+        sql += QStringLiteral(" THEN ") + c.ex.coerce(results[k], rt);
     }
-    if (def) sql += QStringLiteral(" ELSE ") + coerce(*def, rt);
+    if (def) sql += QStringLiteral(" ELSE ") + c.ex.coerce(*def, rt);
     return {sql + QStringLiteral(" END)"), rt};
 }
 
@@ -186,7 +186,8 @@ Expr nvl(const Call &c)
     c.need(2, 2);
     const std::vector<Expr> v = c.args();
     const OraType t = firstKnown(v);
-    return {QStringLiteral("coalesce(") + coerce(v[0], t) + QStringLiteral(", ") + coerce(v[1], t) + QLatin1Char(')'),
+    return {QStringLiteral("coalesce(") + c.ex.coerce(v[0], t) + QStringLiteral(", ") + c.ex.coerce(v[1], t)
+                + QLatin1Char(')'),
             t};
 }
 
@@ -195,16 +196,16 @@ Expr nvl2(const Call &c)
     c.need(3, 3);
     const std::vector<Expr> v = c.args();
     const OraType t = firstKnown({v[1], v[2]});
-    return {QStringLiteral("(CASE WHEN ") + v[0].sql + QStringLiteral(" IS NOT NULL THEN ") + coerce(v[1], t)
-                + QStringLiteral(" ELSE ") + coerce(v[2], t) + QStringLiteral(" END)"),
+    return {QStringLiteral("(CASE WHEN ") + v[0].sql + QStringLiteral(" IS NOT NULL THEN ") + c.ex.coerce(v[1], t)
+                + QStringLiteral(" ELSE ") + c.ex.coerce(v[2], t) + QStringLiteral(" END)"),
             t};
 }
 
 // COALESCE in the first known type; GREATEST and LEAST in the first argument's.
-Expr listFunction(const QString &sqlName, OraType t, const std::vector<Expr> &v)
+Expr listFunction(const Call &c, const QString &sqlName, OraType t, const std::vector<Expr> &v)
 {
     QStringList s;
-    for (const Expr &e : v) s << coerce(e, t);
+    for (const Expr &e : v) s << c.ex.coerce(e, t);
     if (s.size() == 1) return {s[0], t};
     return {sqlName + QLatin1Char('(') + s.join(QStringLiteral(", ")) + QLatin1Char(')'), t};
 }
@@ -213,14 +214,15 @@ Expr coalesceFn(const Call &c)
 {
     c.need(1, 255);
     const std::vector<Expr> v = c.args();
-    return listFunction(QStringLiteral("coalesce"), firstKnown(v), v);
+    return listFunction(c, QStringLiteral("coalesce"), firstKnown(v), v);
 }
 
 Expr greatestLeast(const Call &c)
 {
     c.need(1, 255);
     const std::vector<Expr> v = c.args();
-    return listFunction(c.name() == u"GREATEST" ? QStringLiteral("max") : QStringLiteral("min"), v[0].type, v);
+    const Dialect &d = c.ex.dialect();
+    return listFunction(c, c.name() == u"GREATEST" ? d.greatest() : d.least(), v[0].type, v);
 }
 
 // TRUNC and ROUND of a date (to a unit) or of a number (to a number of digits).
@@ -261,7 +263,11 @@ bool isPackageFunction(const QString &dottedName)
 Expr translateFunction(const Node &n, const Scope &scope, ExpressionTranslator &expressions)
 {
     const Call c{n, scope, expressions};
-    if (auto it = packageFunctions().constFind(n.text); it != packageFunctions().constEnd()) return plain(c, *it);
+    if (auto it = packageFunctions().constFind(n.text); it != packageFunctions().constEnd()) {
+        c.need(it->lo, it->hi);
+        return callOf(expressions.dialect().packageFunction(n.text, QString::fromLatin1(it->sqlName)), c.args(),
+                      it->type);
+    }
     if (n.text.contains(QLatin1Char('.'))) raiseInvalidIdentifier(n.text);
     if (isAggregateCall(n)) return aggregate(c);
     if (n.hasOver) raiseOra(30484);

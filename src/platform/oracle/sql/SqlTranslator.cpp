@@ -141,8 +141,8 @@ bool readsSources(const Node &n, const Scope &scope)
 
 class StatementTranslator : public SubSelects {
 public:
-    StatementTranslator(const Catalog &catalog, const ParamTypes &paramTypes)
-        : m_catalog(catalog), m_ex(*this, paramTypes)
+    StatementTranslator(const Catalog &catalog, const ParamTypes &paramTypes, const Dialect &dialect)
+        : m_catalog(catalog), m_ex(*this, paramTypes, dialect)
     {}
 
     // The parameters the statement uses, into the translation.
@@ -221,7 +221,7 @@ public:
             if (isOuterValue(c)) {
                 const QString probe = core(c, &scope, cols, nullptr, true);
                 const Expr item = m_ex.expr(*c.items[0].expr, scope);
-                const auto [x, y] = comparable(value, item);
+                const auto [x, y] = m_ex.comparable(value, item);
                 probes << QStringLiteral("(EXISTS (") + probe + QStringLiteral(") AND ") + x + QStringLiteral(" = ") + y
                               + QLatin1Char(')');
             } else {
@@ -236,11 +236,11 @@ public:
     }
 
     // "(value IN (sql))", the value converted to the sub-select's type where Oracle would.
-    static QString inList(const Expr &value, const std::vector<Column> &cols, const QString &sql, bool negated)
+    QString inList(const Expr &value, const std::vector<Column> &cols, const QString &sql, bool negated)
     {
         const OraType t = cols.empty() ? OraType::Unknown : cols[0].type;
         const bool convert = value.type == OraType::Unknown || (t == OraType::Number && value.type == OraType::Text);
-        return QLatin1Char('(') + (convert ? coerce(value, t) : value.sql)
+        return QLatin1Char('(') + (convert ? m_ex.coerce(value, t) : value.sql)
                + (negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + sql + QStringLiteral("))");
     }
 
@@ -276,7 +276,7 @@ public:
             } else {
                 const TableInfo info = table(tr.name);
                 scope.sources.push_back(tableSource(info, tr.name.back().name, tr.hasAlias ? &tr.alias : nullptr));
-                fromSql << quotedName(info.sqliteName) + QStringLiteral(" AS ") + scope.sources.back().sqlAlias;
+                fromSql << info.sql + QStringLiteral(" AS ") + scope.sources.back().sqlAlias;
             }
         }
 
@@ -458,7 +458,7 @@ public:
             }
         }
         if (required.isEmpty()) raiseOra(1416);
-        QString sql = required.join(QStringLiteral(", "));
+        QString sql = required.join(m_ex.dialect().requiredTablesSeparator());
         while (placed.size() < static_cast<qsizetype>(n)) {
             bool progress = false;
             for (std::size_t i = 0; i < n; ++i) {
@@ -492,7 +492,7 @@ public:
         }
         QStringList cols;
         for (const auto &t : targets) cols << quotedName(t.first);
-        const QString head = QStringLiteral("INSERT INTO ") + quotedName(info.sqliteName) + QStringLiteral(" (")
+        const QString head = QStringLiteral("INSERT INTO ") + info.sql + QStringLiteral(" (")
                              + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
         auto checkCount = [&](std::size_t values) {
             if (values < targets.size()) raiseOra(947);
@@ -508,7 +508,7 @@ public:
             for (std::size_t i = 0; i < targets.size(); ++i) {
                 const QString c = QStringLiteral("c%1").arg(i + 1);
                 positions << c;
-                conv << coerce(Expr{QStringLiteral("__s.") + c, sub.columns[i].type}, targets[i].second);
+                conv << m_ex.coerce(Expr{QStringLiteral("__s.") + c, sub.columns[i].type}, targets[i].second);
             }
             tr.sql = head + QStringLiteral(" WITH __s(") + positions.join(QStringLiteral(", "))
                      + QStringLiteral(") AS (") + sub.sql + QStringLiteral(") SELECT ")
@@ -518,7 +518,7 @@ public:
             const Scope empty;
             QStringList vals;
             for (std::size_t i = 0; i < targets.size(); ++i)
-                vals << coerce(m_ex.expr(*st.values[i], empty), targets[i].second);
+                vals << m_ex.coerce(m_ex.expr(*st.values[i], empty), targets[i].second);
             tr.sql = head + QStringLiteral(" VALUES (") + vals.join(QStringLiteral(", ")) + QLatin1Char(')');
         }
         return tr;
@@ -539,12 +539,12 @@ public:
         for (const auto &[col, value] : st.sets) {
             const Column *c = scope.sources[0].find(col.name);
             if (!c) raiseInvalidIdentifier(col.name);
-            sets << quotedName(c->name) + QStringLiteral(" = ") + coerce(m_ex.expr(*value, scope), c->type);
+            sets << quotedName(c->name) + QStringLiteral(" = ") + m_ex.coerce(m_ex.expr(*value, scope), c->type);
         }
         Translation tr;
         tr.kind = Translation::Dml;
-        tr.sql = QStringLiteral("UPDATE ") + quotedName(info.sqliteName) + QStringLiteral(" AS ")
-                 + scope.sources[0].sqlAlias + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+        tr.sql = QStringLiteral("UPDATE ") + info.sql + QStringLiteral(" AS ") + scope.sources[0].sqlAlias
+                 + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
         if (st.where) tr.sql += QStringLiteral(" WHERE ") + m_ex.expr(*st.where, scope).sql;
         return tr;
     }
@@ -555,8 +555,7 @@ public:
         const Scope scope = targetScope(st, info);
         Translation tr;
         tr.kind = Translation::Dml;
-        tr.sql = QStringLiteral("DELETE FROM ") + quotedName(info.sqliteName) + QStringLiteral(" AS ")
-                 + scope.sources[0].sqlAlias;
+        tr.sql = QStringLiteral("DELETE FROM ") + info.sql + QStringLiteral(" AS ") + scope.sources[0].sqlAlias;
         if (st.where) tr.sql += QStringLiteral(" WHERE ") + m_ex.expr(*st.where, scope).sql;
         return tr;
     }
@@ -587,48 +586,48 @@ private:
     int m_viewCounter = 0;
 };
 
-Translation createTable(const Statement &st, const Catalog &catalog)
+Translation createTable(const Statement &st, const Catalog &catalog, const Dialect &dialect)
 {
     const QString name = sqliteTableName(st.table);
     if (catalog(name)) raiseOra(955);
     QStringList defs;
     for (const ColumnDef &cd : st.columnDefs) {
-        QString d = quotedName(cd.name.name) + QLatin1Char(' ') + cd.typeText;
+        QString d = quotedName(cd.name.name) + QLatin1Char(' ') + dialect.columnType(cd.typeText);
         if (!cd.constraints.isEmpty()) d += QLatin1Char(' ') + cd.constraints;
         defs << d;
     }
     defs << st.tableConstraints;
     Translation out;
     out.kind = Translation::Ddl;
-    out.sql = (st.temporary ? QStringLiteral("CREATE TEMP TABLE ") : QStringLiteral("CREATE TABLE ")) + quotedName(name)
-              + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) + QLatin1Char(')');
+    out.sql = dialect.createTable(name, st.temporary) + QStringLiteral(" (") + defs.join(QStringLiteral(", "))
+              + QLatin1Char(')');
     return out;
 }
 
 Translation dropTable(const Statement &st, const Catalog &catalog)
 {
-    const QString name = sqliteTableName(st.table);
-    if (!catalog(name)) raiseOra(942);
+    const std::optional<TableInfo> info = catalog(sqliteTableName(st.table));
+    if (!info) raiseOra(942);
     Translation out;
     out.kind = Translation::Ddl;
-    out.sql = QStringLiteral("DROP TABLE ") + quotedName(name);
+    out.sql = QStringLiteral("DROP TABLE ") + info->sql;
     return out;
 }
 
 Translation createIndex(const Statement &st, const Catalog &catalog)
 {
-    const QString name = sqliteTableName(st.table);
-    if (!catalog(name)) raiseOra(942);
+    const std::optional<TableInfo> info = catalog(sqliteTableName(st.table));
+    if (!info) raiseOra(942);
     QStringList cols;
     for (const Ident &c : st.columns) cols << quotedName(c.name);
     Translation out;
     out.kind = Translation::Ddl;
     out.sql = QStringLiteral("CREATE INDEX ") + quotedName(st.indexName.name.toLower()) + QStringLiteral(" ON ")
-              + quotedName(name) + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
+              + info->sql + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
     return out;
 }
 
-Translation block(const Statement &st, const Catalog &catalog)
+Translation block(const Statement &st, const Catalog &catalog, const Dialect &dialect)
 {
     Translation out;
     out.kind = Translation::Block;
@@ -637,9 +636,9 @@ Translation block(const Statement &st, const Catalog &catalog)
         Translation::Step step;
         if (s.kind == Statement::Call) {
             step.procedure = s.procedure;
-            step.statement = std::make_shared<Translation>(StatementTranslator(catalog, {}).callArguments(s));
+            step.statement = std::make_shared<Translation>(StatementTranslator(catalog, {}, dialect).callArguments(s));
         } else {
-            step.statement = std::make_shared<Translation>(translate(s, catalog));
+            step.statement = std::make_shared<Translation>(translate(s, catalog, {}, dialect));
         }
         out.steps.push_back(std::move(step));
     }
@@ -667,9 +666,31 @@ OraType typeFromDeclaration(const QString &declType)
     return OraType::Unknown;
 }
 
-Translation translate(const Statement &st, const Catalog &catalog, const ParamTypes &paramTypes)
+const SqliteDialect &SqliteDialect::instance()
 {
-    StatementTranslator t(catalog, paramTypes);
+    static const SqliteDialect dialect;
+    return dialect;
+}
+
+QString SqliteDialect::createTable(const QString &catalogName, bool temporary) const
+{
+    return (temporary ? QStringLiteral("CREATE TEMP TABLE ") : QStringLiteral("CREATE TABLE "))
+           + quotedName(catalogName);
+}
+
+OraType boundValueType(const Variant &v)
+{
+    if (v.isNullOrEmpty()) return OraType::Unknown;
+    if (v.isString()) return v.rawString().isEmpty() ? OraType::Unknown : OraType::Text;
+    if (v.isDate()) return OraType::Date;
+    if (v.isNumeric() || v.type() == VarType::Boolean) return OraType::Number;
+    if (v.isBytes()) return OraType::Blob;
+    return OraType::Unknown;
+}
+
+Translation translate(const Statement &st, const Catalog &catalog, const ParamTypes &paramTypes, const Dialect &dialect)
+{
+    StatementTranslator t(catalog, paramTypes, dialect);
     Translation out;
     switch (st.kind) {
     case Statement::SelectStmt: {
@@ -685,13 +706,13 @@ Translation translate(const Statement &st, const Catalog &catalog, const ParamTy
     case Statement::Insert: out = t.insert(st); break;
     case Statement::Update: out = t.update(st); break;
     case Statement::Delete: out = t.remove(st); break;
-    case Statement::Block: return block(st, catalog);
+    case Statement::Block: return block(st, catalog, dialect);
     case Statement::SetRole:
         out.kind = Translation::SetRole;
         out.role = st.role;
         out.password = st.password;
         break;
-    case Statement::CreateTable: return createTable(st, catalog);
+    case Statement::CreateTable: return createTable(st, catalog, dialect);
     case Statement::DropTable: return dropTable(st, catalog);
     case Statement::DropPackage:
         out.kind = Translation::DropPackage;

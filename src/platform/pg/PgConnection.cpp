@@ -1,0 +1,444 @@
+#include "pg/PgConnection.h"
+#include "core/DateTime.h"
+#include "oracle/DateCodec.h"
+#include "oracle/OraError.h"
+#include "oracle/ServerSession.h"
+#include "oracle/schema/ServerSettings.h"
+#include "oracle/sql/SqlParser.h"
+#include "oracle/sql/SqlTranslator.h"
+#include "oracle/sql/TranslationScope.h"
+#include "pg/PgDialect.h"
+#include "pg/PgServer.h"
+#include "pg/PgUtil.h"
+#include <QHash>
+#include <QLocale>
+#include <cmath>
+#include <optional>
+
+namespace korva::pg {
+
+using oracle::raiseOra;
+using oracle::raisePls;
+using oracle::sql::OraType;
+using oracle::sql::Translation;
+
+namespace {
+
+// Type OIDs of the built-in types a result may carry.
+constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
+              kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
+
+OraType typeOfOid(Oid oid)
+{
+    switch (oid) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+    case kBool: return OraType::Number;
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz: return OraType::Date;
+    case kBytea: return OraType::Blob;
+    default: return OraType::Text;
+    }
+}
+
+OraType typeOfColumn(const QString &typname)
+{
+    static const QHash<QString, OraType> types = {
+        {QStringLiteral("numeric"), OraType::Number}, {QStringLiteral("int2"), OraType::Number},
+        {QStringLiteral("int4"), OraType::Number},    {QStringLiteral("int8"), OraType::Number},
+        {QStringLiteral("float4"), OraType::Number},  {QStringLiteral("float8"), OraType::Number},
+        {QStringLiteral("timestamp"), OraType::Date}, {QStringLiteral("timestamptz"), OraType::Date},
+        {QStringLiteral("date"), OraType::Date},      {QStringLiteral("bytea"), OraType::Blob},
+        {QStringLiteral("clob"), OraType::Clob},      {QStringLiteral("text"), OraType::Text},
+        {QStringLiteral("varchar"), OraType::Text},   {QStringLiteral("bpchar"), OraType::Text},
+    };
+    return types.value(typname, OraType::Unknown);
+}
+
+// "2026-03-01 08:30:00" (ISO date style, maybe fractions or " BC") as days since 30/12/1899.
+std::optional<double> parseTimestamp(const char *text)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+    double s = 0;
+    if (std::sscanf(text, "%d-%d-%d %d:%d:%lf", &y, &mo, &d, &h, &mi, &s) < 3) return std::nullopt;
+    if (std::strstr(text, " BC")) y = 1 - y;
+    const QDate date(y, mo, d);
+    if (!date.isValid()) return std::nullopt;
+    const double whole = DateTime::fromQDate(date).days();
+    return whole + (h * 3600 + mi * 60 + s) / 86400.0 * (whole < 0 ? -1 : 1);
+}
+
+QString timestampText(double days)
+{
+    if (!oracle::datecodec::inRange(days)) raiseOra(1841);
+    const QDateTime dt = DateTime(days).toQDateTime();
+    const int year = dt.date().year();
+    QString text = dt.toString(QStringLiteral("MM-dd HH:mm:ss"));
+    return year > 0 ? QStringLiteral("%1-").arg(year, 4, 10, QLatin1Char('0')) + text
+                    : QStringLiteral("%1-").arg(1 - year, 4, 10, QLatin1Char('0')) + text + QStringLiteral(" BC");
+}
+
+// A procedure of the server's packages, called with the values of its arguments.
+struct Procedure {
+    const char *name;
+    std::size_t arity;
+    bool numberArgument;
+};
+const Procedure kProcedures[] = {
+    {"KORVA.PKG_KORVA.SET_EMPRESA", 1, true},
+    {"KORVA.SET_NLS_PARAMETERS", 0, false},
+    {"KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA", 0, false},
+    {"KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", 0, false},
+};
+
+} // namespace
+
+struct PgConnection::Impl {
+    PGconn *conn = nullptr;
+    QString name; // for messages: database, host, user
+    QSet<QString> droppedPackages;
+    QSet<QString> roles;
+    PgDialect dialect{&droppedPackages};
+    QHash<QString, std::vector<std::shared_ptr<const Translation>>> translations;
+    QHash<QString, std::optional<oracle::sql::TableInfo>> catalog;
+
+    ~Impl()
+    {
+        if (conn) PQfinish(conn);
+    }
+
+    Result exec(const QString &sql, const QStringList &params = {}) { return pg::exec(conn, sql, params, name); }
+
+    void schemaChanged()
+    {
+        translations.clear();
+        catalog.clear();
+    }
+
+    std::optional<oracle::sql::TableInfo> tableInfo(const QString &catalogName)
+    {
+        auto it = catalog.constFind(catalogName);
+        if (it != catalog.constEnd()) return *it;
+        // A session's own table shadows a shared one, as its temporary tables do.
+        const QString temporary = QStringLiteral("pg_temp.") + oracle::sql::quotedName(catalogName);
+        const QString shared =
+            catalogName == u"dual" ? QStringLiteral("korva_server.dual") : PgDialect::tableName(catalogName);
+        Result r = exec(QStringLiteral("SELECT a.attname, t.typname, c.relnamespace = pg_my_temp_schema() "
+                                       "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+                                       "JOIN pg_class c ON c.oid = a.attrelid "
+                                       "WHERE a.attrelid = coalesce(to_regclass($1), to_regclass($2)) "
+                                       "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+                        {temporary, shared});
+        std::optional<oracle::sql::TableInfo> info;
+        if (PQntuples(r.get()) > 0) {
+            oracle::sql::TableInfo ti;
+            ti.sql = *PQgetvalue(r.get(), 0, 2) == 't' ? temporary : shared;
+            for (int i = 0; i < PQntuples(r.get()); ++i)
+                ti.columns.emplace_back(QString::fromUtf8(PQgetvalue(r.get(), i, 0)),
+                                        typeOfColumn(QString::fromUtf8(PQgetvalue(r.get(), i, 1))));
+            info = std::move(ti);
+        }
+        catalog.insert(catalogName, info);
+        return info;
+    }
+
+    static OraType boundType(const db::ParamValues &params, const QString &name)
+    {
+        const auto it = params.find(name);
+        return it == params.end() ? OraType::Unknown : oracle::sql::boundValueType(it->second);
+    }
+
+    static bool fits(const Translation &tr, const db::ParamValues &params)
+    {
+        for (qsizetype i = 0; i < tr.params.size(); ++i)
+            if (tr.paramTypes[static_cast<std::size_t>(i)] != boundType(params, tr.params[i])) return false;
+        return true;
+    }
+
+    std::shared_ptr<const Translation> translation(const QString &text, const db::ParamValues &params)
+    {
+        auto it = translations.find(text);
+        if (it != translations.end()) {
+            for (const auto &tr : *it)
+                if (fits(*tr, params)) return tr;
+        }
+        const oracle::sql::Statement st = oracle::sql::parseStatement(text);
+        auto tr = std::make_shared<const Translation>(oracle::sql::translate(
+            st, [this](const QString &n) { return tableInfo(n); },
+            [&params](const QString &n) { return boundType(params, n); }, dialect));
+        if (qEnvironmentVariableIsSet("KORVA_TRACE_TRANSLATION"))
+            qInfo("oracle: %s\npostgresql: %s", qUtf8Printable(text), qUtf8Printable(tr->sql));
+        if (translations.size() > 512) {
+            translations.clear();
+            it = translations.end();
+        }
+        if (it == translations.end()) it = translations.insert(text, {});
+        if (it->size() >= 8) it->erase(it->begin());
+        it->push_back(tr);
+        return tr;
+    }
+
+    // The values of a translation's parameters as text, in placeholder order.
+    static QStringList values(const Translation &tr, const db::ParamValues &params)
+    {
+        QStringList out;
+        for (const QString &name : tr.params) {
+            const auto it = params.find(name);
+            if (it == params.end()) raiseOra(1008);
+            const Variant &v = it->second;
+            if (v.isNullOrEmpty()) out << QString();
+            else if (v.isString()) out << (v.rawString().isEmpty() ? QString() : v.rawString()); // empty text is NULL
+            else if (v.isDate()) out << timestampText(v.rawDouble());
+            else if (v.type() == VarType::Boolean) out << QString::number(v.rawInt() ? 1 : 0);
+            else if (v.isIntegral()) out << QString::number(v.rawInt());
+            else if (v.isNumeric()) out << QString::number(v.rawDouble(), 'g', QLocale::FloatingPointShortest);
+            else if (v.isBytes()) out << QStringLiteral("\\x") + QString::fromLatin1(v.toBytes().toHex());
+            else out << QString();
+        }
+        return out;
+    }
+
+    std::unique_ptr<db::RowSet> query(const Translation &tr, const db::ParamValues &params)
+    {
+        Result r = exec(tr.sql, values(tr, params));
+        PGresult *res = r.get();
+        const int n = PQnfields(res);
+        std::vector<db::ColumnInfo> cols(static_cast<std::size_t>(n));
+        std::vector<OraType> types(static_cast<std::size_t>(n));
+        std::vector<Oid> oids(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const auto ci = static_cast<std::size_t>(i);
+            cols[ci].name = i < tr.columnNames.size() ? tr.columnNames[i] : QString::fromUtf8(PQfname(res, i));
+            oids[ci] = PQftype(res, i);
+            const OraType declared = ci < tr.columnTypes.size() ? tr.columnTypes[ci] : OraType::Unknown;
+            types[ci] = declared != OraType::Unknown ? declared : typeOfOid(oids[ci]);
+        }
+        auto rows = std::make_unique<db::RowSet>(cols);
+        std::vector<int> width(static_cast<std::size_t>(n), 0);
+        const int count = PQntuples(res);
+        for (int row = 0; row < count; ++row) {
+            rows->beginRow();
+            for (int i = 0; i < n; ++i) {
+                if (PQgetisnull(res, row, i)) {
+                    rows->appendNull();
+                    continue;
+                }
+                const char *text = PQgetvalue(res, row, i);
+                const int len = PQgetlength(res, row, i);
+                switch (typeOfOid(oids[static_cast<std::size_t>(i)])) {
+                case OraType::Number:
+                    rows->appendDouble(oids[static_cast<std::size_t>(i)] == kBool ? (*text == 't' ? 1 : 0)
+                                                                                  : std::strtod(text, nullptr));
+                    break;
+                case OraType::Date:
+                    if (const auto days = parseTimestamp(text)) rows->appendDate(*days);
+                    else rows->appendNull();
+                    break;
+                case OraType::Blob: {
+                    const QByteArray hex(text + 2, std::max(0, len - 2)); // "\x..."
+                    rows->appendBytes(QByteArray::fromHex(hex));
+                    break;
+                }
+                default:
+                    rows->appendTextUtf8(text, len);
+                    width[static_cast<std::size_t>(i)] = std::max(width[static_cast<std::size_t>(i)], len);
+                }
+            }
+        }
+        for (int i = 0; i < n; ++i) {
+            const auto ci = static_cast<std::size_t>(i);
+            db::ColumnInfo &c = rows->columns()[ci];
+            switch (types[ci]) {
+            case OraType::Number: c.type = db::FieldType::Float; break;
+            case OraType::Date: c.type = db::FieldType::DateTime; break;
+            case OraType::Clob: c.type = db::FieldType::Memo; break;
+            case OraType::Blob: c.type = db::FieldType::Blob; break;
+            case OraType::Text:
+            case OraType::Unknown: c.type = db::FieldType::String; break;
+            }
+            c.size = c.type == db::FieldType::String ? std::max(1, width[ci]) : 0;
+        }
+        return rows;
+    }
+
+    int dml(const Translation &tr, const db::ParamValues &params)
+    {
+        Result r = exec(tr.sql, values(tr, params));
+        return QByteArray(PQcmdTuples(r.get())).toInt();
+    }
+
+    void ddl(const Translation &tr)
+    {
+        schemaChanged();
+        exec(tr.sql);
+        schemaChanged();
+    }
+
+    void setRole(const Translation &tr)
+    {
+        if (tr.role != u"KORVA_USER") raiseOra(1919, {tr.role});
+        Result r = exec(QStringLiteral("SELECT value FROM korva_server.settings WHERE key = $1"),
+                        {QString::fromLatin1(oracle::ServerSettings::RolePassword)});
+        const bool matches =
+            PQntuples(r.get()) == 1 && !PQgetisnull(r.get(), 0, 0)
+            && oracle::ServerSettings::matchesHash(QString::fromUtf8(PQgetvalue(r.get(), 0, 0)), tr.password);
+        if (!matches) raiseOra(1979, {tr.role});
+        roles = {tr.role};
+        exec(QStringLiteral("SELECT set_config('korva.roles', $1, false)"), {tr.role});
+    }
+
+    // A NUMBER argument of a server procedure: text that is no number (or
+    // beyond NUMBER's range) fails as in PL/SQL.
+    static double numberArgument(const Variant &value)
+    {
+        try {
+            const double number = value.toDouble();
+            if (std::isfinite(number)) return number;
+        } catch (const EConvertError &) {}
+        raiseOra(6502, {QStringLiteral("character to number conversion error")});
+    }
+
+    void call(const Translation::Step &step, const db::ParamValues &params)
+    {
+        std::vector<Variant> args;
+        if (!step.statement->columnNames.isEmpty()) {
+            std::unique_ptr<db::RowSet> row = query(*step.statement, params);
+            for (int i = 0; i < row->columnCount(); ++i) args.push_back(row->value(0, i));
+        }
+        const QString &p = step.procedure;
+        if (!droppedPackages.isEmpty() && droppedPackages.contains(p.section(QLatin1Char('.'), 0, -2)))
+            raisePls(1, 7, 201, {p});
+        if (p == u"RAISE_APPLICATION_ERROR") {
+            if (args.size() < 2) raisePls(1, 7, 306, {p});
+            const double code = args[0].isNumeric() ? std::trunc(args[0].toDouble()) : 0;
+            if (!(code <= -20000 && code >= -20999)) raiseOra(21000, {args[0].toString()});
+            raiseOra(static_cast<int>(-code), {args[1].toString()});
+        }
+        if (p == u"DBMS_OUTPUT.PUT_LINE") return; // no output buffer on this server
+        for (const Procedure &proc : kProcedures) {
+            if (p != QLatin1String(proc.name)) continue;
+            if (args.size() != proc.arity) raisePls(1, 7, 306, {p.section(QLatin1Char('.'), -1)});
+            QStringList placeholders, texts;
+            for (std::size_t i = 0; i < args.size(); ++i) {
+                placeholders << QStringLiteral("$%1::numeric").arg(i + 1);
+                texts << (args[i].isNullOrEmpty()
+                              ? QString()
+                              : QString::number(numberArgument(args[i]), 'g', QLocale::FloatingPointShortest));
+            }
+            exec(QStringLiteral("SELECT ") + PgDialect::routineName(p) + QLatin1Char('(')
+                     + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                 texts);
+            return;
+        }
+        raisePls(1, 7, 201, {p});
+    }
+
+    void dropPackage(const QString &package)
+    {
+        if (!oracle::ServerSession::packages().contains(package) || droppedPackages.contains(package))
+            raiseOra(4043, {package});
+        droppedPackages.insert(package);
+        translations.clear(); // translations made before name its functions
+    }
+
+    int run(const Translation &tr, const db::ParamValues &params, std::unique_ptr<db::RowSet> *rows)
+    {
+        switch (tr.kind) {
+        case Translation::Query:
+            if (rows) *rows = query(tr, params);
+            else query(tr, params);
+            return 0;
+        case Translation::Dml: return dml(tr, params);
+        case Translation::Ddl: ddl(tr); return 0;
+        case Translation::SetRole: setRole(tr); return 0;
+        case Translation::DropPackage: dropPackage(tr.package); return 0;
+        case Translation::Transaction:
+        case Translation::NoOp: return 0;
+        case Translation::Block: return block(tr, params);
+        }
+        return 0;
+    }
+
+    // A block's statements succeed or fail together.
+    int block(const Translation &tr, const db::ParamValues &params)
+    {
+        const bool own = PQtransactionStatus(conn) == PQTRANS_IDLE;
+        if (own) exec(QStringLiteral("BEGIN"));
+        try {
+            int affected = 0;
+            for (const Translation::Step &step : tr.steps) {
+                if (!step.procedure.isEmpty()) call(step, params);
+                else affected += run(*step.statement, params, nullptr);
+            }
+            if (own) exec(QStringLiteral("COMMIT"));
+            return affected;
+        } catch (...) {
+            if (own && PQstatus(conn) == CONNECTION_OK) PQclear(PQexec(conn, "ROLLBACK"));
+            throw;
+        }
+    }
+};
+
+PgConnection::PgConnection() : d(std::make_unique<Impl>()) {}
+PgConnection::~PgConnection() = default;
+
+bool PgConnection::isUrl(const QString &text)
+{
+    return text.startsWith(QLatin1String("postgresql://")) || text.startsWith(QLatin1String("postgres://"));
+}
+
+std::unique_ptr<PgConnection> PgConnection::open(const QString &url)
+{
+    std::unique_ptr<PgConnection> c(new PgConnection());
+    Impl &d = *c->d;
+    d.conn = connectTo(url, &d.name);
+    d.exec(QStringLiteral("SET search_path TO korva_server"));
+    // A report branch joins a dozen tables, written as one join tree: let the planner order them all.
+    d.exec(QStringLiteral("SET join_collapse_limit TO 16"));
+    d.exec(QStringLiteral("SET from_collapse_limit TO 16"));
+    requireServer(d.conn, d.name);
+    for (const QString &sql : sessionTablesSql()) d.exec(sql);
+    return c;
+}
+
+db::StatementResult PgConnection::execute(const QString &sql, const db::ParamValues &params)
+{
+    if (!d->conn) raiseOra(3114);
+    std::shared_ptr<const Translation> tr = d->translation(sql, params);
+    db::StatementResult result;
+    result.rowsAffected = d->run(*tr, params, &result.rows);
+    return result;
+}
+
+QString PgConnection::serverText(const QString &sql)
+{
+    return d->translation(sql, {})->sql;
+}
+
+QString PgConnection::description() const
+{
+    return d->name;
+}
+
+bool PgConnection::isOpen() const
+{
+    return d->conn && PQstatus(d->conn) == CONNECTION_OK;
+}
+
+const QSet<QString> &PgConnection::enabledRoles() const
+{
+    return d->roles;
+}
+
+pg_conn *PgConnection::handle() const
+{
+    return d->conn;
+}
+
+} // namespace korva::pg

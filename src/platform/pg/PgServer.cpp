@@ -1,0 +1,404 @@
+#include "pg/PgServer.h"
+#include "core/DateTime.h"
+#include "oracle/ErrorMessages.h"
+#include "oracle/schema/DemoData.h"
+#include "oracle/schema/ServerSettings.h"
+#include "oracle/schema/ServerTables.h"
+#include "oracle/sql/SqlTranslator.h"
+#include "oracle/sql/TranslationScope.h"
+#include "pg/PgDialect.h"
+#include "pg/PgUtil.h"
+#include <QCryptographicHash>
+#include <QLocale>
+#include <QSet>
+#include <map>
+
+namespace korva::pg {
+
+extern const char *const kServerFunctionsSql; // ServerFunctions.sql
+
+namespace {
+
+using oracle::ColumnSpec;
+using oracle::IndexSpec;
+using oracle::TableSpec;
+using oracle::sql::quotedName;
+
+QString columnName(const char *name)
+{
+    return quotedName(QString::fromLatin1(name).toUpper());
+}
+
+QString qualified(const TableSpec &t)
+{
+    return quotedName(QString::fromLatin1(t.schema)) + QLatin1Char('.') + quotedName(QString::fromLatin1(t.name));
+}
+
+// A table's DDL for PostgreSQL, from its description; columns named in upper
+// case as Oracle's catalog names them.
+QStringList createTable(const TableSpec &t, bool temporary)
+{
+    static const PgDialect dialect;
+    QStringList defs;
+    for (const ColumnSpec &c : t.columns) {
+        QString d = columnName(c.name) + QLatin1Char(' ') + dialect.columnType(QString::fromLatin1(c.type));
+        if (c.defaultValue) d += QStringLiteral(" DEFAULT ") + QString::fromLatin1(c.defaultValue);
+        if (c.notNull) d += QStringLiteral(" NOT NULL");
+        defs << d;
+    }
+    if (!t.primaryKey.empty()) {
+        QStringList key;
+        for (const char *k : t.primaryKey) key << columnName(k);
+        defs << QStringLiteral("PRIMARY KEY (") + key.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    const QString table = temporary ? quotedName(t.catalogName()) : qualified(t);
+    QStringList sql{
+        (temporary ? QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") : QStringLiteral("CREATE TABLE IF NOT EXISTS "))
+        + table + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) + QLatin1Char(')')};
+    for (const IndexSpec &i : t.indexes) {
+        QStringList cols;
+        for (const char *c : i.columns) cols << columnName(c);
+        const QString name = (temporary ? t.catalogName() : QString::fromLatin1(t.name)) + QLatin1Char('_')
+                             + QString::fromLatin1(i.suffix);
+        sql << (i.unique ? QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ")
+                         : QStringLiteral("CREATE INDEX IF NOT EXISTS "))
+                   + quotedName(name) + QStringLiteral(" ON ") + table + QStringLiteral(" (")
+                   + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    return sql;
+}
+
+// The server's own objects beside the KORVA tables.
+const char *const kServerTables[] = {
+    "CREATE TABLE IF NOT EXISTS korva_server.settings (key text PRIMARY KEY, value text)",
+    "CREATE TABLE IF NOT EXISTS korva_server.dual (\"DUMMY\" varchar(1))",
+    "INSERT INTO korva_server.dual SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM korva_server.dual)",
+    "CREATE TABLE IF NOT EXISTS korva_server.error_messages (error integer PRIMARY KEY, message text NOT NULL)",
+};
+
+QString functionsVersion()
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QByteArray(kServerFunctionsSql), QCryptographicHash::Sha256).toHex().left(16));
+}
+
+class Transaction {
+public:
+    Transaction(PGconn *conn, const QString &name) : m_conn(conn), m_name(name)
+    {
+        exec(m_conn, QStringLiteral("BEGIN"), {}, m_name);
+    }
+    ~Transaction()
+    {
+        if (!m_done) PQclear(PQexec(m_conn, "ROLLBACK"));
+    }
+    void commit()
+    {
+        exec(m_conn, QStringLiteral("COMMIT"), {}, m_name);
+        m_done = true;
+    }
+
+private:
+    PGconn *m_conn;
+    QString m_name;
+    bool m_done = false;
+};
+
+struct Connection {
+    QString name; // before conn: connectTo() fills it
+    PGconn *conn;
+    explicit Connection(const QString &url) : conn(connectTo(url, &name)) {}
+    ~Connection() { PQfinish(conn); }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+    Result run(const QString &sql, const QStringList &params = {}) const { return exec(conn, sql, params, name); }
+};
+
+// What keeps the database from being this server's; empty when nothing does.
+QString otherShape(const Connection &c, bool withTables)
+{
+    QSet<QString> ours{QStringLiteral("korva_server.settings"), QStringLiteral("korva_server.dual"),
+                       QStringLiteral("korva_server.error_messages")};
+    std::map<QString, const TableSpec *> specs;
+    for (const TableSpec &t : oracle::serverTables()) {
+        const QString name = QString::fromLatin1(t.schema) + QLatin1Char('.') + QString::fromLatin1(t.name);
+        specs[name] = &t;
+        if (withTables) ours.insert(name);
+    }
+    Result r = c.run(QStringLiteral(
+        "SELECT n.nspname || '.' || c.relname, a.attname, t.typname FROM pg_class c "
+        "JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "LEFT JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+        "LEFT JOIN pg_type t ON t.oid = a.atttypid "
+        "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
+        "AND n.nspname NOT LIKE 'pg\\_%' ORDER BY 1, a.attnum"));
+    std::map<QString, std::vector<std::pair<QString, QString>>> found;
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        found[QString::fromUtf8(PQgetvalue(r.get(), i, 0))].emplace_back(QString::fromUtf8(PQgetvalue(r.get(), i, 1)),
+                                                                         QString::fromUtf8(PQgetvalue(r.get(), i, 2)));
+    QStringList foreign;
+    for (const auto &[table, columns] : found) {
+        if (!ours.contains(table)) {
+            foreign << table;
+            continue;
+        }
+        const auto spec = specs.find(table);
+        if (spec == specs.end()) continue;
+        const TableSpec &t = *spec->second;
+        std::vector<QString> expected;
+        for (const ColumnSpec &col : t.columns) expected.push_back(QString::fromLatin1(col.name).toUpper());
+        std::vector<QString> actual;
+        for (const auto &col : columns) actual.push_back(col.first);
+        if (actual != expected)
+            return QStringLiteral("its table %1 has other columns (%2) than the server's (%3)")
+                .arg(table, QStringList(actual.begin(), actual.end()).join(QStringLiteral(", ")),
+                     QStringList(expected.begin(), expected.end()).join(QStringLiteral(", ")));
+    }
+    if (!foreign.isEmpty())
+        return QStringLiteral("it holds tables that are not the server's: %1").arg(foreign.join(QStringLiteral(", ")));
+    return QString();
+}
+
+void setup(const QString &url, bool withTables)
+{
+    const Connection c(url);
+    if (const QString why = otherShape(c, withTables); !why.isEmpty())
+        throw EDatabaseError(QStringLiteral("The %1 has another shape than a KORVA server's: %2.").arg(c.name, why));
+    Transaction tx(c.conn, c.name);
+    for (const char *schema : oracle::serverSchemas())
+        c.run(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + QString::fromLatin1(schema));
+    c.run(QStringLiteral("CREATE SCHEMA IF NOT EXISTS korva_server"));
+    Result domain = c.run(QStringLiteral("SELECT to_regtype('korva_server.clob') IS NULL"));
+    if (*PQgetvalue(domain.get(), 0, 0) == 't') c.run(QStringLiteral("CREATE DOMAIN korva_server.clob AS text"));
+    for (const char *sql : kServerTables) c.run(QString::fromLatin1(sql));
+    if (withTables)
+        for (const TableSpec &t : oracle::serverTables())
+            for (const QString &sql : createTable(t, false)) c.run(sql);
+    const QHash<int, QString> &messages = oracle::errorMessages();
+    for (auto it = messages.begin(); it != messages.end(); ++it)
+        c.run(QStringLiteral("INSERT INTO korva_server.error_messages VALUES ($1, $2) ON CONFLICT DO NOTHING"),
+              {QString::number(it.key()), it.value()});
+    c.run(QStringLiteral("INSERT INTO korva_server.settings VALUES ($1, '0') ON CONFLICT DO NOTHING"),
+          {QString::fromLatin1(oracle::ServerSettings::ClockOffsetSeconds)});
+    const QString password = qEnvironmentVariable("KORVA_ROLE_PASSWORD");
+    Result stored = c.run(QStringLiteral("SELECT 1 FROM korva_server.settings WHERE key = $1"),
+                          {QString::fromLatin1(oracle::ServerSettings::RolePassword)});
+    if (!password.isEmpty() && PQntuples(stored.get()) == 0)
+        c.run(QStringLiteral("INSERT INTO korva_server.settings VALUES ($1, $2)"),
+              {QString::fromLatin1(oracle::ServerSettings::RolePassword),
+               oracle::ServerSettings::hashPassword(password)});
+    // The functions are replaced only when they changed, so a second run writes nothing.
+    Result version = c.run(QStringLiteral("SELECT value FROM korva_server.settings WHERE key = 'functions_version'"));
+    const QString current = functionsVersion();
+    if (PQntuples(version.get()) == 0 || QString::fromUtf8(PQgetvalue(version.get(), 0, 0)) != current) {
+        // The functions call each other; their bodies are checked when they run.
+        c.run(QStringLiteral("SET LOCAL check_function_bodies = off"));
+        Result r(PQexec(c.conn, kServerFunctionsSql));
+        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) throw errorOf(r.get(), c.name);
+        c.run(QStringLiteral("INSERT INTO korva_server.settings VALUES ('functions_version', $1) "
+                             "ON CONFLICT (key) DO UPDATE SET value = excluded.value"),
+              {current});
+    }
+    tx.commit();
+}
+
+// COPY text of a value: backslash, tab and line ends escaped.
+QByteArray copyText(const QString &s)
+{
+    QByteArray out;
+    for (char ch : s.toUtf8()) {
+        switch (ch) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += ch;
+        }
+    }
+    return out;
+}
+
+// The demo rows gathered per table and sent with COPY, one table after the other.
+class CopyRows final : public oracle::DemoRows {
+public:
+    class Rows final : public Table {
+    public:
+        explicit Rows(int columns) : m_row(static_cast<std::size_t>(columns), QByteArray("\\N")) {}
+        void bindNull(int i) override { at(i) = "\\N"; }
+        void bind(int i, qint64 v) override { at(i) = QByteArray::number(v); }
+        void bind(int i, double v) override
+        {
+            at(i) = QString::number(v, 'g', QLocale::FloatingPointShortest).toLatin1();
+        }
+        void bind(int i, const QString &v) override { at(i) = v.isEmpty() ? QByteArray("\\N") : copyText(v); }
+        void bindDate(int i, double days) override
+        {
+            at(i) = DateTime(days).toQDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+        }
+        void bindBlob(int i, const QByteArray &v) override
+        {
+            at(i) = v.isNull() ? QByteArray("\\N") : QByteArray("\\\\x") + v.toHex();
+        }
+        void run() override
+        {
+            for (std::size_t i = 0; i < m_row.size(); ++i) {
+                if (i) data += '\t';
+                data += m_row[i];
+                m_row[i] = "\\N";
+            }
+            data += '\n';
+        }
+        QByteArray data;
+
+    private:
+        QByteArray &at(int i) { return m_row.at(static_cast<std::size_t>(i - 1)); }
+        std::vector<QByteArray> m_row;
+    };
+
+    std::unique_ptr<Table> table(const QString &catalogName, const QStringList &columns) override
+    {
+        auto rows = std::make_unique<Rows>(static_cast<int>(columns.size()));
+        QStringList names;
+        for (const QString &c : columns) names << quotedName(c.toUpper());
+        m_tables.push_back({PgDialect::tableName(catalogName) + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+                                + QLatin1Char(')'),
+                            rows.get()});
+        m_owned.push_back(std::move(rows));
+        // The seeder's writers live as long as it runs; this sink keeps their rows.
+        return std::make_unique<Forward>(m_owned.back().get());
+    }
+
+    void send(const Connection &c)
+    {
+        for (const auto &[target, rows] : m_tables) {
+            if (rows->data.isEmpty()) continue;
+            const QByteArray copy = (QStringLiteral("COPY ") + target + QStringLiteral(" FROM STDIN")).toUtf8();
+            Result start(PQexec(c.conn, copy.constData()));
+            if (PQresultStatus(start.get()) != PGRES_COPY_IN) throw errorOf(start.get(), c.name);
+            if (PQputCopyData(c.conn, rows->data.constData(), static_cast<int>(rows->data.size())) != 1
+                || PQputCopyEnd(c.conn, nullptr) != 1)
+                throw connectionError(c.conn, c.name);
+            Result done(PQgetResult(c.conn));
+            if (PQresultStatus(done.get()) != PGRES_COMMAND_OK) throw errorOf(done.get(), c.name);
+            while (PGresult *rest = PQgetResult(c.conn)) PQclear(rest);
+        }
+    }
+
+private:
+    class Forward final : public Table {
+    public:
+        explicit Forward(Rows *rows) : m_rows(rows) {}
+        void bindNull(int i) override { m_rows->bindNull(i); }
+        void bind(int i, qint64 v) override { m_rows->bind(i, v); }
+        void bind(int i, double v) override { m_rows->bind(i, v); }
+        void bind(int i, const QString &v) override { m_rows->bind(i, v); }
+        void bindDate(int i, double days) override { m_rows->bindDate(i, days); }
+        void bindBlob(int i, const QByteArray &v) override { m_rows->bindBlob(i, v); }
+        void run() override { m_rows->run(); }
+
+    private:
+        Rows *m_rows;
+    };
+    std::vector<std::pair<QString, Rows *>> m_tables;
+    std::vector<std::unique_ptr<Rows>> m_owned;
+};
+
+} // namespace
+
+pg_conn *connectTo(const QString &url, QString *name)
+{
+    *name = displayName(url);
+    char *err = nullptr;
+    PQconninfoOption *options = PQconninfoParse(url.toUtf8().constData(), &err);
+    if (!options) {
+        const QString why = err ? QString::fromUtf8(err).trimmed() : QString();
+        PQfreemem(err);
+        throw EDatabaseError(QStringLiteral("The database URL cannot be read: %1").arg(why));
+    }
+    bool password = false;
+    for (PQconninfoOption *o = options; o->keyword; ++o)
+        if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val) password = true;
+    PQconninfoFree(options);
+    if (password)
+        throw EDatabaseError(QStringLiteral("A password in the database URL is refused: give it in the password "
+                                            "file (PGPASSFILE), the service file or PGPASSWORD."));
+    PGconn *conn = PQconnectdb(url.toUtf8().constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const EDatabaseError e = connectionError(conn, *name);
+        PQfinish(conn);
+        throw e;
+    }
+    PQsetClientEncoding(conn, "UTF8");
+    // The server's notices (an alias shortened to PostgreSQL's length, ...) are not for the user.
+    PQsetNoticeProcessor(
+        conn, [](void *, const char *) {}, nullptr);
+    try {
+        exec(conn, QStringLiteral("SET datestyle TO ISO, YMD"), {}, *name);
+    } catch (...) {
+        PQfinish(conn);
+        throw;
+    }
+    return conn;
+}
+
+void requireServer(pg_conn *conn, const QString &name)
+{
+    Result r = exec(conn, QStringLiteral("SELECT to_regclass('korva_server.settings') IS NOT NULL"), {}, name);
+    if (*PQgetvalue(r.get(), 0, 0) != 't')
+        throw EDatabaseError(
+            QStringLiteral("The %1 holds no KORVA server (korva-host setup-server creates it).").arg(name));
+}
+
+QStringList sessionTablesSql()
+{
+    QStringList sql;
+    for (const TableSpec &t : oracle::sessionTables()) sql << createTable(t, true);
+    return sql;
+}
+
+void setupServer(const QString &url)
+{
+    setup(url, true);
+}
+
+void setupServerObjects(const QString &url)
+{
+    setup(url, false);
+}
+
+void seedDemoData(const QString &url, int boxes, quint32 seed)
+{
+    const Connection c(url);
+    requireServer(c.conn, c.name);
+    CopyRows rows;
+    oracle::DemoData::generate(rows, boxes, seed);
+    Transaction tx(c.conn, c.name);
+    rows.send(c);
+    tx.commit();
+    for (const TableSpec &t : oracle::serverTables()) c.run(QStringLiteral("ANALYZE ") + qualified(t));
+}
+
+void setServerSetting(const QString &url, const QString &key, const QString &value)
+{
+    QString stored;
+    if (key == QLatin1String(oracle::ServerSettings::RolePassword)) {
+        if (value.isEmpty()) throw Exception(QStringLiteral("The role password must not be empty"));
+        stored = oracle::ServerSettings::hashPassword(value);
+    } else if (key == QLatin1String(oracle::ServerSettings::ClockOffsetSeconds)) {
+        const auto offset = oracle::ServerSettings::parseOffset(value);
+        if (!offset)
+            throw Exception(
+                QStringLiteral("clock_offset_seconds must be an integer number of seconds, not \"%1\"").arg(value));
+        stored = QString::number(*offset);
+    } else {
+        throw Exception(
+            QStringLiteral("Unknown server setting \"%1\" (known: role_password, clock_offset_seconds)").arg(key));
+    }
+    const Connection c(url);
+    requireServer(c.conn, c.name);
+    c.run(QStringLiteral("INSERT INTO korva_server.settings VALUES ($1, $2) "
+                         "ON CONFLICT (key) DO UPDATE SET value = excluded.value"),
+          {key, stored});
+}
+
+} // namespace korva::pg

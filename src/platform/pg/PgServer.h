@@ -1,0 +1,42 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+struct pg_conn;
+
+// The KORVA server objects on a PostgreSQL database: the schemas KORVA,
+// KORVA_FIS, KORVA_PCP, KORVA_MAT and KORVA_VEN with the server's tables
+// (written from the same descriptions as the embedded server's), the schema
+// korva_server with the server's settings, DUAL and the functions the
+// translated statements call, and the packages as functions in their schemas.
+namespace korva::pg {
+
+// Creates what is missing on the database a URL names. A second run changes
+// nothing. A database of another shape (tables that are not the server's, or
+// the server's tables with other columns) is refused with EDatabaseError
+// naming the database and what differs. The role password is taken from
+// KORVA_ROLE_PASSWORD on the first run, as for a new database file.
+void setupServer(const QString &url);
+// Only korva_server and the packages, without the KORVA tables: a database in
+// which statements create their own tables (the server's test fixtures).
+void setupServerObjects(const QString &url);
+
+// Writes the embedded server's demo data (same box count and seed, same rows)
+// into the tables of a server set up with setupServer. Raises EDatabaseError
+// when they already hold rows.
+void seedDemoData(const QString &url, int boxes, quint32 seed);
+
+// Sets a server setting as on the embedded server: role_password (stored only
+// as a salted hash) or clock_offset_seconds. Raises korva::Exception for an
+// unknown key or a bad value.
+void setServerSetting(const QString &url, const QString &key, const QString &value);
+
+// Connects; the name for messages is given back. A password in the URL is
+// refused: libpq's own means (PGPASSFILE, the service file, PGPASSWORD) give it.
+pg_conn *connectTo(const QString &url, QString *name);
+// Raises when the database has no KORVA server objects.
+void requireServer(pg_conn *conn, const QString &name);
+// The session's private tables (CLAUSULA_IN, korva_session) as temporary tables.
+QStringList sessionTablesSql();
+
+} // namespace korva::pg

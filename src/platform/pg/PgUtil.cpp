@@ -1,0 +1,136 @@
+#include "pg/PgUtil.h"
+#include "oracle/OraError.h"
+#include <QRegularExpression>
+
+namespace korva::pg {
+
+using oracle::oraError;
+using oracle::oraText;
+
+namespace {
+
+QString field(const PGresult *r, int code)
+{
+    const char *v = PQresultErrorField(r, code);
+    return v ? QString::fromUtf8(v) : QString();
+}
+
+// The table as the embedded server names it in its messages: "SCHEMA__TABLE";
+// a session's own table under its own name.
+QString tableOf(const PGresult *r)
+{
+    const QString schema = field(r, PG_DIAG_SCHEMA_NAME), table = field(r, PG_DIAG_TABLE_NAME);
+    if (schema.isEmpty() || schema.startsWith(QLatin1String("pg_temp"))) return table.toUpper();
+    return (schema + QStringLiteral("__") + table).toUpper();
+}
+
+} // namespace
+
+EDatabaseError errorOf(const PGresult *r, const QString &serverName)
+{
+    const QString state = field(r, PG_DIAG_SQLSTATE);
+    const QString message = field(r, PG_DIAG_MESSAGE_PRIMARY);
+    const QString detail = field(r, PG_DIAG_MESSAGE_DETAIL);
+    // Raised by the server's own functions: the Oracle number and its arguments.
+    if (state == u"KO000") return oraError(message.toInt(), detail.isEmpty() ? QStringList() : detail.split(QChar(31)));
+    if (state == u"23505") {
+        // Key ("A", "B")=(1, 2) already exists.
+        static const QRegularExpression key(QStringLiteral("^Key \\((.*)\\)=\\("));
+        QStringList columns;
+        for (QString c : key.match(detail).captured(1).split(QStringLiteral(", "))) {
+            c.remove(QLatin1Char('"'));
+            columns << tableOf(r) + QLatin1Char('.') + c.toUpper();
+        }
+        return oraError(1, {columns.join(QStringLiteral(", "))});
+    }
+    if (state == u"23502")
+        return oraError(1400, {tableOf(r) + QLatin1Char('.') + field(r, PG_DIAG_COLUMN_NAME).toUpper()});
+    if (state == u"23503") return oraError(2291);
+    if (state == u"22001") {
+        static const QRegularExpression limit(QStringLiteral("\\((\\d+)\\)"));
+        return oraError(12899, {QStringLiteral("(unknown)"), QStringLiteral("?"), limit.match(message).captured(1)});
+    }
+    if (state == u"22003") return oraError(1438);
+    if (state == u"22012") return oraError(1476);
+    if (state == u"22P02") return oraError(1722);
+    if (state == u"22008") return oraError(1841);
+    if (state == u"22007") return oraError(1858);
+    if (state == u"42P01") return oraError(942);
+    if (state == u"42703") {
+        static const QRegularExpression column(QStringLiteral("column \"?([^\" ]+)\"? does not exist"));
+        QString name = column.match(message).captured(1);
+        name.remove(QLatin1Char('"'));
+        return oraError(904, {QLatin1Char('"') + name.section(QLatin1Char('.'), -1).toUpper() + QLatin1Char('"')});
+    }
+    if (state == u"42804" || state == u"42846") return oraError(932, {QStringLiteral("-"), QStringLiteral("-")});
+    if (state == u"21000") return oraError(1427);
+    if (state == u"P0002") return oraError(1403);
+    if (state == u"P0003") return oraError(1422);
+    if (state == u"55P03") return oraError(54);
+    if (state == u"40P01") return oraError(60);
+    if (state == u"57014") return oraError(1013);
+    if (state == u"42501") return oraError(1031);
+    if (state == u"42601") return oraError(900);
+    if (state.startsWith(QLatin1String("08")) || state == u"57P01" || state == u"57P02" || state == u"57P03")
+        return EDatabaseError(oraText(3113) + QStringLiteral(" (") + serverName + QLatin1Char(')'), 3113);
+    return oraError(600, {message.isEmpty() ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed() : message});
+}
+
+EDatabaseError connectionError(PGconn *conn, const QString &serverName)
+{
+    const QString why = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("out of memory");
+    if (conn && PQstatus(conn) == CONNECTION_OK)
+        return EDatabaseError(oraText(3113) + QStringLiteral(" (") + serverName + QLatin1Char(')'), 3113);
+    if (why.contains(QLatin1String("password")) || why.contains(QLatin1String("authentication"))
+        || why.contains(QLatin1String("role \"")))
+        return EDatabaseError(oraText(1017) + QStringLiteral(" (") + serverName + QLatin1Char(')'), 1017);
+    return EDatabaseError(oraText(12541, {serverName}) + QStringLiteral(": ") + why.section(QLatin1Char('\n'), 0, 0),
+                          12541);
+}
+
+Result exec(PGconn *conn, const QString &sql, const QStringList &params, const QString &serverName)
+{
+    const QByteArray text = sql.toUtf8();
+    std::vector<QByteArray> values;
+    std::vector<const char *> pointers;
+    values.reserve(static_cast<std::size_t>(params.size()));
+    for (const QString &p : params) {
+        values.push_back(p.toUtf8());
+        pointers.push_back(p.isNull() ? nullptr : values.back().constData());
+    }
+    Result r(PQexecParams(conn, text.constData(), static_cast<int>(pointers.size()), nullptr, pointers.data(), nullptr,
+                          nullptr, 0));
+    if (!r) throw connectionError(conn, serverName);
+    const ExecStatusType status = PQresultStatus(r.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        if (PQstatus(conn) != CONNECTION_OK) throw connectionError(conn, serverName);
+        throw errorOf(r.get(), serverName);
+    }
+    return r;
+}
+
+QString displayName(const QString &url)
+{
+    char *err = nullptr;
+    PQconninfoOption *options = PQconninfoParse(url.toUtf8().constData(), &err);
+    if (!options) {
+        PQfreemem(err);
+        return QStringLiteral("(a database URL that cannot be read)");
+    }
+    QString user, host, port, db;
+    for (PQconninfoOption *o = options; o->keyword; ++o) {
+        if (!o->val) continue;
+        const QString v = QString::fromUtf8(o->val);
+        if (qstrcmp(o->keyword, "user") == 0) user = v;
+        else if (qstrcmp(o->keyword, "host") == 0) host = v;
+        else if (qstrcmp(o->keyword, "port") == 0) port = v;
+        else if (qstrcmp(o->keyword, "dbname") == 0) db = v;
+    }
+    PQconninfoFree(options);
+    QString where = host.isEmpty() ? QStringLiteral("localhost") : host;
+    if (!port.isEmpty()) where += QLatin1Char(':') + port;
+    return QStringLiteral("database \"%1\" on %2%3")
+        .arg(db.isEmpty() ? user : db, where, user.isEmpty() ? QString() : QStringLiteral(" as ") + user);
+}
+
+} // namespace korva::pg

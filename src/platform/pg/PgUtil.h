@@ -1,0 +1,30 @@
+#pragma once
+#include "core/Exceptions.h"
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <libpq-fe.h>
+#include <memory>
+#include <vector>
+
+// Small helpers over libpq shared by the connection and the server setup.
+namespace korva::pg {
+
+struct ResultDeleter {
+    void operator()(PGresult *r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+// The error a failed result stands for, in Oracle's words.
+EDatabaseError errorOf(const PGresult *result, const QString &serverName);
+// The error of a connection that failed or was lost.
+EDatabaseError connectionError(PGconn *conn, const QString &serverName);
+
+// Runs text with parameters given as text (nullopt-free: an empty QString
+// with isNull() is NULL); raises the mapped error unless it succeeds.
+Result exec(PGconn *conn, const QString &sql, const QStringList &params = {}, const QString &serverName = {});
+
+// A URL without anything secret in it, for messages: user, host, port, database.
+QString displayName(const QString &url);
+
+} // namespace korva::pg

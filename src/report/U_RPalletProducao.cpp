@@ -697,9 +697,10 @@ reporting::ReportLayout &TF_RPalletProducao::chooseReport()
     return analytic ? ppRelatorioAna() : ppRelatorioSint();
 }
 
-// A ticked date filter needs both of its dates: an empty one stops the run
-// before anything is sent, with a warning that names it and the focus in it (a
-// report over a missing range is never what the user meant).
+// A ticked date filter needs both of its dates, the first not after the
+// second: an empty date or a reversed range stops the run before anything is
+// sent, with a warning that names the filter and the focus in the field (a
+// report over a missing or empty range is never what the user meant).
 void TF_RPalletProducao::checkDateFilters()
 {
     const struct {
@@ -717,6 +718,12 @@ void TF_RPalletProducao::checkDateFilters()
                     .arg(edit == f.ini ? QStringLiteral("inicial") : QStringLiteral("final"), f.box->text()),
                 this);
             setActiveControl(edit);
+            throw EAbort();
+        }
+        if (f.ini->date()->days() > f.fim->date()->days()) {
+            ui::DialogService::instance().warning(
+                QStringLiteral("A data inicial do filtro \"%1\" é posterior à data final.").arg(f.box->text()), this);
+            setActiveControl(f.ini);
             throw EAbort();
         }
     }

@@ -384,6 +384,9 @@ private slots:
         QTest::addColumn<QString>("printed");
         QTest::newRow("unknown destination")
             << QStringList{"--destino", "999"} << 1 << "dialog: warning: Destino não encontrado no Sistema!";
+        QTest::newRow("reversed range") << QStringList{
+            "--data-abate", "31/03/2024",
+            "01/03/2024"} << 1 << "dialog: warning: A data inicial do filtro \"Data Abate\" é posterior à data final.";
         QTest::newRow("unknown mix") << QStringList{"--mix", "999999"} << 1
                                      << "dialog: warning: Mix de Produto não encontrado ou não cadastrado no sistema!";
         QTest::newRow("company not listed") << QStringList{"--empresa", "99"} << 2 << "99";

@@ -421,16 +421,48 @@ private slots:
         QVERIFY(handled.isEmpty());
     }
 
-    void emptyDateOfATickedFilterStopsTheRun()
+    // A ticked date filter with a date missing, or its start after its end,
+    // gets a warning naming the filter and the focus in the field; nothing runs.
+    void dateFiltersThatCannotRun_data()
     {
-        tick("cbDataAlocacao");
-        control<ui::DateEdit>("dtAlocacaoIni")->setDate(DateTime::fromDate(2026, 3, 1));
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QStringList>("fields"); // start, end
+        QTest::addColumn<QList<int>>("days");    // of March 2026, 0 = left empty
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("allocation, no end") << "cbDataAlocacao" << QStringList{"dtAlocacaoIni", "dtAlocacaoFim"}
+                                            << QList<int>{1, 0} << "Informe a data final do filtro \"Data Alocação\"."
+                                            << "dtAlocacaoFim";
+        QTest::newRow("production, reversed")
+            << "cbDataProducao" << QStringList{"dtProducaoIni", "dtProducaoFim"} << QList<int>{31, 1}
+            << "A data inicial do filtro \"Data\" é posterior à data final."
+            << "dtProducaoIni";
+        QTest::newRow("allocation, reversed")
+            << "cbDataAlocacao" << QStringList{"dtAlocacaoIni", "dtAlocacaoFim"} << QList<int>{2, 1}
+            << "A data inicial do filtro \"Data Alocação\" é posterior à data final."
+            << "dtAlocacaoIni";
+        QTest::newRow("slaughter, reversed")
+            << "cbDataAbate" << QStringList{"edtDataAbateIni", "edtDataAbateFim"} << QList<int>{15, 14}
+            << "A data inicial do filtro \"Data Abate\" é posterior à data final."
+            << "edtDataAbateIni";
+    }
+    void dateFiltersThatCannotRun()
+    {
+        QFETCH(QString, box);
+        QFETCH(QStringList, fields);
+        QFETCH(QList<int>, days);
+        QFETCH(QString, warning);
+        QFETCH(QString, focused);
+        tick(qPrintable(box));
+        for (int i = 0; i < 2; ++i)
+            if (days[i]) control<ui::DateEdit>(qPrintable(fields[i]))->setDate(DateTime::fromDate(2026, 3, days[i]));
         QTemporaryDir dir;
         QVERIFY(!visualiza(dir.filePath(QStringLiteral("r.pdf"))));
         QCOMPARE(dialogs->records.size(), size_t(1));
-        QCOMPARE(dialogs->records[0].text, QStringLiteral("Informe a data final do filtro \"Data Alocação\"."));
-        QVERIFY(control("dtAlocacaoFim")->hasFocus());
+        QCOMPARE(dialogs->records[0].text, warning);
+        QVERIFY(control(qPrintable(focused))->hasFocus());
         QVERIFY(statementsContaining(QStringLiteral("clausula_in")).empty());
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("r.pdf"))));
         QVERIFY(handled.isEmpty());
     }
 

@@ -44,6 +44,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     DS_Inconsistencia->setDataSet(Q_Inconsistencia);
 
     cxGrid1 = new ui::DBGrid(QStringLiteral("cxGrid1"), this);
+    cxGrid1->setSortableByTitle(true);
     cxGrid1->setDataSource(DS_Inconsistencia);
     cxGrid1->setReadOnly(true);
     cxGrid1->setTitleAlignment(Qt::AlignCenter);

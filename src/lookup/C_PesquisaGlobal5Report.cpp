@@ -139,6 +139,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     Query->setCachedUpdates(true);
     Query->setAfterOpen([this](db::Query &) { QueryAfterOpen(); });
     cxGrid1 = createGrid(QStringLiteral("cxGrid1"));
+    cxGrid1->setSortableByTitle(true); // the order shown only: the answer follows the query's order
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1->setTitleAlignment(Qt::AlignCenter);
     QPalette pal = cxGrid1->palette();

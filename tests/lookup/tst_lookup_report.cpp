@@ -7,6 +7,7 @@
 #include "lookup/C_PesquisaGlobal5Report.h"
 #include "ui/DBGrid.h"
 #include "ui/PopupMenu.h"
+#include <QCollator>
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
@@ -429,6 +430,46 @@ private slots:
         });
         QCOMPARE(!answer, cancelled);
         if (answer) QCOMPARE(*answer, expected);
+    }
+
+    // A click on a column's title sorts the rows shown by it, a second click
+    // the other way round; the answer still follows the query's order, and
+    // rows are as tall as the font needs.
+    void titleClicksSortTheRowsShown()
+    {
+        const auto names = [&] {
+            QStringList out;
+            for (int r = 0; r < grid()->model()->rowCount(); ++r) out << grid()->model()->index(r, 2).data().toString();
+            return out;
+        };
+        const auto answer = openWith(params(kSel, true), [&] {
+            const QStringList queryOrder = names();
+            QVERIFY(queryOrder.size() > 3);
+            QVERIFY2(grid()->rowHeight(0) <= 22 && grid()->rowHeight(0) >= grid()->fontMetrics().height(),
+                     qPrintable(QString::number(grid()->rowHeight(0))));
+            QHeaderView *titles = grid()->horizontalHeader();
+            QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                              QPoint(titles->sectionViewportPosition(2) + 5, titles->height() / 2));
+            QStringList ascending = queryOrder;
+            QCollator collator;
+            collator.setCaseSensitivity(Qt::CaseInsensitive);
+            std::stable_sort(ascending.begin(), ascending.end(),
+                             [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+            QCOMPARE(names(), ascending);
+            QVERIFY(names() != queryOrder);
+            QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                              QPoint(titles->sectionViewportPosition(2) + 5, titles->height() / 2));
+            QStringList descending = ascending;
+            std::reverse(descending.begin(), descending.end());
+            QCOMPARE(names(), descending);
+            // The first row shown is marked; the answer is its code.
+            clickCell(0, 0);
+            const QString first = grid()->model()->index(0, 1).data().toString();
+            QCOMPARE(grid()->query()->valueAt(grid()->query()->recNo() - 1, 1).toString(), first);
+            QTest::mouseClick(dlg->B_OK, Qt::LeftButton);
+        });
+        QVERIFY(answer);
+        QCOMPARE(answer->size(), 1);
     }
 
     // Typed texts reach the statement only inside a quoted literal.

@@ -5,6 +5,7 @@
 #include "ui/Application.h"
 #include "ui/GridFooter.h"
 #include <QApplication>
+#include <QCollator>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -80,6 +81,9 @@ void QueryModel::reload()
     const bool active = m_query && m_query->isActive();
     m_rows = active ? m_query->recordCount() : 0;
     m_columns = active ? m_query->fieldCount() : 0;
+    m_order.clear();
+    m_position.clear();
+    m_sortColumn = -1;
     endResetModel();
 }
 
@@ -87,7 +91,62 @@ void QueryModel::currentRowChanged()
 {
     if (!m_query || !m_query->isActive() || m_columns == 0) return;
     const int row = m_query->recNo() - 1;
-    if (row >= 0 && row < m_rows) emit dataChanged(index(row, 0), index(row, m_columns - 1));
+    if (row >= 0 && row < m_rows) emit dataChanged(index(shownRow(row), 0), index(shownRow(row), m_columns - 1));
+}
+
+int QueryModel::queryRow(int shownRow) const
+{
+    return m_order.empty() || shownRow < 0 || shownRow >= int(m_order.size()) ? shownRow
+                                                                              : m_order[std::size_t(shownRow)];
+}
+
+int QueryModel::shownRow(int queryRow) const
+{
+    return m_position.empty() || queryRow < 0 || queryRow >= int(m_position.size()) ? queryRow
+                                                                                    : m_position[std::size_t(queryRow)];
+}
+
+void QueryModel::sortRows(int column, Qt::SortOrder order)
+{
+    if (!m_query || !m_query->isActive() || column < 0 || column >= m_columns) return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> oldQueryRows;
+    oldQueryRows.reserve(std::size_t(before.size()));
+    for (const QModelIndex &i : before) oldQueryRows.push_back(queryRow(i.row()));
+
+    // Numbers and dates by value, texts as a reader orders them (accents
+    // beside their letters, case ignored); empty values last either way.
+    const bool numeric = isNumeric(m_query->field(column).dataType())
+                         || m_query->field(column).dataType() == db::FieldType::Date
+                         || m_query->field(column).dataType() == db::FieldType::DateTime;
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    std::vector<Variant> values(static_cast<std::size_t>(m_rows));
+    for (int r = 0; r < m_rows; ++r) values[std::size_t(r)] = m_query->valueAt(r, column);
+    m_order.resize(std::size_t(m_rows));
+    for (int r = 0; r < m_rows; ++r) m_order[std::size_t(r)] = r;
+    const bool ascending = order == Qt::AscendingOrder;
+    std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+        const Variant &x = values[std::size_t(a)], &y = values[std::size_t(b)];
+        if (x.isNullOrEmpty() || y.isNullOrEmpty()) return !x.isNullOrEmpty() && y.isNullOrEmpty();
+        const int c = numeric ? (x.toDouble() < y.toDouble()   ? -1
+                                 : x.toDouble() > y.toDouble() ? 1
+                                                               : 0)
+                              : collator.compare(x.toString(), y.toString());
+        return ascending ? c < 0 : c > 0;
+    });
+    m_position.assign(std::size_t(m_rows), 0);
+    for (int r = 0; r < m_rows; ++r) m_position[std::size_t(m_order[std::size_t(r)])] = r;
+    m_sortColumn = column;
+    m_sortOrder = order;
+
+    QModelIndexList after;
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after << index(shownRow(oldQueryRows[std::size_t(i)]), before[i].column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int QueryModel::rowCount(const QModelIndex &parent) const
@@ -106,10 +165,11 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
     if (!m_query || !m_query->isActive() || index.column() >= m_query->fieldCount()) return {};
     if (role == Qt::CheckStateRole) return checkState(index);
     db::Field &field = m_query->field(index.column());
+    const int row = queryRow(index.row());
     switch (role) {
-    case Qt::DisplayRole: return cellText(field, m_query->valueAt(index.row(), index.column()));
+    case Qt::DisplayRole: return cellText(field, m_query->valueAt(row, index.column()));
     case Qt::EditRole: {
-        const Variant v = m_query->valueAt(index.row(), index.column());
+        const Variant v = m_query->valueAt(row, index.column());
         if (v.isNullOrEmpty()) return QString();
         return field.dataType() == db::FieldType::Date ? dateToStr(DateTime(v.rawDouble())) : v.toString();
     }
@@ -144,8 +204,9 @@ bool QueryModel::setData(const QModelIndex &index, const QVariant &value, int ro
         return false;
     if (!m_query || !m_query->isActive()) return false;
     db::Query *q = m_query;
+    const int row = queryRow(index.row());
     return guarded([&] {
-        q->setRecNo(index.row() + 1);
+        q->setRecNo(row + 1);
         q->edit();
         q->field(index.column()).setAsString(value.toString());
         q->post();
@@ -177,7 +238,7 @@ QVariant QueryModel::checkState(const QModelIndex &index) const
 {
     const CheckBoxField *checkBox = checkBoxField(index.column());
     if (!checkBox) return {};
-    const Variant v = m_query->valueAt(index.row(), index.column());
+    const Variant v = m_query->valueAt(queryRow(index.row()), index.column());
     const QString text = v.isNullOrEmpty() ? QString() : v.toString();
     return text == checkBox->checkedValue ? Qt::Checked : Qt::Unchecked;
 }
@@ -188,8 +249,9 @@ bool QueryModel::setCheckState(const QModelIndex &index, const QVariant &state)
     if (!checkBox) return false;
     const QString value = state.toInt() == Qt::Checked ? checkBox->checkedValue : checkBox->uncheckedValue;
     db::Query *q = m_query;
+    const int row = queryRow(index.row());
     return guarded([&] {
-        q->setRecNo(index.row() + 1);
+        q->setRecNo(row + 1);
         q->edit();
         q->field(index.column()).setAsString(value);
         q->post();
@@ -274,11 +336,17 @@ DBGrid::DBGrid(const QString &name, QWidget *parent) : QTableView(parent), m_mod
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::modelWasReset);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::applyCheckBoxColumns);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logical) {
-        if (!OnTitleClick) return;
+        if (!OnTitleClick) {
+            if (m_sortableByTitle) sortByTitle(logical);
+            return;
+        }
         const GridColumn c = column(visibleIndex(logical));
         const auto handler = OnTitleClick;
         guarded([&] { handler(c); });
     });
+    // As tall as the font needs, so that a dialog shows as many rows as it can.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 }
 
 void DBGrid::setDataSource(db::DataSource *source)
@@ -332,7 +400,7 @@ void DBGrid::setSelectedIndex(int index)
     const int logical = logicalColumn(index);
     if (logical < 0 || m_model->rowCount() == 0) return;
     int row = currentIndex().row();
-    if (row < 0) row = query() && query()->isActive() ? std::max(0, query()->recNo() - 1) : 0;
+    if (row < 0) row = query() && query()->isActive() ? m_model->shownRow(std::max(0, query()->recNo() - 1)) : 0;
     setCurrentIndex(m_model->index(row, logical));
 }
 
@@ -379,8 +447,9 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
     m_selectedIndex = visibleIndex(current.column());
     if (m_syncing) return;
     db::Query *q = query();
-    if (!q || !q->isActive() || current.row() == q->recNo() - 1) return;
-    if (!guarded([&] { q->setRecNo(current.row() + 1); })) followQuery();
+    const int row = m_model->queryRow(current.row());
+    if (!q || !q->isActive() || row == q->recNo() - 1) return;
+    if (!guarded([&] { q->setRecNo(row + 1); })) followQuery();
 }
 
 void DBGrid::mouseDoubleClickEvent(QMouseEvent *e)
@@ -394,6 +463,7 @@ void DBGrid::mouseDoubleClickEvent(QMouseEvent *e)
 
 void DBGrid::modelWasReset()
 {
+    horizontalHeader()->setSortIndicatorShown(false); // the query's own order again
     refreshColumns();
     followQuery();
     // The query's after-open handler runs after the grid hears of the opening
@@ -404,11 +474,22 @@ void DBGrid::modelWasReset()
     });
 }
 
+void DBGrid::sortByTitle(int logical)
+{
+    const Qt::SortOrder order = m_model->sortColumn() == logical && m_model->sortOrder() == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    m_model->sortRows(logical, order);
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(logical, order);
+    followQuery();
+}
+
 void DBGrid::followQuery()
 {
     db::Query *q = query();
     if (!q || !q->isActive() || m_model->rowCount() == 0) return;
-    const int row = q->recNo() - 1;
+    const int row = m_model->shownRow(q->recNo() - 1);
     const int logical = logicalColumn(selectedIndex());
     if (row < 0 || logical < 0) return;
     const QModelIndex target = m_model->index(row, logical);

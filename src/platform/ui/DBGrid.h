@@ -45,6 +45,15 @@ public:
     // The format of the field at a column, or nullptr when it is no check box.
     const CheckBoxField *checkBoxField(int column) const;
 
+    // The rows as shown may be sorted by a column without touching the query:
+    // its rows keep their order (and what walks them, their meaning). Each
+    // opening of the query shows its own order again.
+    void sortRows(int column, Qt::SortOrder order);
+    int sortColumn() const { return m_sortColumn; } // -1 while in the query's order
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    int queryRow(int shownRow) const; // 0-based both
+    int shownRow(int queryRow) const;
+
 private:
     void reload();
     void currentRowChanged();
@@ -56,6 +65,10 @@ private:
     int m_columns = 0;
     bool m_readOnly = true;
     QHash<QString, CheckBoxField> m_checkBoxes; // by upper-cased field name
+    std::vector<int> m_order;                   // query row of each shown row; empty: the query's order
+    std::vector<int> m_position;                // shown row of each query row
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
 
 // A grid column as events see it: its index among the visible columns and its field.
@@ -105,6 +118,9 @@ public:
     void refreshColumns();
 
     std::function<void(const GridColumn &column)> OnTitleClick;
+    // Without an OnTitleClick handler, a click on a column's title sorts the
+    // rows shown by it, a second click the other way round.
+    void setSortableByTitle(bool on) { m_sortableByTitle = on; }
     NotifyEvent OnDblClick;
 
     // Fixed columns: only these fields are shown, with these titles and widths,
@@ -136,6 +152,7 @@ protected:
 private:
     void modelWasReset();
     void followQuery();
+    void sortByTitle(int logical);
     int logicalColumn(int visibleIndex) const;
     int visibleIndex(int logicalColumn) const;
     void applyCheckBoxColumns();
@@ -151,6 +168,7 @@ private:
     QMetaObject::Connection m_scrolled;
     int m_selectedIndex = 0;
     bool m_syncing = false;
+    bool m_sortableByTitle = false;
     QAbstractItemDelegate *m_checkBoxDelegate = nullptr;
 };
 

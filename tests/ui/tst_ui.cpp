@@ -6,6 +6,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "ui/DBGrid.h"
+#include "ui/DateEdit.h"
 #include "ui/DialogService.h"
 #include "ui/Form.h"
 #include "ui/GridFooter.h"
@@ -14,6 +15,7 @@
 #include "ui/Unattended.h"
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -119,6 +121,8 @@ private slots:
     void menuShortcutRouting();
     void rightClickOpensTheNearestMenu();
     void showModalReturnsTheModalResult();
+    void dateFieldCalendar_data();
+    void dateFieldCalendar();
     void unattendedRunsShutWindowsThatWait_data();
     void unattendedRunsShutWindowsThatWait();
     void unattendedDialogsNeedingAPersonAreRefused();
@@ -427,6 +431,71 @@ void TestUi::showModalReturnsTheModalResult()
     QCOMPARE(form.ShowModal(), int(ui::mrYes));
     QCOMPARE(form.modalResult(), int(ui::mrYes));
     QVERIFY(!form.isVisible());
+}
+
+// ---------------------------------------------------------------- date fields
+
+// The calendar drops down on F4, Alt+Down or its button, on the field's date
+// (today when empty); Enter takes the day chosen, Esc leaves the field as it
+// was; Ctrl+; types today. The mask still takes typed digits.
+void TestUi::dateFieldCalendar_data()
+{
+    QTest::addColumn<QString>("opening"); // how the calendar is opened; "none": no calendar
+    QTest::addColumn<QString>("before");  // the field's text
+    QTest::addColumn<int>("key");         // pressed in the calendar (or the field)
+    QTest::addColumn<QDate>("expected");  // the field's date afterwards; invalid: empty
+    const QDate today = QDate::currentDate();
+    QTest::newRow("F4, next day") << "F4"
+                                  << "10/03/2026" << int(Qt::Key_Right) << QDate(2026, 3, 11);
+    QTest::newRow("Alt+Down, a week on") << "AltDown"
+                                         << "10/03/2026" << int(Qt::Key_Down) << QDate(2026, 3, 17);
+    QTest::newRow("button, empty field, today") << "button"
+                                                << "" << 0 << today;
+    QTest::newRow("F4, Esc keeps the date") << "F4"
+                                            << "10/03/2026" << int(Qt::Key_Escape) << QDate(2026, 3, 10);
+    QTest::newRow("Ctrl+; types today") << "none"
+                                        << "" << 0 << today;
+}
+
+void TestUi::dateFieldCalendar()
+{
+    QFETCH(QString, opening);
+    QFETCH(QString, before);
+    QFETCH(int, key);
+    QFETCH(QDate, expected);
+    ui::Form form;
+    new QVBoxLayout(&form);
+    auto *field = new ui::DateEdit(QStringLiteral("dtTeste"), &form);
+    form.layout()->addWidget(field);
+    addEdit(&form, QStringLiteral("outro"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    field->setFocus();
+    if (before.isEmpty()) field->clear();
+    else QTest::keyClicks(field, QString(before).remove(u'/'));
+    QCOMPARE(field->text(), before.isEmpty() ? QStringLiteral("//") : before);
+
+    if (opening == u"none") {
+        QTest::keyClick(field, Qt::Key_Semicolon, Qt::ControlModifier);
+    } else {
+        if (opening == u"F4") QTest::keyClick(field, Qt::Key_F4);
+        else if (opening == u"AltDown") QTest::keyClick(field, Qt::Key_Down, Qt::AltModifier);
+        else field->actions().first()->trigger();
+        QWidget *popup = field->calendarPopup();
+        QVERIFY(popup && popup->isVisible());
+        auto *calendar = popup->findChild<QCalendarWidget *>(QStringLiteral("calendar"));
+        QCOMPARE(calendar->selectedDate(),
+                 before.isEmpty() ? QDate::currentDate() : QDate::fromString(before, QStringLiteral("dd/MM/yyyy")));
+        if (key) {
+            QTest::keyClick(calendar->focusWidget() ? calendar->focusWidget() : calendar, Qt::Key(key));
+            if (key != Qt::Key_Escape)
+                QTest::keyClick(calendar->focusWidget() ? calendar->focusWidget() : calendar, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(popup->findChild<QPushButton *>(QStringLiteral("today")), Qt::LeftButton);
+        }
+        QTRY_VERIFY(!field->calendarPopup());
+    }
+    QCOMPARE(field->date() ? field->date()->toQDateTime().date() : QDate(), expected);
 }
 
 // ---------------------------------------------------------------- unattended runs

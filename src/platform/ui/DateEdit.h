@@ -2,6 +2,7 @@
 #include "core/DateTime.h"
 #include "ui/Focus.h"
 #include <QLineEdit>
+#include <QPointer>
 #include <optional>
 
 namespace korva::ui {
@@ -10,7 +11,8 @@ namespace korva::ui {
 // separators stand fixed, and the field may stay empty (no date). Leaving it
 // with a date that is incomplete or does not exist (31/02/2024, 00/00/0000)
 // shows a warning naming the text and keeps the focus, so no impossible date
-// ever reaches a query.
+// ever reaches a query. A calendar drops down from the button at its end, on
+// F4 or Alt+Down, as in common date editors; Ctrl+; types today's date.
 class DateEdit : public QLineEdit, public FocusProcessing {
     Q_OBJECT
 public:
@@ -27,8 +29,16 @@ public:
     void focusEntering() override;
     bool focusLeaving() override;
 
+    // Drops the calendar down under the field, on the field's date or today.
+    void showCalendar();
+    QWidget *calendarPopup() const { return m_popup; } // while it is open
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     std::optional<QDate> parse(bool &valid) const;
+    QPointer<QWidget> m_popup;
 };
 
 } // namespace korva::ui

@@ -12,10 +12,25 @@ ninja -C "$build_dir" -j "$(nproc 2>/dev/null || echo 2)" korva-host rpalletprod
 host="$build_dir/host/korva-host"
 # The plant's formats ("," decimals, dd/mm/yyyy) unless the caller chose others.
 export KORVA_LOCALE="${KORVA_LOCALE:-pt_BR}"
+# The demo database: a file (the default), or with
+# KORVA_DEMO_DB=postgresql://user@host:port/db a database on a PostgreSQL server.
 db="${KORVA_DEMO_DB:-$build_dir/demo.db}"
-if [ ! -f "$db" ]; then
-  "$host" seed "$db"
-fi
+case "$db" in
+  postgresql://* | postgres://*)
+    # The server's objects are created when missing; the demo data is written
+    # only while the server holds no boxes.
+    "$host" setup-server "$db"
+    boxes="$("$host" sql "$db" "select count(*) caixas from korva_pcp.lote_entrada" | tail -n 1)"
+    if [ "$boxes" = "0" ]; then
+      "$host" seed "$db"
+    fi
+    ;;
+  *)
+    if [ ! -f "$db" ]; then
+      "$host" seed "$db"
+    fi
+    ;;
+esac
 
 # Pallets and boxes per chamber, then the report window.
 "$host" sql "$db" -f host/sql/pallets_por_camara.sql

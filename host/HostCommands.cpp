@@ -2,6 +2,7 @@
 #include "ResultPrinter.h"
 #include "SqlOptions.h"
 #include "SqlScript.h"
+#include "backends/DatabaseName.h"
 #include "core/DateTime.h"
 #include "core/Exceptions.h"
 #include "db/Database.h"
@@ -10,6 +11,8 @@
 #include "oracle/OracleConnection.h"
 #include "oracle/schema/DemoData.h"
 #include "oracle/schema/ServerSettings.h"
+#include "pg/PgServer.h"
+#include "pg/PgUtil.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -43,7 +46,9 @@ QString sqliteError(sqlite3 *db)
 HostCommands::HostCommands(QTextStream &out, QTextStream &err) : m_out(out), m_err(err)
 {
     add({QStringLiteral("seed"), QStringLiteral("seed [--boxes N] [--seed S] DB"),
-         QStringLiteral("Creates a new database DB with deterministic demo data."), false,
+         QStringLiteral("Creates a new database file DB with deterministic demo data; on a PostgreSQL URL, sets up\n"
+                        "the server's objects when missing and writes the same data into its empty tables."),
+         false,
          [](CommandLine &line) {
              line.addOption({QStringLiteral("boxes")}, QStringLiteral("N"),
                             QStringLiteral("boxes of demo data (default %1)").arg(oracle::DemoData::DefaultBoxes));
@@ -56,6 +61,10 @@ HostCommands::HostCommands(QTextStream &out, QTextStream &err) : m_out(out), m_e
          QStringLiteral("Sets the password of the role KORVA_USER (stored as a salted hash) or the seconds the\n"
                         "server's SYSDATE adds to the clock."),
          false, [](CommandLine &) {}, [this](const CommandLine &line) { return serverSetting(line); }});
+    add({QStringLiteral("setup-server"), QStringLiteral("setup-server URL"),
+         QStringLiteral("Creates the KORVA server's schemas, tables, settings and packages on the PostgreSQL\n"
+                        "database URL (postgresql://user@host:port/db); a second run changes nothing."),
+         false, [](CommandLine &) {}, [this](const CommandLine &line) { return setupServer(line); }});
     add({QStringLiteral("sql"),
          QStringLiteral(
              "sql DB [--company N] [--types] [--param NAME=TEXT | NAME:n=NUMBER | NAME:d=DD/MM/YYYY[ HH:MM:SS]]...\n"
@@ -130,6 +139,17 @@ int HostCommands::seed(const CommandLine &line)
     const int boxes = line.integer(QStringLiteral("boxes"), oracle::DemoData::DefaultBoxes, 0);
     const quint32 seedValue = line.unsignedInteger(QStringLiteral("seed"), oracle::DemoData::DefaultSeed);
     const QString path = line.arguments({QStringLiteral("DB")}).first();
+    if (backends::isServer(path)) {
+        try {
+            pg::setupServer(path);
+            pg::seedDemoData(path, boxes, seedValue);
+        } catch (const Exception &e) {
+            throw CommandError::failed(QStringLiteral("cannot seed: %1").arg(e.message()));
+        }
+        m_out << kProgram << ": wrote " << boxes << " boxes (seed " << seedValue << ") into the "
+              << pg::displayName(path) << '\n';
+        return Ok;
+    }
     if (QFileInfo::exists(path))
         throw CommandError::usage(QStringLiteral("'%1' already exists; seed creates a new database").arg(path));
 
@@ -150,6 +170,22 @@ int HostCommands::seed(const CommandLine &line)
     return Ok;
 }
 
+int HostCommands::setupServer(const CommandLine &line)
+{
+    const QString url = line.arguments({QStringLiteral("URL")}).first();
+    if (!backends::isServer(url))
+        throw CommandError::usage(QStringLiteral("'%1' is no PostgreSQL URL (postgresql://user@host:port/db); an "
+                                                 "embedded database file is created with seed")
+                                      .arg(url));
+    try {
+        pg::setupServer(url);
+    } catch (const Exception &e) {
+        throw CommandError::failed(e.message());
+    }
+    m_out << kProgram << ": the KORVA server is set up on the " << pg::displayName(url) << '\n';
+    return Ok;
+}
+
 int HostCommands::serverSetting(const CommandLine &line)
 {
     const QStringList args = line.arguments({QStringLiteral("DB"), QStringLiteral("KEY"), QStringLiteral("VALUE")});
@@ -158,6 +194,16 @@ int HostCommands::serverSetting(const CommandLine &line)
     if (key != QLatin1String(oracle::ServerSettings::RolePassword)
         && key != QLatin1String(oracle::ServerSettings::ClockOffsetSeconds))
         throw CommandError::usage(QStringLiteral("unknown server setting '%1'").arg(key));
+    if (backends::isServer(path)) {
+        try {
+            pg::setServerSetting(path, key, args[2]);
+        } catch (const EDatabaseError &e) {
+            throw CommandError::failed(e.message());
+        } catch (const Exception &e) {
+            throw CommandError::usage(e.message());
+        }
+        return Ok;
+    }
     // Opened as the server opens it, so that a file that is no database of the
     // server is refused unchanged and a read-only one is not written.
     std::unique_ptr<oracle::OracleConnection> connection;
@@ -196,12 +242,11 @@ int HostCommands::sql(const SqlOptions &opts)
     ResultPrinter printer(m_out, opts.types);
     const ScriptStatement *current = nullptr;
     try {
-        const auto connection =
-            oracle::OracleConnection::open(opts.database, oracle::OracleConnection::OpenMode::Existing);
+        const auto connection = backends::openDatabase(opts.database);
         db::Database database;
         database.setDatabaseName(kDatabaseName);
         database.setLoginPrompt(false);
-        database.adoptHandle(static_cast<db::Connection *>(connection.get()));
+        database.adoptHandle(connection.get());
 
         if (opts.company) {
             db::Query q;

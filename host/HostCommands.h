@@ -23,8 +23,10 @@ struct Subcommand {
 
 // The command-line tools of korva-host. Built in:
 //   seed [--boxes N] [--seed S] DB          create a demo database
+//   setup-server URL                        the server's objects on PostgreSQL
 //   server-setting DB KEY VALUE             set role_password or clock_offset_seconds
 //   sql DB [--company N] [--types] [--param ...]... (STATEMENT | -f FILE)
+// DB is an embedded database file or a PostgreSQL URL (postgresql://user@host:port/db);
 // more are added with add() ("open" by the executable, which loads windows).
 // Exit status: 0 done, 1 the database or a statement failed, 2 bad arguments.
 class HostCommands {
@@ -42,6 +44,7 @@ public:
 
 private:
     int seed(const CommandLine &line);
+    int setupServer(const CommandLine &line);
     int serverSetting(const CommandLine &line);
     int sql(const SqlOptions &options);
 

@@ -1,15 +1,14 @@
 #include "HostSession.h"
+#include "backends/DatabaseName.h"
 #include "core/Variant.h"
 #include "db/Connection.h"
-#include "oracle/OracleConnection.h"
 #include <QRegularExpression>
 
 namespace korva::host {
 
-std::unique_ptr<oracle::OracleConnection> openHostSession(const QString &database, int company, const QString &user,
-                                                          int language)
+std::unique_ptr<db::Connection> openHostSession(const QString &database, int company, const QString &user, int language)
 {
-    auto conn = oracle::OracleConnection::open(database, oracle::OracleConnection::OpenMode::Existing, user);
+    auto conn = backends::openDatabase(database, user);
     const QString pw = qEnvironmentVariable("KORVA_ROLE_PASSWORD");
     if (!pw.isEmpty()) {
         // The password goes into the statement's text: only a plain word may.

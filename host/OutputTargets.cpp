@@ -1,5 +1,6 @@
 #include "OutputTargets.h"
 #include "CommandLine.h"
+#include "backends/DatabaseName.h"
 #include "core/AtomicFile.h"
 #include "core/Exceptions.h"
 #include <csignal>
@@ -10,8 +11,9 @@ namespace korva::host {
 void OutputTargets::add(const QString &name)
 {
     // The database first: a read-only database named as an output is still
-    // named for what it is.
-    if (const auto database = FileIdentity::of(m_database); database && database == FileIdentity::of(name))
+    // named for what it is. A database on a server is no file here.
+    if (const auto database = backends::isServer(m_database) ? std::nullopt : FileIdentity::of(m_database);
+        database && database == FileIdentity::of(name))
         throw CommandError::refused(OutputTarget::cannotWrite(name, QStringLiteral("é o próprio banco de dados")));
     OutputTarget target;
     try {

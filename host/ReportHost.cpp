@@ -4,7 +4,6 @@
 #include "core/AtomicFile.h"
 #include "core/Exceptions.h"
 #include "db/Connection.h"
-#include "oracle/OracleConnection.h"
 #include "ui/DialogService.h"
 #include <QApplication>
 #include <QFileInfo>
@@ -161,7 +160,7 @@ int ReportHost::open(const OpenOptions &o)
         qputenv("KORVA_DIALOGS", "stdout");
     }
     if (!o.raise.isEmpty()) qputenv("KORVA_RAISE", o.raise.toUtf8());
-    std::unique_ptr<oracle::OracleConnection> conn;
+    std::unique_ptr<db::Connection> conn;
     try {
         conn = openHostSession(o.database, o.company, o.user, o.language);
     } catch (const korva::Exception &e) {
@@ -185,7 +184,7 @@ int ReportHost::open(const OpenOptions &o)
     QStringList failures;
     Picture picture;
     try {
-        dbSync(nullptr, static_cast<db::Connection *>(conn.get()), nullptr);
+        dbSync(nullptr, conn.get(), nullptr);
         if (!o.screenshot.isEmpty()) scheduleScreenshot(o.screenshot, !o.raise.isEmpty(), picture);
         exReport(nullptr, o.modeless ? 0 : 1);
         if (o.modeless) {

@@ -9,9 +9,10 @@ class QWidget;
 
 namespace korva::host {
 
-// `korva-host open`: plays the suite's host. Opens the embedded database as the
-// host's own session, publishes its connection parameters for the module,
-// loads the module and calls DBSync, Ex_F_RPalletProducao and LibExit.
+// `korva-host open`: plays the suite's host. Opens the database (a file or a
+// PostgreSQL URL) as the host's own session, publishes its connection
+// parameters for the module, loads the module and calls DBSync,
+// Ex_F_RPalletProducao and LibExit.
 struct OpenOptions {
     QString database;
     int company = 1;

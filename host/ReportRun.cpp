@@ -5,9 +5,9 @@
 #include "controls/NumEdit.h"
 #include "core/AtomicFile.h"
 #include "core/Exceptions.h"
+#include "db/Connection.h"
 #include "errors/U_Erro.h"
 #include "library/Library.h"
-#include "oracle/OracleConnection.h"
 #include "report/U_RPalletProducao.h"
 #include "ui/Application.h"
 #include "ui/DBLookupComboBox.h"
@@ -239,7 +239,7 @@ int ReportRun::run(const ReportRunOptions &o)
     for (const QString &file : outputs)
         if (!file.isEmpty()) targets.add(file);
     qputenv("KORVA_DIALOGS", "stdout"); // message boxes are printed and answered
-    std::unique_ptr<oracle::OracleConnection> conn;
+    std::unique_ptr<db::Connection> conn;
     try {
         conn = openHostSession(o.database, o.company, o.user, 1);
     } catch (const korva::Exception &e) {
@@ -254,7 +254,7 @@ int ReportRun::run(const ReportRunOptions &o)
         // Each file is written under a temporary name beside its target; they
         // replace their targets together once the whole run is complete.
         FileBatch batch;
-        library::DBSync(static_cast<db::Connection *>(conn.get()));
+        library::DBSync(conn.get());
         library::Ex_F_RPalletProducao(false);
         TF_RPalletProducao &form = *library::F_RPalletProducao;
         watch.watchWindows(&form);

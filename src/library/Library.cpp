@@ -1,4 +1,5 @@
 #include "library/Library.h"
+#include "backends/DatabaseName.h"
 #include "core/Exceptions.h"
 #include "core/FormatSettings.h"
 #include "db/Database.h"
@@ -79,6 +80,9 @@ void Startup()
     ui::Application::ensureQtApplication();
     const bool unattended = installUnattendedDialogs();
     ui::InitRegistry::instance().runInitialization();
+    // Should the module ever open a connection of its own, its SERVER NAME may
+    // name a database file or a server's database, as the host's may.
+    if (!db::Database::hasConnectionFactory()) backends::registerConnectionFactory();
     F_PesquisaGlobal = create<lookup::TF_PesquisaGlobal>();
     F_PesquisaGlobal2 = create<lookup::TF_PesquisaGlobal2>();
     F_PesquisaGlobal5 = create<lookup::TF_PesquisaGlobal5>();

@@ -1,8 +1,10 @@
-// `korva-host report` run as a process on a seeded demo database: the PDF read
+// `korva-host report` run as a process on a seeded demo database (a file, or
+// a PostgreSQL database as tst_report_cli_pg): the PDF read
 // back with pdftotext for a table of filter combinations, the listing's rows
 // read back from the xlsx file with openpyxl and from the CSV file byte by
 // byte, and the runs a warning, an error, bad arguments or a folder that
 // cannot take the file stop, which leave no file and replace none.
+#include "DemoDatabase.h"
 #include "HostProcess.h"
 #include "ReadBack.h"
 #include <QDir>
@@ -122,6 +124,7 @@ class TestReportCli : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
+    korva::testing::DemoDatabase demo;
     QString db;
 
     // One value the server computes on the demo database.
@@ -153,8 +156,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        db = dir.filePath(QStringLiteral("demo.db"));
-        QCOMPARE(korvaHost({QStringLiteral("seed"), QStringLiteral("--boxes"), QStringLiteral("400"), db}).status, 0);
+        KORVA_CREATE_DEMO_DATABASE(demo, 400);
+        db = demo.name();
     }
 
     void listings_data()

@@ -410,6 +410,9 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &url)
 db::StatementResult PgConnection::execute(const QString &sql, const db::ParamValues &params)
 {
     if (!d->conn) raiseOra(3114);
+    // A lost session is not opened again behind the caller's back: its role,
+    // company and formats went with it.
+    if (PQstatus(d->conn) != CONNECTION_OK) throw notConnected(d->name);
     std::shared_ptr<const Translation> tr = d->translation(sql, params);
     db::StatementResult result;
     result.rowsAffected = d->run(*tr, params, &result.rows);

@@ -370,6 +370,13 @@ void seedDemoData(const QString &url, int boxes, quint32 seed)
 {
     const Connection c(url);
     requireServer(c.conn, c.name);
+    for (const TableSpec &t : oracle::serverTables()) {
+        Result r = c.run(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(qualified(t)));
+        if (*PQgetvalue(r.get(), 0, 0) == 't')
+            throw EDatabaseError(QStringLiteral("The %1 already holds rows in %2.%3: demo data goes only into empty "
+                                                "tables.")
+                                     .arg(c.name, QString::fromLatin1(t.schema), QString::fromLatin1(t.name)));
+    }
     CopyRows rows;
     oracle::DemoData::generate(rows, boxes, seed);
     Transaction tx(c.conn, c.name);

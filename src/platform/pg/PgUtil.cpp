@@ -72,15 +72,24 @@ EDatabaseError errorOf(const PGresult *r, const QString &serverName)
     if (state == u"42501") return oraError(1031);
     if (state == u"42601") return oraError(900);
     if (state.startsWith(QLatin1String("08")) || state == u"57P01" || state == u"57P02" || state == u"57P03")
-        return EDatabaseError(oraText(3113) + QStringLiteral(" (") + serverName + QLatin1Char(')'), 3113);
+        return connectionLost(serverName);
     return oraError(600, {message.isEmpty() ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed() : message});
+}
+
+EDatabaseError connectionLost(const QString &serverName)
+{
+    return EDatabaseError(oraText(3113) + QStringLiteral(" (") + serverName + QLatin1Char(')'), 3113);
+}
+
+EDatabaseError notConnected(const QString &serverName)
+{
+    return EDatabaseError(oraText(3114) + QStringLiteral(" (") + serverName + QLatin1Char(')'), 3114);
 }
 
 EDatabaseError connectionError(PGconn *conn, const QString &serverName)
 {
     const QString why = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("out of memory");
-    if (conn && PQstatus(conn) == CONNECTION_OK)
-        return EDatabaseError(oraText(3113) + QStringLiteral(" (") + serverName + QLatin1Char(')'), 3113);
+    if (conn && PQstatus(conn) == CONNECTION_OK) return connectionLost(serverName);
     if (why.contains(QLatin1String("password")) || why.contains(QLatin1String("authentication"))
         || why.contains(QLatin1String("role \"")))
         return EDatabaseError(oraText(1017) + QStringLiteral(" (") + serverName + QLatin1Char(')'), 1017);
@@ -100,10 +109,11 @@ Result exec(PGconn *conn, const QString &sql, const QStringList &params, const Q
     }
     Result r(PQexecParams(conn, text.constData(), static_cast<int>(pointers.size()), nullptr, pointers.data(), nullptr,
                           nullptr, 0));
-    if (!r) throw connectionError(conn, serverName);
+    if (!r) throw connectionLost(serverName);
     const ExecStatusType status = PQresultStatus(r.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        if (PQstatus(conn) != CONNECTION_OK) throw connectionError(conn, serverName);
+        // The server went away during the statement (stopped, the session ended by an administrator, the network).
+        if (PQstatus(conn) != CONNECTION_OK) throw connectionLost(serverName);
         throw errorOf(r.get(), serverName);
     }
     return r;

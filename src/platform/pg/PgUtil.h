@@ -17,8 +17,11 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 // The error a failed result stands for, in Oracle's words.
 EDatabaseError errorOf(const PGresult *result, const QString &serverName);
-// The error of a connection that failed or was lost.
+// The error of a connection that could not be made: the login refused, or no server there.
 EDatabaseError connectionError(PGconn *conn, const QString &serverName);
+// A session lost during a statement (ORA-03113), and a statement sent after that (ORA-03114).
+EDatabaseError connectionLost(const QString &serverName);
+EDatabaseError notConnected(const QString &serverName);
 
 // Runs text with parameters given as text (nullopt-free: an empty QString
 // with isNull() is NULL); raises the mapped error unless it succeeds.

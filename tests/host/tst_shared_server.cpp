@@ -1,0 +1,311 @@
+// The report on a shared PostgreSQL server, as a plant runs it: the same
+// listing as on an embedded file for a table of filters (CSV byte for byte,
+// PDF text), eight runs at once while another client writes, a connection
+// lost in the middle of a run, and a server that is down or refuses the login.
+#include "HostProcess.h"
+#include "PgCluster.h"
+#include "ReadBack.h"
+#include "core/Exceptions.h"
+#include "pg/PgConnection.h"
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <libpq-fe.h>
+#include <thread>
+
+namespace {
+
+using korva::testing::HostRun;
+using korva::testing::korvaHost;
+using korva::testing::PgCluster;
+
+constexpr int kBoxes = 600;
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The PDF's text without the minute it was issued at.
+QString pdfText(const QString &pdf)
+{
+    static const QRegularExpression issued(QStringLiteral("Emissão: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"));
+    return korva::testing::runReader(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+        .replace(issued, QStringLiteral("Emissão: -"));
+}
+
+// A client of its own on the test's database.
+class Client {
+public:
+    explicit Client(const QString &url) : m_conn(PQconnectdb(url.toUtf8().constData())) {}
+    ~Client() { PQfinish(m_conn); }
+    Client(const Client &) = delete;
+    Client &operator=(const Client &) = delete;
+    bool ok() const { return PQstatus(m_conn) == CONNECTION_OK; }
+    // Runs a statement; its first value, or "ERROR: ..." when it fails.
+    QString run(const QString &sql)
+    {
+        PGresult *r = PQexec(m_conn, sql.toUtf8().constData());
+        QString out;
+        const ExecStatusType status = PQresultStatus(r);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            out = QStringLiteral("ERROR: ") + QString::fromUtf8(PQresultErrorMessage(r));
+        else if (PQntuples(r) > 0) out = QString::fromUtf8(PQgetvalue(r, 0, 0));
+        PQclear(r);
+        return out;
+    }
+    int backendPid() const { return PQbackendPID(m_conn); }
+
+private:
+    PGconn *m_conn;
+};
+
+// Boxes the report lists with every company: on a pallet, neither shipped nor
+// cancelled, with a product.
+const char *const kListedBoxes = R"(FROM korva_pcp.lote_entrada l JOIN korva_pcp.item_tabela_pcp i
+  ON i."ID_ITEM_TABELA_PCP" = l."ID_ITEM_TABELA_PCP"
+ WHERE l."EXPEDIDO" = 0 AND l."CANCELADO" = 0 AND i."SEQUENCIAL_PRODUTO" IS NOT NULL AND l."ID_PALLET" IS NOT NULL)";
+
+} // namespace
+
+class TestSharedServer : public QObject {
+    Q_OBJECT
+
+    PgCluster cluster;
+    QTemporaryDir dir;
+    QString file; // the embedded database with the same demo data
+    QString url;
+
+    HostRun report(const QString &database, const QStringList &args) const
+    {
+        return korvaHost(QStringList{QStringLiteral("report"), database} + args);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        KORVA_START_PG_CLUSTER(cluster);
+        QVERIFY(dir.isValid());
+        QVERIFY2(cluster.createDatabase(QStringLiteral("demo")), qPrintable(cluster.error()));
+        url = cluster.url(QStringLiteral("demo"));
+        file = dir.filePath(QStringLiteral("demo.db"));
+        for (const QString &db : {url, file}) {
+            const HostRun r =
+                korvaHost({QStringLiteral("seed"), QStringLiteral("--boxes"), QString::number(kBoxes), db});
+            QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+        }
+    }
+
+    // The same report from the same data on both backends.
+    void sameReportOnBothBackends_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("analytic") << QStringList{};
+        QTest::newRow("synthetic, all companies") << QStringList{"--sintetico", "--empresa", "0"};
+        QTest::newRow("analytic, chamber, no packing date") << QStringList{"--camara", "1", "--sem-data-embalagem"};
+        QTest::newRow("synthetic, production dates")
+            << QStringList{"--sintetico", "--data", "01/01/2024", "30/06/2024"};
+        QTest::newRow("analytic, packing dates, all companies")
+            << QStringList{"--data", "01/01/2024", "31/12/2024", "--tipo-data", "embalagem", "--empresa", "0"};
+        QTest::newRow("analytic, slaughter dates, validated")
+            << QStringList{"--data-abate", "01/01/2024", "31/12/2024", "--valida-palletizacao"};
+        QTest::newRow("nothing found") << QStringList{"--pallet", "999999999"};
+    }
+    void sameReportOnBothBackends()
+    {
+        QFETCH(QStringList, options);
+        QTemporaryDir out;
+        QStringList pdfs;
+        QList<QByteArray> csvs;
+        QStringList printed;
+        for (const QString &db : {file, url}) {
+            const QString name = db == file ? QStringLiteral("file") : QStringLiteral("server");
+            const QString pdf = out.filePath(name + QStringLiteral(".pdf")),
+                          csv = out.filePath(name + QStringLiteral(".csv"));
+            const HostRun r =
+                report(db, QStringList{QStringLiteral("--pdf"), pdf, QStringLiteral("--csv"), csv} + options);
+            printed << QString::number(r.status) + QLatin1Char(' ') + r.out.replace(db, QStringLiteral("DB"));
+            pdfs << (QFile::exists(pdf) ? pdfText(pdf) : QString());
+            csvs << readAll(csv);
+        }
+        QCOMPARE(printed[1], printed[0]);
+        QCOMPARE(csvs[1], csvs[0]);
+        QCOMPARE(pdfs[1], pdfs[0]);
+    }
+
+    // Eight reports at once while another client inserts boxes in tens and
+    // moves boxes between pallets, and holds row locks on pallets and boxes the
+    // whole time: every run finishes, and each reads one snapshot, so its box
+    // count is the first count plus whole tens and its PDF total is its rows.
+    void eightRunsWhileAnotherClientWrites()
+    {
+        Client admin(url);
+        QVERIFY(admin.ok());
+        const int before = admin.run(QStringLiteral("SELECT count(*) ") + QLatin1String(kListedBoxes)).toInt();
+        QVERIFY(before > 10);
+
+        Client holder(url);
+        QVERIFY(holder.ok());
+        QCOMPARE(holder.run(QStringLiteral("BEGIN")), QString());
+        QVERIFY(!holder.run(QStringLiteral("UPDATE korva_pcp.pallet SET \"USUARIO_ALOCACAO\" = 'BLOQUEIO'"))
+                     .startsWith(QLatin1String("ERROR")));
+        QVERIFY(
+            !holder
+                 .run(QStringLiteral("UPDATE korva_pcp.lote_entrada SET \"PESO\" = \"PESO\" WHERE \"ID_LOTE_ENTRADA\" "
+                                     "IN (SELECT l.\"ID_LOTE_ENTRADA\" %1 ORDER BY 1 DESC LIMIT 50)")
+                          .arg(QLatin1String(kListedBoxes)))
+                 .startsWith(QLatin1String("ERROR")));
+
+        std::atomic<bool> stop{false};
+        std::atomic<int> batches{0};
+        QString writerError;
+        std::thread writer([&] {
+            Client w(url);
+            for (int batch = 1; !stop && writerError.isEmpty(); ++batch) {
+                const QString sql = QStringLiteral(R"(BEGIN;
+UPDATE korva_pcp.lote_entrada SET "ID_PALLET" = (SELECT max("ID_PALLET") FROM korva_pcp.pallet) - %1 %% 5
+ WHERE "ID_LOTE_ENTRADA" = (SELECT min(l."ID_LOTE_ENTRADA") %2);
+INSERT INTO korva_pcp.lote_entrada SELECT "ID_LOTE_ENTRADA" + %1 * 1000000000, "NUMERO_CAIXA" || 'N',
+  "DATA_PRODUCAO", "DATA_IMPRESSA", "DATA_ETIQUETA", "DATA_ABATE", "CODIGO_SIF", "PESO", "TARA_TOTAL",
+  "QUANTIDADE", "EXPEDIDO", "CANCELADO", "ID_PALLET", "ID_TABELA_PCP", "ID_ITEM_TABELA_PCP",
+  "ID_LINHA_PRODUCAO", "SEQUENCIAL_PRODUTO", "CODIGO_ALMOXARIFADO"
+  FROM korva_pcp.lote_entrada WHERE "ID_LOTE_ENTRADA" IN
+  (SELECT l."ID_LOTE_ENTRADA" %2 AND l."ID_LOTE_ENTRADA" < 1000000000 ORDER BY 1 LIMIT 10);
+COMMIT;)")
+                                        .arg(batch)
+                                        .arg(QLatin1String(kListedBoxes));
+                const QString r = w.run(sql);
+                if (r.startsWith(QLatin1String("ERROR"))) writerError = r;
+                else ++batches;
+            }
+        });
+
+        QTemporaryDir out;
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (int i = 0; i < 8; ++i) {
+            auto p = std::make_unique<QProcess>();
+            korva::testing::prepareKorvaHost(*p);
+            p->start(QStringLiteral(KORVA_HOST_BIN),
+                     {QStringLiteral("report"), url, QStringLiteral("--empresa"), QStringLiteral("0"),
+                      QStringLiteral("--pdf"), out.filePath(QStringLiteral("r%1.pdf").arg(i)), QStringLiteral("--csv"),
+                      out.filePath(QStringLiteral("r%1.csv").arg(i))});
+            runs.push_back(std::move(p));
+        }
+        std::vector<HostRun> results;
+        for (auto &p : runs) results.push_back(korva::testing::finishKorvaHost(*p));
+        stop = true;
+        writer.join();
+        QCOMPARE(holder.run(QStringLiteral("ROLLBACK")), QString());
+
+        QVERIFY2(writerError.isEmpty(), qPrintable(writerError));
+        QVERIFY(batches > 0);
+        for (int i = 0; i < 8; ++i) {
+            QVERIFY2(results[i].status == 0, qPrintable(results[i].out + results[i].err));
+            // A header line, then a line per box.
+            const qsizetype rows = readAll(out.filePath(QStringLiteral("r%1.csv").arg(i))).count("\r\n") - 1;
+            QVERIFY2(rows >= before && (rows - before) % 10 == 0, qPrintable(QString::number(rows)));
+            const QString text = pdfText(out.filePath(QStringLiteral("r%1.pdf").arg(i)));
+            const QRegularExpression total(QStringLiteral("Total Geral de caixas:\\s+([0-9.]+)"));
+            QCOMPARE(total.match(text).captured(1).remove(QLatin1Char('.')).toLongLong(), rows);
+        }
+    }
+
+    // The server ends the session while the report's query runs (it waits on a
+    // table an administrator locked): one error naming the lost connection,
+    // status 1, no file.
+    void connectionLostDuringTheReport()
+    {
+        Client locker(url);
+        QVERIFY(locker.ok());
+        QCOMPARE(locker.run(QStringLiteral("BEGIN")), QString());
+        QCOMPARE(locker.run(QStringLiteral("LOCK TABLE korva_pcp.lote_entrada IN ACCESS EXCLUSIVE MODE")), QString());
+        QTemporaryDir out;
+        QProcess p;
+        korva::testing::prepareKorvaHost(p);
+        p.start(QStringLiteral(KORVA_HOST_BIN),
+                {QStringLiteral("report"), url, QStringLiteral("--pdf"), out.filePath(QStringLiteral("r.pdf")),
+                 QStringLiteral("--csv"), out.filePath(QStringLiteral("r.csv"))});
+        Client admin(url);
+        QString ended;
+        for (int i = 0; i < 600 && ended != u"t"; ++i) {
+            ended = admin.run(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                             "WHERE datname = 'demo' AND wait_event_type = 'Lock' AND pid <> %1")
+                                  .arg(locker.backendPid()));
+            if (ended != u"t") QTest::qWait(100);
+        }
+        QCOMPARE(ended, QStringLiteral("t"));
+        const HostRun r = korva::testing::finishKorvaHost(p);
+        locker.run(QStringLiteral("ROLLBACK"));
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.out.count(QStringLiteral("dialog: error:")), 1);
+        QVERIFY2(r.out.contains(QStringLiteral("dialog: error: ORA-03113: end-of-file on communication channel "
+                                               "(database \"demo\" on ")),
+                 qPrintable(r.out));
+        QVERIFY2(r.err.contains(QStringLiteral("the report was not written")), qPrintable(r.err));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // After a lost session the module's next statement says it is not
+    // connected; it does not open a new session without the host's settings.
+    void nextStatementAfterTheLossSaysSo()
+    {
+        auto conn = korva::pg::PgConnection::open(url);
+        Client admin(url);
+        const QString pid =
+            conn->execute(QStringLiteral("select pg_backend_pid() p from dual"), {}).rows->value(0, 0).toString();
+        QCOMPARE(admin.run(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)), QStringLiteral("t"));
+        const auto errorOf = [&] {
+            try {
+                conn->execute(QStringLiteral("select 1 from dual"), {});
+            } catch (const korva::EDatabaseError &e) {
+                return e.message();
+            }
+            return QString();
+        };
+        QVERIFY2(errorOf().startsWith(QLatin1String("ORA-03113")), "the statement that finds the loss");
+        QVERIFY(!conn->isOpen());
+        QVERIFY2(errorOf().startsWith(QLatin1String("ORA-03114: not connected to ORACLE (database \"demo\"")),
+                 "the statements after it");
+    }
+
+    // At start: one message naming the server, status 1, nothing written.
+    void serverUnavailableAtStart_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no server there") << "postgresql://korva@/demo?host=NOWHERE&port=5432"
+                                         << "ORA-12541: TNS:no listener (database \"demo\" on NOWHERE:5432 as korva)";
+        QTest::newRow("login refused") << "postgresql://ninguem@/demo?host=SOCKET&port=5432"
+                                       << "ORA-01017: invalid username/password; logon denied (database \"demo\" on "
+                                          "SOCKET:5432 as ninguem)";
+        QTest::newRow("no such database") << "postgresql://korva@/nao_existe?host=SOCKET&port=5432"
+                                          << "(database \"nao_existe\" on SOCKET:5432 as korva)";
+    }
+    void serverUnavailableAtStart()
+    {
+        QFETCH(QString, database);
+        QFETCH(QString, message);
+        QTemporaryDir out;
+        database.replace(QStringLiteral("NOWHERE"), out.path()).replace(QStringLiteral("SOCKET"), cluster.socketDir());
+        message.replace(QStringLiteral("NOWHERE"), out.path()).replace(QStringLiteral("SOCKET"), cluster.socketDir());
+        const QString pdf = out.filePath(QStringLiteral("r.pdf"));
+        for (const QStringList &args :
+             {QStringList{QStringLiteral("report"), database, QStringLiteral("--pdf"), pdf},
+              QStringList{QStringLiteral("sql"), database, QStringLiteral("select 1 from dual")},
+              QStringList{QStringLiteral("open"), database, QStringLiteral("--screenshot"),
+                          out.filePath(QStringLiteral("w.png"))}}) {
+            const HostRun r = korvaHost(args);
+            QCOMPARE(r.status, 1);
+            QVERIFY2(r.err.startsWith(QStringLiteral("korva-host: ")) && r.err.contains(message), qPrintable(r.err));
+            QCOMPARE(r.err.trimmed().count(QLatin1Char('\n')), 0);
+        }
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSharedServer)
+#include "tst_shared_server.moc"

@@ -164,7 +164,8 @@ private slots:
         QTest::addColumn<QStringList>("absent");   // texts it must not
         QTest::addColumn<QString>("totalLabel");   // a total line the PDF must print
         QTest::newRow("analytic, all") << QStringList{}
-                                       << QStringList{"Relação de Pallets e Produção", "RPL07", "Embalagem"}
+                                       << QStringList{"Relação de Pallets e Produção", "RPL07", "Embalagem",
+                                                      "(continuação)"}
                                        << QStringList{"Total de caixas do pallet:"} << "Total Geral de caixas:";
         QTest::newRow("synthetic, all") << QStringList{"--sintetico"} << QStringList{"Qtde Caixas", "RPL07"}
                                         << QStringList{"Total Geral"} << "Total de caixas por Endereço almoxarifado";
@@ -196,6 +197,12 @@ private slots:
         QVERIFY2(!valuesAfter(text, totalLabel).isEmpty(), qPrintable(totalLabel));
         QVERIFY(text.contains(QStringLiteral("TAVREL Software")));
         for (const QString &a : absent) QVERIFY2(!text.contains(a), qPrintable(a));
+        // A continuation is said only on the heading of a chamber or an address.
+        for (const QString &line : text.split(u'\n'))
+            if (line.contains(QStringLiteral("(continuação)")))
+                QVERIFY2(line.trimmed().startsWith(QStringLiteral("Câmara:"))
+                             || line.trimmed().startsWith(QStringLiteral("Endereço:")),
+                         qPrintable(line));
         // No temporary file is left beside the PDF.
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".r.pdf*")}, QDir::Files | QDir::Hidden).size(), 0);
     }

@@ -60,6 +60,9 @@ public:
     double width = 0.0;
     double height = 0.0;
     int tag = 0;
+    // Printed only when its band is printed again at the top of a page, for
+    // a group that continues there (Group::reprintHeaderOnNewPage).
+    bool continuationOnly = false;
 
     void setBounds(double l, double t, double w, double h)
     {
@@ -243,6 +246,10 @@ public:
     // Moves a group that does not fit on the rest of the page, but would fit on
     // a page of its own, whole to the next page.
     bool keepTogether = false;
+    // A group that continues on a new page has its header printed again at
+    // the top of that page, below the page header, with the header's
+    // continuation-only elements.
+    bool reprintHeaderOnNewPage = false;
 
     Band &header(); // created on first use
     Band &footer();

@@ -38,8 +38,14 @@ void setUpPage(ReportLayout &r, const QString &name, DataPipeline &pipeline)
     r.output.deviceType = DeviceType::Screen;
     r.output.showPrintDialog = true;
     r.output.allowPrintToFile = true;
-    // An empty result still shows its header and totals of zero.
+    // An empty result still shows its header, a line saying that nothing
+    // was found, and totals of zero.
     r.noDataBehavior = NoDataBehavior::BlankReport;
+    Band &nothing = r.noData();
+    nothing.name = QStringLiteral("ppNadaEncontrado") + name.mid(11); // ppRelatorioAna -> Ana
+    nothing.height = 10.0;
+    nothing.addLabel(QStringLiteral("ppLabelNadaEncontrado") + name.mid(11), PalletReportLayouts::nothingFound(), 0,
+                     3.0, Font::arial(9, false, true));
 }
 
 // A caption whose right edge stands just before `valueLeft`; the box takes the

@@ -124,6 +124,7 @@ int Generator::column(const Element *e, const QString &fieldName)
 
 Variant Generator::fieldValue(const Element *e, const QString &fieldName, int row)
 {
+    if (p && row < 0 && rows == 0) return p->valueWhenEmpty(fieldName);
     if (!p || !p->isActive() || row < 0) return Variant::null();
     return p->valueAt(row, column(e, fieldName));
 }
@@ -494,6 +495,7 @@ void Generator::step()
 {
     if (phase != Phase::Records) return;
     if (nextRow >= rows) {
+        if (rows == 0 && r.noDataBehavior == NoDataBehavior::BlankReport) printBand(r.noDataBand(), -1);
         if (rows > 0 || r.noDataBehavior == NoDataBehavior::BlankReport) printBand(r.summaryBand(), rows - 1);
         finishPage(rows > 0 ? rows - 1 : -1);
         phase = Phase::Done;

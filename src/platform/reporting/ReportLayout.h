@@ -175,7 +175,7 @@ public:
     QString displayFormat = QStringLiteral("dd/mm/yyyy hh:mm"); // for DateTime
 };
 
-enum class BandKind { PageHeader, GroupHeader, GroupFooter, Detail, Summary, PageFooter };
+enum class BandKind { PageHeader, GroupHeader, GroupFooter, Detail, NoData, Summary, PageFooter };
 
 // A horizontal strip of the page holding elements. Its before-print handler
 // runs each time the band is about to print and may hide it for that print.
@@ -326,6 +326,10 @@ public:
     Band &detail();
     Band &summary();
     Band &pageFooter();
+    // Printed under the page header, before the summary, when the report has
+    // no records (with NoDataBehavior::BlankReport): says that nothing was found.
+    Band &noData();
+    Band *noDataBand() const { return m_noData.get(); }
     Band *pageHeaderBand() const { return m_pageHeader.get(); }
     Band *detailBand() const { return m_detail.get(); }
     Band *summaryBand() const { return m_summary.get(); }
@@ -355,6 +359,7 @@ private:
     DataPipeline *m_pipeline = nullptr;
     std::unique_ptr<Band> m_pageHeader;
     std::unique_ptr<Band> m_detail;
+    std::unique_ptr<Band> m_noData;
     std::unique_ptr<Band> m_summary;
     std::unique_ptr<Band> m_pageFooter;
     std::vector<std::unique_ptr<Group>> m_groups;

@@ -38,8 +38,14 @@ void setUpPage(ReportLayout &r, const QString &name, DataPipeline &pipeline)
     r.output.deviceType = DeviceType::Screen;
     r.output.showPrintDialog = true;
     r.output.allowPrintToFile = true;
-    // An empty result still shows its header and totals of zero.
+    // An empty result still shows its header, a line saying that nothing
+    // was found, and totals of zero.
     r.noDataBehavior = NoDataBehavior::BlankReport;
+    Band &nothing = r.noData();
+    nothing.name = QStringLiteral("ppNadaEncontrado") + name.mid(11); // ppRelatorioAna -> Ana
+    nothing.height = 10.0;
+    nothing.addLabel(QStringLiteral("ppLabelNadaEncontrado") + name.mid(11), PalletReportLayouts::nothingFound(), 0,
+                     3.0, Font::arial(9, false, true));
 }
 
 // A caption whose right edge stands just before `valueLeft`; the box takes the
@@ -209,6 +215,17 @@ Group &addKeptGroup(ReportLayout &r, const QString &name, const QString &breakFi
     return g;
 }
 
+// A chamber or an address that runs onto the next page has its heading
+// printed again at the top of that page, saying that it continues.
+void continuesOnNewPages(Group &group, Band &header, const QString &name, double top)
+{
+    group.reprintHeaderOnNewPage = true;
+    header
+        .addLabel(name, QStringLiteral("(continuação)"), 150.0, top, Font::arial(8, false, true), Alignment::Right,
+                  45.0)
+        .continuationOnly = true;
+}
+
 bool ticked(const std::function<bool()> &box)
 {
     return box && box();
@@ -304,6 +321,7 @@ void PalletReportLayouts::buildAnalitico()
     ch.addShape(QStringLiteral("ppShapeCamaraAna"), 0, 1.588, full, 5.292, kChamberGrey, false);
     ch.addLabel(QStringLiteral("ppLabelCamaraAna"), QStringLiteral("Câmara:"), 1.058, 2.514, bold);
     ch.addDataText(QStringLiteral("ppDBTextCamaraAna"), QStringLiteral("DESCRICAO_CAMARA"), 14.0, 2.514, 120.0, plain);
+    continuesOnNewPages(camara, ch, QStringLiteral("ppLabelContinuacaoCamaraAna"), 2.514);
 
     Band &cf = nameBand(camara.footer(), QStringLiteral("ppRodapeCamaraAna"), 6.085,
                         [this](Band &b) { ppRodapeCamaraAnaBeforePrint(b); });
@@ -317,6 +335,7 @@ void PalletReportLayouts::buildAnalitico()
     Band &eh = nameBand(endereco.header(), QStringLiteral("ppCabecalhoEnderecoAna"), 5.556);
     eh.addLabel(QStringLiteral("ppLabelEnderecoAna"), QStringLiteral("Endereço:"), 1.058, 1.323, bold);
     eh.addDataText(QStringLiteral("ppDBTextEnderecoAna"), QStringLiteral("DESCRICAO"), 16.0, 1.323, 120.0, plain);
+    continuesOnNewPages(endereco, eh, QStringLiteral("ppLabelContinuacaoEnderecoAna"), 1.323);
 
     const double lineLeft = 78.317, lineWidth = 118.798;
     Band &ef = totalsFooter(endereco, QStringLiteral("ppRodapeEnderecoAna"), 5.556, lineLeft, lineWidth);
@@ -401,6 +420,7 @@ void PalletReportLayouts::buildSintetico()
 
     camaraText->suppressRepeatedValues = true;
     camaraText->reprintOnGroupBreak = &endereco;
+    camaraText->reprintOnNewPage = true; // the chamber has no heading here: its name heads each page
     pallet->suppressRepeatedValues = true;
 
     const double lineLeft = 114.036, lineWidth = 82.815;
@@ -416,6 +436,7 @@ void PalletReportLayouts::buildSintetico()
     eh.addDataText(QStringLiteral("ppDBTextEnderecoSint"), QStringLiteral("DESCRICAO"), 16.0, 1.588, 120.0, font)
         .suppressRepeatedValues = true;
     eh.addLine(QStringLiteral("ppLinhaEnderecoSint"), 0, 6.085, full);
+    continuesOnNewPages(endereco, eh, QStringLiteral("ppLabelContinuacaoEnderecoSint"), 1.588);
 
     Band &ef = totalsFooter(endereco, QStringLiteral("ppRodapeEnderecoSint"), 5.556, lineLeft, lineWidth);
     addTotal(ef, QStringLiteral("CaixasEnderecoSint"), QStringLiteral("Total de caixas por Endereço almoxarifado"),

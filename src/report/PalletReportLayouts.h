@@ -23,6 +23,12 @@ public:
     reporting::ReportLayout ppRelatorioAna;
     reporting::ReportLayout ppRelatorioSint;
 
+    // The line under the header of a listing that found nothing.
+    static QString nothingFound()
+    {
+        return QStringLiteral("Nenhum registro foi encontrado para os filtros informados.");
+    }
+
     // The filter check boxes the footers follow (cbCamara, cbPallet,
     // cbProduto); unset reads as unticked.
     std::function<bool()> chamberTicked, palletTicked, productTicked;

@@ -1,4 +1,5 @@
 #include "report/ReportQueries.h"
+#include <QRegularExpression>
 
 namespace korva::report {
 
@@ -571,6 +572,26 @@ QStringList toLines(const char *text)
 }
 
 } // namespace
+
+QStringList headerValuesText(const QStringList &reportText)
+{
+    // The outer select list ends where the outer FROM begins; each header
+    // column stands on a line of its own, its alias last.
+    static const QRegularExpression alias(QStringLiteral("\\s(p_\\w+),?\\s*$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QStringList columns;
+    for (qsizetype i = 1; i < reportText.size() && !reportText[i].startsWith(QLatin1String("  FROM ")); ++i) {
+        QString line = reportText[i].trimmed();
+        if (!alias.match(line).hasMatch()) continue;
+        if (line.endsWith(QLatin1Char(','))) line.chop(1);
+        columns << QStringLiteral("       ") + line;
+    }
+    QStringList text{QStringLiteral("SELECT")};
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        text << columns[i] + (i + 1 < columns.size() ? QStringLiteral(",") : QString());
+    text << QStringLiteral("  FROM dual");
+    return text;
+}
 
 const QStringList &Q_RelatorioAnaText()
 {

@@ -19,4 +19,9 @@ const QStringList &Q_RelatorioAnaText();
 // box count of the row, the pallet's total box count and the production period.
 const QStringList &Q_RelatorioSintText();
 
+// The page header's values of a report query (its select-list columns named
+// P_...) computed from the same parameters without reading any box: what the
+// header shows when the report finds nothing.
+QStringList headerValuesText(const QStringList &reportText);
+
 } // namespace korva::report

@@ -79,11 +79,13 @@ TF_RPalletProducao::TF_RPalletProducao(QWidget *parent) : TF_Print_Form5(parent)
     Q_Relatorio = reportQuery("Q_Relatorio", {});
     Q_RelatorioAna = reportQuery("Q_RelatorioAna", Q_RelatorioAnaText());
     Q_RelatorioSint = reportQuery("Q_RelatorioSint", Q_RelatorioSintText());
+    Q_Cabecalho = reportQuery("Q_Cabecalho", {});
     DS_Relatorio = new db::DataSource(this);
     DS_Relatorio->setObjectName(QStringLiteral("DS_Relatorio"));
     DS_Relatorio->setDataSet(Q_Relatorio);
     pp_Relatorio.name = QStringLiteral("pp_Relatorio");
     pp_Relatorio.setDataSource(DS_Relatorio);
+    pp_Relatorio.setValuesWhenEmpty(Q_Cabecalho);
 
     m_layouts = std::make_unique<PalletReportLayouts>(pp_Relatorio);
     m_layouts->chamberTicked = [this] { return cbCamara->isChecked(); };
@@ -667,8 +669,24 @@ void TF_RPalletProducao::VisualizaImprime(QObject *Sender)
     reporting::ReportLayout &report = chooseReport();
     bindParameters();
     Q_Relatorio->open();
+    openHeaderValuesWhenEmpty();
     printReport(Sender, report);
     Q_Relatorio->close();
+    Q_Cabecalho->close();
+}
+
+// A report that finds nothing still heads its page with the filters as
+// chosen: the header's values, computed from the same parameters.
+void TF_RPalletProducao::openHeaderValuesWhenEmpty()
+{
+    Q_Cabecalho->close();
+    if (Q_Relatorio->recordCount() > 0) return;
+    Q_Cabecalho->setSql(headerValuesText(Q_Relatorio->sql()));
+    for (int i = 0; i < Q_Cabecalho->paramCount(); ++i) {
+        db::Param &p = Q_Cabecalho->params().at(i);
+        if (const db::Param *given = Q_Relatorio->params().findParam(p.name())) p.setValue(given->value());
+    }
+    Q_Cabecalho->open();
 }
 
 void TF_RPalletProducao::fillProductList()
@@ -812,6 +830,9 @@ void TF_RPalletProducao::writeOutputFiles(reporting::ReportLayout &report)
     // The spreadsheet export shows its own failure message.
     if (!xlsxOutputFile.isEmpty() && !exportar_excel_colunas(*Q_Relatorio, colunas, xlsxOutputFile)) throw EAbort();
     if (!csvOutputFile.isEmpty()) exportar_csv_colunas(*Q_Relatorio, colunas, csvOutputFile);
+    // Nobody looks at the page: the files are written, and the run says so.
+    if (Q_Relatorio->recordCount() == 0)
+        ui::DialogService::instance().information(PalletReportLayouts::nothingFound(), this);
 }
 
 } // namespace korva::report

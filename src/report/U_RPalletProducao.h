@@ -59,6 +59,7 @@ public:
     db::Query *Q_Relatorio;
     db::Query *Q_RelatorioAna;
     db::Query *Q_RelatorioSint;
+    db::Query *Q_Cabecalho; // the header's values when the report finds nothing
     db::DataSource *DS_Relatorio;
     reporting::DataPipeline pp_Relatorio;
     reporting::ReportLayout &ppRelatorioAna();
@@ -132,6 +133,7 @@ private:
 
     // Query half.
     void fillProductList();
+    void openHeaderValuesWhenEmpty();
     reporting::ReportLayout &chooseReport();
     void bindParameters();
     void checkDateFilters();

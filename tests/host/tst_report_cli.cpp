@@ -167,8 +167,10 @@ private slots:
         QTest::addColumn<QStringList>("absent");   // texts it must not
         QTest::addColumn<QString>("totalLabel");   // a total line the PDF must print
         QTest::newRow("analytic, all") << QStringList{}
-                                       << QStringList{"Relação de Pallets e Produção", "RPL07", "Embalagem"}
-                                       << QStringList{"Total de caixas do pallet:"} << "Total Geral de caixas:";
+                                       << QStringList{"Relação de Pallets e Produção", "RPL07", "Embalagem",
+                                                      "(continuação)"}
+                                       << QStringList{"Total de caixas do pallet:", "Nenhum registro"}
+                                       << "Total Geral de caixas:";
         QTest::newRow("synthetic, all") << QStringList{"--sintetico"} << QStringList{"Qtde Caixas", "RPL07"}
                                         << QStringList{"Total Geral"} << "Total de caixas por Endereço almoxarifado";
         QTest::newRow("analytic, chamber")
@@ -199,6 +201,12 @@ private slots:
         QVERIFY2(!valuesAfter(text, totalLabel).isEmpty(), qPrintable(totalLabel));
         QVERIFY(text.contains(QStringLiteral("TAVREL Software")));
         for (const QString &a : absent) QVERIFY2(!text.contains(a), qPrintable(a));
+        // A continuation is said only on the heading of a chamber or an address.
+        for (const QString &line : text.split(u'\n'))
+            if (line.contains(QStringLiteral("(continuação)")))
+                QVERIFY2(line.trimmed().startsWith(QStringLiteral("Câmara:"))
+                             || line.trimmed().startsWith(QStringLiteral("Endereço:")),
+                         qPrintable(line));
         // No temporary file is left beside the PDF.
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".r.pdf*")}, QDir::Files | QDir::Hidden).size(), 0);
     }
@@ -313,6 +321,40 @@ private slots:
             expected += line.toUtf8() + "\r\n";
         }
         QCOMPARE(readAll(csv), expected);
+    }
+
+    // A report that finds nothing heads its page with the filters as chosen,
+    // says so under the header and on a dialog line, totals zero, exit 0.
+    void emptyResultShowsTheFilters_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("header"); // texts the header shows
+        QTest::addColumn<QString>("total");      // the listing's total line
+        QTest::newRow("analytic") << QStringList{"--pallet", "999999", "--data", "01/01/2020", "31/01/2020"}
+                                  << QStringList{"Pallet: 999999", "01/01/2020 à 31/01/2020", "Empresa: 1 -"}
+                                  << "Total Geral de caixas: 0";
+        QTest::newRow("synthetic") << QStringList{"--sintetico", "--etiqueta", "NAO-EXISTE", "--empresa", "0"}
+                                   << QStringList{"Empresa: Todas", "Pallet: Todos"} << "";
+    }
+    void emptyResultShowsTheFilters()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, header);
+        QFETCH(QString, total);
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("vazio.pdf")), csv = out.filePath(QStringLiteral("vazio.csv"));
+        const Run r = korvaHost(
+            QStringList{QStringLiteral("report"), db, QStringLiteral("--pdf"), pdf, QStringLiteral("--csv"), csv}
+            + options);
+        QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.out.contains(QStringLiteral(
+                     "dialog: information: Nenhum registro foi encontrado para os filtros informados.\n")),
+                 qPrintable(r.out));
+        const QString text = pdfText(pdf).simplified();
+        for (const QString &h : header) QVERIFY2(text.contains(h), qPrintable(h + QStringLiteral(" in ") + text));
+        QVERIFY(text.contains(QStringLiteral("Nenhum registro foi encontrado para os filtros informados.")));
+        if (!total.isEmpty()) QVERIFY2(text.contains(total), qPrintable(text));
+        QCOMPARE(readAll(csv).count("\r\n"), 1); // the headings alone
     }
 
     // Dates read dd/mm/yyyy whatever the locale; numbers follow a real locale,

@@ -648,9 +648,9 @@ void TestLayouts::emptyResult()
     const ReportDocument doc = generate(layout(analytic));
     QCOMPARE(doc.pageCount(), 1);
     const Page &page = doc.pages[0];
-    for (const char *text :
-         {"Relação de Pallets e Produção", "Empresa:", "Endereço Almoxarifado:", "Destino:", "RPL07", "Pallet",
-          "Produto", "TAVREL Software", "Usuário:", "Emissão:", "15/03/2026 14:30", "Página:"})
+    for (const char *text : {"Relação de Pallets e Produção", "Empresa:", "Endereço Almoxarifado:", "Destino:", "RPL07",
+                             "Pallet", "Produto", "TAVREL Software", "Usuário:", "Emissão:", "15/03/2026 14:30",
+                             "Página:", "Nenhum registro foi encontrado para os filtros informados."})
         QVERIFY2(page.findText(QString::fromUtf8(text)), text);
     QCOMPARE(textsOf(doc, analytic ? QStringLiteral("ppDBTextCaixaAna") : QStringLiteral("ppDBTextProdutoSint")),
              QStringList());

@@ -631,6 +631,57 @@ private slots:
         }
     }
 
+    // The header's values without the boxes: the same P_ columns, the same
+    // values as the report query's rows give for the same parameters.
+    void headerValuesMatchTheReport_data()
+    {
+        QTest::addColumn<bool>("analytic");
+        QTest::addColumn<bool>("filtered");
+        QTest::newRow("analytic, all") << true << false;
+        QTest::newRow("analytic, filtered") << true << true;
+        QTest::newRow("synthetic, all") << false << false;
+        QTest::newRow("synthetic, filtered") << false << true;
+    }
+    void headerValuesMatchTheReport()
+    {
+        QFETCH(bool, analytic);
+        QFETCH(bool, filtered);
+        const QStringList &text = analytic ? report::Q_RelatorioAnaText() : report::Q_RelatorioSintText();
+        ReportFilters f;
+        if (filtered) {
+            f.codigo_empresa = 1;
+            f.codigo_produto = QStringLiteral("1001");
+            f.codigo_pais = 249;
+            f.producao(day(1, 3), day(31, 3));
+        }
+        try {
+            const auto rows = fx->openReport(text, f);
+            QVERIFY(rows->recordCount() > 0);
+            db::Query header;
+            header.setDatabaseName(QString::fromLatin1(ReportFixture::alias()));
+            header.setSql(report::headerValuesText(text));
+            for (int i = 0; i < header.paramCount(); ++i) {
+                db::Param &p = header.params().at(i);
+                p.setValue(rows->params().paramByName(p.name()).value());
+            }
+            header.open();
+            QCOMPARE(header.recordCount(), 1);
+            QStringList expected;
+            for (const QString &name : rows->fieldNames())
+                if (name.startsWith(QLatin1String("P_"), Qt::CaseInsensitive)) expected << name.toUpper();
+            QCOMPARE(header.fieldNames().size(), 13);
+            QStringList seen;
+            for (const QString &name : header.fieldNames()) seen << name.toUpper();
+            std::sort(expected.begin(), expected.end());
+            std::sort(seen.begin(), seen.end());
+            QCOMPARE(seen, expected);
+            for (const QString &name : header.fieldNames())
+                QCOMPARE(header.fieldByName(name).asString(), rows->fieldByName(name).asString());
+        } catch (const Exception &e) {
+            QFAIL(qPrintable(e.className() + u(": ") + e.message()));
+        }
+    }
+
     void everyStatementHasACheck()
     {
         for (const Statement &st : table) QVERIFY2(st.check || !st.columns.isEmpty(), qPrintable(st.name));

@@ -62,6 +62,15 @@ int pageOf(const ReportDocument &doc, const QString &text)
     return 0;
 }
 
+// Every text the named element printed, page after page.
+QStringList textsOf(const ReportDocument &doc, const QString &elementName)
+{
+    QStringList out;
+    for (const Page &p : doc.pages)
+        for (const TextItem *t : p.textsByName(elementName)) out << t->text;
+    return out;
+}
+
 // The text the named element printed on the line of `anchor`, or "<none>".
 QString besides(const ReportDocument &doc, const QString &anchor, const QString &elementName)
 {
@@ -144,6 +153,8 @@ private slots:
     void suppressRepeatedAndReprint();
     void reprintOnNewPage_data();
     void reprintOnNewPage();
+    void continuingGroupHeadsTheNextPage_data();
+    void continuingGroupHeadsTheNextPage();
     void memoStretchesBand();
     void hiddenElementsAndBands();
     void leftMovedAtRunTime();
@@ -359,6 +370,60 @@ void TestReporting::reprintOnNewPage()
     QCOMPARE(besides(doc, QStringLiteral("n2"), QStringLiteral("sub")), QStringLiteral("<none>"));
     QTEST(besides(doc, QStringLiteral("n9"), QStringLiteral("sub")), "firstOnPage2");
     QCOMPARE(besides(doc, QStringLiteral("n10"), QStringLiteral("sub")), QStringLiteral("<none>"));
+}
+
+// A group that runs onto the next page has its header printed again at the
+// top of that page, below the page header, with its continuation-only
+// elements; a group that starts on a page has its header once, without them.
+// Sums count each record once.
+void TestReporting::continuingGroupHeadsTheNextPage_data()
+{
+    QTest::addColumn<bool>("reprint");
+    QTest::newRow("reprinted") << true;
+    QTest::newRow("not asked for") << false;
+}
+
+void TestReporting::continuingGroupHeadsTheNextPage()
+{
+    QFETCH(bool, reprint);
+    smallPage();
+    nameDetail(5);
+    Group &g = layout->addGroup(QStringLiteral("grupo"), QStringLiteral("GRUPO"));
+    g.reprintHeaderOnNewPage = reprint;
+    Band &h = g.header();
+    h.height = 5;
+    h.addDataText(QStringLiteral("grupoNome"), QStringLiteral("GRUPO"), 0, 0, 30);
+    h.addLabel(QStringLiteral("continua"), QStringLiteral("(continuação)"), 40, 0).continuationOnly = true;
+    Band &f = g.footer();
+    f.height = 5;
+    f.addRunningSum(QStringLiteral("soma"), QStringLiteral("VALOR"), &g, 60, 0, 20);
+    // Group A: 12 rows over two pages; group B: 2 rows, starting on page 2.
+    std::vector<Row> rows;
+    for (int i = 1; i <= 12; ++i) rows.push_back({"A", 0, QStringLiteral("a%1").arg(i), 1});
+    for (int i = 1; i <= 2; ++i) rows.push_back({"B", 0, QStringLiteral("b%1").arg(i), 10});
+    load(rows);
+    const ReportDocument doc = ReportEngine(*layout).generate();
+    QVERIFY(doc.pageCount() >= 2);
+    const int page2 = pageOf(doc, QStringLiteral("a12"));
+    QVERIFY(page2 > 1);
+    const Page &p = doc.pages.at(std::size_t(page2 - 1));
+    const auto headers = p.textsByName(QStringLiteral("grupoNome"));
+    const auto continued = p.textsByName(QStringLiteral("continua"));
+    if (reprint) {
+        // Right under the page header (5 mm), before the first detail line of the page.
+        QVERIFY(!headers.empty() && headers.front()->text == u"A");
+        QCOMPARE(continued.size(), std::size_t(1));
+        QCOMPARE(continued.front()->box.top(), headers.front()->box.top());
+        QVERIFY(headers.front()->box.top() < p.textsByName(QStringLiteral("nome")).front()->box.top());
+    } else {
+        QVERIFY(continued.empty());
+    }
+    // Once for each page A continues on; group B, which starts after A, has
+    // its header once and is never said to continue.
+    QCOMPARE(textsOf(doc, QStringLiteral("continua")).size(), reprint ? page2 - 1 : 0);
+    QCOMPARE(textsOf(doc, QStringLiteral("grupoNome")).count(QStringLiteral("B")), 1);
+    QCOMPARE(textsOf(doc, QStringLiteral("grupoNome")).count(QStringLiteral("A")), reprint ? page2 : 1);
+    QCOMPARE(textsOf(doc, QStringLiteral("soma")), (QStringList{QStringLiteral("12"), QStringLiteral("20")}));
 }
 
 void TestReporting::memoStretchesBand()

@@ -88,6 +88,13 @@ Variant DataPipeline::valueAt(int index, const QString &fieldName)
     return valueAt(index, fieldIndex(fieldName));
 }
 
+Variant DataPipeline::valueWhenEmpty(const QString &fieldName) const
+{
+    if (!m_whenEmpty || !m_whenEmpty->isActive() || m_whenEmpty->recordCount() == 0) return Variant::null();
+    const db::Field *f = m_whenEmpty->findField(fieldName);
+    return f ? m_whenEmpty->valueAt(m_whenEmpty->recNo() - 1, f->index()) : Variant::null();
+}
+
 Variant DataPipeline::valueAt(int index, int column) const
 {
     const db::Query *q = query();

@@ -39,10 +39,17 @@ public:
     Variant valueAt(int index, const QString &fieldName); // at any record
     Variant valueAt(int index, int column) const;
 
+    // What a field shows when the query has no records (a page header over an
+    // empty result): the value of the same field in `values`' current record,
+    // null when it has none.
+    void setValuesWhenEmpty(db::Query *values) { m_whenEmpty = values; }
+    Variant valueWhenEmpty(const QString &fieldName) const;
+
 private:
     void checkQuery();
     QPointer<db::Query> m_query;
     QPointer<db::DataSource> m_source;
+    QPointer<db::Query> m_whenEmpty;
     db::Query *m_indexedQuery = nullptr;
     QHash<QString, int> m_index; // upper-cased name -> column
 };

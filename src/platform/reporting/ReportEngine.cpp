@@ -60,7 +60,7 @@ private:
     // ---- bands
     double bandHeight(Band &band, int row);
     void printBand(Band *band, int row);
-    void render(Band &band, int row, double top);
+    void render(Band &band, int row, double top, bool continuation = false);
     void emitText(const TextElement &e, const QString &text, double x, double y);
     QString suppressedText(const DataText &d, QString text);
 
@@ -110,6 +110,7 @@ private:
     double bodyBottom = 0.0; // above the page footer
     double contentHeight = 0.0;
     int securedUntil = -1; // records known to fit on the current page
+    int openGroups = 0;    // groups whose header has been printed and whose footer not yet (outermost first)
 };
 
 int Generator::column(const Element *e, const QString &fieldName)
@@ -123,6 +124,7 @@ int Generator::column(const Element *e, const QString &fieldName)
 
 Variant Generator::fieldValue(const Element *e, const QString &fieldName, int row)
 {
+    if (p && row < 0 && rows == 0) return p->valueWhenEmpty(fieldName);
     if (!p || !p->isActive() || row < 0) return Variant::null();
     return p->valueAt(row, column(e, fieldName));
 }
@@ -204,12 +206,12 @@ void Generator::emitText(const TextElement &e, const QString &text, double x, do
     page->items.emplace_back(std::move(t));
 }
 
-void Generator::render(Band &band, int row, double top)
+void Generator::render(Band &band, int row, double top, bool continuation)
 {
     const PageSetup &ps = r.pageSetup;
     for (const auto &ep : band.elements()) {
         Element &e = *ep;
-        if (!e.visible) continue;
+        if (!e.visible || (e.continuationOnly && !continuation)) continue;
         const double x = ps.marginLeft + e.left;
         const double yy = ps.marginTop + top + e.top;
         switch (e.kind()) {
@@ -351,9 +353,20 @@ void Generator::startPage(int row)
             y = height;
         }
     }
-    bodyTop = y;
     Band *f = r.pageFooterBand();
     bodyBottom = contentHeight - (f && f->visible ? f->height : 0.0);
+    // The groups that continue from the page before say so at the top.
+    for (int k = 0; k < openGroups && row >= 0; ++k) {
+        Band *header = groups[k]->headerBand();
+        if (!groups[k]->reprintHeaderOnNewPage || !header) continue;
+        if (header->beforePrint) header->beforePrint(*header);
+        if (!header->visible) continue;
+        for (const auto &e : header->elements())
+            if (e->kind() == ElementKind::DataText) lastPrinted.erase(static_cast<const DataText *>(e.get()));
+        render(*header, row, y, true);
+        y += bandHeight(*header, row);
+    }
+    bodyTop = y;
 }
 
 void Generator::finishPage(int row)
@@ -482,6 +495,7 @@ void Generator::step()
 {
     if (phase != Phase::Records) return;
     if (nextRow >= rows) {
+        if (rows == 0 && r.noDataBehavior == NoDataBehavior::BlankReport) printBand(r.noDataBand(), -1);
         if (rows > 0 || r.noDataBehavior == NoDataBehavior::BlankReport) printBand(r.summaryBand(), rows - 1);
         finishPage(rows > 0 ? rows - 1 : -1);
         phase = Phase::Done;
@@ -501,6 +515,7 @@ void Generator::step()
         for (int k = g; k < n; ++k) {
             keepTogether(k, i);
             printBand(groups[k]->headerBand(), i);
+            openGroups = k + 1;
         }
     }
     for (std::size_t k = 0; k < sumElements.size(); ++k)
@@ -509,6 +524,7 @@ void Generator::step()
     const int gEnd = i + 1 < rows ? breakLevel(i, i + 1) : 0;
     for (int k = n - 1; k >= gEnd; --k) {
         printBand(groups[k]->footerBand(), i);
+        openGroups = k;
         for (std::size_t j = 0; j < sumElements.size(); ++j)
             if (sumElements[j]->resetGroup == groups[k]) sums[j] = 0.0;
     }

@@ -156,6 +156,10 @@ Band &ReportLayout::summary()
 {
     return ensure(m_summary, BandKind::Summary, this);
 }
+Band &ReportLayout::noData()
+{
+    return ensure(m_noData, BandKind::NoData, this);
+}
 Band &ReportLayout::pageFooter()
 {
     return ensure(m_pageFooter, BandKind::PageFooter, this);
@@ -179,6 +183,7 @@ std::vector<Band *> ReportLayout::bands() const
     if (m_detail) out.push_back(m_detail.get());
     for (auto it = m_groups.rbegin(); it != m_groups.rend(); ++it)
         if ((*it)->footerBand()) out.push_back((*it)->footerBand());
+    if (m_noData) out.push_back(m_noData.get());
     if (m_summary) out.push_back(m_summary.get());
     if (m_pageFooter) out.push_back(m_pageFooter.get());
     return out;

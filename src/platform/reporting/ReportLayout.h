@@ -60,6 +60,9 @@ public:
     double width = 0.0;
     double height = 0.0;
     int tag = 0;
+    // Printed only when its band is printed again at the top of a page, for
+    // a group that continues there (Group::reprintHeaderOnNewPage).
+    bool continuationOnly = false;
 
     void setBounds(double l, double t, double w, double h)
     {
@@ -172,7 +175,7 @@ public:
     QString displayFormat = QStringLiteral("dd/mm/yyyy hh:mm"); // for DateTime
 };
 
-enum class BandKind { PageHeader, GroupHeader, GroupFooter, Detail, Summary, PageFooter };
+enum class BandKind { PageHeader, GroupHeader, GroupFooter, Detail, NoData, Summary, PageFooter };
 
 // A horizontal strip of the page holding elements. Its before-print handler
 // runs each time the band is about to print and may hide it for that print.
@@ -243,6 +246,10 @@ public:
     // Moves a group that does not fit on the rest of the page, but would fit on
     // a page of its own, whole to the next page.
     bool keepTogether = false;
+    // A group that continues on a new page has its header printed again at
+    // the top of that page, below the page header, with the header's
+    // continuation-only elements.
+    bool reprintHeaderOnNewPage = false;
 
     Band &header(); // created on first use
     Band &footer();
@@ -319,6 +326,10 @@ public:
     Band &detail();
     Band &summary();
     Band &pageFooter();
+    // Printed under the page header, before the summary, when the report has
+    // no records (with NoDataBehavior::BlankReport): says that nothing was found.
+    Band &noData();
+    Band *noDataBand() const { return m_noData.get(); }
     Band *pageHeaderBand() const { return m_pageHeader.get(); }
     Band *detailBand() const { return m_detail.get(); }
     Band *summaryBand() const { return m_summary.get(); }
@@ -348,6 +359,7 @@ private:
     DataPipeline *m_pipeline = nullptr;
     std::unique_ptr<Band> m_pageHeader;
     std::unique_ptr<Band> m_detail;
+    std::unique_ptr<Band> m_noData;
     std::unique_ptr<Band> m_summary;
     std::unique_ptr<Band> m_pageFooter;
     std::vector<std::unique_ptr<Group>> m_groups;

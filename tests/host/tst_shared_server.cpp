@@ -64,12 +64,6 @@ private:
     PGconn *m_conn;
 };
 
-// Boxes the report lists with every company: on a pallet, neither shipped nor
-// cancelled, with a product.
-const char *const kListedBoxes = R"(FROM korva_pcp.lote_entrada l JOIN korva_pcp.item_tabela_pcp i
-  ON i."ID_ITEM_TABELA_PCP" = l."ID_ITEM_TABELA_PCP"
- WHERE l."EXPEDIDO" = 0 AND l."CANCELADO" = 0 AND i."SEQUENCIAL_PRODUTO" IS NOT NULL AND l."ID_PALLET" IS NOT NULL)";
-
 } // namespace
 
 class TestSharedServer : public QObject {
@@ -128,7 +122,9 @@ private slots:
                           csv = out.filePath(name + QStringLiteral(".csv"));
             const HostRun r =
                 report(db, QStringList{QStringLiteral("--pdf"), pdf, QStringLiteral("--csv"), csv} + options);
-            printed << QString::number(r.status) + QLatin1Char(' ') + r.out.replace(db, QStringLiteral("DB"));
+            QString said = r.out;
+            said.replace(pdf, QStringLiteral("PDF")).replace(csv, QStringLiteral("CSV"));
+            printed << QString::number(r.status) + QLatin1Char(' ') + said;
             pdfs << (QFile::exists(pdf) ? pdfText(pdf) : QString());
             csvs << readAll(csv);
         }
@@ -137,28 +133,43 @@ private slots:
         QCOMPARE(pdfs[1], pdfs[0]);
     }
 
-    // Eight reports at once while another client inserts boxes in tens and
-    // moves boxes between pallets, and holds row locks on pallets and boxes the
-    // whole time: every run finishes, and each reads one snapshot, so its box
-    // count is the first count plus whole tens and its PDF total is its rows.
+    // Eight reports at once while another client copies ten listed boxes at a
+    // time and moves a pallet between chambers, while a third holds row locks
+    // on the other pallets and on boxes the whole time: every run finishes, and
+    // each reads one snapshot, so it lists the first run's boxes plus whole
+    // tens, and its PDF total is its rows.
     void eightRunsWhileAnotherClientWrites()
     {
+        QTemporaryDir out;
+        const QStringList all{QStringLiteral("--empresa"), QStringLiteral("0")};
+        const QString first = out.filePath(QStringLiteral("first.csv"));
+        QCOMPARE(report(url, QStringList{QStringLiteral("--csv"), first} + all).status, 0);
+        const QList<QByteArray> lines = readAll(first).split('\n');
+        const qsizetype boxColumn = lines.value(0).split(';').indexOf(QByteArray("Caixa"));
+        QVERIFY(boxColumn > 0 && lines.size() > 20);
+        const qsizetype before = lines.size() - 2; // the header, and nothing after the last line end
+        QStringList copied;
+        for (int i = 1; i <= 10; ++i)
+            copied << QLatin1Char('\'') + QString::fromUtf8(lines[i].split(';').value(boxColumn)) + QLatin1Char('\'');
+        const QString boxes =
+            QStringLiteral("\"NUMERO_CAIXA\" IN (%1) AND \"ID_LOTE_ENTRADA\" < 1000000000").arg(copied.join(u','));
+
         Client admin(url);
         QVERIFY(admin.ok());
-        const int before = admin.run(QStringLiteral("SELECT count(*) ") + QLatin1String(kListedBoxes)).toInt();
-        QVERIFY(before > 10);
-
+        QCOMPARE(admin.run(QStringLiteral("SELECT count(*) FROM korva_pcp.lote_entrada WHERE ") + boxes),
+                 QStringLiteral("10"));
+        const QString moved =
+            admin.run(QStringLiteral("SELECT min(\"ID_PALLET\") FROM korva_pcp.lote_entrada WHERE ") + boxes);
         Client holder(url);
         QVERIFY(holder.ok());
         QCOMPARE(holder.run(QStringLiteral("BEGIN")), QString());
-        QVERIFY(!holder.run(QStringLiteral("UPDATE korva_pcp.pallet SET \"USUARIO_ALOCACAO\" = 'BLOQUEIO'"))
-                     .startsWith(QLatin1String("ERROR")));
-        QVERIFY(
-            !holder
-                 .run(QStringLiteral("UPDATE korva_pcp.lote_entrada SET \"PESO\" = \"PESO\" WHERE \"ID_LOTE_ENTRADA\" "
-                                     "IN (SELECT l.\"ID_LOTE_ENTRADA\" %1 ORDER BY 1 DESC LIMIT 50)")
-                          .arg(QLatin1String(kListedBoxes)))
-                 .startsWith(QLatin1String("ERROR")));
+        QCOMPARE(holder.run(QStringLiteral(
+                                "UPDATE korva_pcp.pallet SET \"USUARIO_ALOCACAO\" = 'BLOQUEIO' WHERE \"ID_PALLET\" <> ")
+                            + moved),
+                 QString());
+        QCOMPARE(holder.run(QStringLiteral("UPDATE korva_pcp.lote_entrada SET \"PESO\" = \"PESO\" WHERE NOT (") + boxes
+                            + QLatin1Char(')')),
+                 QString());
 
         std::atomic<bool> stop{false};
         std::atomic<int> batches{0};
@@ -167,32 +178,30 @@ private slots:
             Client w(url);
             for (int batch = 1; !stop && writerError.isEmpty(); ++batch) {
                 const QString sql = QStringLiteral(R"(BEGIN;
-UPDATE korva_pcp.lote_entrada SET "ID_PALLET" = (SELECT max("ID_PALLET") FROM korva_pcp.pallet) - %1 %% 5
- WHERE "ID_LOTE_ENTRADA" = (SELECT min(l."ID_LOTE_ENTRADA") %2);
-INSERT INTO korva_pcp.lote_entrada SELECT "ID_LOTE_ENTRADA" + %1 * 1000000000, "NUMERO_CAIXA" || 'N',
+UPDATE korva_pcp.pallet SET "ID_CAMARA" = (SELECT min("ID_CAMARA") + %1 % 2 FROM korva_mat.camara)
+ WHERE "ID_PALLET" = %3;
+INSERT INTO korva_pcp.lote_entrada SELECT "ID_LOTE_ENTRADA" + %1::numeric * 1000000000, "NUMERO_CAIXA" || 'N',
   "DATA_PRODUCAO", "DATA_IMPRESSA", "DATA_ETIQUETA", "DATA_ABATE", "CODIGO_SIF", "PESO", "TARA_TOTAL",
   "QUANTIDADE", "EXPEDIDO", "CANCELADO", "ID_PALLET", "ID_TABELA_PCP", "ID_ITEM_TABELA_PCP",
   "ID_LINHA_PRODUCAO", "SEQUENCIAL_PRODUTO", "CODIGO_ALMOXARIFADO"
-  FROM korva_pcp.lote_entrada WHERE "ID_LOTE_ENTRADA" IN
-  (SELECT l."ID_LOTE_ENTRADA" %2 AND l."ID_LOTE_ENTRADA" < 1000000000 ORDER BY 1 LIMIT 10);
+  FROM korva_pcp.lote_entrada WHERE %2;
 COMMIT;)")
                                         .arg(batch)
-                                        .arg(QLatin1String(kListedBoxes));
+                                        .arg(boxes, moved);
                 const QString r = w.run(sql);
                 if (r.startsWith(QLatin1String("ERROR"))) writerError = r;
                 else ++batches;
             }
         });
 
-        QTemporaryDir out;
         std::vector<std::unique_ptr<QProcess>> runs;
         for (int i = 0; i < 8; ++i) {
             auto p = std::make_unique<QProcess>();
             korva::testing::prepareKorvaHost(*p);
             p->start(QStringLiteral(KORVA_HOST_BIN),
-                     {QStringLiteral("report"), url, QStringLiteral("--empresa"), QStringLiteral("0"),
-                      QStringLiteral("--pdf"), out.filePath(QStringLiteral("r%1.pdf").arg(i)), QStringLiteral("--csv"),
-                      out.filePath(QStringLiteral("r%1.csv").arg(i))});
+                     QStringList{QStringLiteral("report"), url} + all
+                         + QStringList{QStringLiteral("--pdf"), out.filePath(QStringLiteral("r%1.pdf").arg(i)),
+                                       QStringLiteral("--csv"), out.filePath(QStringLiteral("r%1.csv").arg(i))});
             runs.push_back(std::move(p));
         }
         std::vector<HostRun> results;
@@ -255,9 +264,8 @@ COMMIT;)")
     {
         auto conn = korva::pg::PgConnection::open(url);
         Client admin(url);
-        const QString pid =
-            conn->execute(QStringLiteral("select pg_backend_pid() p from dual"), {}).rows->value(0, 0).toString();
-        QCOMPARE(admin.run(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)), QStringLiteral("t"));
+        QCOMPARE(admin.run(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(PQbackendPID(conn->handle()))),
+                 QStringLiteral("t"));
         const auto errorOf = [&] {
             try {
                 conn->execute(QStringLiteral("select 1 from dual"), {});

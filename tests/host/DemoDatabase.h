@@ -15,8 +15,9 @@ class DemoDatabase {
 public:
     static bool isPostgres() { return qEnvironmentVariable("KORVA_TEST_BACKEND") == u"postgresql"; }
 
-    // Creates the database with `boxes` demo boxes; false with error() saying why.
-    bool create(int boxes)
+    // Creates the database with `boxes` demo boxes (and seed's other options);
+    // false with error() saying why.
+    bool create(int boxes, const QStringList &seedOptions = {})
     {
         if (!m_dir.isValid()) return fail(QStringLiteral("no temporary folder"));
         if (isPostgres()) {
@@ -28,8 +29,16 @@ public:
             m_name = m_dir.filePath(QStringLiteral("demo.db"));
         }
         const HostRun seed =
-            korvaHost({QStringLiteral("seed"), QStringLiteral("--boxes"), QString::number(boxes), m_name});
+            korvaHost(QStringList{QStringLiteral("seed"), QStringLiteral("--boxes"), QString::number(boxes)}
+                      + seedOptions + QStringList{m_name});
         return seed.status == 0 || fail(seed.out + seed.err);
+    }
+
+    // A database of the same server that does not exist: a file name, or a URL.
+    QString missing() const
+    {
+        return isPostgres() ? m_cluster.url(QStringLiteral("nao_existe"))
+                            : m_dir.filePath(QStringLiteral("nao-existe.db"));
     }
 
     // What korva-host takes as DB: the file, or the server database's URL.
@@ -52,12 +61,13 @@ private:
 
 // For initTestCase(): on PostgreSQL a cluster that cannot start fails under CI
 // and skips only on a machine without PostgreSQL.
-#define KORVA_CREATE_DEMO_DATABASE(database, boxes)                                                                    \
+#define KORVA_CREATE_DEMO_DATABASE(database, ...)                                                                      \
     do {                                                                                                               \
         if (korva::testing::DemoDatabase::isPostgres() && korva::testing::PgCluster::binaries().isEmpty()              \
             && !korva::testing::PgCluster::mustRun())                                                                  \
             QSKIP("PostgreSQL is not installed (scripts/install-deps installs it)");                                   \
-        if (!(database).create(boxes)) QFAIL(qPrintable(QStringLiteral("no demo database: ") + (database).error()));   \
+        if (!(database).create(__VA_ARGS__))                                                                           \
+            QFAIL(qPrintable(QStringLiteral("no demo database: ") + (database).error()));                              \
     } while (false)
 
 } // namespace korva::testing

@@ -1,5 +1,7 @@
 // korva-host run as a process: seed, server-setting and sql with their output
-// format and exit statuses.
+// format and exit statuses, on a database file, or on PostgreSQL as
+// tst_host_cli_pg.
+#include "DemoDatabase.h"
 #include "HostProcess.h"
 #include "ImageChecks.h"
 #include "oracle/schema/ServerSettings.h"
@@ -8,6 +10,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
@@ -37,6 +40,27 @@ QStringList direct(const QString &file, const char *sql)
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
+    return rows;
+}
+
+// The same on the test's PostgreSQL database, for the same expected values.
+QStringList directOnServer(const QString &url, const char *sql)
+{
+    PGconn *conn = PQconnectdb(url.toUtf8().constData());
+    PGresult *r = PQexec(conn, sql);
+    QStringList rows;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+        for (int row = 0; row < PQntuples(r); ++row) {
+            QStringList cells;
+            for (int i = 0; i < PQnfields(r); ++i)
+                cells << (PQgetisnull(r, row, i) ? QStringLiteral("\\N") : QString::fromUtf8(PQgetvalue(r, row, i)));
+            rows << cells.join(QLatin1Char('\t'));
+        }
+    } else {
+        rows << QString::fromUtf8(PQresultErrorMessage(r));
+    }
+    PQclear(r);
+    PQfinish(conn);
     return rows;
 }
 
@@ -70,18 +94,25 @@ private slots:
     void badDatabaseFiles();
 
 private:
-    QString dbFile() const { return m_dir.filePath(QStringLiteral("demo.db")); }
+    // The demo database: a file, or a PostgreSQL URL.
+    QString dbFile() const { return m_demo.name(); }
+    // A query straight on the database, written for each engine (the server's
+    // columns are upper-case names).
+    QStringList direct(const char *sqlite, const char *postgres) const
+    {
+        return korva::testing::DemoDatabase::isPostgres() ? directOnServer(dbFile(), postgres)
+                                                          : ::direct(dbFile(), sqlite);
+    }
     QTemporaryDir m_dir;
+    korva::testing::DemoDatabase m_demo;
 };
 
 void TestHostCli::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    const Run r = korvaHost({QStringLiteral("seed"), QStringLiteral("--boxes"), QStringLiteral("500"),
-                             QStringLiteral("--seed"), QStringLiteral("3"), dbFile()});
-    QVERIFY2(r.status == 0, qPrintable(r.err));
-    QVERIFY(QFile::exists(dbFile()));
-    QCOMPARE(direct(dbFile(), "SELECT count(*) FROM korva_pcp__lote_entrada"), QStringList{QStringLiteral("500")});
+    KORVA_CREATE_DEMO_DATABASE(m_demo, 500, {QStringLiteral("--seed"), QStringLiteral("3")});
+    QCOMPARE(direct("SELECT count(*) FROM korva_pcp__lote_entrada", "SELECT count(*) FROM korva_pcp.lote_entrada"),
+             QStringList{QStringLiteral("500")});
 }
 
 void TestHostCli::help_data()
@@ -156,6 +187,16 @@ void TestHostCli::badArguments()
 
 void TestHostCli::seedRefusesExistingFile()
 {
+    if (korva::testing::DemoDatabase::isPostgres()) {
+        // A server's tables that hold rows are refused, naming the database, and kept.
+        const Run r = korvaHost({QStringLiteral("seed"), dbFile()});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("database \"demo\""))
+                     && r.err.contains(QStringLiteral("already holds rows")),
+                 qPrintable(r.err));
+        QCOMPARE(direct("", "SELECT count(*) FROM korva_pcp.lote_entrada"), QStringList{QStringLiteral("500")});
+        return;
+    }
     const QByteArray before = [&] {
         QFile f(dbFile());
         f.open(QIODevice::ReadOnly);
@@ -179,11 +220,12 @@ void TestHostCli::missingDatabase_data()
 void TestHostCli::missingDatabase()
 {
     QFETCH(QStringList, args);
-    const QString missing = m_dir.filePath(QStringLiteral("nao-existe.db"));
+    const QString missing = m_demo.missing();
     args.replaceInStrings(QStringLiteral("MISSING"), missing);
     const Run r = korvaHost(args);
     QCOMPARE(r.status, 1);
-    QVERIFY2(r.err.contains(missing), qPrintable(r.err));
+    QVERIFY2(r.err.contains(korva::testing::DemoDatabase::isPostgres() ? QStringLiteral("\"nao_existe\"") : missing),
+             qPrintable(r.err));
     QVERIFY(!QFile::exists(missing));
 }
 
@@ -193,15 +235,12 @@ void TestHostCli::serverSettings()
     Run r = korvaHost({QStringLiteral("server-setting"), dbFile(), QStringLiteral("role_password"), password});
     QCOMPARE(r.status, 0);
     QVERIFY(!r.out.contains(password) && !r.err.contains(password));
-    const QStringList stored = direct(dbFile(), "SELECT value FROM server_settings WHERE key = 'role_password'");
+    const QStringList stored = direct("SELECT value FROM server_settings WHERE key = 'role_password'",
+                                      "SELECT value FROM korva_server.settings WHERE key = 'role_password'");
     QCOMPARE(stored.size(), 1);
     QVERIFY(!stored.first().contains(password));
-
-    sqlite3 *db = nullptr;
-    sqlite3_open(dbFile().toUtf8().constData(), &db);
-    QVERIFY(korva::oracle::ServerSettings::verifyRolePassword(db, password));
-    QVERIFY(!korva::oracle::ServerSettings::verifyRolePassword(db, QStringLiteral("errada")));
-    sqlite3_close(db);
+    QVERIFY(korva::oracle::ServerSettings::matchesHash(stored.first(), password));
+    QVERIFY(!korva::oracle::ServerSettings::matchesHash(stored.first(), QStringLiteral("errada")));
 
     r = korvaHost(
         {QStringLiteral("server-setting"), dbFile(), QStringLiteral("clock_offset_seconds"), QStringLiteral("1.5")});
@@ -209,7 +248,8 @@ void TestHostCli::serverSettings()
     r = korvaHost(
         {QStringLiteral("server-setting"), dbFile(), QStringLiteral("clock_offset_seconds"), QStringLiteral("-3600")});
     QCOMPARE(r.status, 0);
-    QCOMPARE(direct(dbFile(), "SELECT value FROM server_settings WHERE key = 'clock_offset_seconds'"),
+    QCOMPARE(direct("SELECT value FROM server_settings WHERE key = 'clock_offset_seconds'",
+                    "SELECT value FROM korva_server.settings WHERE key = 'clock_offset_seconds'"),
              QStringList{QStringLiteral("-3600")});
     r = korvaHost(
         {QStringLiteral("server-setting"), dbFile(), QStringLiteral("clock_offset_seconds"), QStringLiteral("0")});
@@ -337,11 +377,15 @@ void TestHostCli::chamberCounts()
                              QStringLiteral(KORVA_HOST_SQL_DIR "/pallets_por_camara.sql")});
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QStringList expected{QStringLiteral("Câmara\tDescrição\tPallets\tCaixas")};
-    expected << direct(dbFile(),
-                       "SELECT c.codigo_camara, c.descricao, count(DISTINCT pa.id_pallet), count(l.id_lote_entrada)"
-                       "  FROM korva_mat__camara c LEFT JOIN korva_pcp__pallet pa ON pa.id_camara = c.id_camara"
-                       "  LEFT JOIN korva_pcp__lote_entrada l ON l.id_pallet = pa.id_pallet"
-                       " GROUP BY c.codigo_camara, c.descricao ORDER BY c.codigo_camara");
+    expected << direct(
+        "SELECT c.codigo_camara, c.descricao, count(DISTINCT pa.id_pallet), count(l.id_lote_entrada)"
+        "  FROM korva_mat__camara c LEFT JOIN korva_pcp__pallet pa ON pa.id_camara = c.id_camara"
+        "  LEFT JOIN korva_pcp__lote_entrada l ON l.id_pallet = pa.id_pallet"
+        " GROUP BY c.codigo_camara, c.descricao ORDER BY c.codigo_camara",
+        "SELECT c.\"CODIGO_CAMARA\", c.\"DESCRICAO\", count(DISTINCT pa.\"ID_PALLET\"), count(l.\"ID_LOTE_ENTRADA\")"
+        "  FROM korva_mat.camara c LEFT JOIN korva_pcp.pallet pa ON pa.\"ID_CAMARA\" = c.\"ID_CAMARA\""
+        "  LEFT JOIN korva_pcp.lote_entrada l ON l.\"ID_PALLET\" = pa.\"ID_PALLET\""
+        " GROUP BY c.\"CODIGO_CAMARA\", c.\"DESCRICAO\" ORDER BY c.\"CODIGO_CAMARA\"");
     QCOMPARE(r.out, expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
@@ -379,10 +423,10 @@ void TestHostCli::openReportUnattended()
     QVERIFY2(r.err.contains(QStringLiteral("no picture")), qPrintable(r.err));
     QVERIFY(!QFile::exists(png));
 
-    r = korvaHost(
-        {QStringLiteral("open"), m_dir.filePath(QStringLiteral("nao-existe.db")), QStringLiteral("--screenshot"), png});
+    r = korvaHost({QStringLiteral("open"), m_demo.missing(), QStringLiteral("--screenshot"), png});
     QCOMPARE(r.status, 1);
-    QVERIFY(r.err.contains(QStringLiteral("nao-existe.db")));
+    QVERIFY2(r.err.contains(QStringLiteral("nao-existe.db")) || r.err.contains(QStringLiteral("\"nao_existe\"")),
+             qPrintable(r.err));
 }
 
 // --raise: the error is raised inside the report window, so the module's own
@@ -427,7 +471,8 @@ void TestHostCli::openRaisesAnError()
              dialog + (picture.isValid() ? QStringLiteral("screenshot: ") + png + QLatin1Char('\n') : QString()));
     if (picture.isValid()) QCOMPARE(QImage(png).size(), picture);
     else QVERIFY(!QFile::exists(png));
-    QCOMPARE(direct(dbFile(), "SELECT count(*) FROM korva_fis__inconsistencia_contabilizacao"),
+    QCOMPARE(direct("SELECT count(*) FROM korva_fis__inconsistencia_contabilizacao",
+                    "SELECT count(*) FROM korva_fis.inconsistencia_contabilizacao"),
              QStringList{QStringLiteral("0")});
 }
 
@@ -450,6 +495,7 @@ bool writeFile(const QString &file, const QByteArray &bytes)
 
 void TestHostCli::badDatabaseFiles_data()
 {
+    if (korva::testing::DemoDatabase::isPostgres()) QSKIP("database files only");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("args"); // FILE stands for the file, PNG for a picture beside it
     QTest::addColumn<int>("status");
@@ -490,7 +536,6 @@ void TestHostCli::badDatabaseFiles()
     QFETCH(QStringList, args);
     QFETCH(int, status);
     QFETCH(QString, message);
-
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("base de dados.db"));

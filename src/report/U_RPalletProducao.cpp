@@ -13,6 +13,7 @@
 #include "ui/DBLookupComboBox.h"
 #include "ui/DateEdit.h"
 #include "ui/DialogService.h"
+#include "ui/LongQueryWatch.h"
 #include "ui/Look.h"
 #include "ui/RadioGroup.h"
 #include "ui/SpeedButton.h"
@@ -668,7 +669,11 @@ void TF_RPalletProducao::VisualizaImprime(QObject *Sender)
     Q_Relatorio->close();
     reporting::ReportLayout &report = chooseReport();
     bindParameters();
-    Q_Relatorio->open();
+    {
+        // A long query shows its time and can be cancelled; a cancel ends the run silently.
+        ui::LongQueryWatch watch(this);
+        watch.run([this] { Q_Relatorio->open(); });
+    }
     openHeaderValuesWhenEmpty();
     printReport(Sender, report);
     Q_Relatorio->close();

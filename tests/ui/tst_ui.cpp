@@ -10,6 +10,7 @@
 #include "ui/DialogService.h"
 #include "ui/Form.h"
 #include "ui/GridFooter.h"
+#include "ui/LongQueryWatch.h"
 #include "ui/PopupMenu.h"
 #include "ui/SpeedButton.h"
 #include "ui/Unattended.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,6 +123,8 @@ private slots:
     void menuShortcutRouting();
     void rightClickOpensTheNearestMenu();
     void showModalReturnsTheModalResult();
+    void longQueryCanBeCancelled_data();
+    void longQueryCanBeCancelled();
     void dateFieldCalendar_data();
     void dateFieldCalendar();
     void unattendedRunsShutWindowsThatWait_data();
@@ -433,6 +437,67 @@ void TestUi::showModalReturnsTheModalResult()
     QVERIFY(!form.isVisible());
 }
 
+// ---------------------------------------------------------------- long queries
+
+// A long query shows a window with its time and a "Cancelar" button; the
+// button or Esc stops the server's work at once, the action ends silently,
+// the cursor comes back and the connection answers the next statement.
+void TestUi::longQueryCanBeCancelled_data()
+{
+    QTest::addColumn<bool>("byEsc");
+    QTest::newRow("Cancelar") << false;
+    QTest::newRow("Esc") << true;
+}
+
+void TestUi::longQueryCanBeCancelled()
+{
+    QFETCH(bool, byEsc);
+    server = std::make_unique<testing::TestServer>(testing::ServerSetup().named(kAlias).withDemoData(600, 1));
+    ui::Form form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    db::Query q;
+    q.setDatabaseName(kAlias);
+    // Hundreds of millions of combinations: minutes of work unless stopped.
+    q.setSqlText(QStringLiteral("SELECT count(*) FROM korva_pcp.lote_entrada a, korva_pcp.lote_entrada b, "
+                                "korva_pcp.lote_entrada c WHERE a.peso + b.peso > c.peso"));
+    QString shown;
+    QElapsedTimer clock;
+    clock.start();
+    bool aborted = false;
+    {
+        ui::LongQueryWatch watch(&form, 100);
+        QTimer poke;
+        connect(&poke, &QTimer::timeout, &form, [&] {
+            QDialog *w = watch.window();
+            if (!w || !w->isVisible()) return;
+            shown = w->findChild<QLabel *>(QStringLiteral("L_Tempo"))->text();
+            // For a person to look at, beside the test program.
+            w->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/long_query.png"));
+            if (byEsc) QTest::keyClick(w, Qt::Key_Escape);
+            else QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("B_Cancelar")), Qt::LeftButton);
+        });
+        poke.start(50);
+        QVERIFY(QApplication::overrideCursor());
+        try {
+            watch.run([&] { q.open(); });
+        } catch (const EAbort &) {
+            aborted = true;
+        }
+        QVERIFY(watch.cancelled());
+    }
+    QVERIFY(aborted);
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(shown.startsWith(QStringLiteral("Consultando o servidor")), qPrintable(shown));
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!q.isActive());
+    db::Query next;
+    next.setDatabaseName(kAlias);
+    next.setSqlText(QStringLiteral("SELECT count(*) FROM korva_pcp.lote_entrada"));
+    next.open();
+    QCOMPARE(next.field(0).asInteger(), 600);
+}
+
 // ---------------------------------------------------------------- date fields
 
 // The calendar drops down on F4, Alt+Down or its button, on the field's date
@@ -486,6 +551,7 @@ void TestUi::dateFieldCalendar()
         auto *calendar = popup->findChild<QCalendarWidget *>(QStringLiteral("calendar"));
         QCOMPARE(calendar->selectedDate(),
                  before.isEmpty() ? QDate::currentDate() : QDate::fromString(before, QStringLiteral("dd/MM/yyyy")));
+        popup->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/date_calendar.png"));
         if (key) {
             QTest::keyClick(calendar->focusWidget() ? calendar->focusWidget() : calendar, Qt::Key(key));
             if (key != Qt::Key_Escape)

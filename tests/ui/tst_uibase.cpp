@@ -6,6 +6,8 @@
 #include "ui/InitRegistry.h"
 #include "ui/LanguageDispatcher.h"
 #include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -172,6 +174,15 @@ private slots:
             DialogService::buttonCaption(DialogButton::Retry), QCoreApplication::translate("QFileDialog", "Save As"),
             QCoreApplication::translate("QPrintDialog", "Print")};
         QCOMPARE(seen, expected);
+        // Qt's own print dialog, as the user meets it.
+        QPrinter printer;
+        QPrintDialog print(&printer);
+        QCOMPARE(print.windowTitle(), expected.last());
+        if (language == 1) {
+            print.show();
+            print.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/print_dialog_pt.png"));
+            print.hide();
+        }
         dispatcher.setActiveLanguage(1);
     }
 };

@@ -1,6 +1,7 @@
 #include "oracle/OracleConnection.h"
 #include "core/Exceptions.h"
 #include "db/Database.h"
+#include "db/QueryProgress.h"
 #include "oracle/DateCodec.h"
 #include "oracle/OraError.h"
 #include "oracle/OracleFunctions.h"
@@ -34,6 +35,7 @@ struct OracleConnection::Impl {
         sqlite3_stmt *stmt = nullptr;
         std::vector<int> valueOf; // per "?", in text order: the parameter (?1 = 0)
     };
+    qint64 rowsRead = -1; // rows of the statement being read, for its watch
     std::unordered_map<std::string, Prepared> statements;
     QHash<QString, std::optional<sql::TableInfo>> catalog;
 
@@ -264,7 +266,13 @@ struct OracleConnection::Impl {
         std::vector<int> width(static_cast<std::size_t>(n), 0);
         std::vector<OraType> seen(static_cast<std::size_t>(n), OraType::Unknown);
         int rc;
+        rowsRead = 0;
+        const struct Done {
+            qint64 &rows;
+            ~Done() { rows = -1; }
+        } done{rowsRead};
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            ++rowsRead;
             rows->beginRow();
             for (int i = 0; i < n; ++i) {
                 const auto ci = static_cast<std::size_t>(i);
@@ -507,6 +515,11 @@ std::unique_ptr<OracleConnection> OracleConnection::open(const QString &path, Op
         openFailed(path, why);
     }
     sqlite3_busy_timeout(d.db, 2000);
+    // Every thousand steps of the engine, a watch of the statement (a user's
+    // "Cancelar") may stop it: SQLite then answers SQLITE_INTERRUPT.
+    sqlite3_progress_handler(
+        d.db, 1000,
+        [](void *impl) -> int { return db::QueryProgress::report(static_cast<Impl *>(impl)->rowsRead) ? 0 : 1; }, &d);
     sqlite3_extended_result_codes(d.db, 1);
     sqlite3_db_config(d.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(d.db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);

@@ -6,6 +6,7 @@
 #include "PgCluster.h"
 #include "ReadBack.h"
 #include "core/Exceptions.h"
+#include "db/QueryProgress.h"
 #include "pg/PgConnection.h"
 #include <QDir>
 #include <QFile>
@@ -278,6 +279,32 @@ COMMIT;)")
         QVERIFY(!conn->isOpen());
         QVERIFY2(errorOf().startsWith(QLatin1String("ORA-03114: not connected to ORACLE (database \"demo\"")),
                  "the statements after it");
+    }
+
+    // A watched statement (the report window's "Cancelar") stops when its
+    // watch says so, also while the server makes it wait: ORA-01013, and the
+    // session goes on.
+    void watchStopsAStatement()
+    {
+        Client locker(url);
+        QCOMPARE(locker.run(QStringLiteral("BEGIN")), QString());
+        QCOMPARE(locker.run(QStringLiteral("LOCK TABLE korva_pcp.pallet IN ACCESS EXCLUSIVE MODE")), QString());
+        auto conn = korva::pg::PgConnection::open(url);
+        int looks = 0;
+        QString error;
+        {
+            const korva::db::QueryProgress::Scope watch([&](qint64) { return ++looks < 5; });
+            try {
+                conn->execute(QStringLiteral("select count(*) from korva_pcp.pallet"), {});
+            } catch (const korva::EDatabaseError &e) {
+                error = e.message();
+            }
+        }
+        locker.run(QStringLiteral("ROLLBACK"));
+        QVERIFY2(error.startsWith(QLatin1String("ORA-01013")), qPrintable(error));
+        QCOMPARE(looks, 5);
+        QCOMPARE(conn->execute(QStringLiteral("select 1 n from dual"), {}).rows->value(0, 0).toString(),
+                 QStringLiteral("1"));
     }
 
     // At start: one message naming the server, status 1, nothing written.

@@ -1,6 +1,9 @@
 #include "pg/PgUtil.h"
+#include "db/QueryProgress.h"
 #include "oracle/OraError.h"
 #include <QRegularExpression>
+#include <cerrno>
+#include <poll.h>
 
 namespace korva::pg {
 
@@ -97,6 +100,36 @@ EDatabaseError connectionError(PGconn *conn, const QString &serverName)
                           12541);
 }
 
+namespace {
+
+// A statement sent while a watch looks on (a user's "Cancelar"): the answer is
+// awaited a little at a time, the watch asked in between; when it says stop,
+// the server is asked to cancel, and the statement ends with ORA-01013.
+Result awaitWatched(PGconn *conn, const QString &serverName)
+{
+    bool cancelled = false;
+    while (PQisBusy(conn)) {
+        pollfd fd{PQsocket(conn), POLLIN, 0};
+        if (::poll(&fd, 1, 50) < 0 && errno != EINTR) throw connectionLost(serverName);
+        if (!PQconsumeInput(conn)) throw connectionLost(serverName);
+        if (!cancelled && !db::QueryProgress::report(-1)) {
+            cancelled = true;
+            char why[256];
+            PGcancel *cancel = PQgetCancel(conn);
+            if (cancel) {
+                PQcancel(cancel, why, sizeof why);
+                PQfreeCancel(cancel);
+            }
+        }
+    }
+    // The first result holds the answer or the error; the rest are drained.
+    Result first(PQgetResult(conn));
+    while (PGresult *more = PQgetResult(conn)) PQclear(more);
+    return first;
+}
+
+} // namespace
+
 Result exec(PGconn *conn, const QString &sql, const QStringList &params, const QString &serverName)
 {
     const QByteArray text = sql.toUtf8();
@@ -107,8 +140,16 @@ Result exec(PGconn *conn, const QString &sql, const QStringList &params, const Q
         values.push_back(p.toUtf8());
         pointers.push_back(p.isNull() ? nullptr : values.back().constData());
     }
-    Result r(PQexecParams(conn, text.constData(), static_cast<int>(pointers.size()), nullptr, pointers.data(), nullptr,
-                          nullptr, 0));
+    Result r;
+    if (db::QueryProgress::watched()) {
+        if (!PQsendQueryParams(conn, text.constData(), static_cast<int>(pointers.size()), nullptr, pointers.data(),
+                               nullptr, nullptr, 0))
+            throw connectionLost(serverName);
+        r = awaitWatched(conn, serverName);
+    } else {
+        r.reset(PQexecParams(conn, text.constData(), static_cast<int>(pointers.size()), nullptr, pointers.data(),
+                             nullptr, nullptr, 0));
+    }
     if (!r) throw connectionLost(serverName);
     const ExecStatusType status = PQresultStatus(r.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {

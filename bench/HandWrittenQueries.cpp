@@ -446,4 +446,22 @@ bool sameRows(const db::RowSet &a, const db::RowSet &b, QString *why)
     return true;
 }
 
+bool sameRowsAnyTieOrder(const db::RowSet &a, const db::RowSet &b, QString *why)
+{
+    if (sameRows(a, b, why)) return true;
+    const auto texts = [](const db::RowSet &rows) {
+        QStringList out;
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < rows.columnCount(); ++c) cells << rows.value(r, c).debugString();
+            out << cells.join(QChar(31));
+        }
+        out.sort();
+        return out;
+    };
+    if (texts(a) != texts(b)) return false;
+    *why = QStringLiteral(" (the same rows, ties in another order)");
+    return true;
+}
+
 } // namespace korva::bench

@@ -58,5 +58,8 @@ private:
 // The same rows with the same values (numbers to 1e-9, dates exactly, a number
 // and its text alike); otherwise false, and *why says where they part.
 bool sameRows(const db::RowSet &a, const db::RowSet &b, QString *why);
+// The same rows, those the ORDER BY leaves tied maybe in another order (an
+// engine may give ties in any order); *why notes when the order differs.
+bool sameRowsAnyTieOrder(const db::RowSet &a, const db::RowSet &b, QString *why);
 
 } // namespace korva::bench

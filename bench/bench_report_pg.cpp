@@ -56,27 +56,6 @@ std::unique_ptr<db::RowSet> runHand(bool analytic, bool producao)
     return (analytic ? g->handAna : g->handSint)->run(filters(producao), g->user);
 }
 
-// The same rows; rows the ORDER BY leaves tied may come in another order.
-bool sameRowsAnyTieOrder(const db::RowSet &a, const db::RowSet &b, QString *why)
-{
-    if (bench::sameRows(a, b, why)) return true;
-    const auto texts = [](const db::RowSet &rows) {
-        QStringList out;
-        for (int r = 0; r < rows.rowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < rows.columnCount(); ++c) cells << rows.value(r, c).debugString();
-            out << cells.join(QChar(31));
-        }
-        out.sort();
-        return out;
-    };
-    if (texts(a) == texts(b)) {
-        *why = QStringLiteral(" (the same rows, ties in another order)");
-        return true;
-    }
-    return false;
-}
-
 void BM_Query(benchmark::State &state, bool analytic, bool producao, bool translated)
 {
     std::size_t rows = 0;

@@ -1,12 +1,19 @@
 // The report queries as the server translates them, against the same queries
 // written by hand for SQLite (the yardstick of bench_report), on a demo
 // database: for every filter the two give the same rows with the same values.
+// As tst_report_translation_pg the same on PostgreSQL, against the queries
+// written by hand for it (bench_report_pg's yardstick); rows the ORDER BY
+// leaves tied may come in either order there.
 // The translation's rewrites (built-in expressions, typed parameters, IN
 // sub-selects taken apart, GROUP BY as DISTINCT) must not change an answer.
+#include "HandWrittenPgQueries.h"
 #include "HandWrittenQueries.h"
+#include "ServerBackend.h"
 #include "core/Exceptions.h"
 #include "oracle/OracleConnection.h"
 #include "oracle/schema/DemoData.h"
+#include "pg/PgConnection.h"
+#include "pg/PgServer.h"
 #include "report/ReportQueries.h"
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,9 +28,18 @@ class TestReportTranslation : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    std::unique_ptr<OracleConnection> m_conn;
+    korva::testing::PgCluster m_cluster;
+    std::unique_ptr<db::Connection> m_conn;
     std::unique_ptr<bench::HandWrittenQuery> m_analytic, m_synthetic;
+    std::unique_ptr<bench::HandWrittenPgQuery> m_pgAnalytic, m_pgSynthetic;
     QString m_user;
+
+    std::unique_ptr<db::RowSet> hand(bool analytic, const ReportFilters &filters)
+    {
+        if (korva::testing::ServerBackend::isPostgres())
+            return (analytic ? m_pgAnalytic : m_pgSynthetic)->run(filters, m_user);
+        return (analytic ? m_analytic : m_synthetic)->run(filters, m_user);
+    }
 
     Variant scalar(const QString &sql) { return m_conn->execute(sql, {}).rows->value(0, 0); }
 
@@ -42,22 +58,38 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const QString path = m_dir.filePath(QStringLiteral("report.db"));
-        {
-            auto seed = OracleConnection::open(path, OracleConnection::OpenMode::Create);
-            oracle::DemoData::seed(seed->handle(), 1500, 7);
+        if (korva::testing::ServerBackend::isPostgres()) {
+            KORVA_START_PG_CLUSTER(m_cluster);
+            QVERIFY2(m_cluster.createDatabase(QStringLiteral("report")), qPrintable(m_cluster.error()));
+            const QString url = m_cluster.url(QStringLiteral("report"));
+            pg::setupServer(url);
+            pg::seedDemoData(url, 1500, 7);
+            auto conn = pg::PgConnection::open(url);
+            m_pgAnalytic = std::make_unique<bench::HandWrittenPgQuery>(conn->handle(), bench::kPgHandAnalytic, "ana");
+            m_pgSynthetic =
+                std::make_unique<bench::HandWrittenPgQuery>(conn->handle(), bench::kPgHandSynthetic, "sint");
+            m_conn = std::move(conn);
+        } else {
+            const QString path = m_dir.filePath(QStringLiteral("report.db"));
+            {
+                auto seed = OracleConnection::open(path, OracleConnection::OpenMode::Create);
+                oracle::DemoData::seed(seed->handle(), 1500, 7);
+            }
+            auto conn = OracleConnection::open(path);
+            m_analytic = std::make_unique<bench::HandWrittenQuery>(conn->handle(), bench::kHandAnalytic);
+            m_synthetic = std::make_unique<bench::HandWrittenQuery>(conn->handle(), bench::kHandSynthetic);
+            m_conn = std::move(conn);
         }
-        m_conn = OracleConnection::open(path);
         m_conn->execute(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"), {});
         m_user = scalar(QStringLiteral("SELECT USER FROM DUAL")).toString();
-        m_analytic = std::make_unique<bench::HandWrittenQuery>(m_conn->handle(), bench::kHandAnalytic);
-        m_synthetic = std::make_unique<bench::HandWrittenQuery>(m_conn->handle(), bench::kHandSynthetic);
     }
 
     void cleanupTestCase()
     {
         m_analytic.reset();
         m_synthetic.reset();
+        m_pgAnalytic.reset();
+        m_pgSynthetic.reset();
         m_conn.reset();
     }
 
@@ -156,9 +188,12 @@ private slots:
                 (analytic ? report::Q_RelatorioAnaText() : report::Q_RelatorioSintText()).join(QLatin1Char('\n'));
             try {
                 const auto translated = m_conn->execute(text, bench::oracleParams(filters)).rows;
-                const auto hand = (analytic ? m_analytic : m_synthetic)->run(filters, m_user);
+                const auto written = hand(analytic, filters);
                 QString why;
-                QVERIFY2(bench::sameRows(*translated, *hand, &why),
+                const bool same = korva::testing::ServerBackend::isPostgres()
+                                      ? bench::sameRowsAnyTieOrder(*translated, *written, &why)
+                                      : bench::sameRows(*translated, *written, &why);
+                QVERIFY2(same,
                          qPrintable((analytic ? QStringLiteral("analytic: ") : QStringLiteral("synthetic: ")) + why));
                 QCOMPARE(translated->rowCount() == 0, empty);
             } catch (const korva::Exception &e) {

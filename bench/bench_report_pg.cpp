@@ -118,7 +118,7 @@ int main(int argc, char **argv)
             for (bool producao : {false, true}) {
                 QString why;
                 const bool same =
-                    sameRowsAnyTieOrder(*runTranslated(analytic, producao), *runHand(analytic, producao), &why);
+                    bench::sameRowsAnyTieOrder(*runTranslated(analytic, producao), *runHand(analytic, producao), &why);
                 std::printf("check %s/%s: translated and hand-written results %s%s\n", analytic ? "Ana" : "Sint",
                             producao ? "Producao" : "Neutral", same ? "agree" : "DIFFER: ", qPrintable(why));
             }

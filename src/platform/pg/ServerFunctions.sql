@@ -340,19 +340,23 @@ CREATE OR REPLACE FUNCTION korva_fis.pkg_inconsistencia_contabil__grava_inconsis
 LANGUAGE sql AS $$ SELECT $$;
 CREATE OR REPLACE FUNCTION korva_fis.pkg_inconsistencia_contabil__zera_inconsistencia() RETURNS void
 LANGUAGE sql AS $$ SELECT $$;
+-- The traceability functions run once for each row of the report: each is one
+-- expression, without FROM, and no stricter than what it calls (to_char of a
+-- timestamp is STABLE), so that the planner inlines it into the statement
+-- instead of calling it row by row.
 CREATE OR REPLACE FUNCTION korva_server.zero_padded(n numeric, width integer) RETURNS text LANGUAGE sql IMMUTABLE AS $$
-  SELECT CASE WHEN length(x) >= width THEN x ELSE lpad(x, width, '0') END
-  FROM (SELECT coalesce(trunc(n), 0)::bigint::text AS x) y $$;
+  SELECT lpad(coalesce(trunc(n), 0)::bigint::text, greatest(width, length(coalesce(trunc(n), 0)::bigint::text)), '0') $$;
 -- Traceability code of a box: company (3 digits), plant (SIF, 4 digits) and
 -- slaughter date (DDMMYY), as "EEE-SSSS-DDMMYY".
 CREATE OR REPLACE FUNCTION korva_pcp.pkg_parametros__formata_cod_rastreabilidade(empresa numeric, sif numeric,
-  abate timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  abate timestamp) RETURNS text LANGUAGE sql STABLE AS $$
   SELECT CASE WHEN abate IS NOT NULL THEN korva_server.zero_padded(empresa, 3) || '-'
               || korva_server.zero_padded(sif, 4) || '-' || to_char(abate, 'DDMMYY') END $$;
 -- A stored traceability text in the same layout: blanks dropped, upper case,
 -- the company prefix added when the text lacks it.
 CREATE OR REPLACE FUNCTION korva_pcp.pkg_parametros__reformata_cod_rastreabilidade(empresa numeric, t text)
 RETURNS text LANGUAGE sql IMMUTABLE AS $$
-  SELECT CASE WHEN t IS NOT NULL THEN
-    CASE WHEN starts_with(u, p) THEN u ELSE p || u END END
-  FROM (SELECT replace(upper(t), ' ', '') AS u, korva_server.zero_padded(empresa, 3) || '-' AS p) x $$;
+  SELECT CASE WHEN t IS NULL THEN NULL
+              WHEN starts_with(replace(upper(t), ' ', ''), korva_server.zero_padded(empresa, 3) || '-')
+              THEN replace(upper(t), ' ', '')
+              ELSE korva_server.zero_padded(empresa, 3) || '-' || replace(upper(t), ' ', '') END $$;

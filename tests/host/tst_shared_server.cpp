@@ -153,7 +153,7 @@ private slots:
         for (int i = 1; i <= 10; ++i)
             copied << QLatin1Char('\'') + QString::fromUtf8(lines[i].split(';').value(boxColumn)) + QLatin1Char('\'');
         const QString boxes =
-            QStringLiteral("\"NUMERO_CAIXA\" IN (%1) AND \"ID_LOTE_ENTRADA\" < 1000000000").arg(copied.join(u','));
+            QStringLiteral("\"NUMERO_CAIXA\" IN (%1) AND \"ID_LOTE_ENTRADA\" < 1000000").arg(copied.join(u','));
 
         Client admin(url);
         QVERIFY(admin.ok());
@@ -177,11 +177,11 @@ private slots:
         QString writerError;
         std::thread writer([&] {
             Client w(url);
-            for (int batch = 1; !stop && writerError.isEmpty(); ++batch) {
+            for (int batch = 1; !stop && writerError.isEmpty() && batch < 100000; ++batch) {
                 const QString sql = QStringLiteral(R"(BEGIN;
 UPDATE korva_pcp.pallet SET "ID_CAMARA" = (SELECT min("ID_CAMARA") + %1 % 2 FROM korva_mat.camara)
  WHERE "ID_PALLET" = %3;
-INSERT INTO korva_pcp.lote_entrada SELECT "ID_LOTE_ENTRADA" + %1::numeric * 1000000000, "NUMERO_CAIXA" || 'N',
+INSERT INTO korva_pcp.lote_entrada SELECT "ID_LOTE_ENTRADA" + %1::numeric * 1000000, "NUMERO_CAIXA" || 'N',
   "DATA_PRODUCAO", "DATA_IMPRESSA", "DATA_ETIQUETA", "DATA_ABATE", "CODIGO_SIF", "PESO", "TARA_TOTAL",
   "QUANTIDADE", "EXPEDIDO", "CANCELADO", "ID_PALLET", "ID_TABELA_PCP", "ID_ITEM_TABELA_PCP",
   "ID_LINHA_PRODUCAO", "SEQUENCIAL_PRODUTO", "CODIGO_ALMOXARIFADO"

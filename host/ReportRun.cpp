@@ -2,6 +2,7 @@
 #include "HostSession.h"
 #include "OutputTargets.h"
 #include "ReportHost.h"
+#include "ReportPresets.h"
 #include "controls/NumEdit.h"
 #include "core/AtomicFile.h"
 #include "core/Exceptions.h"
@@ -18,6 +19,7 @@
 #include "ui/SpeedButton.h"
 #include "ui/Unattended.h"
 #include <QApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QRegularExpression>
@@ -98,15 +100,39 @@ Subcommand ReportRun::reportCommand()
                        "      [--produto CODE] [--mix N] [--destino N] [--etiqueta CODE]\n"
                        "      [--data DD/MM/YYYY DD/MM/YYYY] [--tipo-data producao|embalagem]\n"
                        "      [--data-alocacao DD/MM/YYYY DD/MM/YYYY] [--data-abate DD/MM/YYYY DD/MM/YYYY]\n"
-                       "      [--sem-data-embalagem] [--valida-palletizacao] [--sintetico] [--screenshot PNG]"),
+                       "      [--sem-data-embalagem] [--valida-palletizacao] [--sintetico] [--screenshot PNG]\n"
+                       "      [--overwrite] [--preset NAME] [--save-preset NAME]"),
         QStringLiteral("Runs the report window without a person: sets the filters as a user would and writes\n"
                        "the analytic (or synthetic) listing to a PDF file, and its rows, in the listing's columns\n"
                        "under its headings, to an xlsx or a CSV file: at least one of them. Each file replaces its\n"
                        "target only when the whole run is complete. Message boxes are printed as\n"
-                       "\"dialog: KIND: TEXT\" and answered with their default button."),
+                       "\"dialog: KIND: TEXT\" and answered with their default button. A file name may hold\n"
+                       "{data} (today, yyyy-mm-dd) and {hora} (hhmm); such a file that exists is refused\n"
+                       "unless --overwrite is given."),
         true,
         &ReportRun::declare,
-        [this](const CommandLine &line) { return run(read(line)); }};
+        [this](const CommandLine &line) { return runLine(line); }};
+}
+
+// A saved set's filters go before the line's own, which override them; a set
+// to save is saved before the run, and alone it is the whole job.
+int ReportRun::runLine(const CommandLine &line)
+{
+    const auto preset = line.value(QStringLiteral("preset"));
+    const auto saveAs = line.value(QStringLiteral("save-preset"));
+    if (!preset && !saveAs) return run(read(line));
+    CommandLine merged(QStringLiteral("report"), reportCommand().synopsis);
+    declare(merged);
+    merged.parse((preset ? ReportPresets::arguments(*preset, line) : QStringList()) + line.given());
+    const bool outputs = merged.isSet(QStringLiteral("pdf")) || merged.isSet(QStringLiteral("xlsx"))
+                         || merged.isSet(QStringLiteral("csv"));
+    if (saveAs) {
+        read(merged); // refused values are not saved
+        ReportPresets::save(*saveAs, merged);
+        m_out << "preset: " << *saveAs << '\n';
+        if (!outputs) return Ok;
+    }
+    return run(read(merged));
 }
 
 void ReportRun::declare(CommandLine &line)
@@ -149,6 +175,12 @@ void ReportRun::declare(CommandLine &line)
     line.addFlag({QStringLiteral("sintetico")}, QStringLiteral("the synthetic listing instead of the analytic one"));
     line.addOption({QStringLiteral("screenshot")}, QStringLiteral("PNG"),
                    QStringLiteral("save a picture of the window with the filters set"));
+    line.addOption({QStringLiteral("preset")}, QStringLiteral("NAME"),
+                   QStringLiteral("run a saved filter set; the filters given beside it override its own"));
+    line.addOption({QStringLiteral("save-preset")}, QStringLiteral("NAME"),
+                   QStringLiteral("save the filters given (and those of --preset) as a set of that name"));
+    line.addFlag({QStringLiteral("overwrite")},
+                 QStringLiteral("replace an existing file whose name holds {data} or {hora}"));
 }
 
 namespace {
@@ -180,6 +212,22 @@ QString textCode(const CommandLine &line, const char *name)
     return text;
 }
 
+// A daily run's name: {data} becomes today (yyyy-mm-dd), {hora} the time
+// (hhmm). Such a file that exists already is refused unless --overwrite, so
+// that a run never replaces a day's report silently.
+QString datedName(const QString &name, const QDateTime &now, bool overwrite)
+{
+    if (!name.contains(QLatin1String("{data}")) && !name.contains(QLatin1String("{hora}"))) return name;
+    QString dated = name;
+    dated.replace(QLatin1String("{data}"), now.toString(QStringLiteral("yyyy-MM-dd")));
+    dated.replace(QLatin1String("{hora}"), now.toString(QStringLiteral("HHmm")));
+    if (!overwrite && QFileInfo::exists(dated))
+        throw CommandError::refused(
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\": o arquivo já existe (--overwrite o substitui)")
+                .arg(dated));
+    return dated;
+}
+
 // A date range as the date fields take it: DD/MM/YYYY, real dates.
 std::optional<ReportRunOptions::DateRange> dateRange(const CommandLine &line, const char *name)
 {
@@ -202,9 +250,13 @@ ReportRunOptions ReportRun::read(const CommandLine &line)
 {
     ReportRunOptions o;
     o.database = line.arguments({QStringLiteral("DB")}).first();
-    const std::pair<const char *, QString *> outputs[] = {{"pdf", &o.pdf}, {"xlsx", &o.xlsx}, {"csv", &o.csv}};
-    for (const auto &[name, file] : outputs) *file = line.value(QString::fromLatin1(name), QString());
-    if (o.pdf.isEmpty() && o.xlsx.isEmpty() && o.csv.isEmpty())
+    o.overwrite = line.isSet(QStringLiteral("overwrite"));
+    const QDateTime now = QDateTime::currentDateTime(); // one moment for every name of the run
+    const std::pair<const char *, QString *> outputs[] = {
+        {"pdf", &o.pdf}, {"xlsx", &o.xlsx}, {"csv", &o.csv}, {"screenshot", &o.screenshot}};
+    for (const auto &[name, file] : outputs)
+        *file = datedName(line.value(QString::fromLatin1(name), QString()), now, o.overwrite);
+    if (o.pdf.isEmpty() && o.xlsx.isEmpty() && o.csv.isEmpty() && !line.isSet(QStringLiteral("save-preset")))
         throw CommandError::usage(QStringLiteral("report needs at least one of --pdf FILE, --xlsx FILE, --csv FILE"));
     o.company = line.integer(QStringLiteral("company"), o.company);
     o.user = line.value(QStringLiteral("user"), o.user);
@@ -227,7 +279,6 @@ ReportRunOptions ReportRun::read(const CommandLine &line)
     o.semDataEmbalagem = line.isSet(QStringLiteral("sem-data-embalagem"));
     o.validaPalletizacao = line.isSet(QStringLiteral("valida-palletizacao"));
     o.sintetico = line.isSet(QStringLiteral("sintetico"));
-    o.screenshot = line.value(QStringLiteral("screenshot"), QString());
     return o;
 }
 

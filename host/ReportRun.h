@@ -21,6 +21,9 @@ struct ReportRunOptions {
     // The files to write, at least one; empty when not asked for.
     QString pdf, xlsx, csv;
     QString screenshot; // a picture of the window with the filters set, before the run
+    // Names holding {data} or {hora} are a daily run's: such a file that
+    // exists already is refused unless overwrite is set.
+    bool overwrite = false;
     // The host's session values, as for `open`.
     int company = 1;
     QString user = QStringLiteral("KORVA");
@@ -51,6 +54,8 @@ public:
     // replaced; bad arguments (2) for an
     // --empresa not in the window's list.
     int run(const ReportRunOptions &options);
+    // The line, with a saved filter set applied (--preset) or saved (--save-preset).
+    int runLine(const CommandLine &line);
 
 private:
     QTextStream &m_out;

@@ -33,7 +33,9 @@ std::unique_ptr<QProcess> startReport(const QString &database, int index)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("KORVA_LOCALE"), QStringLiteral("pt_BR"));
     p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Qt's notes on the off-screen platform would bury the figures.
+    p->setStandardOutputFile(QProcess::nullDevice());
+    p->setStandardErrorFile(QProcess::nullDevice());
     p->start(QStringLiteral(KORVA_HOST_BIN), {QStringLiteral("report"), database, QStringLiteral("--pdf"),
                                               g_out->filePath(QStringLiteral("r%1.pdf").arg(index))});
     return p;

@@ -20,6 +20,8 @@ namespace {
 using korva::testing::korvaHost;
 using korva::testing::runReader;
 using Run = korva::testing::HostRun;
+using korva::testing::readAll;
+using korva::testing::writeFile;
 
 QString pdfText(const QString &pdf)
 {
@@ -97,18 +99,6 @@ QString csvValue(const QString &cell)
                                                   : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     }
     return type == u"none" ? QString() : v;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
 // What korva-host left in the folder beside the files asked for.

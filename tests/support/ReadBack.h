@@ -1,10 +1,26 @@
 #pragma once
 // Reading written files back with the real readers (pdftotext, pdfinfo, ...).
+#include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 namespace korva::testing {
+
+// A file's bytes; empty when it cannot be read.
+inline QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes a fixture file whole; false when it cannot.
+inline bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
 
 // What the reader printed, or a text naming its failure (which no check matches).
 inline QString runReader(const QString &program, const QStringList &args)

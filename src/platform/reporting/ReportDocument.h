@@ -60,6 +60,17 @@ struct ImageItem {
 
 using PageItem = std::variant<TextItem, LineItem, RectItem, ImageItem>;
 
+// An entry of the document's outline: a group's title and where its heading
+// stands.
+struct OutlineEntry {
+    int level = 0; // 0 for the outermost
+    QString title;
+    int page = 0;     // 1-based
+    double top = 0.0; // mm from the page's top edge
+
+    friend bool operator==(const OutlineEntry &a, const OutlineEntry &b) = default;
+};
+
 class Page {
 public:
     int number = 0;     // 1-based
@@ -81,6 +92,11 @@ public:
     virtual ~PageSink() = default;
     virtual void beginDocument(const ReportLayout &) {}
     virtual void addPage(Page &&page) = 0;
+    // An entry for a page already sent or the one being filled; entries come
+    // in reading order.
+    virtual void addOutlineEntry(const OutlineEntry &) {}
+    // The report's document information, once it is final: just before endDocument.
+    virtual void setDocumentInfo(const DocumentInfo &) {}
     virtual void endDocument() {}
     // The generation failed: no endDocument will come.
     virtual void abortDocument() {}
@@ -93,12 +109,16 @@ public:
     double pageWidth = 0.0;
     double pageHeight = 0.0;
     std::vector<Page> pages;
+    std::vector<OutlineEntry> outline;
+    DocumentInfo info;
 
     int pageCount() const { return static_cast<int>(pages.size()); }
     void clear();
 
     void beginDocument(const ReportLayout &report) override;
     void addPage(Page &&page) override;
+    void addOutlineEntry(const OutlineEntry &entry) override { outline.push_back(entry); }
+    void setDocumentInfo(const DocumentInfo &documentInfo) override { info = documentInfo; }
 };
 
 } // namespace korva::reporting

@@ -72,7 +72,8 @@ public:
     // instead of opening the preview. An export that fails shows its message
     // and stops the run.
     QString pdfOutputFile;
-    QString xlsxOutputFile;
+    QString xlsxOutputFile;      // the listing with its groups and subtotals
+    QString xlsxPlanoOutputFile; // one row per detail line
     QString csvOutputFile;
 
     // Event handlers.

@@ -10,6 +10,7 @@
 #include "reporting/Devices.h"
 #include "reporting/PageViewer.h"
 #include "reporting/ReportEngine.h"
+#include "reporting/SheetDevice.h"
 #include "reporting/TextMetrics.h"
 #include "ui/DialogService.h"
 #include <QApplication>
@@ -178,6 +179,7 @@ private slots:
     void pdfBlendsTranslucentColours();
     void pdfDeviceRefusesUnwritableFile();
     void outlineOfGroups();
+    void sheetKeepsGroups();
     void pdfEmbedsPostScriptOutlines_data();
     void pdfEmbedsPostScriptOutlines();
     void pdfFileCompleteOrAbsent();
@@ -1142,6 +1144,69 @@ void TestReporting::outlineOfGroups()
     layout->output.pdfOutline = false;
     QVERIFY(layout->print());
     QVERIFY(pdfBookmarks(pdf).empty());
+}
+
+// The sheet device follows the bands as they print: a heading row for each
+// group header (or outline title), the detail lines, a SUBTOTAL row for each
+// footer printed (not for one its handler hides), the grand total; each at
+// its group's outline level. openpyxl reads it back.
+void TestReporting::sheetKeepsGroups()
+{
+    Group &g = layout->addGroup(QStringLiteral("gGrupo"), QStringLiteral("GRUPO"));
+    Group &s = layout->addGroup(QStringLiteral("gSub"), QStringLiteral("SUB"));
+    s.outlineField = QStringLiteral("SUB");
+    s.outlineTitle = QStringLiteral("Sub %1");
+    g.header().height = 4;
+    g.header().addLabel(QStringLiteral("hg"), QStringLiteral("HG"), 0, 0);
+    g.header().addDataText(QStringLiteral("hgv"), QStringLiteral("GRUPO"), 20, 0, 20);
+    Band &d = nameDetail();
+    d.addDataText(QStringLiteral("valor"), QStringLiteral("VALOR"), 50, 0, 20).displayFormat =
+        QStringLiteral("#,0.000;-#,0.000");
+    s.footer().height = 4;
+    s.footer().addLabel(QStringLiteral("fs"), QStringLiteral("FS"), 0, 0);
+    s.footer().addRunningSum(QStringLiteral("fsSum"), QStringLiteral("VALOR"), &s, 50, 0, 20);
+    g.footer().height = 4;
+    g.footer().addLabel(QStringLiteral("fg"), QStringLiteral("FG"), 0, 0);
+    g.footer().addRunningSum(QStringLiteral("fgSum"), QStringLiteral("VALOR"), &g, 50, 0, 20);
+    g.footer().beforePrint = [&](Band &b) {
+        b.visible = query->fieldByName(QStringLiteral("GRUPO")).asString() == u"A";
+    };
+    layout->summary().height = 4;
+    layout->summary().addLabel(QStringLiteral("tot"), QStringLiteral("TOTAL"), 0, 0);
+    layout->summary().addRunningSum(QStringLiteral("totSum"), QStringLiteral("VALOR"), nullptr, 50, 0, 20);
+    load({{"A", 1, "a1", 1}, {"A", 1, "a2", 2}, {"A", 2, "a3", 4}, {"B", 1, "b1", 8}, {"B", 1, "b2", 16.5}});
+
+    QTemporaryDir tmp;
+    const QString xlsx = tmp.filePath(QStringLiteral("grupos.xlsx"));
+    SheetDevice sheet(xlsx, QStringLiteral("Lista"), {{QStringLiteral("nome"), QStringLiteral("Nome")}});
+    ReportEngine(*layout).generate(sheet);
+    const testing::Sheet read = testing::readSheet(xlsx);
+    QVERIFY2(read.wrong.isEmpty(), qPrintable(read.wrong.join('\n')));
+    QCOMPARE(read.freeze, QStringLiteral("A2"));
+    QCOMPARE(read.filter, QStringLiteral("A1:B16"));
+    // level, first cell, second cell (formula or value), the value it shows
+    const QStringList expected = {
+        "0|Nome|VALOR|nan",
+        "0|HG A||nan",
+        "1|Sub 1||nan",
+        "2|a1|1|1",
+        "2|a2|2|2",
+        "1|FS|=SUBTOTAL(9,B4:B5)|3",
+        "1|Sub 2||nan",
+        "2|a3|4|4",
+        "1|FS|=SUBTOTAL(9,B8:B8)|4",
+        "0|FG|=SUBTOTAL(9,B3:B9)|7",
+        "0|HG B||nan",
+        "1|Sub 1||nan",
+        "2|b1|8|8",
+        "2|b2|16.5|16.5",
+        "1|FS|=SUBTOTAL(9,B13:B14)|24.5",
+        "0|TOTAL|=SUBTOTAL(9,B2:B15)|31.5",
+    };
+    QStringList rows;
+    for (const testing::SheetRow &r : read.rows)
+        rows << QStringLiteral("%1|%2|%3|%4").arg(r.level).arg(r.first, r.formulas.value(1)).arg(r.shown.value(1));
+    QCOMPARE(rows, expected);
 }
 
 // Faces with PostScript outlines (what "Courier" and "Times" are drawn in

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -95,6 +96,15 @@ public:
     // An entry for a page already sent or the one being filled; entries come
     // in reading order.
     virtual void addOutlineEntry(const OutlineEntry &) {}
+    // The generation's course, for sinks that follow the report's structure
+    // rather than its pages: a group starts (before its header prints), a
+    // band of the body prints (group headers and footers, detail, summary, the
+    // no-data band; not page headers, footers or a heading repeated at the top
+    // of a page) with the items it put on the page, a group ends (after its
+    // footer). `row` is the record the band printed for.
+    virtual void groupStarted(const Group &, int /*row*/) {}
+    virtual void bandPrinted(const Band &, int /*row*/, std::span<const PageItem> /*items*/) {}
+    virtual void groupEnded(const Group &, int /*row*/) {}
     // The report's document information, once it is final: just before endDocument.
     virtual void setDocumentInfo(const DocumentInfo &) {}
     virtual void endDocument() {}

@@ -188,8 +188,10 @@ void Generator::printBand(Band *band, int row)
     const double h = bandHeight(*band, row);
     if (y + h > bodyBottom + kEpsilon && y > bodyTop + kEpsilon) newPage(row);
     placeOutlineEntries();
+    const std::size_t first = page->items.size();
     render(*band, row, y);
     y += h;
+    sink.bandPrinted(*band, row, std::span<const PageItem>(page->items).subspan(first));
 }
 
 void Generator::emitText(const TextElement &e, const QString &text, double x, double yy)
@@ -549,6 +551,7 @@ void Generator::step()
         for (int k = g; k < n; ++k) {
             keepTogether(k, i);
             openOutlineEntry(k, i);
+            sink.groupStarted(*groups[k], i);
             printBand(groups[k]->headerBand(), i);
             openGroups = k + 1;
         }
@@ -560,6 +563,7 @@ void Generator::step()
     for (int k = n - 1; k >= gEnd; --k) {
         printBand(groups[k]->footerBand(), i);
         openGroups = k;
+        sink.groupEnded(*groups[k], i);
         for (std::size_t j = 0; j < sumElements.size(); ++j)
             if (sumElements[j]->resetGroup == groups[k]) sums[j] = 0.0;
     }

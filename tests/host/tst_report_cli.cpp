@@ -283,7 +283,7 @@ private slots:
                                             QStringLiteral("--pdf"), pdf, QStringLiteral("--csv"), csv}
                                 + options);
         QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
-        QVERIFY2(r.out.contains(QStringLiteral("xlsx: ") + xlsx) && r.out.contains(QStringLiteral("csv: ") + csv),
+        QVERIFY2(r.out.contains(QStringLiteral("xlsx-plano: ") + xlsx) && r.out.contains(QStringLiteral("csv: ") + csv),
                  qPrintable(r.out));
         QCOMPARE(filesIn(out.path()), (QStringList{"r.csv", "r.pdf", "r.xlsx"}));
         // The question after the spreadsheet export is printed on one line and answered No (its default).

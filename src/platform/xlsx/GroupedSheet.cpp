@@ -206,7 +206,8 @@ void GroupedSheet::write(const QString &path) const
                     const double days = v.toDateTime().days();
                     lxw_format *f = plain[c] ? plain[c] : hasTimeOfDay(days) ? dateTimeFormat : dateFormat;
                     e = worksheet_write_number(ws, row, col, days, f);
-                    widths[c] = std::max(widths[c], hasTimeOfDay(days) ? 16 : 10);
+                    const int shown = plain[c] ? int(m_columns[c].numberFormat.size()) : hasTimeOfDay(days) ? 16 : 10;
+                    widths[c] = std::max(widths[c], shown);
                 } else if (v.isNumeric()) {
                     e = worksheet_write_number(ws, row, col, v.toDouble(), plain[c]);
                     widths[c] = std::max(widths[c], shownWidth(v.toDouble(), m_columns[c].numberFormat));

@@ -22,6 +22,8 @@ public:
 
     void beginDocument(const ReportLayout &report) override;
     void addPage(Page &&page) override;
+    void addOutlineEntry(const OutlineEntry &entry) override { document.addOutlineEntry(entry); }
+    void setDocumentInfo(const DocumentInfo &info) override { document.setDocumentInfo(info); }
 };
 
 // Writes the pages into a PDF file as they come (PdfWriter): texts stay

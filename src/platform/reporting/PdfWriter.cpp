@@ -379,6 +379,13 @@ struct PdfWriter::Impl {
                 count += 1 + (isOpen(c) ? shown[std::size_t(c)] : 0);
             shown[std::size_t(i < 0 ? n : i)] = count;
         }
+        // Each entry's neighbours under its parent.
+        std::vector<int> prev(static_cast<std::size_t>(n), -1), next(static_cast<std::size_t>(n), -1);
+        for (const std::vector<int> &siblings : children)
+            for (std::size_t k = 1; k < siblings.size(); ++k) {
+                prev[std::size_t(siblings[k])] = siblings[k - 1];
+                next[std::size_t(siblings[k - 1])] = siblings[k];
+            }
         auto firstLast = [&](Tokens &t, int i) {
             const std::vector<int> &kidsOf = children[std::size_t(i < 0 ? n : i)];
             if (kidsOf.empty()) return;
@@ -388,14 +395,11 @@ struct PdfWriter::Impl {
         };
         for (int i = 0; i < n; ++i) {
             const OutlineEntry &e = outline[std::size_t(i)];
-            const std::vector<int> &siblings =
-                children[std::size_t(parent[std::size_t(i)] < 0 ? n : parent[std::size_t(i)])];
-            const auto at = std::find(siblings.begin(), siblings.end(), i);
             QByteArray item("<< /Title ");
             Tokens t(item);
             t.text(e.title).raw("/Parent ").ref(objectOf(parent[std::size_t(i)]));
-            if (at != siblings.begin()) t.raw("/Prev ").ref(objectOf(*(at - 1)));
-            if (at + 1 != siblings.end()) t.raw("/Next ").ref(objectOf(*(at + 1)));
+            if (prev[std::size_t(i)] >= 0) t.raw("/Prev ").ref(objectOf(prev[std::size_t(i)]));
+            if (next[std::size_t(i)] >= 0) t.raw("/Next ").ref(objectOf(next[std::size_t(i)]));
             firstLast(t, i);
             const std::size_t page = std::size_t(e.page - 1);
             t.raw("/Dest [")

@@ -66,7 +66,8 @@ private slots:
     }
 
     // One bookmark for each chamber, address and (analytic) pallet heading,
-    // nested in that order, each opening the page its heading is on; the
+    // nested in that order, each opening the page its heading is on, the
+    // chambers open and the addresses over pallets closed; the
     // document information names the report, the user and the filters.
     void bookmarks_data()
     {
@@ -98,6 +99,8 @@ private slots:
             ++perLevel[m.level];
             QVERIFY2(m.title.startsWith(prefixes[m.level]), qPrintable(m.title));
             QVERIFY2(m.top > 0 && m.top < 842, qPrintable(m.title));
+            // The chambers show their addresses; deeper levels start closed.
+            QVERIFY2(m.open == (m.level == 0 || m.level == prefixes.size() - 1), qPrintable(m.title));
             // The page it opens shows what it names.
             const QString name = m.title.mid(prefixes[m.level].size());
             QVERIFY2(!name.isEmpty() && pdfText(pdf, m.page).contains(name),

@@ -49,12 +49,14 @@ inline QString missingInOrder(const QString &haystack, const QStringList &texts)
 
 // A bookmark of a PDF file as qpdf reads it: its depth (0 outermost), title,
 // target page (1-based) and the top of its /XYZ destination in points from
-// the page's bottom (-1 when the destination has none).
+// the page's bottom (-1 when the destination has none), and whether it shows
+// its children when the file opens (an item without children reads as open).
 struct PdfBookmark {
     int level = 0;
     QString title;
     int page = 0;
     double top = -1;
+    bool open = true;
 };
 
 // The file's bookmarks in reading order; one entry titled with the failure
@@ -64,7 +66,7 @@ inline std::vector<PdfBookmark> pdfBookmarks(const QString &pdf)
     const QString json =
         runReader(QStringLiteral("qpdf"), {QStringLiteral("--json"), QStringLiteral("--json-key=outlines"), pdf});
     const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8());
-    if (!doc.isObject()) return {{0, json, 0, -1}};
+    if (!doc.isObject()) return {{0, json, 0, -1, true}};
     std::vector<PdfBookmark> out;
     auto walk = [&out](auto &&self, const QJsonArray &items, int level) -> void {
         for (const QJsonValue &v : items) {
@@ -72,7 +74,8 @@ inline std::vector<PdfBookmark> pdfBookmarks(const QString &pdf)
             const QJsonArray dest = o.value(QStringLiteral("dest")).toArray();
             const bool xyz = dest.size() >= 4 && dest.at(1).toString() == QLatin1String("/XYZ");
             out.push_back({level, o.value(QStringLiteral("title")).toString(),
-                           o.value(QStringLiteral("destpageposfrom1")).toInt(), xyz ? dest.at(3).toDouble(-1) : -1});
+                           o.value(QStringLiteral("destpageposfrom1")).toInt(), xyz ? dest.at(3).toDouble(-1) : -1,
+                           o.value(QStringLiteral("open")).toBool()});
             self(self, o.value(QStringLiteral("kids")).toArray(), level + 1);
         }
     };

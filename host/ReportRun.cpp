@@ -18,6 +18,7 @@
 #include "ui/SpeedButton.h"
 #include "ui/Unattended.h"
 #include <QApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QRegularExpression>
@@ -98,13 +99,16 @@ Subcommand ReportRun::reportCommand()
                        "      [--produto CODE] [--mix N] [--destino N] [--etiqueta CODE]\n"
                        "      [--data DD/MM/YYYY DD/MM/YYYY] [--tipo-data producao|embalagem]\n"
                        "      [--data-alocacao DD/MM/YYYY DD/MM/YYYY] [--data-abate DD/MM/YYYY DD/MM/YYYY]\n"
-                       "      [--sem-data-embalagem] [--valida-palletizacao] [--sintetico] [--screenshot PNG]"),
+                       "      [--sem-data-embalagem] [--valida-palletizacao] [--sintetico] [--screenshot PNG]\n"
+                       "      [--overwrite]"),
         QStringLiteral("Runs the report window without a person: sets the filters as a user would and writes\n"
                        "the analytic (or synthetic) listing to a PDF file (with bookmarks for its groups), to an\n"
                        "xlsx file that keeps its groups and subtotals, and its rows, in the listing's columns under\n"
                        "its headings, to a flat xlsx or a CSV file: at least one of them. Each file replaces its\n"
                        "target only when the whole run is complete. Message boxes are printed as\n"
-                       "\"dialog: KIND: TEXT\" and answered with their default button."),
+                       "\"dialog: KIND: TEXT\" and answered with their default button. A file name may hold\n"
+                       "{data} (today, yyyy-mm-dd) and {hora} (hhmm); such a file that exists is refused\n"
+                       "unless --overwrite is given."),
         true,
         &ReportRun::declare,
         [this](const CommandLine &line) { return run(read(line)); }};
@@ -152,6 +156,8 @@ void ReportRun::declare(CommandLine &line)
     line.addFlag({QStringLiteral("sintetico")}, QStringLiteral("the synthetic listing instead of the analytic one"));
     line.addOption({QStringLiteral("screenshot")}, QStringLiteral("PNG"),
                    QStringLiteral("save a picture of the window with the filters set"));
+    line.addFlag({QStringLiteral("overwrite")},
+                 QStringLiteral("replace an existing file whose name holds {data} or {hora}"));
 }
 
 namespace {
@@ -183,6 +189,22 @@ QString textCode(const CommandLine &line, const char *name)
     return text;
 }
 
+// A daily run's name: {data} becomes today (yyyy-mm-dd), {hora} the time
+// (hhmm). Such a file that exists already is refused unless --overwrite, so
+// that a run never replaces a day's report silently.
+QString datedName(const QString &name, const QDateTime &now, bool overwrite)
+{
+    if (!name.contains(QLatin1String("{data}")) && !name.contains(QLatin1String("{hora}"))) return name;
+    QString dated = name;
+    dated.replace(QLatin1String("{data}"), now.toString(QStringLiteral("yyyy-MM-dd")));
+    dated.replace(QLatin1String("{hora}"), now.toString(QStringLiteral("HHmm")));
+    if (!overwrite && QFileInfo::exists(dated))
+        throw CommandError::refused(
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\": o arquivo já existe (--overwrite o substitui)")
+                .arg(dated));
+    return dated;
+}
+
 // A date range as the date fields take it: DD/MM/YYYY, real dates.
 std::optional<ReportRunOptions::DateRange> dateRange(const CommandLine &line, const char *name)
 {
@@ -205,9 +227,15 @@ ReportRunOptions ReportRun::read(const CommandLine &line)
 {
     ReportRunOptions o;
     o.database = line.arguments({QStringLiteral("DB")}).first();
-    const std::pair<const char *, QString *> outputs[] = {
-        {"pdf", &o.pdf}, {"xlsx", &o.xlsx}, {"xlsx-plano", &o.xlsxPlano}, {"csv", &o.csv}};
-    for (const auto &[name, file] : outputs) *file = line.value(QString::fromLatin1(name), QString());
+    o.overwrite = line.isSet(QStringLiteral("overwrite"));
+    const QDateTime now = QDateTime::currentDateTime(); // one moment for every name of the run
+    const std::pair<const char *, QString *> outputs[] = {{"pdf", &o.pdf},
+                                                          {"xlsx", &o.xlsx},
+                                                          {"xlsx-plano", &o.xlsxPlano},
+                                                          {"csv", &o.csv},
+                                                          {"screenshot", &o.screenshot}};
+    for (const auto &[name, file] : outputs)
+        *file = datedName(line.value(QString::fromLatin1(name), QString()), now, o.overwrite);
     if (o.pdf.isEmpty() && o.xlsx.isEmpty() && o.xlsxPlano.isEmpty() && o.csv.isEmpty())
         throw CommandError::usage(
             QStringLiteral("report needs at least one of --pdf FILE, --xlsx FILE, --xlsx-plano FILE, --csv FILE"));
@@ -232,7 +260,6 @@ ReportRunOptions ReportRun::read(const CommandLine &line)
     o.semDataEmbalagem = line.isSet(QStringLiteral("sem-data-embalagem"));
     o.validaPalletizacao = line.isSet(QStringLiteral("valida-palletizacao"));
     o.sintetico = line.isSet(QStringLiteral("sintetico"));
-    o.screenshot = line.value(QStringLiteral("screenshot"), QString());
     return o;
 }
 

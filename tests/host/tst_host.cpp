@@ -305,38 +305,45 @@ void TestHost::paramOption_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("kind");
     QTest::addColumn<Variant>("value");
+    QTest::addColumn<QString>("error"); // for a refused argument: what the message says
     using K = ParamOption::Kind;
     QTest::newRow("text") << "codigo_produto=1001" << true << "codigo_produto" << int(K::Text)
-                          << Variant::fromString(QStringLiteral("1001"));
-    QTest::newRow("text with =") << "t=a=b" << true << "t" << int(K::Text)
-                                 << Variant::fromString(QStringLiteral("a=b"));
-    QTest::newRow("empty text") << "t=" << true << "t" << int(K::Text) << Variant::fromString(QString());
-    QTest::newRow("number") << "id_pallet:n=12.5" << true << "id_pallet" << int(K::Number) << Variant::fromDouble(12.5);
-    QTest::newRow("negative number") << "x:n=-3" << true << "x" << int(K::Number) << Variant::fromDouble(-3);
-    QTest::newRow("positional") << "1:n=7" << true << "1" << int(K::Number) << Variant::fromDouble(7);
+                          << Variant::fromString(QStringLiteral("1001")) << "";
+    QTest::newRow("text with =") << "t=a=b" << true << "t" << int(K::Text) << Variant::fromString(QStringLiteral("a=b"))
+                                 << "";
+    QTest::newRow("empty text") << "t=" << true << "t" << int(K::Text) << Variant::fromString(QString()) << "";
+    QTest::newRow("number") << "id_pallet:n=12.5" << true << "id_pallet" << int(K::Number) << Variant::fromDouble(12.5)
+                            << "";
+    QTest::newRow("negative number") << "x:n=-3" << true << "x" << int(K::Number) << Variant::fromDouble(-3) << "";
+    QTest::newRow("positional") << "1:n=7" << true << "1" << int(K::Number) << Variant::fromDouble(7) << "";
     QTest::newRow("date") << "ini:d=05/03/2024" << true << "ini" << int(K::Date)
-                          << Variant::fromDateTime(DateTime::fromDate(2024, 3, 5));
+                          << Variant::fromDateTime(DateTime::fromDate(2024, 3, 5)) << "";
     QTest::newRow("date-time") << "fim:d=05/03/2024 23:59:59" << true << "fim" << int(K::DateTime)
-                               << Variant::fromDateTime(DateTime::fromDateTime(2024, 3, 5, 23, 59, 59));
-    QTest::newRow("no =") << "codigo" << false << "" << 0 << Variant();
-    QTest::newRow("no name") << "=1" << false << "" << 0 << Variant();
-    QTest::newRow("bad name") << "a b=1" << false << "" << 0 << Variant();
-    QTest::newRow("not a number") << "x:n=abc" << false << "" << 0 << Variant();
-    QTest::newRow("decimal comma") << "x:n=1,5" << false << "" << 0 << Variant();
-    QTest::newRow("impossible date") << "x:d=31/02/2024" << false << "" << 0 << Variant();
-    QTest::newRow("iso date") << "x:d=2024-03-05" << false << "" << 0 << Variant();
-    QTest::newRow("bad time") << "x:d=05/03/2024 25:00:00" << false << "" << 0 << Variant();
+                               << Variant::fromDateTime(DateTime::fromDateTime(2024, 3, 5, 23, 59, 59)) << "";
+    QTest::newRow("no =") << "codigo" << false << "" << 0 << Variant() << "--param needs NAME=TEXT";
+    QTest::newRow("no name") << "=1" << false << "" << 0 << Variant() << "--param needs NAME=TEXT";
+    QTest::newRow("bad name") << "a b=1" << false << "" << 0 << Variant() << "invalid parameter name 'a b'";
+    QTest::newRow("not a number") << "x:n=abc" << false << "" << 0 << Variant() << "parameter x: 'abc' is not a number";
+    QTest::newRow("decimal comma") << "x:n=1,5" << false << "" << 0 << Variant()
+                                   << "parameter x: '1,5' is not a number";
+    QTest::newRow("impossible date") << "x:d=31/02/2024" << false << "" << 0 << Variant()
+                                     << "parameter x: '31/02/2024' is not a date";
+    QTest::newRow("iso date") << "x:d=2024-03-05" << false << "" << 0 << Variant()
+                              << "parameter x: '2024-03-05' is not a date";
+    QTest::newRow("bad time") << "x:d=05/03/2024 25:00:00" << false << "" << 0 << Variant()
+                              << "parameter x: '05/03/2024 25:00:00' is not a date";
 }
 
 void TestHost::paramOption()
 {
     QFETCH(QString, arg);
     QFETCH(bool, ok);
-    QString error;
-    const auto p = ParamOption::parse(arg, &error);
+    QString errorText;
+    const auto p = ParamOption::parse(arg, &errorText);
     QCOMPARE(p.has_value(), ok);
     if (!ok) {
-        QVERIFY(!error.isEmpty());
+        QFETCH(QString, error);
+        QVERIFY2(!error.isEmpty() && errorText.contains(error), qPrintable(errorText));
         return;
     }
     QFETCH(QString, name);

@@ -312,6 +312,36 @@ private slots:
         QCOMPARE(temporaries(dir.path()) + temporaries(dir.filePath(QStringLiteral("real"))), QStringList());
     }
 
+    // A daily run's names: {data} and {hora} become the day and the time; a
+    // second run that day is refused unless it may overwrite.
+    void dailyNames()
+    {
+        QTemporaryDir dir;
+        const QStringList args{QStringLiteral("report"), m_db,
+                               QStringLiteral("--csv"),  dir.filePath(QStringLiteral("estoque-{data}.csv")),
+                               QStringLiteral("--pdf"),  dir.filePath(QStringLiteral("estoque-{data}-{hora}.pdf"))};
+        const QDate today = QDate::currentDate();
+        Run r = korvaHost(args);
+        QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+        const QString csv = dir.filePath(QStringLiteral("estoque-%1.csv").arg(today.toString(Qt::ISODate)));
+        QVERIFY2(readAll(csv).startsWith("\xEF\xBB\xBF"), qPrintable(QDir(dir.path()).entryList().join(u' ')));
+        const QStringList pdfs = QDir(dir.path()).entryList({QStringLiteral("estoque-*-*.pdf")});
+        QCOMPARE(pdfs.size(), 1);
+        QVERIFY(QRegularExpression(QStringLiteral("^estoque-\\d{4}-\\d\\d-\\d\\d-\\d{4}\\.pdf$"))
+                    .match(pdfs.first())
+                    .hasMatch());
+
+        QVERIFY(writeFile(csv, "antigo"));
+        const QStringList again = args.mid(0, 4);
+        r = korvaHost(again);
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("o arquivo já existe")) && r.err.contains(csv), qPrintable(r.err));
+        QCOMPARE(readAll(csv), QByteArray("antigo"));
+        r = korvaHost(again + QStringList{QStringLiteral("--overwrite")});
+        QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+        QVERIFY(readAll(csv).startsWith("\xEF\xBB\xBF"));
+    }
+
     // ---------------------------------------------------------------- all outputs or none
 
     void allOrNone_data()

@@ -118,6 +118,7 @@ bool CommandLine::takePair(const QStringList &args, int &i)
 
 void CommandLine::parse(const QStringList &args)
 {
+    m_given = args;
     const QStringList rest = prepare(args);
     if (!m_parser.parse(QStringList{QStringLiteral("korva-host")} + rest))
         throw CommandError::usage(m_parser.errorText());

@@ -65,8 +65,9 @@ public:
     void parse(const QStringList &args);
 
     bool helpRequested() const { return m_help; }
-    QString usage() const; // "usage: korva-host SYNOPSIS"
-    QString help() const;  // usage, summary and the options with their descriptions
+    const QStringList &given() const { return m_given; } // the arguments parse() read
+    QString usage() const;                               // "usage: korva-host SYNOPSIS"
+    QString help() const;                                // usage, summary and the options with their descriptions
 
     // Reading, after parse.
     bool isSet(const QString &name) const;
@@ -106,6 +107,7 @@ private:
     QList<OptionHelp> m_helpLines;
     QStringList m_repeatable; // first names of the options that may be given more than once
     bool m_help = false;
+    QStringList m_given;
 };
 
 } // namespace korva::host

@@ -2,6 +2,7 @@
 #include "HostSession.h"
 #include "OutputTargets.h"
 #include "ReportHost.h"
+#include "ReportPresets.h"
 #include "controls/NumEdit.h"
 #include "core/AtomicFile.h"
 #include "core/Exceptions.h"
@@ -100,7 +101,7 @@ Subcommand ReportRun::reportCommand()
                        "      [--data DD/MM/YYYY DD/MM/YYYY] [--tipo-data producao|embalagem]\n"
                        "      [--data-alocacao DD/MM/YYYY DD/MM/YYYY] [--data-abate DD/MM/YYYY DD/MM/YYYY]\n"
                        "      [--sem-data-embalagem] [--valida-palletizacao] [--sintetico] [--screenshot PNG]\n"
-                       "      [--overwrite]"),
+                       "      [--overwrite] [--preset NAME] [--save-preset NAME]"),
         QStringLiteral("Runs the report window without a person: sets the filters as a user would and writes\n"
                        "the analytic (or synthetic) listing to a PDF file (with bookmarks for its groups), to an\n"
                        "xlsx file that keeps its groups and subtotals, and its rows, in the listing's columns under\n"
@@ -111,7 +112,28 @@ Subcommand ReportRun::reportCommand()
                        "unless --overwrite is given."),
         true,
         &ReportRun::declare,
-        [this](const CommandLine &line) { return run(read(line)); }};
+        [this](const CommandLine &line) { return runLine(line); }};
+}
+
+// A saved set's filters go before the line's own, which override them; a set
+// to save is saved before the run, and alone it is the whole job.
+int ReportRun::runLine(const CommandLine &line)
+{
+    const auto preset = line.value(QStringLiteral("preset"));
+    const auto saveAs = line.value(QStringLiteral("save-preset"));
+    if (!preset && !saveAs) return run(read(line));
+    CommandLine merged(QStringLiteral("report"), reportCommand().synopsis);
+    declare(merged);
+    merged.parse((preset ? ReportPresets::arguments(*preset, line) : QStringList()) + line.given());
+    const bool outputs = merged.isSet(QStringLiteral("pdf")) || merged.isSet(QStringLiteral("xlsx"))
+                         || merged.isSet(QStringLiteral("csv"));
+    if (saveAs) {
+        read(merged); // refused values are not saved
+        ReportPresets::save(*saveAs, merged);
+        m_out << "preset: " << *saveAs << '\n';
+        if (!outputs) return Ok;
+    }
+    return run(read(merged));
 }
 
 void ReportRun::declare(CommandLine &line)
@@ -156,6 +178,10 @@ void ReportRun::declare(CommandLine &line)
     line.addFlag({QStringLiteral("sintetico")}, QStringLiteral("the synthetic listing instead of the analytic one"));
     line.addOption({QStringLiteral("screenshot")}, QStringLiteral("PNG"),
                    QStringLiteral("save a picture of the window with the filters set"));
+    line.addOption({QStringLiteral("preset")}, QStringLiteral("NAME"),
+                   QStringLiteral("run a saved filter set; the filters given beside it override its own"));
+    line.addOption({QStringLiteral("save-preset")}, QStringLiteral("NAME"),
+                   QStringLiteral("save the filters given (and those of --preset) as a set of that name"));
     line.addFlag({QStringLiteral("overwrite")},
                  QStringLiteral("replace an existing file whose name holds {data} or {hora}"));
 }
@@ -236,7 +262,8 @@ ReportRunOptions ReportRun::read(const CommandLine &line)
                                                           {"screenshot", &o.screenshot}};
     for (const auto &[name, file] : outputs)
         *file = datedName(line.value(QString::fromLatin1(name), QString()), now, o.overwrite);
-    if (o.pdf.isEmpty() && o.xlsx.isEmpty() && o.xlsxPlano.isEmpty() && o.csv.isEmpty())
+    if (o.pdf.isEmpty() && o.xlsx.isEmpty() && o.xlsxPlano.isEmpty() && o.csv.isEmpty()
+        && !line.isSet(QStringLiteral("save-preset")))
         throw CommandError::usage(
             QStringLiteral("report needs at least one of --pdf FILE, --xlsx FILE, --xlsx-plano FILE, --csv FILE"));
     o.company = line.integer(QStringLiteral("company"), o.company);

@@ -54,6 +54,8 @@ public:
     // replaced; bad arguments (2) for an
     // --empresa not in the window's list.
     int run(const ReportRunOptions &options);
+    // The line, with a saved filter set applied (--preset) or saved (--save-preset).
+    int runLine(const CommandLine &line);
 
 private:
     QTextStream &m_out;

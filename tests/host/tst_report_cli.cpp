@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -395,6 +396,52 @@ private slots:
                 .match(peso)
                 .hasMatch(),
             qPrintable(peso));
+    }
+
+    // A filter set saved under a name runs again by that name; filters given
+    // beside it override its own; each user has sets of their own.
+    void savedFilterSets()
+    {
+        QTemporaryDir ana, bia, out;
+        const auto as = [](const QTemporaryDir &user) {
+            return [&user](QProcessEnvironment &env) { env.insert(QStringLiteral("XDG_CONFIG_HOME"), user.path()); };
+        };
+        const QString c1 = camara();
+        const QString c2 = scalar(QStringLiteral(
+            "select max(c.codigo_camara) from korva_mat.camara c, korva_pcp.pallet pa, korva_pcp.lote_entrada l "
+            "where pa.id_camara = c.id_camara and l.id_pallet = pa.id_pallet and l.expedido = 0 and l.cancelado = 0"));
+        QVERIFY(c1 != c2);
+        Run r = korva::testing::korvaHostIn({QStringLiteral("report"), db, QStringLiteral("--save-preset"),
+                                             QStringLiteral("estoque"), QStringLiteral("--camara"), c1,
+                                             QStringLiteral("--sintetico")},
+                                            as(ana));
+        QVERIFY2(r.status == 0 && r.out.contains(QStringLiteral("preset: estoque")), qPrintable(r.out + r.err));
+        // The chamber column of every row of the CSV: "CODE-NAME".
+        const auto chambers = [&](const QStringList &options, const QTemporaryDir &user) {
+            const QString csv = out.filePath(QStringLiteral("r.csv"));
+            QFile::remove(csv);
+            const Run run = korva::testing::korvaHostIn(
+                QStringList{QStringLiteral("report"), db, QStringLiteral("--csv"), csv} + options, as(user));
+            QSet<QString> seen;
+            if (run.status != 0) return QStringList{QStringLiteral("status %1: %2").arg(run.status).arg(run.err)};
+            const QStringList lines = QString::fromUtf8(readAll(csv)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            if (!lines.value(0).contains(QStringLiteral("Qtde Caixas"))) return QStringList{lines.value(0)};
+            for (const QString &line : lines.mid(1)) seen << line.section(u';', 0, 0).section(u'-', 0, 0);
+            QStringList sorted(seen.begin(), seen.end());
+            sorted.removeAll(QString()); // a chamber named once for its rows
+            return sorted;
+        };
+        QCOMPARE(chambers({QStringLiteral("--preset"), QStringLiteral("estoque")}, ana), QStringList{c1});
+        QCOMPARE(chambers({QStringLiteral("--preset"), QStringLiteral("estoque"), QStringLiteral("--camara"), c2}, ana),
+                 QStringList{c2});
+        // Another user has no such set.
+        r = korva::testing::korvaHostIn({QStringLiteral("report"), db, QStringLiteral("--preset"),
+                                         QStringLiteral("estoque"), QStringLiteral("--csv"),
+                                         out.filePath(QStringLiteral("b.csv"))},
+                                        as(bia));
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("there is no filter set 'estoque'")), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("b.csv"))));
     }
 
     // A few rows of the analytic spreadsheet against their boxes on the server.

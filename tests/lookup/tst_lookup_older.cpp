@@ -1,6 +1,7 @@
 // The two older lookup dialogs driven by keys and clicks on the embedded
 // server: the predecessor of the standard dialog, and the oldest one with its
 // WordSearch parameter and its statement-rewriting sort.
+#include "ImageChecks.h"
 #include "LookupTestSupport.h"
 #include "TestSupport.h"
 #include "db/Query.h"
@@ -8,6 +9,7 @@
 #include "lookup/C_PesquisaGlobal2.h"
 #include "ui/DBGrid.h"
 #include "ui/PopupMenu.h"
+#include <QDebug>
 #include <QHeaderView>
 #include <QImage>
 
@@ -23,6 +25,20 @@ const QString kPlain =
     QStringLiteral("SELECT c.id_cliente \"Código\", c.nome \"Nome\" FROM korva_ven.cliente c ORDER BY c.id_cliente");
 const QString kWordSearch = QStringLiteral(
     "SELECT c.id_cliente \"Código\", c.nome \"Nome\"\nFROM korva_ven.cliente c\nWHERE UPPER(c.nome) LIKE :WordSearch");
+
+// The grid's rows as the picture shows them: dark text down all its rows, and
+// its column titles.
+void verifyGridDrawn(const QImage &shot, const QWidget *window, const ui::DBGrid *grid, int rows)
+{
+    const QRect area(grid->mapTo(window, QPoint(0, 0)), grid->size());
+    const QRect ink =
+        testing::inkBox(shot, area.adjusted(2, grid->horizontalHeader()->height() + 2, -2, -2), testing::isDark);
+    QVERIFY2(ink.height() >= (rows - 1) * grid->rowHeight(0) && ink.width() > 60,
+             qPrintable(QDebug::toString(ink) + QStringLiteral(" in ") + QDebug::toString(area)));
+    const QRect titles = testing::inkBox(
+        shot, QRect(area.topLeft(), QSize(area.width(), grid->horizontalHeader()->height())), testing::isDark);
+    QVERIFY2(!titles.isEmpty(), "no column titles");
+}
 
 } // namespace
 
@@ -353,10 +369,14 @@ private slots:
     {
         const QString predecessor = testing::screenshotPath(QStringLiteral("lookup-predecessor"));
         const QString oldest = testing::screenshotPath(QStringLiteral("lookup-oldest"));
-        open2(kPlain, 1, [&] { QVERIFY(dlg2->grab().save(predecessor)); });
-        open(kWordSearch, true, [&] { QVERIFY(dlg->grab().save(oldest)); });
-        QVERIFY(!QImage(predecessor).isNull());
-        QVERIFY(!QImage(oldest).isNull());
+        open2(kPlain, 1, [&] {
+            QVERIFY(dlg2->grab().save(predecessor));
+            verifyGridDrawn(QImage(predecessor), dlg2.get(), dlg2->DBGrid1, dlg2->Query->recordCount());
+        });
+        open(kWordSearch, true, [&] {
+            QVERIFY(dlg->grab().save(oldest));
+            verifyGridDrawn(QImage(oldest), dlg.get(), dlg->DBGrid1, dlg->Query->recordCount());
+        });
     }
 
     void oldestMissingParameter()

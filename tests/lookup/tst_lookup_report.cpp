@@ -1,6 +1,7 @@
 // The multi-selection lookup dialog driven by keys and clicks on the embedded
 // server: column slots, status filter, marks kept in the query's cache, the
 // answer list, cell colours, and search texts that must stay literals.
+#include "ImageChecks.h"
 #include "LookupTestSupport.h"
 #include "TestSupport.h"
 #include "db/Query.h"
@@ -8,6 +9,7 @@
 #include "ui/DBGrid.h"
 #include "ui/PopupMenu.h"
 #include <QCollator>
+#include <QDebug>
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
@@ -575,8 +577,22 @@ private slots:
             clickCell(5, 0);
             clickCell(3, 2);
             QVERIFY(dlg->grab().save(file));
+            // The rows' texts drawn, and the three marks in the check-box column.
+            const QImage shot(file);
+            const QRect area(grid()->mapTo(dlg.get(), QPoint(0, 0)), grid()->size());
+            const QRect texts = testing::inkBox(
+                shot, area.adjusted(cell(0, 1).left(), grid()->horizontalHeader()->height(), 0, 0), testing::isDark);
+            QVERIFY2(texts.height() >= 5 * grid()->rowHeight(0), qPrintable(QDebug::toString(texts)));
+            // The current row (3) is drawn selected; the others show their mark or none.
+            QList<int> marked;
+            for (int row = 0; row < grid()->model()->rowCount(); ++row) {
+                if (row == 3) continue;
+                const QRect box =
+                    cell(row, 0).translated(area.topLeft() + QPoint(0, grid()->horizontalHeader()->height()));
+                if (!testing::inkBox(shot, box.adjusted(3, 3, -3, -3), testing::isDark).isEmpty()) marked << row;
+            }
+            QCOMPARE(marked, (QList<int>{0, 2, 5}));
         });
-        QVERIFY(!QImage(file).isNull());
     }
 };
 

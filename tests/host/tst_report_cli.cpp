@@ -270,11 +270,11 @@ private slots:
         QTemporaryDir out;
         const QString pdf = out.filePath(QStringLiteral("r.pdf")), xlsx = out.filePath(QStringLiteral("r.xlsx")),
                       csv = out.filePath(QStringLiteral("r.csv"));
-        const Run r = korvaHost(QStringList{QStringLiteral("report"), db, QStringLiteral("--xlsx"), xlsx,
+        const Run r = korvaHost(QStringList{QStringLiteral("report"), db, QStringLiteral("--xlsx-plano"), xlsx,
                                             QStringLiteral("--pdf"), pdf, QStringLiteral("--csv"), csv}
                                 + options);
         QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
-        QVERIFY2(r.out.contains(QStringLiteral("xlsx: ") + xlsx) && r.out.contains(QStringLiteral("csv: ") + csv),
+        QVERIFY2(r.out.contains(QStringLiteral("xlsx-plano: ") + xlsx) && r.out.contains(QStringLiteral("csv: ") + csv),
                  qPrintable(r.out));
         QCOMPARE(filesIn(out.path()), (QStringList{"r.csv", "r.pdf", "r.xlsx"}));
         // The question after the spreadsheet export is printed on one line and answered No (its default).
@@ -438,7 +438,7 @@ private slots:
     void spreadsheetRowsAreTheBoxes()
     {
         const QString xlsx = dir.filePath(QStringLiteral("caixas.xlsx"));
-        QCOMPARE(korvaHost({QStringLiteral("report"), db, QStringLiteral("--xlsx"), xlsx}).status, 0);
+        QCOMPARE(korvaHost({QStringLiteral("report"), db, QStringLiteral("--xlsx-plano"), xlsx}).status, 0);
         const Workbook wb = readXlsx(xlsx);
         QVERIFY(wb.rows.size() > 3);
         const QStringList headings = values(wb.rows[0]);
@@ -529,8 +529,9 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("printed");
         QTest::addColumn<bool>("usage");
-        QTest::newRow("no output") << QStringList{}
-                                   << "report needs at least one of --pdf FILE, --xlsx FILE, --csv FILE" << true;
+        QTest::newRow("no output")
+            << QStringList{} << "report needs at least one of --pdf FILE, --xlsx FILE, --xlsx-plano FILE, --csv FILE"
+            << true;
         QTest::newRow("one file twice") << QStringList{"--pdf", "same", "--csv", "same"}
                                         << "same is named for two outputs" << false;
     }

@@ -94,7 +94,7 @@ Subcommand ReportRun::reportCommand()
 {
     return {
         QStringLiteral("report"),
-        QStringLiteral("report DB (--pdf FILE | --xlsx FILE | --csv FILE)...\n"
+        QStringLiteral("report DB (--pdf FILE | --xlsx FILE | --xlsx-plano FILE | --csv FILE)...\n"
                        "      [--company N] [--user NAME] [--empresa N]\n"
                        "      [--camara N] [--pallet N] [--endereco CODE] [--ordem-producao N]\n"
                        "      [--produto CODE] [--mix N] [--destino N] [--etiqueta CODE]\n"
@@ -103,8 +103,9 @@ Subcommand ReportRun::reportCommand()
                        "      [--sem-data-embalagem] [--valida-palletizacao] [--sintetico] [--screenshot PNG]\n"
                        "      [--overwrite] [--preset NAME] [--save-preset NAME]"),
         QStringLiteral("Runs the report window without a person: sets the filters as a user would and writes\n"
-                       "the analytic (or synthetic) listing to a PDF file, and its rows, in the listing's columns\n"
-                       "under its headings, to an xlsx or a CSV file: at least one of them. Each file replaces its\n"
+                       "the analytic (or synthetic) listing to a PDF file (with bookmarks for its groups), to an\n"
+                       "xlsx file that keeps its groups and subtotals, and its rows, in the listing's columns under\n"
+                       "its headings, to a flat xlsx or a CSV file: at least one of them. Each file replaces its\n"
                        "target only when the whole run is complete. Message boxes are printed as\n"
                        "\"dialog: KIND: TEXT\" and answered with their default button. A file name may hold\n"
                        "{data} (today, yyyy-mm-dd) and {hora} (hhmm); such a file that exists is refused\n"
@@ -139,7 +140,9 @@ void ReportRun::declare(CommandLine &line)
 {
     line.addOption({QStringLiteral("pdf")}, QStringLiteral("FILE"), QStringLiteral("write the listing to a PDF file"));
     line.addOption({QStringLiteral("xlsx")}, QStringLiteral("FILE"),
-                   QStringLiteral("write the listing's rows to a spreadsheet (sheet \"Relatório\")"));
+                   QStringLiteral("write the listing to a spreadsheet with its groups, subtotals and outline"));
+    line.addOption({QStringLiteral("xlsx-plano")}, QStringLiteral("FILE"),
+                   QStringLiteral("write the listing's rows to a flat spreadsheet (sheet \"Relatório\")"));
     line.addOption({QStringLiteral("csv")}, QStringLiteral("FILE"),
                    QStringLiteral("write the listing's rows to a CSV file (UTF-8, \";\" after each value)"));
     line.addOption({QStringLiteral("company")}, QStringLiteral("N"),
@@ -252,12 +255,17 @@ ReportRunOptions ReportRun::read(const CommandLine &line)
     o.database = line.arguments({QStringLiteral("DB")}).first();
     o.overwrite = line.isSet(QStringLiteral("overwrite"));
     const QDateTime now = QDateTime::currentDateTime(); // one moment for every name of the run
-    const std::pair<const char *, QString *> outputs[] = {
-        {"pdf", &o.pdf}, {"xlsx", &o.xlsx}, {"csv", &o.csv}, {"screenshot", &o.screenshot}};
+    const std::pair<const char *, QString *> outputs[] = {{"pdf", &o.pdf},
+                                                          {"xlsx", &o.xlsx},
+                                                          {"xlsx-plano", &o.xlsxPlano},
+                                                          {"csv", &o.csv},
+                                                          {"screenshot", &o.screenshot}};
     for (const auto &[name, file] : outputs)
         *file = datedName(line.value(QString::fromLatin1(name), QString()), now, o.overwrite);
-    if (o.pdf.isEmpty() && o.xlsx.isEmpty() && o.csv.isEmpty() && !line.isSet(QStringLiteral("save-preset")))
-        throw CommandError::usage(QStringLiteral("report needs at least one of --pdf FILE, --xlsx FILE, --csv FILE"));
+    if (o.pdf.isEmpty() && o.xlsx.isEmpty() && o.xlsxPlano.isEmpty() && o.csv.isEmpty()
+        && !line.isSet(QStringLiteral("save-preset")))
+        throw CommandError::usage(
+            QStringLiteral("report needs at least one of --pdf FILE, --xlsx FILE, --xlsx-plano FILE, --csv FILE"));
     o.company = line.integer(QStringLiteral("company"), o.company);
     o.user = line.value(QStringLiteral("user"), o.user);
     if (line.isSet(QStringLiteral("empresa"))) o.empresa = line.integer(QStringLiteral("empresa"), 0, 0);
@@ -286,7 +294,7 @@ int ReportRun::run(const ReportRunOptions &o)
 {
     // Every target is checked before anything is opened.
     OutputTargets targets(o.database);
-    const QStringList outputs = QStringList{o.pdf, o.xlsx, o.csv, o.screenshot};
+    const QStringList outputs = QStringList{o.pdf, o.xlsx, o.xlsxPlano, o.csv, o.screenshot};
     for (const QString &file : outputs)
         if (!file.isEmpty()) targets.add(file);
     qputenv("KORVA_DIALOGS", "stdout"); // message boxes are printed and answered
@@ -359,6 +367,7 @@ int ReportRun::run(const ReportRunOptions &o)
         }
         form.pdfOutputFile = o.pdf;
         form.xlsxOutputFile = o.xlsx;
+        form.xlsxPlanoOutputFile = o.xlsxPlano;
         form.csvOutputFile = o.csv;
         form.B_Visualiza->Click();
         if (!watch.requests().isEmpty())
@@ -372,8 +381,11 @@ int ReportRun::run(const ReportRunOptions &o)
         } catch (const korva::Exception &e) {
             throw CommandError::failed(e.message());
         }
-        const std::pair<const char *, QString> written[] = {
-            {"pdf", o.pdf}, {"xlsx", o.xlsx}, {"csv", o.csv}, {"screenshot", o.screenshot}};
+        const std::pair<const char *, QString> written[] = {{"pdf", o.pdf},
+                                                            {"xlsx", o.xlsx},
+                                                            {"xlsx-plano", o.xlsxPlano},
+                                                            {"csv", o.csv},
+                                                            {"screenshot", o.screenshot}};
         for (const auto &[kind, file] : written)
             if (!file.isEmpty()) m_out << kind << ": " << file << '\n';
     } catch (const CommandError &e) {

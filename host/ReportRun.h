@@ -19,8 +19,8 @@ struct ReportRunOptions {
 
     QString database;
     // The files to write, at least one; empty when not asked for.
-    QString pdf, xlsx, csv;
-    QString screenshot; // a picture of the window with the filters set, before the run
+    QString pdf, xlsx, xlsxPlano, csv; // xlsx keeps the listing's groups; xlsxPlano is one row a line
+    QString screenshot;                // a picture of the window with the filters set, before the run
     // Names holding {data} or {hora} are a daily run's: such a file that
     // exists already is refused unless overwrite is set.
     bool overwrite = false;

@@ -1,4 +1,6 @@
 #include "report/PalletReportLayouts.h"
+#include "reporting/ReportEngine.h"
+#include "reporting/SheetDevice.h"
 #include "reporting/TextMetrics.h"
 #include "session/U_Library.h"
 #include <algorithm>
@@ -226,6 +228,46 @@ void continuesOnNewPages(Group &group, Band &header, const QString &name, double
         .continuationOnly = true;
 }
 
+// The listing's bookmarks: each chamber (its description names it as one),
+// the addresses in it and, where given, the pallets in each address.
+void bookmarks(Group &chamber, Group &address, Group *pallet)
+{
+    chamber.outlineField = QStringLiteral("DESCRICAO_CAMARA");
+    address.outlineField = QStringLiteral("DESCRICAO");
+    address.outlineTitle = QStringLiteral("Endereço %1");
+    if (!pallet) return;
+    pallet->outlineField = QStringLiteral("ID_PALLET");
+    pallet->outlineTitle = QStringLiteral("Pallet %1");
+}
+
+// The run's filters as the page header shows them, "Caption value", one
+// after the other; the captions whose value is empty are left out.
+QString filtersInWords(const ReportLayout &r, DataPipeline &pipeline)
+{
+    QStringList words;
+    const Label *caption = nullptr;
+    for (const auto &e : r.pageHeaderBand()->elements()) {
+        if (e->kind() == ElementKind::Label) caption = static_cast<const Label *>(e.get());
+        if (e->kind() != ElementKind::DataText || !caption || !e->name.startsWith(u"ppDBTextFiltro")) continue;
+        const QString field = static_cast<const DataText &>(*e).fieldName;
+        const Variant v = pipeline.recordCount() > 0 ? pipeline.valueAt(0, field) : pipeline.valueWhenEmpty(field);
+        const QString value = v.isNullOrEmpty() ? QString() : v.toString().trimmed();
+        if (!value.isEmpty()) words << caption->text + QLatin1Char(' ') + value;
+        caption = nullptr;
+    }
+    return words.join(QStringLiteral("; "));
+}
+
+// What the PDF file says of itself: the title, the user and the filters.
+void describeRun(ReportLayout &r, DataPipeline &pipeline)
+{
+    r.info.title = QStringLiteral("Relação de Pallets e Produção");
+    const QString user = QStringLiteral("P_USUARIO");
+    const Variant v = pipeline.recordCount() > 0 ? pipeline.valueAt(0, user) : pipeline.valueWhenEmpty(user);
+    r.info.author = v.isNullOrEmpty() ? QString() : v.toString();
+    r.info.subject = filtersInWords(r, pipeline);
+}
+
 bool ticked(const std::function<bool()> &box)
 {
     return box && box();
@@ -312,6 +354,7 @@ void PalletReportLayouts::buildAnalitico()
     Group &endereco = addKeptGroup(r, QStringLiteral("ppGrupoEnderecoAna"), QStringLiteral("ID_ENDERECO_ALMOXARIFADO"));
     Group &palletGroup = addKeptGroup(r, QStringLiteral("ppGrupoPalletAna"), QStringLiteral("ID_PALLET"));
     Group &produto = addKeptGroup(r, QStringLiteral("ppGrupoProdutoAna"), QStringLiteral("DESCRICAO_PRODUTO"));
+    bookmarks(camara, endereco, &palletGroup);
 
     const Font bold = Font::arial(8, true);
     const Font plain = Font::arial(8);
@@ -417,6 +460,7 @@ void PalletReportLayouts::buildSintetico()
     Group &endereco =
         addKeptGroup(r, QStringLiteral("ppGrupoEnderecoSint"), QStringLiteral("ID_ENDERECO_ALMOXARIFADO"));
     Group &palletGroup = addKeptGroup(r, QStringLiteral("ppGrupoPalletSint"), QStringLiteral("ID_PALLET"));
+    bookmarks(camara, endereco, nullptr);
 
     camaraText->suppressRepeatedValues = true;
     camaraText->reprintOnGroupBreak = &endereco;
@@ -474,6 +518,16 @@ QList<TColunaExportacao> PalletReportLayouts::colunasDetalhe(const ReportLayout 
     return colunas;
 }
 
+void PalletReportLayouts::writeGroupedSheet(ReportLayout &report, const QString &fileName)
+{
+    std::vector<SheetDevice::Column> columns;
+    for (const TColunaExportacao &c : colunasDetalhe(report)) columns.push_back({c.campo, c.descricao});
+    SheetDevice sheet(fileName, QStringLiteral("Relatório"), std::move(columns));
+    // The analytic listing counts boxes it shows no column for.
+    sheet.sumHeadings.insert(QStringLiteral("QUANTIDADE_CAIXA"), QStringLiteral("Caixas"));
+    ReportEngine(report).generate(sheet);
+}
+
 void PalletReportLayouts::loadLogo(Image *logo)
 {
     if (!logo || !logo->visible || logo->tag != 0) return;
@@ -488,11 +542,13 @@ void PalletReportLayouts::loadLogo(Image *logo)
 void PalletReportLayouts::ppRelatorioAnaBeforePrint(ReportLayout &Sender)
 {
     loadLogo(Sender.element<Image>(QStringLiteral("ppLogoAnalitico")));
+    describeRun(Sender, m_pipeline);
 }
 
 void PalletReportLayouts::ppRelatorioSintBeforePrint(ReportLayout &Sender)
 {
     loadLogo(Sender.element<Image>(QStringLiteral("ppLogoSintetico")));
+    describeRun(Sender, m_pipeline);
 }
 
 void PalletReportLayouts::ppRodapeCamaraAnaBeforePrint(Band &Sender)

@@ -46,6 +46,11 @@ public:
     // query names the field: what an export of the listing's rows takes.
     QList<TColunaExportacao> colunasDetalhe(const reporting::ReportLayout &report) const;
 
+    // Writes the listing as a spreadsheet that keeps its groups: the group
+    // headings, the detail columns, the subtotals and grand totals the PDF
+    // prints, as SUBTOTAL formulas (reporting::SheetDevice).
+    void writeGroupedSheet(reporting::ReportLayout &report, const QString &fileName);
+
     // A column: its heading in the page header and its value on the detail line.
     struct DetailColumn {
         reporting::Label *heading;

@@ -815,7 +815,8 @@ void TF_RPalletProducao::printReport(QObject *Sender, reporting::ReportLayout &r
         report.print(this); // a cancelled print dialog prints nothing and says nothing
         return;
     }
-    if (!pdfOutputFile.isEmpty() || !xlsxOutputFile.isEmpty() || !csvOutputFile.isEmpty()) {
+    if (!pdfOutputFile.isEmpty() || !xlsxOutputFile.isEmpty() || !xlsxPlanoOutputFile.isEmpty()
+        || !csvOutputFile.isEmpty()) {
         writeOutputFiles(report);
         return;
     }
@@ -831,9 +832,11 @@ void TF_RPalletProducao::writeOutputFiles(reporting::ReportLayout &report)
         report.output.showPrintDialog = false;
         report.print(this);
     }
+    if (!xlsxOutputFile.isEmpty()) m_layouts->writeGroupedSheet(report, xlsxOutputFile);
     const QList<TColunaExportacao> colunas = m_layouts->colunasDetalhe(report);
     // The spreadsheet export shows its own failure message.
-    if (!xlsxOutputFile.isEmpty() && !exportar_excel_colunas(*Q_Relatorio, colunas, xlsxOutputFile)) throw EAbort();
+    if (!xlsxPlanoOutputFile.isEmpty() && !exportar_excel_colunas(*Q_Relatorio, colunas, xlsxPlanoOutputFile))
+        throw EAbort();
     if (!csvOutputFile.isEmpty()) exportar_csv_colunas(*Q_Relatorio, colunas, csvOutputFile);
     // Nobody looks at the page: the files are written, and the run says so.
     if (Q_Relatorio->recordCount() == 0)

@@ -67,12 +67,13 @@ public:
     PalletReportLayouts &layouts() { return *m_layouts; }
 
     // Unattended runs (korva-host report): when any is set, Visualiza writes the
-    // chosen listing to the PDF file and the report query's rows, in the
-    // listing's detail columns under their headings, to the xlsx and CSV files,
-    // instead of opening the preview. An export that fails shows its message
+    // chosen listing to the PDF file and to the grouped xlsx file, and the report
+    // query's rows, in the listing's detail columns under their headings, to the
+    // flat xlsx and CSV files, instead of opening the preview. An export that fails shows its message
     // and stops the run.
     QString pdfOutputFile;
-    QString xlsxOutputFile;
+    QString xlsxOutputFile;      // the listing with its groups and subtotals
+    QString xlsxPlanoOutputFile; // one row per detail line
     QString csvOutputFile;
 
     // Event handlers.

@@ -126,8 +126,9 @@ void TestHostCli::help_data()
     QTest::newRow("sql") << QStringList{"sql", "DB", "--help", "select 1 from dual"}
                          << "usage: korva-host sql DB [--company N]";
     QTest::newRow("open") << QStringList{"open", "--help"} << "usage: korva-host open DB [--company N]";
-    QTest::newRow("report") << QStringList{"report", "--help"}
-                            << "usage: korva-host report DB (--pdf FILE | --xlsx FILE | --csv FILE)...\n";
+    QTest::newRow("report") << QStringList{
+        "report",
+        "--help"} << "usage: korva-host report DB (--pdf FILE | --xlsx FILE | --xlsx-plano FILE | --csv FILE)...\n";
 }
 
 // Every command describes itself on stdout, exits 0 and does nothing else, also

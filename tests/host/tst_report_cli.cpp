@@ -22,6 +22,8 @@ namespace {
 using korva::testing::korvaHost;
 using korva::testing::runReader;
 using Run = korva::testing::HostRun;
+using korva::testing::readAll;
+using korva::testing::writeFile;
 
 QString pdfText(const QString &pdf)
 {
@@ -99,18 +101,6 @@ QString csvValue(const QString &cell)
                                                   : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     }
     return type == u"none" ? QString() : v;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
 // What korva-host left in the folder beside the files asked for.
@@ -283,11 +273,11 @@ private slots:
         QTemporaryDir out;
         const QString pdf = out.filePath(QStringLiteral("r.pdf")), xlsx = out.filePath(QStringLiteral("r.xlsx")),
                       csv = out.filePath(QStringLiteral("r.csv"));
-        const Run r = korvaHost(QStringList{QStringLiteral("report"), db, QStringLiteral("--xlsx"), xlsx,
+        const Run r = korvaHost(QStringList{QStringLiteral("report"), db, QStringLiteral("--xlsx-plano"), xlsx,
                                             QStringLiteral("--pdf"), pdf, QStringLiteral("--csv"), csv}
                                 + options);
         QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
-        QVERIFY2(r.out.contains(QStringLiteral("xlsx: ") + xlsx) && r.out.contains(QStringLiteral("csv: ") + csv),
+        QVERIFY2(r.out.contains(QStringLiteral("xlsx-plano: ") + xlsx) && r.out.contains(QStringLiteral("csv: ") + csv),
                  qPrintable(r.out));
         QCOMPARE(filesIn(out.path()), (QStringList{"r.csv", "r.pdf", "r.xlsx"}));
         // The question after the spreadsheet export is printed on one line and answered No (its default).
@@ -451,7 +441,7 @@ private slots:
     void spreadsheetRowsAreTheBoxes()
     {
         const QString xlsx = dir.filePath(QStringLiteral("caixas.xlsx"));
-        QCOMPARE(korvaHost({QStringLiteral("report"), db, QStringLiteral("--xlsx"), xlsx}).status, 0);
+        QCOMPARE(korvaHost({QStringLiteral("report"), db, QStringLiteral("--xlsx-plano"), xlsx}).status, 0);
         const Workbook wb = readXlsx(xlsx);
         QVERIFY(wb.rows.size() > 3);
         const QStringList headings = values(wb.rows[0]);
@@ -542,8 +532,9 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("printed");
         QTest::addColumn<bool>("usage");
-        QTest::newRow("no output") << QStringList{}
-                                   << "report needs at least one of --pdf FILE, --xlsx FILE, --csv FILE" << true;
+        QTest::newRow("no output")
+            << QStringList{} << "report needs at least one of --pdf FILE, --xlsx FILE, --xlsx-plano FILE, --csv FILE"
+            << true;
         QTest::newRow("one file twice") << QStringList{"--pdf", "same", "--csv", "same"}
                                         << "same is named for two outputs" << false;
     }

@@ -5,6 +5,7 @@
 // window's fields cannot hold. Each case checks the exit status, the message,
 // the files left in the folder with their bytes, and the database's checksum.
 #include "HostProcess.h"
+#include "ReadBack.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -28,18 +29,8 @@ using korva::testing::finishKorvaHost;
 using korva::testing::korvaHost;
 using korva::testing::prepareKorvaHost;
 using Run = korva::testing::HostRun;
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
+using korva::testing::readAll;
+using korva::testing::writeFile;
 
 QByteArray checksum(const QString &path)
 {

@@ -10,6 +10,7 @@
 #include "reporting/Devices.h"
 #include "reporting/PageViewer.h"
 #include "reporting/ReportEngine.h"
+#include "reporting/SheetDevice.h"
 #include "reporting/TextMetrics.h"
 #include "ui/DialogService.h"
 #include <QApplication>
@@ -86,6 +87,7 @@ QString besides(const ReportDocument &doc, const QString &anchor, const QString 
 
 using korva::testing::FilePrintResponder;
 using korva::testing::missingInOrder;
+using korva::testing::pdfBookmarks;
 using korva::testing::readerComplaints;
 using korva::testing::runReader;
 
@@ -176,6 +178,10 @@ private slots:
     void pdfTakesOddItems();
     void pdfBlendsTranslucentColours();
     void pdfDeviceRefusesUnwritableFile();
+    void outlineOfGroups();
+    void sheetKeepsGroups();
+    void pdfEmbedsPostScriptOutlines_data();
+    void pdfEmbedsPostScriptOutlines();
     void pdfFileCompleteOrAbsent();
     void printerDeviceCancelled();
     void printerDevicePrintsChosenPages();
@@ -1060,6 +1066,203 @@ void TestReporting::pdfDeviceRefusesUnwritableFile()
 
 // The file appears only whole: a generation that fails on a later page leaves
 // no file and no temporary file, and an older file of that name untouched.
+// Groups that name an outline entry: one entry each time they start, nested
+// by group, pointing at the heading (or, for a group without one, at its
+// first line), on whatever page that went to. The PDF file carries them as
+// bookmarks that qpdf reads back, and says what the report is.
+void TestReporting::outlineOfGroups()
+{
+    smallPage();
+    Group &g = layout->addGroup(QStringLiteral("gGrupo"), QStringLiteral("GRUPO"));
+    Group &s = layout->addGroup(QStringLiteral("gSub"), QStringLiteral("SUB"));
+    layout->addGroup(QStringLiteral("gNome"), QStringLiteral("NOME")); // makes no entries
+    g.outlineField = QStringLiteral("grupo");
+    g.outlineTitle = QStringLiteral("Grupo %1");
+    s.outlineField = QStringLiteral("SUB");
+    g.header().height = 6;
+    g.header().addDataText(QStringLiteral("hgv"), QStringLiteral("GRUPO"), 0, 1, 20);
+    nameDetail(4);
+    std::vector<Row> rows;
+    const std::pair<const char *, int> subs[] = {{"A", 1}, {"A", 2}, {"B", 1}, {"B", 3}, {"C", 7}};
+    for (const auto &[grupo, sub] : subs)
+        for (int i = 1; i <= 4; ++i)
+            rows.push_back({QString::fromLatin1(grupo), sub, QStringLiteral("%1%2-%3").arg(grupo).arg(sub).arg(i), 1});
+    load(rows);
+    layout->info = {QStringLiteral("Relação de Teste"), QStringLiteral("MARIA"), QStringLiteral("Grupo: A a C")};
+    const ReportDocument doc = ReportEngine(*layout).generate();
+    QVERIFY(doc.pageCount() >= 3);
+
+    // Where the band of each heading and first line went: its text's place
+    // less the text's offset in the band.
+    auto place = [&](const QString &elementName, const QString &text, double offset) -> std::pair<int, double> {
+        for (const Page &p : doc.pages)
+            for (const TextItem *t : p.textsByName(elementName))
+                if (t->text == text) return {p.number, t->box.top() - offset};
+        return {0, 0};
+    };
+    std::vector<OutlineEntry> expected;
+    QString lastGroup;
+    for (const auto &[grupo, sub] : subs) {
+        const QString name = QString::fromLatin1(grupo);
+        if (name != lastGroup) {
+            const auto [page, top] = place(QStringLiteral("hgv"), name, 1);
+            expected.push_back({0, QStringLiteral("Grupo ") + name, page, top});
+            lastGroup = name;
+        }
+        const auto [page, top] = place(QStringLiteral("nome"), QStringLiteral("%1%2-1").arg(name).arg(sub), 0);
+        expected.push_back({1, QString::number(sub), page, top});
+    }
+    QCOMPARE(doc.outline.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        QCOMPARE(doc.outline[i].level, expected[i].level);
+        QCOMPARE(doc.outline[i].title, expected[i].title);
+        QCOMPARE(doc.outline[i].page, expected[i].page);
+        QVERIFY2(qAbs(doc.outline[i].top - expected[i].top) < 1e-6, qPrintable(expected[i].title));
+    }
+    QVERIFY(std::any_of(doc.outline.begin(), doc.outline.end(), [](const OutlineEntry &e) { return e.page > 1; }));
+
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath(QStringLiteral("marcadores.pdf"));
+    layout->setDeviceType(DeviceType::PdfFile);
+    layout->output.outputFileName = pdf;
+    QVERIFY(layout->print());
+    QCOMPARE(readerComplaints(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}), QString());
+    const std::vector<testing::PdfBookmark> marks = pdfBookmarks(pdf);
+    QCOMPARE(marks.size(), expected.size());
+    const double pageHeight = layout->pageSetup.pageHeight() * 72 / 25.4;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        QCOMPARE(marks[i].level, expected[i].level);
+        QCOMPARE(marks[i].title, expected[i].title);
+        QCOMPARE(marks[i].page, expected[i].page);
+        QVERIFY2(qAbs(marks[i].top - (pageHeight - expected[i].top * 72 / 25.4)) < 0.01, qPrintable(marks[i].title));
+    }
+    const QString info = runReader(QStringLiteral("pdfinfo"), {pdf});
+    for (const char *line : {"Title:\\s+Relação de Teste", "Author:\\s+MARIA", "Subject:\\s+Grupo: A a C"})
+        QVERIFY2(info.contains(QRegularExpression(QString::fromUtf8(line))), qPrintable(info));
+
+    // Without the outline the file has no bookmarks.
+    layout->output.pdfOutline = false;
+    QVERIFY(layout->print());
+    QVERIFY(pdfBookmarks(pdf).empty());
+}
+
+// The sheet device follows the bands as they print: a heading row for each
+// group header (or outline title), the detail lines, a SUBTOTAL row for each
+// footer printed (not for one its handler hides), the grand total; each at
+// its group's outline level. openpyxl reads it back.
+void TestReporting::sheetKeepsGroups()
+{
+    Group &g = layout->addGroup(QStringLiteral("gGrupo"), QStringLiteral("GRUPO"));
+    Group &s = layout->addGroup(QStringLiteral("gSub"), QStringLiteral("SUB"));
+    s.outlineField = QStringLiteral("SUB");
+    s.outlineTitle = QStringLiteral("Sub %1");
+    g.header().height = 4;
+    g.header().addLabel(QStringLiteral("hg"), QStringLiteral("HG"), 0, 0);
+    g.header().addDataText(QStringLiteral("hgv"), QStringLiteral("GRUPO"), 20, 0, 20);
+    Band &d = nameDetail();
+    d.addDataText(QStringLiteral("valor"), QStringLiteral("VALOR"), 50, 0, 20).displayFormat =
+        QStringLiteral("#,0.000;-#,0.000");
+    s.footer().height = 4;
+    s.footer().addLabel(QStringLiteral("fs"), QStringLiteral("FS"), 0, 0);
+    s.footer().addRunningSum(QStringLiteral("fsSum"), QStringLiteral("VALOR"), &s, 50, 0, 20);
+    g.footer().height = 4;
+    g.footer().addLabel(QStringLiteral("fg"), QStringLiteral("FG"), 0, 0);
+    g.footer().addRunningSum(QStringLiteral("fgSum"), QStringLiteral("VALOR"), &g, 50, 0, 20);
+    g.footer().beforePrint = [&](Band &b) {
+        b.visible = query->fieldByName(QStringLiteral("GRUPO")).asString() == u"A";
+    };
+    layout->summary().height = 4;
+    layout->summary().addLabel(QStringLiteral("tot"), QStringLiteral("TOTAL"), 0, 0);
+    layout->summary().addRunningSum(QStringLiteral("totSum"), QStringLiteral("VALOR"), nullptr, 50, 0, 20);
+    load({{"A", 1, "a1", 1}, {"A", 1, "a2", 2}, {"A", 2, "a3", 4}, {"B", 1, "b1", 8}, {"B", 1, "b2", 16.5}});
+
+    QTemporaryDir tmp;
+    const QString xlsx = tmp.filePath(QStringLiteral("grupos.xlsx"));
+    SheetDevice sheet(xlsx, QStringLiteral("Lista"), {{QStringLiteral("nome"), QStringLiteral("Nome")}});
+    ReportEngine(*layout).generate(sheet);
+    const testing::Sheet read = testing::readSheet(xlsx);
+    QVERIFY2(read.wrong.isEmpty(), qPrintable(read.wrong.join('\n')));
+    QCOMPARE(read.freeze, QStringLiteral("A2"));
+    QCOMPARE(read.filter, QStringLiteral("A1:B16"));
+    // level, first cell, second cell (formula or value), the value it shows
+    const QStringList expected = {
+        "0|Nome|VALOR|nan",
+        "0|HG A||nan",
+        "1|Sub 1||nan",
+        "2|a1|1|1",
+        "2|a2|2|2",
+        "1|FS|=SUBTOTAL(9,B4:B5)|3",
+        "1|Sub 2||nan",
+        "2|a3|4|4",
+        "1|FS|=SUBTOTAL(9,B8:B8)|4",
+        "0|FG|=SUBTOTAL(9,B3:B9)|7",
+        "0|HG B||nan",
+        "1|Sub 1||nan",
+        "2|b1|8|8",
+        "2|b2|16.5|16.5",
+        "1|FS|=SUBTOTAL(9,B13:B14)|24.5",
+        "0|TOTAL|=SUBTOTAL(9,B2:B15)|31.5",
+    };
+    QStringList rows;
+    for (const testing::SheetRow &r : read.rows)
+        rows << QStringLiteral("%1|%2|%3|%4").arg(r.level).arg(r.first, r.formulas.value(1)).arg(r.shown.value(1));
+    QCOMPARE(rows, expected);
+}
+
+// Faces with PostScript outlines (what "Courier" and "Times" are drawn in
+// where the URW faces are installed) go in as OpenType programs, in a file
+// that says it is PDF 1.6; TrueType faces keep the file at 1.4. Every reader
+// takes the file without a word and gives the text back.
+void TestReporting::pdfEmbedsPostScriptOutlines_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("fontType");
+    QTest::addColumn<QByteArray>("header");
+    QTest::newRow("Courier") << "Courier" << false << "CID Type 0C (OT)" << QByteArray("%PDF-1.6");
+    QTest::newRow("Times bold") << "Times" << true << "CID Type 0C (OT)" << QByteArray("%PDF-1.6");
+    QTest::newRow("Arial") << "Arial" << false << "CID TrueType" << QByteArray("%PDF-1.4");
+}
+
+void TestReporting::pdfEmbedsPostScriptOutlines()
+{
+    QFETCH(QString, family);
+    QFETCH(bool, bold);
+    QFETCH(QString, fontType);
+    QFETCH(QByteArray, header);
+    ReportDocument doc;
+    Page page;
+    page.number = 1;
+    page.width = 210;
+    page.height = 297;
+    TextItem item;
+    item.box = QRectF(10, 10, 190, 8);
+    item.text = QStringLiteral("Câmara Fria — Pallet 0042 (Coxão) 1.234,567 kg");
+    item.font = DrawFont{family, 10, bold, false};
+    page.items.push_back(item);
+    doc.pages.push_back(page);
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath(QStringLiteral("fonte.pdf"));
+    PdfDevice::write(doc, pdf);
+
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(8), header);
+    QCOMPARE(readerComplaints(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}), QString());
+    QCOMPARE(readerComplaints(QStringLiteral("pdffonts"), {pdf}), QString());
+    QCOMPARE(readerComplaints(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}), QString());
+    const QStringList fonts = runReader(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(fonts.size(), 3);
+    QVERIFY2(fonts.at(2).contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S+ +")
+                                                     + QRegularExpression::escape(fontType)
+                                                     + QStringLiteral(" +Identity-H +yes yes yes"))),
+             qPrintable(fonts.at(2)));
+    QCOMPARE(runReader(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).trimmed(), item.text);
+    QCOMPARE(readerComplaints(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-r"), QStringLiteral("30"), pdf, tmp.filePath(QStringLiteral("page"))}),
+             QString());
+}
+
 void TestReporting::pdfFileCompleteOrAbsent()
 {
     smallPage();

@@ -22,7 +22,7 @@ namespace {
 
 QString systemError(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return systemErrorText(error);
 }
 
 // The temporary files of this process, by their native names, so that a
@@ -104,6 +104,18 @@ public:
         m_buffer.clear();
         return m_error == 0;
     }
+    bool overwrite(qint64 offset, QByteArrayView bytes)
+    {
+        if (!flushBuffer() || m_fd < 0) return false;
+        qsizetype done = 0;
+        while (done < bytes.size() && m_error == 0) {
+            const ssize_t n = ::pwrite(m_fd, bytes.data() + done, size_t(bytes.size() - done), off_t(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) fail(n < 0 ? errno : ENOSPC);
+            else done += n;
+        }
+        return m_error == 0;
+    }
     // Flushes, puts the data on the disk and closes; false when any of it failed.
     bool finish()
     {
@@ -180,6 +192,11 @@ AtomicFile::~AtomicFile()
 QIODevice &AtomicFile::device()
 {
     return *m_device;
+}
+
+bool AtomicFile::overwrite(qint64 offset, QByteArrayView bytes)
+{
+    return m_device->overwrite(offset, bytes);
 }
 
 bool AtomicFile::deviceFailed() const

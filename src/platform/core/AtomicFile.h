@@ -32,6 +32,10 @@ public:
     // The temporary file, open for writing, for writers that take a device.
     // Buffered; a failed write returns -1 and keeps the system's reason.
     QIODevice &device();
+    // Writes `bytes` over what the device holds at `offset` (a header whose
+    // value is only known at the end); false, with the reason kept, when it
+    // cannot. The device's end stays where it was.
+    bool overwrite(qint64 offset, QByteArrayView bytes);
     // Closes the device, puts the data on the disk and moves the file over the
     // target (through its symlink, keeping an existing file's permissions).
     // While a FileBatch is open the move waits for the batch's commit. Raises

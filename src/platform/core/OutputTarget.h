@@ -4,6 +4,9 @@
 
 namespace korva {
 
+// The system's words for an errno value ("No space left on device").
+QString systemErrorText(int error);
+
 // Which file a name stands for, compared by device and inode, so that two
 // names of one file (a link, a symlinked folder, "./a" and "a") are the same.
 // A name that does not exist yet is identified by its folder and its name.

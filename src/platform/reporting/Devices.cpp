@@ -48,6 +48,17 @@ void PdfDevice::beginDocument(const ReportLayout &report)
 {
     m_writer = std::make_unique<PdfWriter>(m_fileName, report.pageSetup.documentName);
     m_pages = 0;
+    m_outline = report.output.pdfOutline;
+}
+
+void PdfDevice::addOutlineEntry(const OutlineEntry &entry)
+{
+    if (m_writer && m_outline) m_writer->addOutlineEntry(entry);
+}
+
+void PdfDevice::setDocumentInfo(const DocumentInfo &info)
+{
+    if (m_writer) m_writer->setInfo(info);
 }
 
 void PdfDevice::addPage(Page &&page)
@@ -72,6 +83,8 @@ void PdfDevice::write(const ReportDocument &document, const QString &fileName)
 {
     PdfWriter writer(fileName, document.documentName);
     for (const Page &p : document.pages) writer.addPage(p);
+    for (const OutlineEntry &e : document.outline) writer.addOutlineEntry(e);
+    writer.setInfo(document.info);
     writer.finish();
 }
 

@@ -22,6 +22,8 @@ public:
 
     void beginDocument(const ReportLayout &report) override;
     void addPage(Page &&page) override;
+    void addOutlineEntry(const OutlineEntry &entry) override { document.addOutlineEntry(entry); }
+    void setDocumentInfo(const DocumentInfo &info) override { document.setDocumentInfo(info); }
 };
 
 // Writes the pages into a PDF file as they come (PdfWriter): texts stay
@@ -35,17 +37,20 @@ public:
 
     void beginDocument(const ReportLayout &report) override;
     void addPage(Page &&page) override;
+    void addOutlineEntry(const OutlineEntry &entry) override;
+    void setDocumentInfo(const DocumentInfo &info) override;
     void endDocument() override;
     void abortDocument() override; // discards the file being written
 
     int pagesWritten() const { return m_pages; }
-    // Writes a document already generated.
+    // Writes a document already generated, with its outline and information.
     static void write(const ReportDocument &document, const QString &fileName);
 
 private:
     QString m_fileName;
     std::unique_ptr<PdfWriter> m_writer;
     int m_pages = 0;
+    bool m_outline = true;
 };
 
 // Prints on a QPrinter set up from the report's page setup. When the report

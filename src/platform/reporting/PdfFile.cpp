@@ -96,7 +96,7 @@ struct PdfFile::Deflater {
 PdfFile::PdfFile(QIODevice &out) : m_out(out), m_deflater(std::make_unique<Deflater>())
 {
     // The second line's high bytes tell transfer programs the file is binary.
-    write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    write(versionLine(kBaseVersion) + "\n%\xE2\xE3\xCF\xD3\n");
 }
 
 PdfFile::~PdfFile() = default;

@@ -46,6 +46,12 @@ private:
 
 class PdfFile {
 public:
+    // The first bytes of the file, naming the version 1.`minor`; every
+    // version's line has the same length, so a writer may put a later one
+    // over the first once it knows what the file uses.
+    static QByteArray versionLine(int minor) { return "%PDF-1." + QByteArray::number(minor); }
+    static constexpr int kBaseVersion = 4;
+
     // Writes the header; the device stays the caller's.
     explicit PdfFile(QIODevice &out);
     ~PdfFile();

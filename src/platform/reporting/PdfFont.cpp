@@ -8,6 +8,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
+#include FT_FONT_FORMATS_H
 #include FT_TRUETYPE_TABLES_H
 #include <hb-subset.h>
 #include <hb.h>
@@ -85,6 +86,8 @@ PdfFont::PdfFont(FT_Library library, const DrawFont &font, int objectId, int num
     m_index = m.index;
     m_embolden = m.embolden;
     m_shear = m.shear;
+    const char *format = FT_Get_Font_Format(m_face);
+    m_postscriptOutlines = format && std::strcmp(format, "CFF") == 0;
     m_unitsPerEm = m_face->units_per_EM > 0 ? m_face->units_per_EM : 1000;
     m_ascent = m_face->ascender / m_unitsPerEm;
     m_descent = -m_face->descender / m_unitsPerEm;
@@ -172,9 +175,7 @@ void PdfFont::write(PdfFile &file) const
     if (!blob) throw Exception(QStringLiteral("Não foi possível ler a fonte \"%1\".").arg(QString::fromUtf8(m_path)));
     HbFace face{hb_face_create(blob, unsigned(m_index & 0xffff))};
     hb_blob_destroy(blob);
-    hb_blob_t *cff = hb_face_reference_table(face.face, HB_TAG('C', 'F', 'F', ' '));
-    const bool postscriptOutlines = hb_blob_get_length(cff) > 0;
-    hb_blob_destroy(cff);
+    const bool postscriptOutlines = m_postscriptOutlines;
 
     hb_subset_input_t *input = hb_subset_input_create_or_fail();
     hb_set_t *glyphs = hb_subset_input_glyph_set(input);

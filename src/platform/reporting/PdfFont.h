@@ -58,6 +58,9 @@ public:
     // which): the horizontal shear of an oblique, emboldening by stroking.
     double shear() const { return m_shear; }
     bool emboldened() const { return m_embolden; }
+    // Whether the face's outlines are PostScript (CFF) ones: embedded as an
+    // OpenType program, which PDF takes from version 1.6 on.
+    bool postscriptOutlines() const { return m_postscriptOutlines; }
 
     // Writes the font's objects: the font program subset to the glyphs used.
     void write(PdfFile &file) const;
@@ -80,6 +83,7 @@ private:
     double m_descent = 0;
     double m_shear = 0;
     bool m_embolden = false;
+    bool m_postscriptOutlines = false;
     std::array<std::unique_ptr<Block>, 256> m_blocks;
     QHash<char32_t, Glyph> m_astral;
     // Glyphs used, with the character each stands for.

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
+#include <algorithm>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <map>
@@ -58,7 +59,10 @@ struct PdfWriter::Impl {
     int pagesId = 0;
     int resourcesId = 0;
     std::vector<int> kids;
+    std::vector<double> pageHeights; // in points, by page
+    std::vector<OutlineEntry> outline;
     QString title;
+    DocumentInfo info;
 
     QByteArray content;
     Tokens out{content};
@@ -343,6 +347,76 @@ struct PdfWriter::Impl {
         if (!pdf->ok()) throw Exception(file.writeError(file.deviceError()));
     }
 
+    // The bookmarks: one item an entry, nested by level, each opening its
+    // page with the entry's place at the top. The outermost level shows its
+    // children; deeper items start closed. 0 when there are none.
+    int writeOutline()
+    {
+        std::erase_if(outline, [this](const OutlineEntry &e) { return e.page < 1 || e.page > int(kids.size()); });
+        if (outline.empty()) return 0;
+        const int n = int(outline.size());
+        // parent[i]: the index of the entry it nests under, -1 for the root.
+        std::vector<int> parent(static_cast<std::size_t>(n), -1);
+        std::vector<std::vector<int>> children(std::size_t(n) + 1); // the root's last
+        std::vector<int> open;                                      // the chain of entries the next one may nest under
+        for (int i = 0; i < n; ++i) {
+            while (!open.empty() && outline[std::size_t(open.back())].level >= outline[std::size_t(i)].level)
+                open.pop_back();
+            parent[std::size_t(i)] = open.empty() ? -1 : open.back();
+            children[std::size_t(open.empty() ? n : open.back())].push_back(i);
+            open.push_back(i);
+        }
+        const int rootId = pdf->reserve();
+        std::vector<int> ids(static_cast<std::size_t>(n));
+        for (int &id : ids) id = pdf->reserve();
+        auto objectOf = [&](int i) { return i < 0 ? rootId : ids[std::size_t(i)]; };
+        auto isOpen = [&](int i) { return i < 0 || parent[std::size_t(i)] < 0; };
+        // Items a reader shows under an open item, entries being as they start.
+        std::vector<int> shown(std::size_t(n) + 1, 0);
+        for (int i = n - 1; i >= -1; --i) {
+            int count = 0;
+            for (const int c : children[std::size_t(i < 0 ? n : i)])
+                count += 1 + (isOpen(c) ? shown[std::size_t(c)] : 0);
+            shown[std::size_t(i < 0 ? n : i)] = count;
+        }
+        // Each entry's neighbours under its parent.
+        std::vector<int> prev(static_cast<std::size_t>(n), -1), next(static_cast<std::size_t>(n), -1);
+        for (const std::vector<int> &siblings : children)
+            for (std::size_t k = 1; k < siblings.size(); ++k) {
+                prev[std::size_t(siblings[k])] = siblings[k - 1];
+                next[std::size_t(siblings[k - 1])] = siblings[k];
+            }
+        auto firstLast = [&](Tokens &t, int i) {
+            const std::vector<int> &kidsOf = children[std::size_t(i < 0 ? n : i)];
+            if (kidsOf.empty()) return;
+            t.raw("/First ").ref(objectOf(kidsOf.front())).raw("/Last ").ref(objectOf(kidsOf.back()));
+            const int count = shown[std::size_t(i < 0 ? n : i)];
+            t.raw("/Count ").integer(isOpen(i) ? count : -qint64(kidsOf.size()));
+        };
+        for (int i = 0; i < n; ++i) {
+            const OutlineEntry &e = outline[std::size_t(i)];
+            QByteArray item("<< /Title ");
+            Tokens t(item);
+            t.text(e.title).raw("/Parent ").ref(objectOf(parent[std::size_t(i)]));
+            if (prev[std::size_t(i)] >= 0) t.raw("/Prev ").ref(objectOf(prev[std::size_t(i)]));
+            if (next[std::size_t(i)] >= 0) t.raw("/Next ").ref(objectOf(next[std::size_t(i)]));
+            firstLast(t, i);
+            const std::size_t page = std::size_t(e.page - 1);
+            t.raw("/Dest [")
+                .ref(kids[page])
+                .raw("/XYZ null ")
+                .num(pageHeights[page] - e.top * kPointsPerMm)
+                .raw("null] >>");
+            pdf->writeObject(ids[std::size_t(i)], item);
+        }
+        QByteArray root("<< /Type /Outlines ");
+        Tokens t(root);
+        firstLast(t, -1);
+        t.raw(">>");
+        pdf->writeObject(rootId, root);
+        return rootId;
+    }
+
     // The objects every page refers to, written once the pages are all known.
     void writeShared()
     {
@@ -368,20 +442,37 @@ struct PdfWriter::Impl {
         p.raw("] /Count ").integer(qint64(kids.size())).raw(">>");
         pdf->writeObject(pagesId, pages);
 
+        const int outlines = writeOutline();
         const int catalog = pdf->reserve();
         QByteArray root;
-        Tokens(root).raw("<< /Type /Catalog /Pages ").ref(pagesId).raw(">>");
+        Tokens c(root);
+        c.raw("<< /Type /Catalog /Pages ").ref(pagesId);
+        if (outlines) c.raw("/Outlines ").ref(outlines).raw("/PageMode /UseOutlines ");
+        c.raw(">>");
         pdf->writeObject(catalog, root);
 
-        const int info = pdf->reserve();
+        const int infoId = pdf->reserve();
         QByteArray meta("<< ");
         Tokens m(meta);
-        if (!title.isEmpty()) m.raw("/Title ").text(title);
+        const QString shownTitle = info.title.isEmpty() ? title : info.title;
+        if (!shownTitle.isEmpty()) m.raw("/Title ").text(shownTitle);
+        if (!info.author.isEmpty()) m.raw("/Author ").text(info.author);
+        if (!info.subject.isEmpty()) m.raw("/Subject ").text(info.subject);
         m.raw("/Creator (KORVA) /Producer (KORVA) /CreationDate (D:")
             .raw(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1())
             .raw("Z) >>");
-        pdf->writeObject(info, meta);
-        pdf->finish(catalog, info);
+        pdf->writeObject(infoId, meta);
+        pdf->finish(catalog, infoId);
+    }
+
+    // PostScript outlines are embedded as OpenType programs, which PDF takes
+    // from 1.6 on: such a file says so in its first line.
+    void stampVersion()
+    {
+        const bool openType =
+            std::any_of(fonts.begin(), fonts.end(), [](const auto &f) { return f->postscriptOutlines(); });
+        if (openType && !file.overwrite(0, PdfFile::versionLine(6)))
+            throw Exception(file.writeError(file.deviceError()));
     }
 };
 
@@ -438,13 +529,25 @@ void PdfWriter::addPage(const Page &page)
         .raw(">>");
     d->pdf->writeObject(pageId, object);
     d->kids.push_back(pageId);
+    d->pageHeights.push_back(height);
     d->check();
+}
+
+void PdfWriter::addOutlineEntry(const OutlineEntry &entry)
+{
+    d->outline.push_back(entry);
+}
+
+void PdfWriter::setInfo(const DocumentInfo &info)
+{
+    d->info = info;
 }
 
 void PdfWriter::finish()
 {
     d->writeShared();
     d->check();
+    d->stampVersion();
     d->file.commit();
 }
 

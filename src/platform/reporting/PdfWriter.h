@@ -19,6 +19,12 @@ public:
     PdfWriter &operator=(const PdfWriter &) = delete;
 
     void addPage(const Page &page);
+    // A bookmark: opens its page with its place at the top of the window.
+    // Entries come in reading order; a deeper level nests under the last
+    // entry above it. An entry for a page not written by finish() is dropped.
+    void addOutlineEntry(const OutlineEntry &entry);
+    // The document information; an empty title keeps the one given above.
+    void setInfo(const DocumentInfo &info);
     // Completes the file and puts it in place; raises korva::Exception when
     // it cannot be written.
     void finish();

@@ -35,11 +35,13 @@ std::vector<const TextItem *> Page::textsByName(const QString &elementName) cons
 void ReportDocument::clear()
 {
     pages.clear();
+    outline.clear();
+    info = DocumentInfo();
 }
 
 void ReportDocument::beginDocument(const ReportLayout &report)
 {
-    pages.clear();
+    clear();
     documentName = report.pageSetup.documentName;
     pageWidth = report.pageSetup.pageWidth();
     pageHeight = report.pageSetup.pageHeight();

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -60,6 +61,17 @@ struct ImageItem {
 
 using PageItem = std::variant<TextItem, LineItem, RectItem, ImageItem>;
 
+// An entry of the document's outline: a group's title and where its heading
+// stands.
+struct OutlineEntry {
+    int level = 0; // 0 for the outermost
+    QString title;
+    int page = 0;     // 1-based
+    double top = 0.0; // mm from the page's top edge
+
+    friend bool operator==(const OutlineEntry &a, const OutlineEntry &b) = default;
+};
+
 class Page {
 public:
     int number = 0;     // 1-based
@@ -81,6 +93,20 @@ public:
     virtual ~PageSink() = default;
     virtual void beginDocument(const ReportLayout &) {}
     virtual void addPage(Page &&page) = 0;
+    // An entry for a page already sent or the one being filled; entries come
+    // in reading order.
+    virtual void addOutlineEntry(const OutlineEntry &) {}
+    // The generation's course, for sinks that follow the report's structure
+    // rather than its pages: a group starts (before its header prints), a
+    // band of the body prints (group headers and footers, detail, summary, the
+    // no-data band; not page headers, footers or a heading repeated at the top
+    // of a page) with the items it put on the page, a group ends (after its
+    // footer). `row` is the record the band printed for.
+    virtual void groupStarted(const Group &, int /*row*/) {}
+    virtual void bandPrinted(const Band &, int /*row*/, std::span<const PageItem> /*items*/) {}
+    virtual void groupEnded(const Group &, int /*row*/) {}
+    // The report's document information, once it is final: just before endDocument.
+    virtual void setDocumentInfo(const DocumentInfo &) {}
     virtual void endDocument() {}
     // The generation failed: no endDocument will come.
     virtual void abortDocument() {}
@@ -93,12 +119,16 @@ public:
     double pageWidth = 0.0;
     double pageHeight = 0.0;
     std::vector<Page> pages;
+    std::vector<OutlineEntry> outline;
+    DocumentInfo info;
 
     int pageCount() const { return static_cast<int>(pages.size()); }
     void clear();
 
     void beginDocument(const ReportLayout &report) override;
     void addPage(Page &&page) override;
+    void addOutlineEntry(const OutlineEntry &entry) override { outline.push_back(entry); }
+    void setDocumentInfo(const DocumentInfo &documentInfo) override { info = documentInfo; }
 };
 
 } // namespace korva::reporting

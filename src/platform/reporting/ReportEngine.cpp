@@ -74,6 +74,9 @@ private:
     // once it exceeds `limit`. endRow receives the group's last record.
     double measureGroup(int k, int row, double limit, int &endRow);
     double visibleHeight(Band *band, int row);
+    // ---- outline
+    void openOutlineEntry(int groupIndex, int row);
+    void placeOutlineEntries();
 
     enum class Phase { NotStarted, Records, Done, Failed };
 
@@ -109,8 +112,10 @@ private:
     double bodyTop = 0.0;    // below the page header
     double bodyBottom = 0.0; // above the page footer
     double contentHeight = 0.0;
-    int securedUntil = -1; // records known to fit on the current page
-    int openGroups = 0;    // groups whose header has been printed and whose footer not yet (outermost first)
+    int securedUntil = -1;          // records known to fit on the current page
+    int openGroups = 0;             // groups whose header has been printed and whose footer not yet (outermost first)
+    std::vector<int> outlineLevels; // by group; -1: the group makes no entries
+    std::vector<OutlineEntry> unplaced; // entries of groups that started, until a band of theirs prints
 };
 
 int Generator::column(const Element *e, const QString &fieldName)
@@ -182,8 +187,11 @@ void Generator::printBand(Band *band, int row)
     if (!band->visible) return;
     const double h = bandHeight(*band, row);
     if (y + h > bodyBottom + kEpsilon && y > bodyTop + kEpsilon) newPage(row);
+    placeOutlineEntries();
+    const std::size_t first = page->items.size();
     render(*band, row, y);
     y += h;
+    sink.bandPrinted(*band, row, std::span<const PageItem>(page->items).subspan(first));
 }
 
 void Generator::emitText(const TextElement &e, const QString &text, double x, double yy)
@@ -443,6 +451,28 @@ void Generator::keepHeadersWithData(int g, int row)
     if (y + need > bodyBottom + kEpsilon) newPage(row);
 }
 
+void Generator::openOutlineEntry(int k, int row)
+{
+    if (outlineLevels[std::size_t(k)] < 0) return;
+    const Group &g = *groups[std::size_t(k)];
+    OutlineEntry e;
+    e.level = outlineLevels[std::size_t(k)];
+    e.title = g.outlineTitle.arg(formatValue(p->valueAt(row, g.outlineField), QString()));
+    unplaced.push_back(std::move(e));
+}
+
+// The entries of the groups that just started point at the first band that
+// prints for them: their heading, or their first line.
+void Generator::placeOutlineEntries()
+{
+    for (OutlineEntry &e : unplaced) {
+        e.page = pageNo;
+        e.top = r.pageSetup.marginTop + y;
+        sink.addOutlineEntry(e);
+    }
+    unplaced.clear();
+}
+
 void Generator::placeCursor(int row)
 {
     // Another run of the same report may have moved the cursor between steps.
@@ -466,7 +496,11 @@ void Generator::guardedStep(F &&f)
 void Generator::begin()
 {
     contentHeight = r.pageSetup.printableHeight();
-    for (const auto &g : r.groups()) groups.push_back(g.get());
+    int outlined = 0;
+    for (const auto &g : r.groups()) {
+        groups.push_back(g.get());
+        outlineLevels.push_back(g->outlineField.isEmpty() ? -1 : outlined++);
+    }
     for (Band *b : r.bands()) {
         for (const auto &e : b->elements()) {
             if (e->kind() == ElementKind::RunningSum) {
@@ -497,8 +531,10 @@ void Generator::step()
     if (nextRow >= rows) {
         if (rows == 0 && r.noDataBehavior == NoDataBehavior::BlankReport) printBand(r.noDataBand(), -1);
         if (rows > 0 || r.noDataBehavior == NoDataBehavior::BlankReport) printBand(r.summaryBand(), rows - 1);
+        placeOutlineEntries();
         finishPage(rows > 0 ? rows - 1 : -1);
         phase = Phase::Done;
+        sink.setDocumentInfo(r.info);
         sink.endDocument();
         return;
     }
@@ -514,6 +550,8 @@ void Generator::step()
         keepHeadersWithData(g, i);
         for (int k = g; k < n; ++k) {
             keepTogether(k, i);
+            openOutlineEntry(k, i);
+            sink.groupStarted(*groups[k], i);
             printBand(groups[k]->headerBand(), i);
             openGroups = k + 1;
         }
@@ -525,6 +563,7 @@ void Generator::step()
     for (int k = n - 1; k >= gEnd; --k) {
         printBand(groups[k]->footerBand(), i);
         openGroups = k;
+        sink.groupEnded(*groups[k], i);
         for (std::size_t j = 0; j < sumElements.size(); ++j)
             if (sumElements[j]->resetGroup == groups[k]) sums[j] = 0.0;
     }

@@ -250,6 +250,13 @@ public:
     // the top of that page, below the page header, with the header's
     // continuation-only elements.
     bool reprintHeaderOnNewPage = false;
+    // Each time the group starts, an entry of the document's outline (a PDF
+    // reader's bookmarks) titled with this field's value, put into
+    // outlineTitle's %1, and pointing at the group's heading (at its first
+    // line when it has none). Nested under the entries of the outlined groups
+    // outside it. Empty: no entries.
+    QString outlineField;
+    QString outlineTitle = QStringLiteral("%1");
 
     Band &header(); // created on first use
     Band &footer();
@@ -295,8 +302,17 @@ DeviceType deviceTypeFromName(const QString &name); // raises korva::Exception f
 struct OutputSettings {
     DeviceType deviceType = DeviceType::Screen;
     QString outputFileName; // for DeviceType::PdfFile
+    bool pdfOutline = true; // PDF files carry the groups' outline entries as bookmarks
     bool showPrintDialog = true;
     bool allowPrintToFile = false;
+};
+
+// What a document says of itself, as a PDF's document information: an empty
+// title stands for the page setup's document name.
+struct DocumentInfo {
+    QString title;
+    QString author;
+    QString subject;
 };
 
 // A report: page setup, output settings, the bands and groups, the pipeline it
@@ -314,6 +330,8 @@ public:
     PageSetup pageSetup;
     OutputSettings output;
     NoDataBehavior noDataBehavior = NoDataBehavior::BlankPage;
+    // Read when the document ends, so before-print handlers may fill it.
+    DocumentInfo info;
     BeforePrint beforePrint;
 
     void setDeviceType(const QString &typeName) { output.deviceType = deviceTypeFromName(typeName); }

@@ -1,5 +1,6 @@
 // The session module and the shared database routines on the embedded server.
 #include "TestServer.h"
+#include "backends/DatabaseName.h"
 #include "core/Exceptions.h"
 #include "db/Database.h"
 #include "db/Session.h"
@@ -251,7 +252,7 @@ private slots:
     {
         QFETCH(QString, defaultCompany);
         QFETCH(QString, current);
-        oracle::registerBackend();
+        backends::registerConnectionFactory();
         qputenv("KORVA_ROLE_PASSWORD", "ROLE29CHARS0000000000000000AB");
         module->Database1->detachHandle();
         QStringList params{QStringLiteral("SERVER NAME=") + dbPath, QStringLiteral("USER NAME=KORVA")};
@@ -270,7 +271,7 @@ private slots:
 
     void roleWithoutPasswordFailsClearly()
     {
-        oracle::registerBackend();
+        backends::registerConnectionFactory();
         qunsetenv("KORVA_ROLE_PASSWORD");
         qunsetenv("KORVA_CONFIG");
         module->Database1->detachHandle();

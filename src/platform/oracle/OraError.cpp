@@ -1,5 +1,6 @@
 #include "oracle/OraError.h"
 #include <QHash>
+#include <cmath>
 
 namespace korva::oracle {
 
@@ -168,6 +169,15 @@ QString plsText(int code, const QStringList &args)
 void raisePls(int line, int column, int plsCode, const QStringList &args)
 {
     raiseOra(6550, {QString::number(line), QString::number(column), plsText(plsCode, args)});
+}
+
+double procedureNumber(const Variant &value)
+{
+    try {
+        const double number = value.toDouble();
+        if (std::isfinite(number)) return number;
+    } catch (const EConvertError &) {}
+    raiseOra(6502, {QStringLiteral("character to number conversion error")});
 }
 
 } // namespace korva::oracle

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Exceptions.h"
+#include "core/Variant.h"
 #include <QStringList>
 
 namespace korva::oracle {
@@ -21,5 +22,10 @@ EDatabaseError oraError(int code, const QStringList &args = {});
 QString plsText(int code, const QStringList &args = {});
 // ORA-06550 at the place given, carrying a PL/SQL text.
 [[noreturn]] void raisePls(int line, int column, int plsCode, const QStringList &args = {});
+
+// A NUMBER argument of a server procedure: text that is no number (or beyond
+// NUMBER's range) fails with ORA-06502 as in PL/SQL, never with the client's
+// own conversion error.
+double procedureNumber(const Variant &value);
 
 } // namespace korva::oracle

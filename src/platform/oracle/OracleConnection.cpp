@@ -361,17 +361,6 @@ struct OracleConnection::Impl {
         session.enabledRoles = {tr.role};
     }
 
-    // A NUMBER argument of a server procedure: text that is no number (or
-    // beyond NUMBER's range) fails as in PL/SQL, never with the client's own error.
-    static double numberArgument(const Variant &value)
-    {
-        try {
-            const double number = value.toDouble();
-            if (std::isfinite(number)) return number;
-        } catch (const EConvertError &) {}
-        raiseOra(6502, {QStringLiteral("character to number conversion error")});
-    }
-
     void call(const Translation::Step &step, const db::ParamValues &params)
     {
         std::vector<Variant> values;
@@ -387,7 +376,7 @@ struct OracleConnection::Impl {
         if (p == u"KORVA.PKG_KORVA.SET_EMPRESA") {
             arity(1);
             session.company =
-                values[0].isNullOrEmpty() ? Variant::null() : Variant::fromDouble(numberArgument(values[0]));
+                values[0].isNullOrEmpty() ? Variant::null() : Variant::fromDouble(procedureNumber(values[0]));
         } else if (p == u"KORVA.SET_NLS_PARAMETERS") {
             arity(0);
             // The suite's Brazilian session formats.
@@ -584,21 +573,6 @@ ServerSession &OracleConnection::session()
 const QString &OracleConnection::path() const
 {
     return d->path;
-}
-
-void registerBackend()
-{
-    db::Database::setConnectionFactory([](const QStringList &params) -> std::unique_ptr<db::Connection> {
-        QString server, user = QStringLiteral("KORVA");
-        for (const QString &line : params) {
-            const QString key = line.section(QLatin1Char('='), 0, 0).trimmed().toUpper();
-            const QString value = line.section(QLatin1Char('='), 1);
-            if (key == u"SERVER NAME") server = value;
-            else if (key == u"USER NAME" && !value.isEmpty()) user = value;
-        }
-        if (server.isEmpty()) raiseOra(12154);
-        return OracleConnection::open(server, OracleConnection::OpenMode::Existing, user);
-    });
 }
 
 } // namespace korva::oracle

@@ -41,8 +41,4 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// Lets db::Database open connections of its own: the parameter "SERVER NAME"
-// names the database file, "USER NAME" the session user.
-void registerBackend();
-
 } // namespace korva::oracle

@@ -293,17 +293,6 @@ struct PgConnection::Impl {
         exec(QStringLiteral("SELECT set_config('korva.roles', $1, false)"), {tr.role});
     }
 
-    // A NUMBER argument of a server procedure: text that is no number (or
-    // beyond NUMBER's range) fails as in PL/SQL.
-    static double numberArgument(const Variant &value)
-    {
-        try {
-            const double number = value.toDouble();
-            if (std::isfinite(number)) return number;
-        } catch (const EConvertError &) {}
-        raiseOra(6502, {QStringLiteral("character to number conversion error")});
-    }
-
     void call(const Translation::Step &step, const db::ParamValues &params)
     {
         std::vector<Variant> args;
@@ -329,7 +318,7 @@ struct PgConnection::Impl {
                 placeholders << QStringLiteral("$%1::numeric").arg(i + 1);
                 texts << (args[i].isNullOrEmpty()
                               ? QString()
-                              : QString::number(numberArgument(args[i]), 'g', QLocale::FloatingPointShortest));
+                              : QString::number(oracle::procedureNumber(args[i]), 'g', QLocale::FloatingPointShortest));
             }
             exec(QStringLiteral("SELECT ") + PgDialect::routineName(p) + QLatin1Char('(')
                      + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')'),

@@ -1,8 +1,10 @@
-// `korva-host report` on a seeded demo database: the PDF's bookmarks read back
+// `korva-host report` on a seeded demo database (a file, or a PostgreSQL
+// database as tst_report_groups_pg): the PDF's bookmarks read back
 // with qpdf (levels, titles, the pages they open) and its document
 // information with pdfinfo; the spreadsheet that keeps the groups read back
 // with openpyxl (outline levels, SUBTOTAL formulas and the values they give,
 // the frozen heading row and its filter), against the totals the PDF prints.
+#include "DemoDatabase.h"
 #include "HostProcess.h"
 #include "ReadBack.h"
 #include <QRegularExpression>
@@ -48,6 +50,7 @@ class TestReportGroups : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
+    korva::testing::DemoDatabase demo;
     QString db;
 
     QString scalar(const QString &sql)
@@ -61,8 +64,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        db = dir.filePath(QStringLiteral("demo.db"));
-        QCOMPARE(korvaHost({QStringLiteral("seed"), QStringLiteral("--boxes"), QStringLiteral("400"), db}).status, 0);
+        KORVA_CREATE_DEMO_DATABASE(demo, 400);
+        db = demo.name();
     }
 
     // One bookmark for each chamber, address and (analytic) pallet heading,

@@ -1,6 +1,11 @@
 #include "ReportFixture.h"
 #include "core/Exceptions.h"
-#include <sqlite3.h>
+#include "oracle/OracleConnection.h"
+#include "oracle/schema/Schema.h"
+#include "oracle/schema/ServerSettings.h"
+#include "pg/PgConnection.h"
+#include "pg/PgServer.h"
+#include "pg/PgUtil.h"
 
 namespace korva::testing {
 
@@ -118,16 +123,6 @@ const char *const kBoxes[] = {
     "TO_DATE('28/02/2026','DD/MM/YYYY'), 1234, 10, 0.5, 1, 0, 0, 99, 50, 500, 1, 11, 1",
 };
 
-void exec(sqlite3 *db, const char *sql)
-{
-    char *err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(err ? err : "sqlite error");
-        sqlite3_free(err);
-        throw EDatabaseError(text);
-    }
-}
-
 } // namespace
 
 ReportFilters &ReportFilters::producao(DateTime ini, DateTime fim, bool byLabel)
@@ -167,21 +162,105 @@ QStringList plantStatements()
     return statements;
 }
 
+// The cluster the test process shares, started by its first fixture and
+// stopped at exit; the report's tables are made once.
+class SharedCluster {
+public:
+    static SharedCluster &instance()
+    {
+        static SharedCluster cluster;
+        return cluster;
+    }
+    const QString &url()
+    {
+        if (m_url.isEmpty()) {
+            if (!m_cluster.start() || !m_cluster.createDatabase(QStringLiteral("report")))
+                throw Exception(QStringLiteral("no PostgreSQL cluster: ") + m_cluster.error());
+            const QString url = m_cluster.url(QStringLiteral("report"));
+            pg::setupServer(url);
+            m_url = url;
+        }
+        return m_url;
+    }
+
+private:
+    PgCluster m_cluster;
+    QString m_url;
+};
+
+// Empties the report's tables and puts the server's settings back, so that
+// each fixture starts from the same plant.
+void resetServer(const QString &url)
+{
+    auto admin = pg::PgConnection::open(url);
+    pg::exec(admin->handle(),
+             QStringLiteral("DO $$ DECLARE r record; BEGIN "
+                            "FOR r IN SELECT schemaname, tablename FROM pg_tables WHERE schemaname IN "
+                            "('korva', 'korva_fis', 'korva_pcp', 'korva_mat', 'korva_ven') LOOP "
+                            "EXECUTE format('TRUNCATE %I.%I CASCADE', r.schemaname, r.tablename); END LOOP; "
+                            "DELETE FROM korva_server.settings WHERE key = 'role_password'; "
+                            "UPDATE korva_server.settings SET value = '0' WHERE key = 'clock_offset_seconds'; "
+                            "END $$"));
+}
+
 } // namespace
 
-ReportFixture::ReportFixture()
-    : m_server(ServerSetup().named(QString::fromLatin1(alias())).withSchema().run(plantStatements()))
+bool ReportFixture::isPostgres()
 {
-    // The logo is a picture: written straight into the table.
-    korva::testing::exec(m_server.connection->handle(),
-                         "UPDATE korva_fis__empresa SET logotipo = x'424D1E000000' WHERE codigo_empresa = 7");
+    return qEnvironmentVariable("KORVA_TEST_BACKEND") == u"postgresql";
+}
+
+QString ReportFixture::unavailable()
+{
+    if (isPostgres() && PgCluster::binaries().isEmpty() && !PgCluster::mustRun())
+        return QStringLiteral("PostgreSQL is not installed (scripts/install-deps installs it)");
+    return QString();
+}
+
+ReportFixture::ReportFixture()
+{
+    if (isPostgres()) {
+        m_url = SharedCluster::instance().url();
+        resetServer(m_url);
+        m_connection = pg::PgConnection::open(m_url);
+    } else {
+        auto embedded =
+            oracle::OracleConnection::open(QStringLiteral(":memory:"), oracle::OracleConnection::OpenMode::Create);
+        oracle::Schema::create(embedded->handle());
+        m_connection = std::move(embedded);
+    }
+    for (const QString &sql : plantStatements()) exec(sql);
+    storeLogo(7, QByteArray::fromHex("424D1E000000"));
+
+    m_database = std::make_unique<db::Database>();
+    m_database->setDatabaseName(QString::fromLatin1(alias()));
+    m_database->setDriverName(QStringLiteral("ORACLE"));
+    m_database->setLoginPrompt(false);
+    m_database->adoptHandle(static_cast<db::Connection *>(m_connection.get()));
 }
 
 ReportFixture::~ReportFixture() = default;
 
 void ReportFixture::exec(const QString &sql)
 {
-    m_server.exec(sql);
+    m_connection->execute(sql, {});
+}
+
+void ReportFixture::storeLogo(int company, const QByteArray &picture)
+{
+    m_connection->execute(
+        QStringLiteral("UPDATE korva_fis.empresa SET logotipo = :logo WHERE codigo_empresa = :empresa"),
+        {{QStringLiteral("LOGO"), Variant::fromBytes(picture)}, {QStringLiteral("EMPRESA"), Variant::fromInt(company)}});
+}
+
+void ReportFixture::setServerSetting(const QString &key, const QString &value)
+{
+    if (auto *embedded = dynamic_cast<oracle::OracleConnection *>(m_connection.get())) {
+        oracle::ServerSettings::createTable(embedded->handle());
+        oracle::ServerSettings::set(embedded->handle(), key, value);
+    } else {
+        pg::setServerSetting(m_url, key, value);
+    }
 }
 
 void ReportFixture::setProductList(const QList<double> &products)

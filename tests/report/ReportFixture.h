@@ -1,10 +1,10 @@
 #pragma once
-#include "TestServer.h"
+#include "PgCluster.h"
 #include "core/DateTime.h"
 #include "core/Variant.h"
+#include "db/Connection.h"
 #include "db/Database.h"
 #include "db/Query.h"
-#include "oracle/OracleConnection.h"
 #include <QList>
 #include <QMetaType>
 #include <QStringList>
@@ -43,8 +43,10 @@ struct ReportFilters {
 DateTime day(int d, int m, int y = 2026);
 DateTime at(int d, int m, int hh, int mi, int y = 2026);
 
-// A small plant on the embedded server, in memory, reachable through the alias
-// "Data_Base":
+// A small plant reachable through the alias "Data_Base": on the embedded server
+// in memory, or, when the test runs with KORVA_TEST_BACKEND=postgresql (its
+// NAME_pg entry), on a database of a throwaway cluster that the test process
+// shares, emptied and filled again for each fixture:
 //   companies 1 "Frigorífico Korva Ltda", 7 "Carnes São João" (with a logo),
 //   3 (not permitted to the session); warehouses 1 (company 1), 2 (company 7),
 //   4 (no company); chambers 12 and 13; addresses 1 and 5 in chamber 12 and 2
@@ -66,12 +68,20 @@ public:
     ReportFixture &operator=(const ReportFixture &) = delete;
 
     static const char *alias() { return "Data_Base"; }
+    static bool isPostgres();
+    // Why a fixture cannot be made on this machine (PostgreSQL not installed
+    // outside CI); empty when it can.
+    static QString unavailable();
 
-    oracle::OracleConnection &connection() { return *m_server.connection; }
-    db::Database &database() { return *m_server.database; }
+    db::Connection &connection() { return *m_connection; }
+    db::Database &database() { return *m_database; }
 
     // Runs one statement on the server as written.
     void exec(const QString &sql);
+    // Stores a picture as the company's logo (bound, as the server keeps it).
+    void storeLogo(int company, const QByteArray &picture);
+    // A server setting (role_password, clock_offset_seconds) of the database.
+    void setServerSetting(const QString &key, const QString &value);
 
     // Value list 4 as the report form fills it: emptied, then one row per
     // product, or the single value 0 when there are none.
@@ -84,8 +94,17 @@ public:
     Variant scalar(const QString &expression, const std::vector<std::pair<QString, Variant>> &params = {});
 
 private:
-    TestServer m_server;
+    QString m_url; // the PostgreSQL database; empty on the embedded server
+    std::unique_ptr<db::Connection> m_connection;
+    std::unique_ptr<db::Database> m_database; // destroyed first: it only lets the connection go
 };
+
+// For initTestCase() or init(): skips where the backend asked for is missing.
+#define KORVA_REQUIRE_REPORT_BACKEND()                                                                                 \
+    do {                                                                                                               \
+        const QString why = korva::testing::ReportFixture::unavailable();                                              \
+        if (!why.isEmpty()) QSKIP(qPrintable(why));                                                                    \
+    } while (false)
 
 // The column's values over all rows, as text; null reads "-".
 QStringList columnValues(db::Query &q, const QString &column);

@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <sqlite3.h>
 
 using namespace korva;
 using namespace korva::reporting;
@@ -109,15 +108,14 @@ private:
         QBuffer buffer(&bmp);
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(logoPicture().save(&buffer, "BMP"));
-        const QByteArray sql =
-            "UPDATE korva_fis__empresa SET logotipo = x'" + bmp.toHex() + "' WHERE codigo_empresa = 7";
-        QCOMPARE(sqlite3_exec(fx->connection().handle(), sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        fx->storeLogo(7, bmp);
         fx->exec(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(7); END;"));
     }
 
 private slots:
     void initTestCase()
     {
+        KORVA_REQUIRE_REPORT_BACKEND();
         try {
             fx = std::make_unique<ReportFixture>();
             // A second address of chamber 12 in use: pallet 200 on address 5 with one box.

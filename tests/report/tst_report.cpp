@@ -44,6 +44,7 @@ private:
 private slots:
     void initTestCase()
     {
+        KORVA_REQUIRE_REPORT_BACKEND();
         try {
             fx = std::make_unique<ReportFixture>();
         } catch (const Exception &e) {

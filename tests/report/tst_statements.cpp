@@ -168,8 +168,7 @@ std::vector<Statement> statements()
                          EDatabaseError, run({u("SET ROLE KORVA_USER IDENTIFIED BY WRONGPASSWORD00000000000000000")}));
                  },
                  [](ReportFixture &fx) {
-                     oracle::ServerSettings::set(fx.connection().handle(), u(oracle::ServerSettings::RolePassword),
-                                                 u(kRolePassword));
+                     fx.setServerSetting(u(oracle::ServerSettings::RolePassword), u(kRolePassword));
                  }});
     t.push_back({"SET_NLS_PARAMETERS",
                  {u("BEGIN KORVA.SET_NLS_PARAMETERS; END;")},
@@ -590,6 +589,7 @@ private:
 private slots:
     void initTestCase()
     {
+        KORVA_REQUIRE_REPORT_BACKEND();
         try {
             fx = std::make_unique<ReportFixture>();
         } catch (const Exception &e) {

@@ -102,6 +102,7 @@ class TestWindow : public QObject {
 private slots:
     void initTestCase()
     {
+        KORVA_REQUIRE_REPORT_BACKEND();
         ui::Application::ensureQtApplication();
         ui::Application::instance().setOnException([this](const std::exception &e) {
             const auto *k = dynamic_cast<const korva::Exception *>(&e);

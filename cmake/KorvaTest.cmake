@@ -14,8 +14,11 @@ function(korva_add_test name)
   cmake_parse_arguments(T "GUI;BACKENDS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE korva_test_support ${T_LIBS})
-  # The user's settings of a test go to a folder of its own, never the person's.
-  set(env "KORVA_LOCALE=pt_BR;TZ=America/Sao_Paulo;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}.config")
+  # The user's settings of a test go to a folder of its own, never the
+  # person's; each ctest entry has its own, as the entries of one executable
+  # run at the same time.
+  set(env "KORVA_LOCALE=pt_BR;TZ=America/Sao_Paulo")
+  set(config "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}")
   if(KORVA_SANITIZE)
     # Any report fails the test; leaks are checked, with suppressions only for
     # the system libraries' own leaks (each explained in the file).
@@ -29,13 +32,14 @@ function(korva_add_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${env}" LABELS "offscreen" TIMEOUT 600)
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${config}.config;${env}" LABELS "offscreen" TIMEOUT 600)
   # A test of the server (BACKENDS) runs again on PostgreSQL as NAME_pg, on a
   # throwaway cluster of its own.
   if(T_BACKENDS)
     add_test(NAME ${name}_pg COMMAND ${name})
     set_tests_properties(${name}_pg PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVA_TEST_BACKEND=postgresql;${env}" LABELS "offscreen;postgresql"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVA_TEST_BACKEND=postgresql;${config}_pg.config;${env}"
+      LABELS "offscreen;postgresql"
       TIMEOUT 600)
   endif()
   foreach(src ${T_SOURCES})
@@ -52,6 +56,6 @@ function(korva_add_test name)
     endif()
     add_test(NAME ${name}_xvfb COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb-test $<TARGET_FILE:${name}>)
     set_tests_properties(${name}_xvfb PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=xcb;${env}" LABELS "xvfb" TIMEOUT 600)
+      ENVIRONMENT "QT_QPA_PLATFORM=xcb;${config}_xvfb.config;${env}" LABELS "xvfb" TIMEOUT 600)
   endif()
 endfunction()

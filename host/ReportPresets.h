@@ -6,10 +6,10 @@ namespace korva::host {
 
 class CommandLine;
 
-// Saved filter sets of `korva-host report`: one section a name in the user's
-// settings (ui::UserSettings), "[filtros.NAME]", one readable line a filter,
-// keyed by the option's name ("camara=3", "data=01/03/2024 31/03/2024",
-// "sintetico=true").
+// Saved filter sets of `korva-host report`: the report window's own sets
+// (report::SavedFilters in the user's settings), one section a name,
+// "[filtros.NAME]", one readable line a filter keyed by the option's name
+// ("camara=3", "data=01/03/2024 31/03/2024", "sintetico=true").
 class ReportPresets {
 public:
     // The options a set holds, as they are given on a command line.

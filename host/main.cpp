@@ -22,7 +22,15 @@ int main(int argc, char *argv[])
     const auto startWidgets = [&] { app = std::make_unique<QApplication>(argc, argv); };
     korva::host::ReportHost host(out, startWidgets);
     commands.add(host.openCommand());
-    korva::host::ReportRun report(out, startWidgets);
+    // A scheduled run (cron, a timer, ssh) often has no display; the report
+    // shows no window to anyone, so it then draws off screen.
+    const auto startReportWidgets = [&] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        startWidgets();
+    };
+    korva::host::ReportRun report(out, startReportWidgets);
     commands.add(report.reportCommand());
     const korva::host::Subcommand *command = commands.find(args.value(0));
     if (!command || !command->widgets) app = std::make_unique<QCoreApplication>(argc, argv);

@@ -52,9 +52,14 @@ void release(T *&reference)
 // Unattended runs (KORVA_DIALOGS=stdout): every message box is written to
 // standard output and answered with its default button; save and print
 // dialogs, which need a person, are refused. Returns whether the run is unattended.
+bool isUnattendedRun()
+{
+    return qEnvironmentVariable("KORVA_DIALOGS") == u"stdout";
+}
+
 bool installUnattendedDialogs()
 {
-    if (qEnvironmentVariable("KORVA_DIALOGS") != u"stdout") return false;
+    if (!isUnattendedRun()) return false;
     ui::DialogService::instance().setResponder(std::make_shared<ui::UnattendedResponder>());
     return true;
 }
@@ -157,6 +162,9 @@ void Ex_F_RPalletProducao(bool modal)
 {
     auto *form = create<report::TF_RPalletProducao>();
     F_RPalletProducao = form;
+    // A person's window opens with the filters they last ran; an unattended
+    // run starts from neutral filters and leaves the remembered ones alone.
+    form->remembersFilters = !isUnattendedRun();
     ExibeFormulario(form, modal);
 }
 

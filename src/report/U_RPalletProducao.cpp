@@ -98,6 +98,7 @@ TF_RPalletProducao::TF_RPalletProducao(QWidget *parent) : TF_Print_Form5(parent)
     };
 
     buildPanel();
+    buildFilterSetTools();
     connectHandlers();
     B_Visualiza->OnClick = [this](QObject *s) { VisualizaImprime(s); };
     B_Imprime->OnClick = [this](QObject *s) { VisualizaImprime(s); };
@@ -349,6 +350,10 @@ void TF_RPalletProducao::FormShow()
     Q_Empresa->close();
     Q_Empresa->open();
     dblEmpresa->setKeyValue(session::EmpresaAtual());
+    if (!m_filtersRestored) {
+        m_filtersRestored = true;
+        restoreLastFilters();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -441,50 +446,85 @@ void TF_RPalletProducao::cbDataAbateClick(QObject *)
 // ---------------------------------------------------------------------------
 // Exit checks: the description of the typed code, from the server.
 
+QString TF_RPalletProducao::describeCode(const QString &option, const QString &code)
+{
+    auto find = [](const QString &table, const QString &field, const QString &key, const Variant &value,
+                   const QString &condition = QString()) {
+        return text(BuscaValorCampo(table, field, key, condition, value));
+    };
+    if (option == u"camara")
+        return find(QStringLiteral("KORVA_MAT.CAMARA"), QStringLiteral("descricao"), QStringLiteral("codigo_CAMARA"),
+                    Variant::fromDouble(code.toDouble()));
+    if (option == u"pallet")
+        return find(QStringLiteral("KORVA_PCP.PALLET"), QStringLiteral("id_pallet"), QStringLiteral("ID_PALLET"),
+                    Variant::fromDouble(code.toDouble()));
+    if (option == u"ordem-producao")
+        return find(QStringLiteral("KORVA_PCP.TABELA_PCP"), QStringLiteral("descricao"),
+                    QStringLiteral("ID_TABELA_PCP"), Variant::fromDouble(code.toDouble()));
+    if (option == u"produto")
+        return find(QStringLiteral("KORVA_VEN.PRODUTO"), QStringLiteral("descricao"), QStringLiteral("CODIGO_PRODUTO"),
+                    Variant::fromString(code));
+    if (option == u"mix")
+        // A text that is no number raises the conversion error.
+        return find(QStringLiteral("KORVA_VEN.PRODUTO_MIX"), QStringLiteral("DESCRICAO"),
+                    QStringLiteral("ID_PRODUTO_MIX"), Variant::fromDouble(strToFloat(code)));
+    if (option == u"destino")
+        return find(QStringLiteral("korva_fis.pais p "), QStringLiteral("p.descricao"), QStringLiteral("p.codigo_pais"),
+                    Variant::fromDouble(code.toDouble()),
+                    QStringLiteral("exists (select 1                            from korva_ven.ordem_venda ov        "
+                                   "        where ov.pais_destino  = p.id_pais )"));
+    if (option != u"endereco") return QString();
+    if (nedtCamara->Value() == 0) {
+        // Any chamber: the first address whose search code (or identifier) it is.
+        return find(QStringLiteral("KORVA_MAT.ENDERECO_ALMOXARIFADO"), QStringLiteral("DESCRICAO"),
+                    QStringLiteral("NVL(BUSCA, ID_ENDERECO_ALMOXARIFADO)"), Variant::fromString(code));
+    }
+    db::Query q;
+    q.setDatabaseName(session::DataBaseAlias());
+    q.setSql({QStringLiteral("select e.descricao "), QStringLiteral(" from  korva_mat.endereco_almoxarifado e "),
+              QStringLiteral("      ,korva_mat.camara c "),
+              QStringLiteral(" where nvl(e.busca, e.id_endereco_almoxarifado) = :endereco "),
+              QStringLiteral(" and c.codigo_camara  = :camara "),
+              QStringLiteral(" and e.id_camara  = c.id_camara(+)")});
+    q.paramByName(QStringLiteral("endereco")).setAsFloat(code.toDouble());
+    q.paramByName(QStringLiteral("camara")).setAsFloat(nedtCamara->Value());
+    q.open();
+    return q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("descricao")).asString();
+}
+
+namespace {
+
+QString wholeText(const TNumEdit *edit)
+{
+    return QString::number(edit->Value(), 'f', 0);
+}
+
+} // namespace
+
 void TF_RPalletProducao::nedtCamaraExit(QObject *)
 {
-    if (nedtCamara->Value() != 0) {
-        lblCamara->setText(text(BuscaValorCampo(QStringLiteral("KORVA_MAT.CAMARA"), QStringLiteral("descricao"),
-                                                QStringLiteral("codigo_CAMARA"), QString(),
-                                                Variant::fromDouble(nedtCamara->Value()))));
-    } else {
-        lblCamara->setText(kTodas);
-    }
+    lblCamara->setText(nedtCamara->Value() != 0 ? describeCode(QStringLiteral("camara"), wholeText(nedtCamara))
+                                                : kTodas);
 }
 
 void TF_RPalletProducao::nedtPalletExit(QObject *)
 {
-    if (nedtPallet->Value() != 0) {
-        lblPallet->setText(
-            text(BuscaValorCampo(QStringLiteral("KORVA_PCP.PALLET"), QStringLiteral("id_pallet"),
-                                 QStringLiteral("ID_PALLET"), QString(), Variant::fromDouble(nedtPallet->Value()))));
-    } else {
-        lblPallet->setText(kTodos);
-    }
+    lblPallet->setText(nedtPallet->Value() != 0 ? describeCode(QStringLiteral("pallet"), wholeText(nedtPallet))
+                                                : kTodos);
 }
 
 void TF_RPalletProducao::nedtOrdemProducaoExit(QObject *)
 {
-    if (nedtOrdemProducao->Value() != 0) {
-        lblOrdemProducao->setText(text(BuscaValorCampo(QStringLiteral("KORVA_PCP.TABELA_PCP"),
-                                                       QStringLiteral("descricao"), QStringLiteral("ID_TABELA_PCP"),
-                                                       QString(), Variant::fromDouble(nedtOrdemProducao->Value()))));
-    } else {
-        lblOrdemProducao->setText(kTodas);
-    }
+    lblOrdemProducao->setText(nedtOrdemProducao->Value() != 0
+                                  ? describeCode(QStringLiteral("ordem-producao"), wholeText(nedtOrdemProducao))
+                                  : kTodas);
 }
 
 void TF_RPalletProducao::edtProdutoExit(QObject *)
 {
     if (edtProduto->text().trimmed().isEmpty()) edtProduto->setText(QStringLiteral("0"));
     const QString code = edtProduto->text().trimmed();
-    if (code != u"0") {
-        lblProduto->setText(
-            text(BuscaValorCampo(QStringLiteral("KORVA_VEN.PRODUTO"), QStringLiteral("descricao"),
-                                 QStringLiteral("CODIGO_PRODUTO"), QString(), Variant::fromString(code))));
-    } else {
-        lblProduto->setText(kTodos);
-    }
+    lblProduto->setText(code != u"0" ? describeCode(QStringLiteral("produto"), code) : kTodos);
 }
 
 void TF_RPalletProducao::edtEtiquetaExit(QObject *)
@@ -496,28 +536,7 @@ void TF_RPalletProducao::nedEnderecoExit(QObject *)
 {
     if (nedEndereco->text().trimmed().isEmpty()) nedEndereco->setText(QStringLiteral("0"));
     const QString code = nedEndereco->text().trimmed();
-    if (code == u"0") {
-        LblEndereco->setText(kTodos);
-        return;
-    }
-    if (nedtCamara->Value() == 0) {
-        // Any chamber: the first address whose search code (or identifier) it is.
-        LblEndereco->setText(text(BuscaValorCampo(
-            QStringLiteral("KORVA_MAT.ENDERECO_ALMOXARIFADO"), QStringLiteral("DESCRICAO"),
-            QStringLiteral("NVL(BUSCA, ID_ENDERECO_ALMOXARIFADO)"), QString(), Variant::fromString(code))));
-        return;
-    }
-    db::Query q;
-    q.setDatabaseName(session::DataBaseAlias());
-    q.setSql({QStringLiteral("select e.descricao "), QStringLiteral(" from  korva_mat.endereco_almoxarifado e "),
-              QStringLiteral("      ,korva_mat.camara c "),
-              QStringLiteral(" where nvl(e.busca, e.id_endereco_almoxarifado) = :endereco "),
-              QStringLiteral(" and c.codigo_camara  = :camara "),
-              QStringLiteral(" and e.id_camara  = c.id_camara(+)")});
-    q.paramByName(QStringLiteral("endereco")).setAsFloat(nedEndereco->Value());
-    q.paramByName(QStringLiteral("camara")).setAsFloat(nedtCamara->Value());
-    q.open();
-    LblEndereco->setText(q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("descricao")).asString());
+    LblEndereco->setText(code == u"0" ? kTodos : describeCode(QStringLiteral("endereco"), code));
 }
 
 void TF_RPalletProducao::edtMixProdutoExit(QObject *)
@@ -527,18 +546,15 @@ void TF_RPalletProducao::edtMixProdutoExit(QObject *)
         lblMixProduto->clear();
         return;
     }
-    // A text that is no number raises the conversion error; the label stays.
-    const double mix = strToFloat(edtMixProduto->text());
-    const Variant found = BuscaValorCampo(QStringLiteral("KORVA_VEN.PRODUTO_MIX"), QStringLiteral("DESCRICAO"),
-                                          QStringLiteral("ID_PRODUTO_MIX"), QString(), Variant::fromDouble(mix));
-    if (found.isNullOrEmpty()) {
+    const QString found = describeCode(QStringLiteral("mix"), edtMixProduto->text());
+    if (found.isEmpty()) {
         ui::DialogService::instance().warning(
             QStringLiteral("Mix de Produto não encontrado ou não cadastrado no sistema!"), this);
         edtMixProduto->clear();
         lblMixProduto->clear();
         return;
     }
-    lblMixProduto->setText(found.toString());
+    lblMixProduto->setText(found);
 }
 
 void TF_RPalletProducao::edtDestinoExit(QObject *)
@@ -547,19 +563,15 @@ void TF_RPalletProducao::edtDestinoExit(QObject *)
         lblDestino->setText(kTodos);
         return;
     }
-    const Variant found = BuscaValorCampo(
-        QStringLiteral("korva_fis.pais p "), QStringLiteral("p.descricao"), QStringLiteral("p.codigo_pais"),
-        QStringLiteral("exists (select 1                            from korva_ven.ordem_venda ov                "
-                       "where ov.pais_destino  = p.id_pais )"),
-        Variant::fromDouble(edtDestino->Value()));
-    if (found.isNullOrEmpty()) {
+    const QString found = describeCode(QStringLiteral("destino"), wholeText(edtDestino));
+    if (found.isEmpty()) {
         ui::DialogService::instance().warning(QStringLiteral("Destino não encontrado no Sistema!"), this);
         lblDestino->clear();
         edtDestino->clear();
         edtDestino->setFocus(Qt::OtherFocusReason);
         throw EAbort(); // stops the action under way (a Visualiza click included)
     }
-    lblDestino->setText(found.toString());
+    lblDestino->setText(found);
 }
 
 // ---------------------------------------------------------------------------
@@ -674,6 +686,7 @@ void TF_RPalletProducao::VisualizaImprime(QObject *Sender)
         ui::LongQueryWatch watch(this);
         watch.run([this] { Q_Relatorio->open(); });
     }
+    rememberFilters();
     openHeaderValuesWhenEmpty();
     printReport(Sender, report);
     Q_Relatorio->close();

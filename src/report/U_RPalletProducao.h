@@ -1,10 +1,13 @@
 #pragma once
 #include "print/C_Print_Form5.h"
+#include "report/SavedFilters.h"
 #include "reporting/DataPipeline.h"
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <memory>
+#include <vector>
 
 namespace korva {
 class TNumEdit;
@@ -76,6 +79,28 @@ public:
     QString xlsxPlanoOutputFile; // one row per detail line
     QString csvOutputFile;
 
+    // Saved filters (tool bar): "Limpar" puts every filter back to neutral;
+    // the list applies a saved set; "Salvar Filtros" saves the panel's filters
+    // under a name. When remembersFilters is set (a window opened for a
+    // person), the window opens with the filters its user last ran, and each
+    // run remembers them; unattended runs leave them alone.
+    ui::SpeedButton *B_Limpar;
+    QComboBox *cbFiltrosSalvos;
+    ui::SpeedButton *B_SalvarFiltros;
+    bool remembersFilters = false;
+
+    // The panel's filters as korva-host's options name them.
+    FilterValues currentFilters() const;
+    // Puts every filter back to neutral, then applies the values. Codes that
+    // no longer exist (and a company the session does not permit) are left
+    // neutral and listed in one warning.
+    void applyFilters(const FilterValues &values);
+    // The filters this window's user last ran, when remembersFilters is set.
+    void restoreLastFilters();
+    void B_LimparClick(QObject *Sender);
+    void B_SalvarFiltrosClick(QObject *Sender);
+    void cbFiltrosSalvosChange(QObject *Sender);
+
     // Event handlers.
     void cbCamaraClick(QObject *Sender);
     void cbPalletClick(QObject *Sender);
@@ -123,7 +148,23 @@ protected:
     void FormShow() override;
 
 private:
+    struct CodeFilter;
+    struct DateFilter {
+        QString option;
+        QCheckBox *box;
+        ui::DateEdit *ini, *fim;
+    };
+    std::vector<CodeFilter> codeFilters() const;
+    std::vector<DateFilter> dateFilters() const;
+    // The description of a code filter's value as its label shows it, looked
+    // up on the server; empty when the code does not exist.
+    QString describeCode(const QString &option, const QString &code);
+    void rememberFilters();
+
     void buildPanel();
+    void buildFilterSetTools();
+    void reloadFilterSetList(const QString &current = QString());
+    QString sessionUser();
     void connectHandlers();
     void setRowEnabled(QCheckBox *box, std::initializer_list<QWidget *> controls);
     void lookupCode(QWidget *field, ui::SpeedButton *button, const QString &sql, int defaultOperator,
@@ -144,6 +185,8 @@ private:
     void writeOutputFiles(reporting::ReportLayout &report);
 
     std::unique_ptr<PalletReportLayouts> m_layouts;
+    QString m_sessionUser;
+    bool m_filtersRestored = false; // on the first show only
 };
 
 } // namespace korva::report

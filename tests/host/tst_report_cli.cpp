@@ -391,6 +391,21 @@ private slots:
             qPrintable(peso));
     }
 
+    // A scheduled run has no display and names no platform: the report is
+    // drawn off screen all the same.
+    void runsWithoutADisplay()
+    {
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("r.pdf"));
+        const Run r = korva::testing::korvaHostIn(
+            {QStringLiteral("report"), db, QStringLiteral("--pdf"), pdf}, [](QProcessEnvironment &env) {
+                for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                    env.remove(QString::fromLatin1(name));
+            });
+        QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+        QVERIFY(pdfText(pdf).contains(QStringLiteral("Relação de Pallets e Produção")));
+    }
+
     // A filter set saved under a name runs again by that name; filters given
     // beside it override its own; each user has sets of their own.
     void savedFilterSets()

@@ -7,9 +7,14 @@
 #include "DemoDatabase.h"
 #include "HostProcess.h"
 #include "ReadBack.h"
+#include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <cmath>
 
 namespace {
 
@@ -43,6 +48,16 @@ QList<double> valuesAfter(const QString &text, const QString &label)
     for (auto it = re.globalMatch(text); it.hasNext();) out << printedNumber(it.next().captured(1));
     return out;
 }
+
+// LibreOffice's user settings with one change: files from other office
+// programs are recalculated whenever they are loaded.
+const char *const kRecalculateOnLoad =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\""
+    " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+    "<item oor:path=\"/org.openoffice.Office.Calc/Formula/Load\"><prop oor:name=\"OOXMLRecalcMode\""
+    " oor:op=\"fuse\"><value>0</value></prop></item>\n"
+    "</oor:items>\n";
 
 } // namespace
 
@@ -124,7 +139,10 @@ private slots:
         const QString info = runReader(QStringLiteral("pdfinfo"), {pdf});
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Relação de Pallets e Produção\n"))),
                  qPrintable(info));
-        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Author:\\s+MARIA\n"))), qPrintable(info));
+        // On PostgreSQL the user is the server's login (--user names the embedded server's).
+        const QString author =
+            demo.isPostgres() ? scalar(QStringLiteral("SELECT USER FROM DUAL")) : QStringLiteral("MARIA");
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Author:\\s+%1\n").arg(author))), qPrintable(info));
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Subject:\\s+.*Empresa: "))), qPrintable(info));
     }
 
@@ -190,8 +208,57 @@ private slots:
         }
         QVERIFY(details > 0);
 
-        // Every total of the PDF, in the sheet.
-        const QString text = pdfText(pdf);
+        compareTotals(sheet, pdfText(pdf), totalLabels);
+    }
+
+    // The grouped sheet opened in LibreOffice, made to compute every formula
+    // (the values the file keeps are dropped first, and the profile asks for a
+    // recalculation on load): the values it computes are the PDF's.
+    void recalculatedByLibreOffice()
+    {
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty()) QSKIP("LibreOffice is not installed (package libreoffice-calc-nogui)");
+        const QString pdf = dir.filePath(QStringLiteral("lo.pdf")), xlsx = dir.filePath(QStringLiteral("lo.xlsx"));
+        const Run r =
+            korvaHost({QStringLiteral("report"), db, QStringLiteral("--pdf"), pdf, QStringLiteral("--xlsx"), xlsx});
+        QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+        const QString bare = dir.filePath(QStringLiteral("sem-valores.xlsx"));
+        runReader(korva::testing::systemPython(),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("import openpyxl, sys; openpyxl.load_workbook(sys.argv[1]).save(sys.argv[2])"), xlsx,
+                   bare});
+        const Sheet stripped = readSheet(bare);
+        const int boxes = int(stripped.rows.value(0).formulas.indexOf(QStringLiteral("Caixas")));
+        QVERIFY(boxes > 0);
+        QVERIFY(std::isnan(stripped.totals(QStringLiteral("Total Geral de caixas:"), boxes).value(0, 0)));
+
+        // A private profile whose one setting is "always recalculate files
+        // from other office programs on load".
+        QTemporaryDir profile;
+        QVERIFY(QDir().mkpath(profile.filePath(QStringLiteral("user"))));
+        QFile settings(profile.filePath(QStringLiteral("user/registrymodifications.xcu")));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write(kRecalculateOnLoad);
+        settings.close();
+        QTemporaryDir out;
+        QProcess lo;
+        lo.start(soffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                           QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
+                           QStringLiteral("--outdir"), out.path(), bare});
+        lo.closeWriteChannel();
+        QVERIFY2(lo.waitForFinished(300000) && lo.exitCode() == 0, qPrintable(lo.readAllStandardError()));
+        const Sheet sheet = readSheet(out.filePath(QStringLiteral("sem-valores.xlsx")));
+        QVERIFY(sheet.rows.size() > 5);
+        compareTotals(sheet, pdfText(pdf),
+                      {"Total de caixas do Almoxarifado:=Caixas", "Peso Total do Almoxarifado:=Peso",
+                       "Total Geral de caixas:=Caixas", "Peso Total Geral:=Peso"});
+    }
+
+private:
+    // Every total the PDF prints after each label, in the sheet's rows of that
+    // label in the column named after "=" ("label=column heading").
+    static void compareTotals(const Sheet &sheet, const QString &text, const QStringList &totalLabels)
+    {
         const QStringList headings = sheet.rows.first().formulas;
         for (const QString &entry : totalLabels) {
             const QString label = entry.section(QLatin1Char('='), 0, 0);

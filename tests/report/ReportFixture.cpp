@@ -250,7 +250,8 @@ void ReportFixture::storeLogo(int company, const QByteArray &picture)
 {
     m_connection->execute(
         QStringLiteral("UPDATE korva_fis.empresa SET logotipo = :logo WHERE codigo_empresa = :empresa"),
-        {{QStringLiteral("LOGO"), Variant::fromBytes(picture)}, {QStringLiteral("EMPRESA"), Variant::fromInt(company)}});
+        {{QStringLiteral("LOGO"), Variant::fromBytes(picture)},
+         {QStringLiteral("EMPRESA"), Variant::fromInt(company)}});
 }
 
 void ReportFixture::setServerSetting(const QString &key, const QString &value)

@@ -157,19 +157,18 @@ std::vector<Statement> statements()
     const QString longText = QString(300, QLatin1Char('x'));
 
     // --- session module
-    t.push_back({"SET ROLE",
-                 {u("SET ROLE KORVA_USER IDENTIFIED BY ") + u(kRolePassword)},
-                 {},
-                 false,
-                 {},
-                 [](db::Query &, ReportFixture &) {
-                     // Only the right password enables the role.
-                     QVERIFY_THROWS_EXCEPTION(
-                         EDatabaseError, run({u("SET ROLE KORVA_USER IDENTIFIED BY WRONGPASSWORD00000000000000000")}));
-                 },
-                 [](ReportFixture &fx) {
-                     fx.setServerSetting(u(oracle::ServerSettings::RolePassword), u(kRolePassword));
-                 }});
+    t.push_back(
+        {"SET ROLE",
+         {u("SET ROLE KORVA_USER IDENTIFIED BY ") + u(kRolePassword)},
+         {},
+         false,
+         {},
+         [](db::Query &, ReportFixture &) {
+             // Only the right password enables the role.
+             QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+                                      run({u("SET ROLE KORVA_USER IDENTIFIED BY WRONGPASSWORD00000000000000000")}));
+         },
+         [](ReportFixture &fx) { fx.setServerSetting(u(oracle::ServerSettings::RolePassword), u(kRolePassword)); }});
     t.push_back({"SET_NLS_PARAMETERS",
                  {u("BEGIN KORVA.SET_NLS_PARAMETERS; END;")},
                  {},

@@ -8,6 +8,7 @@
 #include "db/Query.h"
 #include "db/StatementLog.h"
 #include "lookup/C_PesquisaGlobal5.h"
+#include "report/SavedFilters.h"
 #include "report/U_RPalletProducao.h"
 #include "ui/Application.h"
 #include "ui/DBGrid.h"
@@ -15,11 +16,14 @@
 #include "ui/DateEdit.h"
 #include "ui/RadioGroup.h"
 #include "ui/SpeedButton.h"
+#include "ui/UserSettings.h"
 #include <QClipboard>
 #include <QTemporaryDir>
 
 using namespace korva;
 using korva::testing::ReportFixture;
+using report::FilterValues;
+using report::SavedFilters;
 using report::TF_RPalletProducao;
 
 class TestWindow : public QObject {
@@ -91,6 +95,32 @@ class TestWindow : public QObject {
         return out;
     }
 
+    // A new window in place of the test's, opened as the library opens one
+    // for a person when `remembers`.
+    void reopen(bool remembers)
+    {
+        form = std::make_unique<TF_RPalletProducao>();
+        form->remembersFilters = remembers;
+        QVERIFY(testing::activate(form.get()));
+    }
+
+    void chooseSet(const QString &name)
+    {
+        auto *list = control<QComboBox>("cbFiltrosSalvos");
+        const int index = list->findText(name);
+        QVERIFY2(index > 0, qPrintable(name));
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    }
+
+    QStringList warnings() const
+    {
+        QStringList out;
+        for (const ui::DialogRecord &r : dialogs->records)
+            if (r.kind == u"warning") out << r.text;
+        return out;
+    }
+
     // Report runs with the PDF written to a temporary file (no preview).
     bool visualiza(const QString &pdf)
     {
@@ -115,6 +145,7 @@ private slots:
         cleanup(); // a failed init() is not followed by cleanup()
         dialogs = std::make_shared<ui::ScriptedResponder>();
         ui::DialogService::instance().setResponder(dialogs);
+        ui::UserSettings::open()->clear(); // no saved filters from an earlier test
         fixture = std::make_unique<ReportFixture>();
         fixture->exec(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(7); END;"));
         lookupDialog = std::make_unique<lookup::TF_PesquisaGlobal5>();
@@ -539,6 +570,131 @@ private slots:
         QCOMPARE(form->ppRelatorioAna().element<reporting::Label>(QStringLiteral("ppLabel23"))->text,
                  QStringLiteral("Data da Etiqueta:"));
         QVERIFY(!form->Q_Relatorio->isActive());
+    }
+
+    // A set saved from the panel comes back whole, described, in another
+    // window, and is kept as readable lines under its name.
+    void savedFilterSetComesBackWhole()
+    {
+        tick("cbCamara");
+        typeInto(control("nedtCamara"), QStringLiteral("12"));
+        tick("cbProduto");
+        typeInto(control("edtProduto"), QStringLiteral("1001"));
+        tick("cbDataProducao");
+        control<ui::DateEdit>("dtProducaoIni")->setDate(DateTime::fromDate(2026, 3, 1));
+        control<ui::DateEdit>("dtProducaoFim")->setDate(DateTime::fromDate(2026, 3, 5));
+        QTest::mouseClick(control<ui::RadioGroup>("rdgTipoData")->button(1), Qt::LeftButton);
+        tick("cbExibirDataEmb", false);
+        control<ui::RadioGroup>("rgTipoImpressao")->setItemIndex(1);
+        const FilterValues saved = form->currentFilters();
+        const FilterValues expected{{"empresa", "7"},           {"camara", "12"},
+                                    {"produto", "1001"},        {"data", "01/03/2026 05/03/2026"},
+                                    {"tipo-data", "embalagem"}, {"sem-data-embalagem", "true"},
+                                    {"sintetico", "true"}};
+        QCOMPARE(saved, expected);
+
+        dialogs->textAnswers << QStringLiteral("manha");
+        QTest::mouseClick(form->B_SalvarFiltros, Qt::LeftButton);
+        QVERIFY(handled.isEmpty());
+        QCOMPARE(dialogs->records.back().kind, QStringLiteral("text"));
+        QFile ini(ui::UserSettings::open()->fileName());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(ini.readAll());
+        QVERIFY2(text.contains(QStringLiteral("[filtros.manha]\ncamara=12\n")), qPrintable(text));
+
+        reopen(false);
+        QCOMPARE(form->currentFilters(), (FilterValues{{"empresa", "7"}}));
+        chooseSet(QStringLiteral("manha"));
+        QVERIFY(handled.isEmpty());
+        QCOMPARE(form->currentFilters(), expected);
+        QCOMPARE(control<QLabel>("lblCamara")->text(), QStringLiteral("Câmara Fria 12"));
+        QCOMPARE(control<QLabel>("lblProduto")->text(), QStringLiteral("Picanha Bovina"));
+        QVERIFY(control("nedtCamara")->isEnabled());
+        QVERIFY(warnings().isEmpty());
+
+        // Limpar: every filter neutral, the session's company.
+        control<ui::DBLookupComboBox>("dblEmpresa")->setKeyValue(Variant::fromInt(1));
+        QTest::mouseClick(form->B_Limpar, Qt::LeftButton);
+        QCOMPARE(form->currentFilters(), (FilterValues{{"empresa", "7"}}));
+        QCOMPARE(control<QLabel>("lblCamara")->text(), QStringLiteral("<Todas>"));
+        QVERIFY(!control("nedtCamara")->isEnabled());
+        QVERIFY(control<ui::DateEdit>("dtProducaoIni")->isEmpty());
+        QCOMPARE(control<QComboBox>("cbFiltrosSalvos")->currentIndex(), 0);
+    }
+
+    // What no longer exists is left neutral and named in one warning; the
+    // rest of the set applies.
+    void savedSetWithCodesThatNoLongerExist()
+    {
+        {
+            auto settings = ui::UserSettings::open();
+            QVERIFY(SavedFilters(*settings).save(QStringLiteral("antigo"), {{"empresa", "3"},
+                                                                            {"camara", "99"},
+                                                                            {"produto", "1001"},
+                                                                            {"mix", "77"},
+                                                                            {"destino", "249"},
+                                                                            {"pallet", "abc"},
+                                                                            {"data-abate", "31/02/2026 01/03/2026"}}));
+        }
+        reopen(false);
+        chooseSet(QStringLiteral("antigo"));
+        QVERIFY(handled.isEmpty());
+        const QStringList shown = warnings();
+        QCOMPARE(shown.size(), 1);
+        for (const char *dropped :
+             {"Empresa 3", "Câmara 99", "Mix de Produto 77", "Pallet abc", "Data Abate 31/02/2026 01/03/2026"})
+            QVERIFY2(shown[0].contains(QString::fromUtf8(dropped)), qPrintable(shown[0]));
+        QVERIFY2(!shown[0].contains(QStringLiteral("1001")), qPrintable(shown[0]));
+        QCOMPARE(form->currentFilters(), (FilterValues{{"empresa", "7"}, {"produto", "1001"}, {"destino", "249"}}));
+        QCOMPARE(control<QLabel>("lblDestino")->text(), QStringLiteral("Estados Unidos"));
+        QVERIFY(!control<QCheckBox>("cbCamara")->isChecked());
+    }
+
+    // A name that is no plain word is refused; an existing one is replaced
+    // only when the user says so.
+    void savingAsksForAPlainNewName()
+    {
+        dialogs->textAnswers << QStringLiteral("manhã de segunda");
+        QTest::mouseClick(form->B_SalvarFiltros, Qt::LeftButton);
+        QCOMPARE(warnings().size(), 1);
+        QVERIFY(warnings()[0].contains(QStringLiteral("não é válido")));
+        auto settings = ui::UserSettings::open();
+        QVERIFY(SavedFilters(*settings).names().isEmpty());
+
+        QVERIFY(SavedFilters(*settings).save(QStringLiteral("turno"), {{"camara", "13"}}));
+        tick("cbCamara");
+        typeInto(control("nedtCamara"), QStringLiteral("12"));
+        dialogs->textAnswers << QStringLiteral("turno");
+        dialogs->messageAnswers.push_back(ui::DialogButton::No);
+        QTest::mouseClick(form->B_SalvarFiltros, Qt::LeftButton);
+        QCOMPARE(dialogs->records.back().kind, QStringLiteral("confirmation"));
+        settings->sync();
+        QCOMPARE(SavedFilters(*settings).load(QStringLiteral("turno")).value("camara"), QStringLiteral("13"));
+    }
+
+    // A window opened for a person comes back with what its user last ran;
+    // another user's filters and unattended windows are left alone.
+    void lastFiltersRunAreRestored()
+    {
+        {
+            auto settings = ui::UserSettings::open();
+            QVERIFY(SavedFilters(*settings).saveLastRun(QStringLiteral("OUTRO_USUARIO"), {{"camara", "13"}}));
+        }
+        reopen(true);
+        QCOMPARE(form->currentFilters(), (FilterValues{{"empresa", "7"}}));
+        tick("cbCamara");
+        typeInto(control("nedtCamara"), QStringLiteral("12"));
+        QTemporaryDir dir;
+        QVERIFY(visualiza(dir.filePath(QStringLiteral("r.pdf"))));
+        QVERIFY(handled.isEmpty());
+
+        reopen(true);
+        QCOMPARE(form->currentFilters(), (FilterValues{{"empresa", "7"}, {"camara", "12"}}));
+        QCOMPARE(control<QLabel>("lblCamara")->text(), QStringLiteral("Câmara Fria 12"));
+        reopen(false);
+        QCOMPARE(form->currentFilters(), (FilterValues{{"empresa", "7"}}));
+        auto settings = ui::UserSettings::open();
+        QCOMPARE(SavedFilters(*settings).lastRun(QStringLiteral("OUTRO_USUARIO")), (FilterValues{{"camara", "13"}}));
     }
 };
 

@@ -155,11 +155,16 @@ struct Sheet {
     }
 };
 
+// The system's Python, which has Debian's python3-openpyxl, before any other on the PATH.
+inline QString systemPython()
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    return python.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("python3")) : python;
+}
+
 inline Sheet readSheet(const QString &path)
 {
-    QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-    if (python.isEmpty()) python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    const QString out = runReader(python, {QStringLiteral("-c"), QString::fromUtf8(kSheetReader), path});
+    const QString out = runReader(systemPython(), {QStringLiteral("-c"), QString::fromUtf8(kSheetReader), path});
     const QJsonObject json = QJsonDocument::fromJson(out.toUtf8()).object();
     Sheet s;
     for (const QJsonValue &w : json[QStringLiteral("wrong")].toArray()) s.wrong << w.toString();

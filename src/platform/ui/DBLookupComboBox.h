@@ -24,6 +24,7 @@ public:
 
     Variant keyValue() const { return m_keyValue; }
     void setKeyValue(const Variant &key);
+    bool containsKey(const Variant &key) const { return indexOfKey(key) >= 0; }
 
     // Rebuilds the list from the query's rows (done on every open and close).
     void reload();

@@ -1,6 +1,7 @@
 #include "ui/DialogService.h"
 #include "ui/LanguageDispatcher.h"
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -52,6 +53,16 @@ public:
         QPrintDialog dlg(&printer, parent);
         return dlg.exec() == QDialog::Accepted;
     }
+    QString askText(const TextRequest &r, QWidget *parent) override
+    {
+        QInputDialog dlg(parent);
+        dlg.setWindowTitle(r.title);
+        dlg.setLabelText(r.label);
+        dlg.setTextValue(r.text);
+        dlg.setOkButtonText(DialogService::buttonCaption(DialogButton::OK));
+        dlg.setCancelButtonText(DialogService::buttonCaption(DialogButton::Cancel));
+        return dlg.exec() == QDialog::Accepted ? dlg.textValue() : QString();
+    }
 };
 
 } // namespace
@@ -86,6 +97,14 @@ bool ScriptedResponder::print(QPrinter &, QWidget *)
         return b;
     }
     return true;
+}
+
+QString ScriptedResponder::askText(const TextRequest &r, QWidget *)
+{
+    records.push_back(DialogRecord{QStringLiteral("text"), r.title, r.label, {}});
+    if (onDialog) onDialog(records.back());
+    if (!textAnswers.isEmpty()) return textAnswers.takeFirst();
+    return QString();
 }
 
 DialogService::DialogService() : m_responder(std::make_shared<QtResponder>()) {}
@@ -126,6 +145,12 @@ void DialogService::information(const QString &text, QWidget *parent)
 void DialogService::error(const QString &text, QWidget *parent)
 {
     message(MessageRequest{MessageKind::Error, QString(), text, {DialogButton::OK}, DialogButton::OK}, parent);
+}
+
+QString DialogService::askText(const TextRequest &request, QWidget *parent)
+{
+    std::shared_ptr<DialogResponder> r = m_responder;
+    return r->askText(request, parent);
 }
 
 bool DialogService::confirm(const QString &text, QWidget *parent)

@@ -29,9 +29,16 @@ struct SaveFileRequest {
     QString defaultSuffix;
 };
 
+// A line of text asked of the user (a name, say).
+struct TextRequest {
+    QString title;
+    QString label;
+    QString text; // proposed answer
+};
+
 // One dialog as a responder saw it (for tests and unattended runs).
 struct DialogRecord {
-    QString kind; // "warning", "information", "error", "confirmation", "save", "print"
+    QString kind; // "warning", "information", "error", "confirmation", "save", "print", "text"
     QString title;
     QString text;
     std::vector<DialogButton> buttons;
@@ -51,6 +58,8 @@ public:
     virtual QString saveFile(const SaveFileRequest &request, QWidget *parent) = 0;
     // Lets the user set up the printer; false when cancelled.
     virtual bool print(QPrinter &printer, QWidget *parent) = 0;
+    // The text typed, or a null string when cancelled.
+    virtual QString askText(const TextRequest &request, QWidget *parent) = 0;
 };
 
 // Records every dialog and answers from a queue of scripted answers, or with
@@ -62,15 +71,17 @@ public:
     std::vector<DialogButton> messageAnswers; // consumed front to back
     QStringList saveAnswers;                  // consumed front to back
     std::vector<bool> printAnswers;           // consumed front to back
+    QStringList textAnswers;                  // consumed front to back; none: cancelled
     // Called for each record as it happens (e.g. to print it).
     std::function<void(const DialogRecord &)> onDialog;
 
     DialogButton message(const MessageRequest &request, QWidget *parent) override;
     QString saveFile(const SaveFileRequest &request, QWidget *parent) override;
     bool print(QPrinter &printer, QWidget *parent) override;
+    QString askText(const TextRequest &request, QWidget *parent) override;
 };
 
-// The one way the system shows message boxes, save-file and printer dialogs.
+// The one way the system shows message boxes, save-file, printer and text dialogs.
 class DialogService {
 public:
     static DialogService &instance();
@@ -86,6 +97,7 @@ public:
     bool confirm(const QString &text, QWidget *parent = nullptr); // Yes / No, Yes is default
     QString saveFile(const SaveFileRequest &request, QWidget *parent = nullptr);
     bool print(QPrinter &printer, QWidget *parent = nullptr);
+    QString askText(const TextRequest &request, QWidget *parent = nullptr);
 
     static QString kindName(MessageKind kind);    // "warning", ...
     static QString buttonCaption(DialogButton b); // in the active language

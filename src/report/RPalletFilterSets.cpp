@@ -1,0 +1,293 @@
+// The report window's filters as a set: read from the panel, applied to it,
+// saved under a name and remembered between sessions (report::SavedFilters).
+#include "controls/NumEdit.h"
+#include "core/Convert.h"
+#include "core/Exceptions.h"
+#include "db/Query.h"
+#include "report/U_RPalletProducao.h"
+#include "session/U_Library.h"
+#include "ui/Application.h"
+#include "ui/DBLookupComboBox.h"
+#include "ui/DateEdit.h"
+#include "ui/DialogService.h"
+#include "ui/Look.h"
+#include "ui/RadioGroup.h"
+#include "ui/SpeedButton.h"
+#include "ui/UserSettings.h"
+#include <QRegularExpression>
+#include <QToolBar>
+
+namespace korva::report {
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+const QString kNoSet = QStringLiteral("Filtros salvos...");
+
+QString dateText(const std::optional<DateTime> &d)
+{
+    return d ? d->toQDateTime().date().toString(kDateFormat) : QString();
+}
+
+std::optional<DateTime> parseDate(const QString &text)
+{
+    const QDate d = QDate::fromString(text, kDateFormat);
+    if (!d.isValid()) return std::nullopt;
+    return DateTime::fromQDate(d);
+}
+
+// A whole code as the numeric fields take it: at most 10 digits.
+std::optional<double> wholeCode(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
+    if (!digits.match(text).hasMatch()) return std::nullopt;
+    return text.toDouble();
+}
+
+} // namespace
+
+// The code filters in the panel's order.
+struct TF_RPalletProducao::CodeFilter {
+    QString option;
+    QCheckBox *box;
+    QLineEdit *field;
+    TNumEdit *number; // the field when it takes a number
+    QLabel *label;    // null: the filter has no description
+    bool wholeNumber; // the value is a whole code (a number field, or the mix)
+};
+
+std::vector<TF_RPalletProducao::CodeFilter> TF_RPalletProducao::codeFilters() const
+{
+    return {{QStringLiteral("camara"), cbCamara, nedtCamara, nedtCamara, lblCamara, true},
+            {QStringLiteral("pallet"), cbPallet, nedtPallet, nedtPallet, lblPallet, true},
+            {QStringLiteral("endereco"), chEndereco, nedEndereco, nedEndereco, LblEndereco, true},
+            {QStringLiteral("ordem-producao"), cbOrdemProducao, nedtOrdemProducao, nedtOrdemProducao, lblOrdemProducao,
+             true},
+            {QStringLiteral("produto"), cbProduto, edtProduto, nullptr, lblProduto, false},
+            {QStringLiteral("mix"), cbMix, edtMixProduto, nullptr, lblMixProduto, true},
+            {QStringLiteral("destino"), cbDestinoAbate, edtDestino, edtDestino, lblDestino, true},
+            {QStringLiteral("etiqueta"), cbEtiqueta, edtEtiqueta, nullptr, nullptr, false}};
+}
+
+std::vector<TF_RPalletProducao::DateFilter> TF_RPalletProducao::dateFilters() const
+{
+    return {{QStringLiteral("data"), cbDataProducao, dtProducaoIni, dtProducaoFim},
+            {QStringLiteral("data-alocacao"), cbDataAlocacao, dtAlocacaoIni, dtAlocacaoFim},
+            {QStringLiteral("data-abate"), cbDataAbate, edtDataAbateIni, edtDataAbateFim}};
+}
+
+void TF_RPalletProducao::buildFilterSetTools()
+{
+    // Beside the base window's buttons, in their look.
+    auto button = [this](const QString &name, const QString &caption, const QString &hint) {
+        auto *b = new ui::SpeedButton(name, ToolBar1);
+        b->setText(caption);
+        b->setToolTip(hint);
+        b->setFixedSize(65, 26);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setFont(ui::msSansSerif(11, true));
+        ui::setNavy(b);
+        return b;
+    };
+    B_Limpar = button(QStringLiteral("B_Limpar"), QStringLiteral("Li&mpar"),
+                      QStringLiteral("Voltar todos os filtros a <Todos>"));
+    ToolBar1->addWidget(B_Limpar);
+    cbFiltrosSalvos = new QComboBox(ToolBar1);
+    cbFiltrosSalvos->setObjectName(QStringLiteral("cbFiltrosSalvos"));
+    cbFiltrosSalvos->setToolTip(QStringLiteral("Aplicar um conjunto de filtros salvo"));
+    cbFiltrosSalvos->setFixedSize(130, 22);
+    ToolBar1->addWidget(cbFiltrosSalvos);
+    B_SalvarFiltros = button(QStringLiteral("B_SalvarFiltros"), QStringLiteral("Sal&var"),
+                             QStringLiteral("Salvar os filtros atuais com um nome"));
+    ToolBar1->addWidget(B_SalvarFiltros);
+    reloadFilterSetList();
+
+    B_Limpar->OnClick = [this](QObject *s) { B_LimparClick(s); };
+    B_SalvarFiltros->OnClick = [this](QObject *s) { B_SalvarFiltrosClick(s); };
+    connect(cbFiltrosSalvos, &QComboBox::activated, this,
+            [this] { ui::guarded([this] { cbFiltrosSalvosChange(cbFiltrosSalvos); }); });
+}
+
+void TF_RPalletProducao::reloadFilterSetList(const QString &current)
+{
+    const QSignalBlocker quiet(cbFiltrosSalvos);
+    cbFiltrosSalvos->clear();
+    cbFiltrosSalvos->addItem(kNoSet);
+    auto settings = ui::UserSettings::open();
+    cbFiltrosSalvos->addItems(SavedFilters(*settings).names());
+    cbFiltrosSalvos->setCurrentIndex(std::max(0, cbFiltrosSalvos->findText(current)));
+}
+
+FilterValues TF_RPalletProducao::currentFilters() const
+{
+    FilterValues values;
+    const Variant company = dblEmpresa->keyValue();
+    if (!company.isNullOrEmpty()) values.insert(QStringLiteral("empresa"), QString::number(company.toDouble(), 'f', 0));
+    for (const CodeFilter &f : codeFilters()) {
+        if (!f.box->isChecked()) continue;
+        const QString code = f.number ? QString::number(f.number->Value(), 'f', 0) : f.field->text().trimmed();
+        if (!code.isEmpty() && code != u"0") values.insert(f.option, code);
+    }
+    for (const DateFilter &f : dateFilters()) {
+        if (!f.box->isChecked() || !f.ini->date() || !f.fim->date()) continue;
+        values.insert(f.option, dateText(f.ini->date()) + u' ' + dateText(f.fim->date()));
+    }
+    if (values.contains(QStringLiteral("data")) && rdgTipoData->ItemIndex() == 1)
+        values.insert(QStringLiteral("tipo-data"), QStringLiteral("embalagem"));
+    if (!cbExibirDataEmb->isChecked()) values.insert(QStringLiteral("sem-data-embalagem"), QStringLiteral("true"));
+    if (cbValidaPalletizacao->isChecked()) values.insert(QStringLiteral("valida-palletizacao"), QStringLiteral("true"));
+    if (rgTipoImpressao->ItemIndex() == 1) values.insert(QStringLiteral("sintetico"), QStringLiteral("true"));
+    return values;
+}
+
+void TF_RPalletProducao::B_LimparClick(QObject *)
+{
+    // Unticking runs each row's handler, which puts its value back to neutral.
+    for (const CodeFilter &f : codeFilters()) f.box->setChecked(false);
+    for (const DateFilter &f : dateFilters()) {
+        f.box->setChecked(false);
+        f.ini->setDate(std::nullopt);
+        f.fim->setDate(std::nullopt);
+    }
+    rdgTipoData->setItemIndex(0);
+    cbExibirDataEmb->setChecked(true);
+    cbValidaPalletizacao->setChecked(false);
+    rgTipoImpressao->setItemIndex(0);
+    dblEmpresa->setKeyValue(session::EmpresaAtual());
+    const QSignalBlocker quiet(cbFiltrosSalvos);
+    cbFiltrosSalvos->setCurrentIndex(0);
+}
+
+void TF_RPalletProducao::applyFilters(const FilterValues &values)
+{
+    B_LimparClick(this);
+    QStringList dropped;
+    auto drop = [&dropped](QCheckBox *box, const QString &value) {
+        dropped << QStringLiteral("%1 %2").arg(QString(box->text()).remove(u'&'), value);
+    };
+
+    if (values.contains(QStringLiteral("empresa"))) {
+        const QString company = values.value(QStringLiteral("empresa"));
+        const std::optional<double> code = wholeCode(company);
+        if (code && dblEmpresa->containsKey(Variant::fromDouble(*code)))
+            dblEmpresa->setKeyValue(Variant::fromDouble(*code));
+        else dropped << QStringLiteral("Empresa %1").arg(company);
+    }
+    for (const CodeFilter &f : codeFilters()) {
+        if (!values.contains(f.option)) continue;
+        const QString code = values.value(f.option);
+        const std::optional<double> number = f.wholeNumber ? wholeCode(code) : std::nullopt;
+        const bool wellFormed = f.wholeNumber ? number.has_value() : !code.isEmpty() && code.size() <= 30;
+        const QString description = wellFormed && f.label ? describeCode(f.option, code) : QString();
+        if (!wellFormed || (f.label && description.isEmpty())) {
+            drop(f.box, code);
+            continue;
+        }
+        f.box->setChecked(true);
+        if (f.number) f.number->setValue(*number);
+        else f.field->setText(code);
+        if (f.label) f.label->setText(description);
+    }
+    for (const DateFilter &f : dateFilters()) {
+        if (!values.contains(f.option)) continue;
+        const QString range = values.value(f.option);
+        const std::optional<DateTime> ini = parseDate(range.section(u' ', 0, 0));
+        const std::optional<DateTime> fim = parseDate(range.section(u' ', 1).trimmed());
+        if (!ini || !fim) {
+            drop(f.box, range);
+            continue;
+        }
+        f.box->setChecked(true);
+        f.ini->setDate(ini);
+        f.fim->setDate(fim);
+    }
+    if (cbDataProducao->isChecked() && values.value(QStringLiteral("tipo-data")) == u"embalagem")
+        rdgTipoData->setItemIndex(1);
+    cbExibirDataEmb->setChecked(!values.contains(QStringLiteral("sem-data-embalagem")));
+    cbValidaPalletizacao->setChecked(values.contains(QStringLiteral("valida-palletizacao")));
+    rgTipoImpressao->setItemIndex(values.contains(QStringLiteral("sintetico")) ? 1 : 0);
+
+    if (!dropped.isEmpty())
+        ui::DialogService::instance().warning(
+            QStringLiteral("Os filtros abaixo não existem mais no sistema e não foram aplicados:\n%1")
+                .arg(dropped.join(QStringLiteral(", "))),
+            this);
+}
+
+QString TF_RPalletProducao::sessionUser()
+{
+    if (m_sessionUser.isEmpty()) {
+        db::Query q;
+        q.setDatabaseName(session::DataBaseAlias());
+        q.setSql({QStringLiteral("SELECT USER FROM DUAL")});
+        q.open();
+        m_sessionUser = q.field(0).asString();
+    }
+    return m_sessionUser;
+}
+
+void TF_RPalletProducao::restoreLastFilters()
+{
+    if (!remembersFilters) return;
+    auto settings = ui::UserSettings::open();
+    const FilterValues last = SavedFilters(*settings).lastRun(sessionUser());
+    if (!last.isEmpty()) applyFilters(last);
+}
+
+void TF_RPalletProducao::rememberFilters()
+{
+    if (!remembersFilters) return;
+    auto settings = ui::UserSettings::open();
+    // Not being able to remember them is no reason to stop the report.
+    SavedFilters(*settings).saveLastRun(sessionUser(), currentFilters());
+}
+
+void TF_RPalletProducao::cbFiltrosSalvosChange(QObject *)
+{
+    if (cbFiltrosSalvos->currentIndex() <= 0) return;
+    const QString name = cbFiltrosSalvos->currentText();
+    auto settings = ui::UserSettings::open();
+    const SavedFilters sets(*settings);
+    if (!sets.contains(name)) {
+        ui::DialogService::instance().warning(QStringLiteral("O conjunto de filtros \"%1\" não existe mais.").arg(name),
+                                              this);
+        reloadFilterSetList();
+        return;
+    }
+    applyFilters(sets.load(name));
+    const QSignalBlocker quiet(cbFiltrosSalvos);
+    cbFiltrosSalvos->setCurrentIndex(cbFiltrosSalvos->findText(name));
+}
+
+void TF_RPalletProducao::B_SalvarFiltrosClick(QObject *)
+{
+    ui::DialogService &dialogs = ui::DialogService::instance();
+    const QString proposed = cbFiltrosSalvos->currentIndex() > 0 ? cbFiltrosSalvos->currentText() : QString();
+    const QString name =
+        dialogs
+            .askText({QStringLiteral("Salvar Filtros"),
+                      QStringLiteral("Nome do conjunto de filtros (letras, números, \"-\" e \"_\"):"), proposed},
+                     this)
+            .trimmed();
+    if (name.isEmpty()) return; // cancelled
+    if (!SavedFilters::isValidName(name)) {
+        dialogs.warning(QStringLiteral("O nome \"%1\" não é válido: use até 64 letras sem acento, números, \"-\" e "
+                                       "\"_\", sem espaços.")
+                            .arg(name),
+                        this);
+        return;
+    }
+    auto settings = ui::UserSettings::open();
+    SavedFilters sets(*settings);
+    if (sets.contains(name)
+        && !dialogs.confirm(QStringLiteral("Já existe um conjunto de filtros \"%1\". Deseja substituí-lo?").arg(name),
+                            this))
+        return;
+    if (!sets.save(name, currentFilters())) {
+        dialogs.error(QStringLiteral("Não foi possível gravar os filtros em %1.").arg(settings->fileName()), this);
+        return;
+    }
+    reloadFilterSetList(name);
+}
+
+} // namespace korva::report

@@ -1,0 +1,120 @@
+#include "SavedFilters.h"
+#include <QRegularExpression>
+
+namespace korva::report {
+
+namespace {
+
+const QString kNamed = QStringLiteral("filtros.");
+const QString kLastRun = QStringLiteral("ultimos-filtros.");
+
+// A user's login as a section name: the characters a section may not hold
+// are percent-encoded, so that two logins never share a section.
+QString userKey(const QString &user)
+{
+    return QString::fromLatin1(user.trimmed().toUpper().toUtf8().toPercentEncoding("-_"));
+}
+
+} // namespace
+
+const QStringList &SavedFilters::options()
+{
+    static const QStringList names{QStringLiteral("empresa"),
+                                   QStringLiteral("camara"),
+                                   QStringLiteral("pallet"),
+                                   QStringLiteral("endereco"),
+                                   QStringLiteral("ordem-producao"),
+                                   QStringLiteral("produto"),
+                                   QStringLiteral("mix"),
+                                   QStringLiteral("destino"),
+                                   QStringLiteral("etiqueta"),
+                                   QStringLiteral("data"),
+                                   QStringLiteral("tipo-data"),
+                                   QStringLiteral("data-alocacao"),
+                                   QStringLiteral("data-abate"),
+                                   QStringLiteral("sem-data-embalagem"),
+                                   QStringLiteral("valida-palletizacao"),
+                                   QStringLiteral("sintetico")};
+    return names;
+}
+
+bool SavedFilters::isDateRange(const QString &option)
+{
+    return option == u"data" || option == u"data-alocacao" || option == u"data-abate";
+}
+
+bool SavedFilters::isFlag(const QString &option)
+{
+    return option == u"sem-data-embalagem" || option == u"valida-palletizacao" || option == u"sintetico";
+}
+
+bool SavedFilters::isValidName(const QString &name)
+{
+    static const QRegularExpression word(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    return word.match(name).hasMatch();
+}
+
+QStringList SavedFilters::names() const
+{
+    QStringList out;
+    for (const QString &group : m_settings.childGroups())
+        if (group.startsWith(kNamed)) out << group.mid(kNamed.size());
+    out.sort(Qt::CaseInsensitive);
+    return out;
+}
+
+bool SavedFilters::contains(const QString &name) const
+{
+    return isValidName(name) && m_settings.childGroups().contains(kNamed + name);
+}
+
+FilterValues SavedFilters::load(const QString &name) const
+{
+    return isValidName(name) ? read(kNamed + name) : FilterValues();
+}
+
+bool SavedFilters::save(const QString &name, const FilterValues &values)
+{
+    return isValidName(name) && write(kNamed + name, values);
+}
+
+FilterValues SavedFilters::lastRun(const QString &user) const
+{
+    return read(kLastRun + userKey(user));
+}
+
+bool SavedFilters::saveLastRun(const QString &user, const FilterValues &values)
+{
+    return write(kLastRun + userKey(user), values);
+}
+
+FilterValues SavedFilters::read(const QString &group) const
+{
+    FilterValues values;
+    for (const QString &option : options()) {
+        const QString key = group + u'/' + option;
+        if (!m_settings.contains(key)) continue;
+        const QString value = m_settings.value(key).toString().trimmed();
+        // A flag written by hand as "false" is a flag not given.
+        if (isFlag(option) && value.compare(u"true", Qt::CaseInsensitive) != 0) continue;
+        values.insert(option, value);
+    }
+    return values;
+}
+
+bool SavedFilters::write(const QString &group, const FilterValues &values)
+{
+    m_settings.remove(group);
+    m_settings.beginGroup(group);
+    for (const QString &option : options()) {
+        const auto it = values.constFind(option);
+        if (it == values.cend()) continue;
+        if (isFlag(option)) m_settings.setValue(option, true);
+        else m_settings.setValue(option, *it);
+    }
+    m_settings.endGroup();
+    m_settings.sync();
+    return m_settings.status() == QSettings::NoError;
+}
+
+} // namespace korva::report

@@ -1,4 +1,6 @@
-// The session module and the shared database routines on the embedded server.
+// The session module and the shared database routines on the embedded server,
+// and (as tst_session_pg) on a PostgreSQL database the module names by URL.
+#include "PgCluster.h"
 #include "TestServer.h"
 #include "backends/DatabaseName.h"
 #include "core/Exceptions.h"
@@ -7,6 +9,8 @@
 #include "db/StatementLog.h"
 #include "oracle/OracleConnection.h"
 #include "oracle/schema/ServerSettings.h"
+#include "pg/PgConnection.h"
+#include "pg/PgServer.h"
 #include "session/U_Datamodule_Library.h"
 #include "session/U_Library.h"
 #include "ui/Application.h"
@@ -26,8 +30,11 @@ class TestSession : public QObject {
     Q_OBJECT
 
     std::unique_ptr<testing::TestServer> server; // the demo data on a file the host opens
-    QString dbPath;
-    std::unique_ptr<OracleConnection> host;
+    testing::PgCluster cluster;                  // or on a server's database
+    QString dbPath;                              // the file, or the database's URL
+    std::unique_ptr<db::Connection> host;
+
+    static bool onServer() { return qEnvironmentVariable("KORVA_TEST_BACKEND") == u"postgresql"; }
     std::unique_ptr<TDataModule_Library> module;
     std::shared_ptr<ui::ScriptedResponder> dialogs;
 
@@ -40,18 +47,28 @@ class TestSession : public QObject {
 private slots:
     void initTestCase()
     {
+        const QString rolePassword = QStringLiteral("ROLE29CHARS0000000000000000AB");
+        if (onServer()) {
+            KORVA_START_PG_CLUSTER(cluster);
+            QVERIFY2(cluster.createDatabase(QStringLiteral("sessao")), qPrintable(cluster.error()));
+            dbPath = cluster.url(QStringLiteral("sessao"));
+            pg::setupServer(dbPath);
+            pg::seedDemoData(dbPath, 200, 3);
+            pg::setServerSetting(dbPath, QStringLiteral("role_password"), rolePassword);
+            return;
+        }
         server = std::make_unique<testing::TestServer>(
             testing::ServerSetup().onFile().withDemoData(200, 3).withoutDatabase());
         dbPath = server->path;
-        oracle::ServerSettings::set(server->connection->handle(), QStringLiteral("role_password"),
-                                    QStringLiteral("ROLE29CHARS0000000000000000AB"));
+        oracle::ServerSettings::set(server->connection->handle(), QStringLiteral("role_password"), rolePassword);
     }
 
     void init()
     {
         dialogs = std::make_shared<ui::ScriptedResponder>();
         ui::DialogService::instance().setResponder(dialogs);
-        host = server->openAgain();
+        if (onServer()) host = pg::PgConnection::open(dbPath);
+        else host = server->openAgain();
         module = std::make_unique<TDataModule_Library>();
         module->Database1->adoptHandle(static_cast<db::Connection *>(host.get()));
         db::StatementLog::setEnabled(true);
@@ -114,6 +131,12 @@ private slots:
         const Variant e = session::EmpresaAtual();
         QCOMPARE(e.type(), VarType::Integer);
         QCOMPARE(e.toInt(), 7);
+        if (onServer()) {
+            // SYSDATE is the server's own clock (here the same machine's), not the test's.
+            const qint64 off = QDateTime::currentDateTime().secsTo(session::DataHoraServidor().toQDateTime());
+            QVERIFY2(qAbs(off) < 60, qPrintable(QString::number(off)));
+            return;
+        }
         DateTime::setClockOverride(QDateTime(QDate(2026, 3, 5), QTime(10, 20, 30)));
         QCOMPARE(session::DataHoraServidor().toQDateTime(), QDateTime(QDate(2026, 3, 5), QTime(10, 20, 30)));
         DateTime::setClockOverride(std::nullopt);

@@ -10,6 +10,7 @@
 #include "ui/DBLookupComboBox.h"
 #include "ui/DateEdit.h"
 #include "ui/DialogService.h"
+#include "ui/LanguageDispatcher.h"
 #include "ui/Look.h"
 #include "ui/RadioGroup.h"
 #include "ui/SpeedButton.h"
@@ -97,9 +98,26 @@ void TF_RPalletProducao::buildFilterSetTools()
     cbFiltrosSalvos->setToolTip(QStringLiteral("Aplicar um conjunto de filtros salvo"));
     cbFiltrosSalvos->setFixedSize(130, 22);
     ToolBar1->addWidget(cbFiltrosSalvos);
-    B_SalvarFiltros = button(QStringLiteral("B_SalvarFiltros"), QStringLiteral("Sal&var"),
+    B_SalvarFiltros = button(QStringLiteral("B_SalvarFiltros"), QStringLiteral("Sa&lvar"),
                              QStringLiteral("Salvar os filtros atuais com um nome"));
     ToolBar1->addWidget(B_SalvarFiltros);
+    // Their captions and hints in the session's language, as the base window's.
+    using Texts = ui::Translator::Texts;
+    siLang_F_Print_Form5->addProperty(
+        QStringLiteral("B_Limpar"), QStringLiteral("Caption"),
+        Texts{QStringLiteral("Li&mpar"), QStringLiteral("&Limpiar"), QStringLiteral("&Clear")});
+    siLang_F_Print_Form5->addProperty(QStringLiteral("B_Limpar"), QStringLiteral("Hint"),
+                                      Texts{QStringLiteral("Voltar todos os filtros a <Todos>"),
+                                            QStringLiteral("Volver todos los filtros a <Todos>"),
+                                            QStringLiteral("Reset every filter to <All>")});
+    siLang_F_Print_Form5->addProperty(
+        QStringLiteral("B_SalvarFiltros"), QStringLiteral("Caption"),
+        Texts{QStringLiteral("Sa&lvar"), QStringLiteral("&Guardar"), QStringLiteral("&Save")});
+    siLang_F_Print_Form5->addProperty(QStringLiteral("B_SalvarFiltros"), QStringLiteral("Hint"),
+                                      Texts{QStringLiteral("Salvar os filtros atuais com um nome"),
+                                            QStringLiteral("Guardar los filtros actuales con un nombre"),
+                                            QStringLiteral("Save the current filters under a name")});
+    siLang_F_Print_Form5->apply(siLang_F_Print_Form5->language());
     reloadFilterSetList();
 
     B_Limpar->OnClick = [this](QObject *s) { B_LimparClick(s); };

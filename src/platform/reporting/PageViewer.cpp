@@ -1,4 +1,5 @@
 #include "reporting/PageViewer.h"
+#include "core/Exceptions.h"
 #include "reporting/PagePainter.h"
 #include "reporting/ReportEngine.h"
 #include "ui/Application.h"
@@ -649,13 +650,19 @@ QRectF PageViewer::hitRect(const SearchHit &hit)
 {
     const Page &page = m_screen.document.pages[static_cast<std::size_t>(hit.page - 1)];
     const auto &t = std::get<TextItem>(page.items[static_cast<std::size_t>(hit.item)]);
-    const double whole = m_metrics.width(t.font, t.text);
-    double x = t.box.left();
-    if (t.alignment == Alignment::Right) x = t.box.right() - whole;
-    else if (t.alignment == Alignment::Center) x = t.box.left() + (t.box.width() - whole) / 2;
-    x += m_metrics.width(t.font, t.text.left(hit.from));
-    const double w = m_metrics.width(t.font, t.text.mid(hit.from, hit.length));
-    return QRectF(x, t.box.top(), w, m_metrics.lineHeight(t.font));
+    try {
+        const double whole = m_metrics.width(t.font, t.text);
+        double x = t.box.left();
+        if (t.alignment == Alignment::Right) x = t.box.right() - whole;
+        else if (t.alignment == Alignment::Center) x = t.box.left() + (t.box.width() - whole) / 2;
+        x += m_metrics.width(t.font, t.text.left(hit.from));
+        const double w = m_metrics.width(t.font, t.text.mid(hit.from, hit.length));
+        return QRectF(x, t.box.top(), w, m_metrics.lineHeight(t.font));
+    } catch (const Exception &) {
+        // A face that cannot be measured (see FontFaces.h) marks the text's
+        // whole box: this runs while the page is painted, where nothing may raise.
+        return t.box;
+    }
 }
 
 void PageViewer::goToHit(int index)

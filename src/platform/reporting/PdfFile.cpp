@@ -2,6 +2,7 @@
 #include <QIODevice>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <zlib.h>
 
 namespace korva::reporting::pdf {
@@ -54,6 +55,23 @@ Tokens &Tokens::hex16(unsigned value)
     static const char hex[] = "0123456789ABCDEF";
     const char digits[4] = {hex[(value >> 12) & 15], hex[(value >> 8) & 15], hex[(value >> 4) & 15], hex[value & 15]};
     m_out.append(digits, 4);
+    return *this;
+}
+
+Tokens &Tokens::name(QByteArrayView bytes)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    m_out.append('/');
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x21 || b > 0x7E || std::strchr("()<>[]{}/%#", c)) {
+            const char escaped[3] = {'#', hex[b >> 4], hex[b & 15]};
+            m_out.append(escaped, 3);
+        } else {
+            m_out.append(c);
+        }
+    }
+    m_out.append(' ');
     return *this;
 }
 

@@ -14,6 +14,8 @@ namespace korva::reporting::pdf {
 
 // Appends PDF tokens to a buffer: numbers in the shortest plain form a PDF
 // reader takes (no exponent, at most three decimals), names and strings.
+// Each token but raw text and hex16 ends with the blank that parts it from
+// the next.
 class Tokens {
 public:
     explicit Tokens(QByteArray &out) : m_out(out) {}
@@ -34,6 +36,10 @@ public:
         return *this;
     }
     Tokens &ref(int object) { return integer(object).raw("0 R "); }
+    // A name: "/" and its bytes, any byte outside '!'..'~', the delimiters
+    // ( ) < > [ ] { } / % and '#' itself written as #xx, as PDF escapes
+    // them, so that every byte comes back as it was.
+    Tokens &name(QByteArrayView bytes);
     // Sixteen bits as four hexadecimal digits, with nothing after them.
     Tokens &hex16(unsigned value);
     // A text string: UTF-16 with a byte-order mark, in hexadecimal.

@@ -1,14 +1,11 @@
 #include "reporting/PdfFont.h"
 #include "core/Exceptions.h"
+#include "reporting/FontFaces.h"
 #include "reporting/PdfFile.h"
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_ADVANCES_H
-#include FT_FONT_FORMATS_H
 #include FT_TRUETYPE_TABLES_H
 #include <hb-subset.h>
 #include <hb.h>
@@ -18,47 +15,18 @@ namespace korva::reporting::pdf {
 
 namespace {
 
-// What fontconfig answers for a family, weight and slant.
-struct Match {
-    QByteArray path;
-    int index = 0;
-    bool embolden = false;
-    double shear = 0;
-};
-
-Match match(const DrawFont &font)
+// The PostScript name a font goes by in the file: the face's own (FreeType
+// gives it only when it is a valid one), else the family fontconfig found
+// without its blanks, which is how PDF derives the name of a TrueType face
+// that has none. Any other byte stays: names are written #-escaped
+// (Tokens::name), never cut down.
+QByteArray fontName(FT_Face face, const QString &family)
 {
-    FcPattern *pattern = FcPatternCreate();
-    const QByteArray family = font.family.toUtf8();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.constData()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, font.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, font.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern *found = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    Match m;
-    if (!found) return m;
-    FcChar8 *file = nullptr;
-    if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) m.path = reinterpret_cast<const char *>(file);
-    FcPatternGetInteger(found, FC_INDEX, 0, &m.index);
-    FcBool embolden = FcFalse;
-    if (FcPatternGetBool(found, FC_EMBOLDEN, 0, &embolden) == FcResultMatch) m.embolden = embolden;
-    FcMatrix *matrix = nullptr;
-    if (FcPatternGetMatrix(found, FC_MATRIX, 0, &matrix) == FcResultMatch) m.shear = matrix->xy;
-    FcPatternDestroy(found);
-    return m;
-}
-
-// A PDF name's characters: the PostScript name without delimiters or blanks.
-QByteArray nameToken(const char *name)
-{
-    QByteArray out;
-    for (const char *c = name; c && *c; ++c)
-        if (*c > ' ' && *c < 127 && !std::strchr("()<>[]{}/%#", *c)) out.append(*c);
-    return out;
+    if (const char *postscript = FT_Get_Postscript_Name(face); postscript && *postscript) return postscript;
+    QByteArray name = family.toUtf8();
+    name.replace(' ', QByteArray());
+    if (name.isEmpty() && face->family_name) name = QByteArray(face->family_name).replace(' ', QByteArray());
+    return name.isEmpty() ? QByteArray("Font") : name;
 }
 
 // Six capital letters that set a subset's name apart from the whole font's.
@@ -76,31 +44,37 @@ struct HbFace {
 
 } // namespace
 
-PdfFont::PdfFont(FT_Library library, const DrawFont &font, int objectId, int number)
-    : m_font(font), m_objectId(objectId), m_resourceName("F" + QByteArray::number(number))
+PdfFont::PdfFont(const DrawFont &font, int objectId, int number)
+    : m_font(font), m_face(FontFace::of(font)), m_objectId(objectId), m_resourceName("F" + QByteArray::number(number))
 {
-    const Match m = match(font);
-    if (m.path.isEmpty() || FT_New_Face(library, m.path.constData(), m.index, &m_face) != 0)
-        throw Exception(QStringLiteral("Nenhuma fonte instalada serve para \"%1\".").arg(font.family));
-    m_path = m.path;
-    m_index = m.index;
-    m_embolden = m.embolden;
-    m_shear = m.shear;
-    const char *format = FT_Get_Font_Format(m_face);
-    m_postscriptOutlines = format && std::strcmp(format, "CFF") == 0;
-    m_unitsPerEm = m_face->units_per_EM > 0 ? m_face->units_per_EM : 1000;
-    m_ascent = m_face->ascender / m_unitsPerEm;
-    m_descent = -m_face->descender / m_unitsPerEm;
-    const char *postscript = FT_Get_Postscript_Name(m_face);
-    QByteArray name = nameToken(postscript);
-    if (name.isEmpty()) name = nameToken(m_face->family_name);
-    if (name.isEmpty()) name = "Font";
-    m_baseName = subsetTag(number) + name;
+    m_baseName = subsetTag(number) + fontName(m_face.ftFace(), m_face.match().family);
 }
 
-PdfFont::~PdfFont()
+PdfFont::~PdfFont() = default;
+
+double PdfFont::ascent() const
 {
-    if (m_face) FT_Done_Face(m_face);
+    return m_face.ascent();
+}
+
+double PdfFont::descent() const
+{
+    return m_face.descent();
+}
+
+double PdfFont::shear() const
+{
+    return m_face.match().shear;
+}
+
+bool PdfFont::emboldened() const
+{
+    return m_face.match().embolden;
+}
+
+bool PdfFont::postscriptOutlines() const
+{
+    return m_face.postscriptOutlines();
 }
 
 bool PdfFont::draws(const DrawFont &font) const
@@ -110,11 +84,9 @@ bool PdfFont::draws(const DrawFont &font) const
 
 void PdfFont::lookUp(char32_t c, Glyph &g)
 {
-    const FT_UInt index = FT_Get_Char_Index(m_face, c);
-    FT_Fixed advance = 0;
-    FT_Get_Advance(m_face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, &advance);
-    g.id = quint16(index);
-    g.advance = double(advance) / m_unitsPerEm;
+    const FontFace::Glyph &shared = m_face.glyph(c); // raises when FreeType gives no advance
+    g.id = shared.id;
+    g.advance = shared.advance;
     m_used.push_back({g.id, c, g.advance});
 }
 
@@ -171,11 +143,13 @@ void PdfFont::write(PdfFile &file) const
 {
     // The font program, cut down to the glyphs used. Glyph numbers stay as
     // they are, so the pages already written keep their meaning.
-    hb_blob_t *blob = hb_blob_create_from_file_or_fail(m_path.constData());
-    if (!blob) throw Exception(QStringLiteral("Não foi possível ler a fonte \"%1\".").arg(QString::fromUtf8(m_path)));
-    HbFace face{hb_face_create(blob, unsigned(m_index & 0xffff))};
+    const FaceMatch &match = m_face.match();
+    hb_blob_t *blob = hb_blob_create_from_file_or_fail(match.path.constData());
+    if (!blob)
+        throw Exception(QStringLiteral("Não foi possível ler a fonte \"%1\".").arg(QString::fromUtf8(match.path)));
+    HbFace face{hb_face_create(blob, unsigned(match.index & 0xffff))};
     hb_blob_destroy(blob);
-    const bool postscriptOutlines = m_postscriptOutlines;
+    const bool postscriptOutlines = m_face.postscriptOutlines();
 
     hb_subset_input_t *input = hb_subset_input_create_or_fail();
     hb_set_t *glyphs = hb_subset_input_glyph_set(input);
@@ -187,7 +161,7 @@ void PdfFont::write(PdfFile &file) const
     hb_blob_t *program = hb_face_reference_blob(subset.face ? subset.face : face.face);
     unsigned int length = 0;
     const char *data = hb_blob_get_data(program, &length);
-    if (!subset.face && m_index != 0) length = 0; // a whole collection is no font program
+    if (!subset.face && match.index != 0) length = 0; // a whole collection is no font program
     if (length == 0) {
         hb_blob_destroy(program);
         throw Exception(
@@ -200,41 +174,43 @@ void PdfFont::write(PdfFile &file) const
                      QByteArrayView(data, length));
     hb_blob_destroy(program);
 
-    auto ems = [this](double units) { return units * 1000.0 / m_unitsPerEm; };
-    double capHeight = m_face->ascender;
+    const FT_Face ft = m_face.ftFace();
+    const double unitsPerEm = m_face.unitsPerEm();
+    auto ems = [unitsPerEm](double units) { return units * 1000.0 / unitsPerEm; };
+    double capHeight = ft->ascender;
     double italicAngle = 0;
-    if (const auto *os2 = static_cast<const TT_OS2 *>(FT_Get_Sfnt_Table(m_face, FT_SFNT_OS2));
+    if (const auto *os2 = static_cast<const TT_OS2 *>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
         os2 && os2->version >= 2 && os2->sCapHeight > 0)
         capHeight = os2->sCapHeight;
-    if (const auto *post = static_cast<const TT_Postscript *>(FT_Get_Sfnt_Table(m_face, FT_SFNT_POST)))
+    if (const auto *post = static_cast<const TT_Postscript *>(FT_Get_Sfnt_Table(ft, FT_SFNT_POST)))
         italicAngle = double(post->italicAngle) / 65536.0;
-    if (italicAngle == 0 && m_shear != 0) italicAngle = -std::atan(m_shear) * 180.0 / M_PI;
+    if (italicAngle == 0 && match.shear != 0) italicAngle = -std::atan(match.shear) * 180.0 / M_PI;
     int flags = 4; // symbolic: the glyphs are reached by number, not by a standard encoding
-    if (FT_IS_FIXED_WIDTH(m_face)) flags |= 1;
+    if (FT_IS_FIXED_WIDTH(ft)) flags |= 1;
     if (italicAngle != 0) flags |= 64;
 
     const int descriptorId = file.reserve();
     QByteArray descriptor;
     Tokens(descriptor)
-        .raw("<< /Type /FontDescriptor /FontName /")
-        .raw(m_baseName)
-        .raw(" /Flags ")
+        .raw("<< /Type /FontDescriptor /FontName ")
+        .name(m_baseName)
+        .raw("/Flags ")
         .integer(flags)
         .raw("/FontBBox [")
-        .num(ems(m_face->bbox.xMin))
-        .num(ems(m_face->bbox.yMin))
-        .num(ems(m_face->bbox.xMax))
-        .num(ems(m_face->bbox.yMax))
+        .num(ems(ft->bbox.xMin))
+        .num(ems(ft->bbox.yMin))
+        .num(ems(ft->bbox.xMax))
+        .num(ems(ft->bbox.yMax))
         .raw("] /ItalicAngle ")
         .num(italicAngle)
         .raw("/Ascent ")
-        .num(ems(m_face->ascender))
+        .num(ems(ft->ascender))
         .raw("/Descent ")
-        .num(ems(m_face->descender))
+        .num(ems(ft->descender))
         .raw("/CapHeight ")
         .num(ems(capHeight))
         .raw("/StemV ")
-        .integer(m_font.bold || m_embolden ? 140 : 80)
+        .integer(m_font.bold || match.embolden ? 140 : 80)
         .raw(postscriptOutlines ? "/FontFile3 " : "/FontFile2 ")
         .ref(programId)
         .raw(">>");
@@ -243,10 +219,10 @@ void PdfFont::write(PdfFile &file) const
     const int cidFontId = file.reserve();
     QByteArray cidFont;
     Tokens(cidFont)
-        .raw(postscriptOutlines ? "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /"
-                                : "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /")
-        .raw(m_baseName)
-        .raw(" /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor ")
+        .raw(postscriptOutlines ? "<< /Type /Font /Subtype /CIDFontType0 /BaseFont "
+                                : "<< /Type /Font /Subtype /CIDFontType2 /BaseFont ")
+        .name(m_baseName)
+        .raw("/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor ")
         .ref(descriptorId)
         .raw(postscriptOutlines ? "" : "/CIDToGIDMap /Identity ")
         .raw("/W ")
@@ -259,9 +235,9 @@ void PdfFont::write(PdfFile &file) const
 
     QByteArray type0;
     Tokens(type0)
-        .raw("<< /Type /Font /Subtype /Type0 /BaseFont /")
-        .raw(m_baseName)
-        .raw(" /Encoding /Identity-H /DescendantFonts [")
+        .raw("<< /Type /Font /Subtype /Type0 /BaseFont ")
+        .name(m_baseName)
+        .raw("/Encoding /Identity-H /DescendantFonts [")
         .ref(cidFontId)
         .raw("] /ToUnicode ")
         .ref(toUnicodeId)

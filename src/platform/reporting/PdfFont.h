@@ -1,9 +1,9 @@
 #pragma once
-// One installed face as a PDF font: the face fontconfig picks for a report's
-// font, its glyphs and advances read with FreeType (unhinted, as the layout
-// measures), and, when the file is finished, a subset of the font program
-// holding the glyphs used (HarfBuzz), embedded once with the widths and the
-// map back to Unicode that text extraction reads.
+// One installed face as a PDF font: the face matched for a report's font
+// (FontFace, the very face and advances the layout measured with), and, when
+// the file is finished, a subset of the font program holding the glyphs used
+// (HarfBuzz), embedded once with the widths and the map back to Unicode that
+// text extraction reads.
 #include "reporting/ReportDocument.h"
 #include <QByteArray>
 #include <QHash>
@@ -11,8 +11,9 @@
 #include <memory>
 #include <vector>
 
-typedef struct FT_LibraryRec_ *FT_Library;
-typedef struct FT_FaceRec_ *FT_Face;
+namespace korva::reporting {
+class FontFace;
+}
 
 namespace korva::reporting::pdf {
 
@@ -26,7 +27,7 @@ public:
     };
 
     // Raises korva::Exception when no installed face can be opened.
-    PdfFont(FT_Library library, const DrawFont &font, int objectId, int number);
+    PdfFont(const DrawFont &font, int objectId, int number);
     ~PdfFont();
     PdfFont(const PdfFont &) = delete;
     PdfFont &operator=(const PdfFont &) = delete;
@@ -52,15 +53,15 @@ public:
         return *g;
     }
 
-    double ascent() const { return m_ascent; } // in ems
-    double descent() const { return m_descent; }
+    double ascent() const; // in ems
+    double descent() const;
     // Slant and weight the face lacks and the page makes up (fontconfig says
     // which): the horizontal shear of an oblique, emboldening by stroking.
-    double shear() const { return m_shear; }
-    bool emboldened() const { return m_embolden; }
+    double shear() const;
+    bool emboldened() const;
     // Whether the face's outlines are PostScript (CFF) ones: embedded as an
     // OpenType program, which PDF takes from version 1.6 on.
-    bool postscriptOutlines() const { return m_postscriptOutlines; }
+    bool postscriptOutlines() const;
 
     // Writes the font's objects: the font program subset to the glyphs used.
     void write(PdfFile &file) const;
@@ -72,21 +73,13 @@ private:
     QByteArray widths() const;
 
     DrawFont m_font;
+    FontFace &m_face; // the process's, shared with the layout's measures
     int m_objectId;
     QByteArray m_resourceName;
     QByteArray m_baseName; // subset tag + PostScript name
-    QByteArray m_path;
-    int m_index = 0;
-    FT_Face m_face = nullptr;
-    double m_unitsPerEm = 1000;
-    double m_ascent = 0;
-    double m_descent = 0;
-    double m_shear = 0;
-    bool m_embolden = false;
-    bool m_postscriptOutlines = false;
     std::array<std::unique_ptr<Block>, 256> m_blocks;
     QHash<char32_t, Glyph> m_astral;
-    // Glyphs used, with the character each stands for.
+    // Glyphs used in this file, with the character each stands for.
     struct Used {
         quint16 id;
         char32_t character;

@@ -3,13 +3,12 @@
 #include "core/Exceptions.h"
 #include "reporting/PdfFile.h"
 #include "reporting/PdfFont.h"
+#include "reporting/TextMetrics.h"
 #include <QColor>
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
 #include <algorithm>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <map>
 #include <vector>
 
@@ -48,8 +47,9 @@ struct PdfWriter::Impl {
     // Declared first so that it goes last: nothing writes into it afterwards.
     AtomicFile file;
     std::unique_ptr<PdfFile> pdf;
-    FT_Library freetype = nullptr;
     std::vector<std::unique_ptr<PdfFont>> fonts; // a report uses a handful
+    // Where texts are cut: the layout's own measure, in the faces the fonts draw.
+    TextMetrics metrics;
     struct Image {
         int objectId;
         QByteArray name;
@@ -68,20 +68,14 @@ struct PdfWriter::Impl {
     Tokens out{content};
     GraphicsState state;
     std::vector<quint16> glyphs;
-    std::vector<double> ends;
 
     explicit Impl(const QString &fileName) : file(fileName) {}
-    ~Impl()
-    {
-        fonts.clear();
-        if (freetype) FT_Done_FreeType(freetype);
-    }
 
     PdfFont &font(const DrawFont &drawFont)
     {
         for (const auto &f : fonts)
             if (f->draws(drawFont)) return *f;
-        fonts.push_back(std::make_unique<PdfFont>(freetype, drawFont, pdf->reserve(), int(fonts.size()) + 1));
+        fonts.push_back(std::make_unique<PdfFont>(drawFont, pdf->reserve(), int(fonts.size()) + 1));
         return *fonts.back();
     }
 
@@ -92,7 +86,7 @@ struct PdfWriter::Impl {
         if (alpha == state.alpha) return;
         auto it = alphaStates.find(alpha);
         if (it == alphaStates.end()) it = alphaStates.emplace(alpha, pdf->reserve()).first;
-        out.raw("/A" + QByteArray::number(alpha) + " gs\n");
+        out.name("A" + QByteArray::number(alpha)).raw("gs\n");
         state.alpha = alpha;
     }
 
@@ -137,20 +131,18 @@ struct PdfWriter::Impl {
         if (t.text.isEmpty()) return;
         PdfFont &f = font(t.font);
         const double size = t.font.size;
-        // Glyphs and the text's width, in points.
+        // Where the text is cut, as the layout measured it (the same face and
+        // advances as the glyphs below): a text wider than its box is clipped
+        // at its edges, and a left-aligned one keeps only the characters that fit.
+        const TextCut cut = metrics.cut(t);
         glyphs.clear();
-        double width = 0;
-        const qsizetype length = t.text.size();
-        ends.clear(); // where each glyph ends, for cutting a text
-        for (qsizetype i = 0; i < length; ++i) {
+        for (qsizetype i = 0; i < cut.length; ++i) {
             char32_t c = t.text.at(i).unicode();
-            if (QChar::isHighSurrogate(c) && i + 1 < length && t.text.at(i + 1).isLowSurrogate())
+            if (QChar::isHighSurrogate(c) && i + 1 < cut.length && t.text.at(i + 1).isLowSurrogate())
                 c = QChar::surrogateToUcs4(char16_t(c), t.text.at(++i).unicode());
-            const PdfFont::Glyph &g = f.glyph(c);
-            glyphs.push_back(g.id);
-            width += g.advance * size;
-            ends.push_back(width);
+            glyphs.push_back(f.glyph(c).id);
         }
+        const double width = cut.width * kPointsPerMm;
         const double left = t.box.left() * kPointsPerMm;
         const double boxWidth = t.box.width() * kPointsPerMm;
         double x = left;
@@ -158,18 +150,9 @@ struct PdfWriter::Impl {
         else if (t.alignment == Alignment::Center) x = left + (boxWidth - width) / 2;
         const double baseline = t.box.top() * kPointsPerMm + f.ascent() * size;
 
-        // Texts wider than their box are cut at its edges, as on the screen.
-        const bool clip = width > boxWidth * 1.03 + 0.05;
+        const bool clip = cut.clipped;
         GraphicsState saved;
         if (clip) {
-            // A left-aligned text keeps only the glyphs that fit: a clipped
-            // tail would still be in the file's text and run into the next
-            // column for whoever extracts it.
-            if (t.alignment == Alignment::Left) {
-                std::size_t fit = 0;
-                while (fit < glyphs.size() && x + ends[fit] <= left + boxWidth + 0.01) ++fit;
-                glyphs.resize(fit);
-            }
             endText();
             saved = state;
             out.raw("q ")
@@ -192,7 +175,7 @@ struct PdfWriter::Impl {
         beginText();
         setFill(c);
         if (&f != state.font || size != state.fontSize) {
-            out.raw("/").raw(f.resourceName()).raw(" ").num(size).raw("Tf\n");
+            out.name(f.resourceName()).num(size).raw("Tf\n");
             state.font = &f;
             state.fontSize = size;
         }
@@ -337,9 +320,9 @@ struct PdfWriter::Impl {
             .num(-box.height())
             .num(box.x())
             .num(box.y() + box.height())
-            .raw("cm /")
-            .raw(picture.name)
-            .raw(" Do Q\n");
+            .raw("cm ")
+            .name(picture.name)
+            .raw("Do Q\n");
     }
 
     void check()
@@ -428,11 +411,11 @@ struct PdfWriter::Impl {
         }
         QByteArray resources("<< /ProcSet [/PDF /Text /ImageB /ImageC] /Font << ");
         Tokens r(resources);
-        for (const auto &f : fonts) r.raw("/").raw(f->resourceName()).raw(" ").ref(f->objectId());
+        for (const auto &f : fonts) r.name(f->resourceName()).ref(f->objectId());
         r.raw(">> /XObject << ");
-        for (const Image &im : images) r.raw("/").raw(im.name).raw(" ").ref(im.objectId);
+        for (const Image &im : images) r.name(im.name).ref(im.objectId);
         r.raw(">> /ExtGState << ");
-        for (const auto &[alpha, id] : alphaStates) r.raw("/A" + QByteArray::number(alpha) + ' ').ref(id);
+        for (const auto &[alpha, id] : alphaStates) r.name("A" + QByteArray::number(alpha)).ref(id);
         r.raw(">> >>");
         pdf->writeObject(resourcesId, resources);
 
@@ -480,8 +463,6 @@ PdfWriter::PdfWriter(const QString &fileName, const QString &title)
 {
     if (fileName.isEmpty()) throw Exception(QStringLiteral("Nenhum arquivo de saída foi informado."));
     d = std::make_unique<Impl>(fileName);
-    if (FT_Init_FreeType(&d->freetype) != 0)
-        throw Exception(d->file.writeError(QStringLiteral("a biblioteca de fontes (FreeType) não iniciou")));
     d->title = title;
     d->pdf = std::make_unique<PdfFile>(d->file.device());
     d->pagesId = d->pdf->reserve();

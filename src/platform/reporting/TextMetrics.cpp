@@ -1,24 +1,17 @@
 #include "reporting/TextMetrics.h"
-#include <QImage>
+#include "reporting/FontFaces.h"
 
 namespace korva::reporting {
 
 namespace {
-// Metrics are taken at 1200 dots per inch, so hinting does not distort them.
-constexpr double kReferenceDpi = 1200.0;
-constexpr double kMmPerDot = 25.4 / kReferenceDpi;
-
-QPaintDevice &referenceDevice()
-{
-    static QImage image = [] {
-        QImage img(1, 1, QImage::Format_ARGB32);
-        const int dpm = qRound(kReferenceDpi / 0.0254);
-        img.setDotsPerMeterX(dpm);
-        img.setDotsPerMeterY(dpm);
-        return img;
-    }();
-    return image;
-}
+// A line of a memo may be wider than its box by this much (a hundredth of a
+// dot at 1200 dpi): rounding, not text.
+constexpr double kWrapAllowanceMm = 0.01 * 25.4 / 1200.0;
+// A text is clipped once it is wider than its box by 3% and 0.05 pt; the
+// characters kept end at most 0.01 pt beyond the box.
+constexpr double kClipAllowance = 1.03;
+constexpr double kClipAllowanceMm = 0.05 * kMmPerPoint;
+constexpr double kFitAllowanceMm = 0.01 * kMmPerPoint;
 } // namespace
 
 QString mapFontFamily(const QString &family)
@@ -43,7 +36,11 @@ DrawFont drawFont(const Font &font)
 
 QFont toQFont(const DrawFont &face, double pointSize)
 {
-    QFont f(face.family);
+    // Qt finds the face by its family: the one fontconfig matched, so that a
+    // family only fontconfig's rules map is drawn in the face measured. With
+    // no match Qt falls back as it would (nothing is measured then either).
+    const FaceMatch &m = matchFace(face);
+    QFont f(m.family.isEmpty() ? face.family : m.family);
     f.setPointSizeF(pointSize > 0 ? pointSize : 0.1);
     f.setBold(face.bold);
     f.setItalic(face.italic);
@@ -53,38 +50,28 @@ QFont toQFont(const DrawFont &face, double pointSize)
     return f;
 }
 
-TextMetrics::TextMetrics() = default;
-TextMetrics::~TextMetrics() = default;
-
-const QFontMetricsF &TextMetrics::metrics(const DrawFont &font)
-{
-    const QString key = QStringLiteral("%1|%2|%3%4").arg(font.family).arg(font.size).arg(font.bold).arg(font.italic);
-    auto it = m_cache.find(key);
-    if (it == m_cache.end())
-        it = m_cache.insert(key, std::make_shared<QFontMetricsF>(toQFont(font, font.size), &referenceDevice()));
-    return *it.value();
-}
-
 double TextMetrics::width(const DrawFont &font, const QString &text)
 {
-    return metrics(font).horizontalAdvance(text) * kMmPerDot;
+    return FontFace::of(font).advance(text) * font.size * kMmPerPoint;
 }
 
 double TextMetrics::lineHeight(const DrawFont &font)
 {
-    return metrics(font).lineSpacing() * kMmPerDot;
+    return FontFace::of(font).lineSpacing() * font.size * kMmPerPoint;
 }
 
 double TextMetrics::ascent(const DrawFont &font)
 {
-    return metrics(font).ascent() * kMmPerDot;
+    return FontFace::of(font).ascent() * font.size * kMmPerPoint;
 }
 
 QStringList TextMetrics::wrap(const DrawFont &font, const QString &text, double width)
 {
     QStringList lines;
-    const QFontMetricsF &fm = metrics(font);
-    const double limit = width / kMmPerDot + 0.01;
+    FontFace &face = FontFace::of(font);
+    const double mmPerEm = font.size * kMmPerPoint;
+    const double limit = width + kWrapAllowanceMm;
+    auto fits = [&](QStringView s) { return face.advance(s) * mmPerEm <= limit; };
     QString normalized = text;
     normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -94,7 +81,7 @@ QStringList TextMetrics::wrap(const DrawFont &font, const QString &text, double 
         QString line;
         for (QString word : words) {
             const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-            if (fm.horizontalAdvance(candidate) <= limit) {
+            if (fits(candidate)) {
                 line = candidate;
                 continue;
             }
@@ -103,9 +90,9 @@ QStringList TextMetrics::wrap(const DrawFont &font, const QString &text, double 
                 line.clear();
             }
             // A word too wide for a line of its own is broken between characters.
-            while (fm.horizontalAdvance(word) > limit && word.size() > 1) {
+            while (!fits(word) && word.size() > 1) {
                 int n = 1;
-                while (n < word.size() && fm.horizontalAdvance(word.left(n + 1)) <= limit) ++n;
+                while (n < word.size() && fits(QStringView(word).left(n + 1))) ++n;
                 lines << word.left(n);
                 word = word.mid(n);
             }
@@ -115,6 +102,40 @@ QStringList TextMetrics::wrap(const DrawFont &font, const QString &text, double 
     }
     while (lines.size() > 1 && lines.last().isEmpty()) lines.removeLast();
     return lines;
+}
+
+TextCut TextMetrics::cut(const TextItem &item)
+{
+    TextCut c;
+    c.length = item.text.size();
+    if (item.text.isEmpty()) return c;
+    FontFace &face = FontFace::of(item.font);
+    const double mmPerEm = item.font.size * kMmPerPoint;
+    c.width = face.advance(item.text) * mmPerEm;
+    const double box = item.box.width();
+    c.clipped = c.width > box * kClipAllowance + kClipAllowanceMm;
+    if (!c.clipped || item.alignment != Alignment::Left) return c;
+    // The longest start that ends within the box, whole characters only.
+    const QString &text = item.text;
+    const double limit = box + kFitAllowanceMm;
+    double end = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        char32_t ch = text.at(i).unicode();
+        qsizetype next = i + 1;
+        if (QChar::isHighSurrogate(ch) && next < text.size() && text.at(next).isLowSurrogate())
+            ch = QChar::surrogateToUcs4(char16_t(ch), text.at(next++).unicode());
+        end += face.glyph(ch).advance;
+        if (end * mmPerEm > limit) break;
+        i = next;
+    }
+    c.length = i;
+    return c;
+}
+
+QString TextMetrics::shownText(const TextItem &item)
+{
+    return item.text.left(cut(item).length);
 }
 
 } // namespace korva::reporting

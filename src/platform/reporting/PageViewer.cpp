@@ -1,7 +1,8 @@
 #include "reporting/PageViewer.h"
 #include "core/Exceptions.h"
+#include "reporting/GenerationDriver.h"
+#include "reporting/PageNavigator.h"
 #include "reporting/PagePainter.h"
-#include "reporting/ReportEngine.h"
 #include "ui/Application.h"
 #include "ui/PopupMenu.h"
 #include <QAbstractListModel>
@@ -9,7 +10,6 @@
 #include <QCache>
 #include <QCheckBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +18,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -27,13 +26,9 @@
 namespace korva::reporting {
 
 namespace {
-// A slice of background generation: long enough to make pages quickly, short
-// enough that keys and paints are never kept waiting.
-constexpr int kSliceMs = 25;
 constexpr int kThumbnailWidth = 110;
 const QColor kHitColor(255, 230, 0, 110);
 const QColor kCurrentHitColor(255, 140, 0, 150);
-const QString kUnknownCount = QStringLiteral("…");
 } // namespace
 
 // Draws the current page, framed by the dead space, with the find hits.
@@ -254,15 +249,22 @@ PageViewer::PageViewer(QWidget *parent) : QWidget(parent)
     m_scrollBox->setWidgetResizable(false);
     body->addWidget(m_scrollBox, 1);
 
-    m_slice = new QTimer(this);
-    m_slice->setSingleShot(true);
-    m_slice->setInterval(0);
-    connect(m_slice, &QTimer::timeout, this, [this] { runSlice(); });
+    m_driver = new GenerationDriver(this);
+    connect(m_driver, &GenerationDriver::finished, this, [this] { generationEnded(); });
+    connect(m_driver, &GenerationDriver::failing, this, [this] { dropPages(); });
+    connect(m_driver, &GenerationDriver::failed, this, [this] { emit generationFailed(); });
+    m_navigator = new PageNavigator([this] { return pageCount(); }, [this] { return isGenerating(); }, this);
+    connect(m_navigator, &PageNavigator::currentChanged, this, [this](int n, bool first) { pageShown(n, first); });
+    connect(m_navigator, &PageNavigator::statusChanged, this, [this] { showPageStatus(); });
     m_screen.onPage = [this](const Page &page) { pageArrived(page); };
     updateLayout();
 }
 
-PageViewer::~PageViewer() = default;
+PageViewer::~PageViewer()
+{
+    // The generation writes into m_screen, which goes before the driver (a child).
+    m_driver->stop();
+}
 
 QWidget *PageViewer::canvas() const
 {
@@ -271,7 +273,17 @@ QWidget *PageViewer::canvas() const
 
 bool PageViewer::isGenerating() const
 {
-    return m_generation && !m_generation->finished();
+    return m_driver->isRunning();
+}
+
+int PageViewer::absolutePageNo() const
+{
+    return m_navigator->current();
+}
+
+int PageViewer::awaitedPage() const
+{
+    return m_navigator->awaited();
 }
 
 void PageViewer::clearPages()
@@ -280,7 +292,7 @@ void PageViewer::clearPages()
     m_screen.document.clear();
     m_search.reset();
     m_currentHit = -1;
-    m_awaited = 0;
+    m_navigator->cancelAwaited();
     m_thumbnailModel->setRows(0);
     static_cast<ThumbnailDelegate *>(m_thumbnails->itemDelegate())->clear();
 }
@@ -289,10 +301,7 @@ void PageViewer::setReport(ReportLayout *report)
 {
     clearPages();
     m_report = report;
-    if (m_page != 0) {
-        m_page = 0;
-        emit pageChanged();
-    }
+    if (m_navigator->reset()) emit pageChanged();
     updateLayout();
     setStatus(QString());
 }
@@ -306,18 +315,16 @@ void PageViewer::generate()
 void PageViewer::startGeneration()
 {
     clearPages();
-    m_page = 0;
+    m_navigator->reset();
     updateLayout();
     if (!m_report) return;
     try {
-        m_generation = ReportEngine(*m_report).start(m_screen);
-        if (m_generation->nextPage()) m_slice->start();
-        else generationEnded();
+        if (!m_driver->start(*m_report, m_screen)) generationEnded();
     } catch (...) {
         dropPages();
         throw;
     }
-    if (m_page == 0) { // a report without pages
+    if (m_navigator->current() == 0) { // a report without pages
         updateLayout();
         emit pageChanged();
     }
@@ -326,20 +333,17 @@ void PageViewer::startGeneration()
 
 void PageViewer::cancelGeneration()
 {
-    m_slice->stop();
-    if (!m_generation) return;
-    const bool wasGenerating = !m_generation->finished();
-    m_generation.reset();
-    m_awaited = 0;
+    const bool wasGenerating = isGenerating();
+    m_driver->stop();
+    m_navigator->cancelAwaited();
     if (wasGenerating) showPageStatus();
 }
 
 void PageViewer::finishGeneration()
 {
     if (!isGenerating()) return;
-    m_slice->stop();
     try {
-        m_generation->runToEnd();
+        m_driver->finish();
     } catch (...) {
         dropPages();
         throw;
@@ -350,51 +354,20 @@ void PageViewer::finishGeneration()
 // A failed generation leaves nothing half made on screen.
 void PageViewer::dropPages()
 {
-    m_generation.reset();
-    m_slice->stop();
+    m_driver->stop();
     m_screen.document.clear();
     m_search.reset();
     m_thumbnailModel->setRows(0);
-    m_awaited = 0;
     m_currentHit = -1;
-    const bool hadPage = m_page != 0;
-    m_page = 0;
+    const bool hadPage = m_navigator->reset();
     setStatus(QString());
     updateLayout();
     if (hadPage) emit pageChanged();
 }
 
-void PageViewer::runSlice()
-{
-    if (!isGenerating()) return;
-    QElapsedTimer clock;
-    clock.start();
-    bool more = true;
-    const bool ok = ui::guarded([&] {
-        try {
-            do {
-                more = m_generation->nextPage();
-            } while (more && clock.elapsed() < kSliceMs);
-        } catch (...) {
-            dropPages();
-            throw;
-        }
-    });
-    if (!ok) {
-        emit generationFailed();
-        return;
-    }
-    if (more) m_slice->start();
-    else generationEnded();
-}
-
 void PageViewer::generationEnded()
 {
-    m_slice->stop();
-    if (m_awaited == -1) m_awaited = pageCount();
-    if (m_awaited > pageCount()) m_awaited = 0; // beyond the report: stay
-    if (m_awaited > 0) showPage(m_awaited);
-    m_awaited = 0;
+    m_navigator->generationEnded();
     showPageStatus();
     emit generationFinished();
 }
@@ -407,65 +380,47 @@ void PageViewer::pageArrived(const Page &page)
         m_search.scan(m_screen.document);
         if (m_currentHit < 0 && m_search.hits().size() > before) goToHit(int(before));
     }
-    if (m_page == 0) {
-        m_page = 1;
-        updateLayout();
-        m_scrollBox->verticalScrollBar()->setValue(0);
-        m_scrollBox->horizontalScrollBar()->setValue(0);
-        m_thumbnails->setCurrentIndex(m_thumbnailModel->index(0));
-        emit pageChanged();
-    } else if (m_awaited == page.number) {
-        m_awaited = 0;
-        showPage(page.number);
-    }
+    m_navigator->pageArrived(page.number);
     showPageStatus();
 }
 
-void PageViewer::showPage(int pageNo)
+// The navigator moved to a page: it is shown from its top.
+void PageViewer::pageShown(int pageNo, bool first)
 {
-    if (pageNo == m_page) return;
-    m_page = pageNo;
+    if (first) updateLayout();
     m_scrollBox->verticalScrollBar()->setValue(0);
+    if (first) m_scrollBox->horizontalScrollBar()->setValue(0);
     m_thumbnails->setCurrentIndex(m_thumbnailModel->index(pageNo - 1));
     m_canvas->update();
     emit pageChanged();
 }
 
+void PageViewer::showPage(int pageNo)
+{
+    m_navigator->showPage(pageNo);
+}
+
 void PageViewer::gotoPage(int pageNo)
 {
-    if (pageNo < 1) return;
-    if (pageNo > pageCount()) {
-        if (!isGenerating()) return;
-        m_awaited = pageNo; // shown when it arrives
-        showPageStatus();
-        return;
-    }
-    m_awaited = 0;
-    showPage(pageNo);
-    showPageStatus();
+    m_navigator->gotoPage(pageNo);
 }
 
 void PageViewer::firstPage()
 {
-    gotoPage(1);
+    m_navigator->firstPage();
 }
 void PageViewer::priorPage()
 {
-    gotoPage(m_page - 1);
+    m_navigator->priorPage();
 }
 void PageViewer::nextPage()
 {
-    gotoPage(m_page + 1);
+    m_navigator->nextPage();
 }
 
 void PageViewer::lastPage()
 {
-    if (isGenerating()) {
-        m_awaited = -1;
-        showPageStatus();
-        return;
-    }
-    gotoPage(pageCount());
+    m_navigator->lastPage();
 }
 
 void PageViewer::setZoomSetting(ZoomSetting setting)
@@ -492,14 +447,7 @@ void PageViewer::setStatus(const QString &text)
 
 void PageViewer::showPageStatus()
 {
-    const QString total = isGenerating() ? kUnknownCount : QString::number(pageCount());
-    QString text;
-    if (m_awaited != 0)
-        text =
-            QStringLiteral("Aguardando %1… (%2 páginas geradas)")
-                .arg(m_awaited < 0 ? QStringLiteral("a última página") : QStringLiteral("a página %1").arg(m_awaited))
-                .arg(pageCount());
-    else if (pageCount() > 0) text = QStringLiteral("Página %1 de %2").arg(m_page).arg(total);
+    QString text = m_navigator->statusText();
     if (m_search.isActive() && findBarVisible()) {
         const std::size_t n = m_search.hits().size();
         const QString count = n == 0   ? QStringLiteral("Nenhuma ocorrência")
@@ -564,7 +512,7 @@ void PageViewer::setThumbnailsVisible(bool on)
 {
     if (on == thumbnailsVisible()) return;
     m_thumbnails->setVisible(on);
-    if (on && m_page > 0) m_thumbnails->scrollTo(m_thumbnailModel->index(m_page - 1));
+    if (on && absolutePageNo() > 0) m_thumbnails->scrollTo(m_thumbnailModel->index(absolutePageNo() - 1));
     updateLayout();
     emit thumbnailsVisibleChanged(on);
 }
@@ -619,7 +567,7 @@ void PageViewer::find(const QString &text, bool ignoreAccents)
     const auto &hits = m_search.hits();
     int first = -1;
     for (std::size_t i = 0; i < hits.size() && first < 0; ++i)
-        if (hits[i].page >= m_page) first = int(i);
+        if (hits[i].page >= absolutePageNo()) first = int(i);
     if (first < 0 && !hits.empty()) first = 0;
     if (first >= 0) goToHit(first);
     m_canvas->update();
@@ -705,12 +653,12 @@ bool PageViewer::wheel(QWheelEvent *event)
         return true;
     }
     QScrollBar *v = m_scrollBox->verticalScrollBar();
-    if (delta < 0 && v->value() >= v->maximum() && (m_page < pageCount() || isGenerating())) {
+    if (delta < 0 && v->value() >= v->maximum() && (absolutePageNo() < pageCount() || isGenerating())) {
         nextPage();
         v->setValue(0);
         return true;
     }
-    if (delta > 0 && v->value() <= v->minimum() && m_page > 1) {
+    if (delta > 0 && v->value() <= v->minimum() && absolutePageNo() > 1) {
         priorPage();
         v->setValue(v->maximum());
         return true;

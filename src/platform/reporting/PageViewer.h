@@ -1,7 +1,9 @@
 #pragma once
 // The page viewer: shows one generated page at a time at a zoom, with dead
 // space around the page, inside a scroll box; beside it an optional panel of
-// page thumbnails, above it an optional find bar.
+// page thumbnails, above it an optional find bar. The generation runs in a
+// GenerationDriver, which page is shown is a PageNavigator's, and the hits
+// are a DocumentSearch's; the viewer paints and takes input.
 #include "reporting/Devices.h"
 #include "reporting/DocumentSearch.h"
 #include "reporting/TextMetrics.h"
@@ -15,13 +17,13 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QScrollArea;
-class QTimer;
 class QToolButton;
 
 namespace korva::reporting {
 
+class GenerationDriver;
 class PageCanvas;
-class ReportGeneration;
+class PageNavigator;
 class ThumbnailModel;
 
 class PageViewer : public QWidget {
@@ -52,7 +54,7 @@ public:
 
     const ReportDocument &document() const { return m_screen.document; }
     int pageCount() const { return m_screen.document.pageCount(); } // generated so far
-    int absolutePageNo() const { return m_page; }                   // 1-based, 0 when empty
+    int absolutePageNo() const;                                     // 1-based, 0 when empty
 
     // Numbers outside the report are ignored. A page not generated yet is
     // shown once it is, the status saying that it is awaited.
@@ -62,7 +64,7 @@ public:
     void nextPage();
     void lastPage();
     // The page awaited, 0 when none (-1: the last page).
-    int awaitedPage() const { return m_awaited; }
+    int awaitedPage() const;
 
     ZoomSetting zoomSetting() const { return m_zoomSetting; }
     void setZoomSetting(ZoomSetting setting);
@@ -123,8 +125,8 @@ private:
     void updateLayout();
     void clearPages();
     void pageArrived(const Page &page);
-    void runSlice();
     void generationEnded();
+    void pageShown(int pageNo, bool first);
     void showPage(int pageNo);
     void goToHit(int index);
     void runFind();
@@ -139,16 +141,14 @@ private:
     QLineEdit *m_findText = nullptr;
     QCheckBox *m_findAccents = nullptr;
     QLabel *m_findCount = nullptr;
-    QTimer *m_slice = nullptr;
     ReportLayout *m_report = nullptr;
     ScreenDevice m_screen;
-    std::unique_ptr<ReportGeneration> m_generation;
+    GenerationDriver *m_driver = nullptr;
+    PageNavigator *m_navigator = nullptr;
     DocumentSearch m_search;
     TextMetrics m_metrics;
     int m_currentHit = -1;
     QPointer<QWidget> m_focusBeforeFind;
-    int m_page = 0;
-    int m_awaited = 0;
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
     int m_zoomPercentage = 100;
     double m_dotsPerMm = 1.0;

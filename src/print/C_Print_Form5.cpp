@@ -97,23 +97,14 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent)
     Bevel_Panel = new ui::BottomBevel(Panel_ToolBar);
     Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
 
-    auto button = [this](const QString &name, const QString &caption, const QString &hint) {
-        auto *b = new ui::SpeedButton(name, ToolBar1);
-        b->setText(caption);
-        b->setToolTip(hint);
-        b->setFixedSize(65, 26);
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setFont(ui::msSansSerif(11, true));
-        ui::setNavy(b);
-        ToolBar1->addWidget(b);
-        return b;
-    };
-    B_Visualiza = button(QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"),
-                         QStringLiteral("Exibir o relatório em vídeo"));
-    B_Imprime = button(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"));
-    B_Exportar = button(QStringLiteral("B_Exportar"), QStringLiteral("E&xportar"), QStringLiteral("Exportar"));
-    B_Envia = button(QStringLiteral("B_Envia"), QStringLiteral("&Envia"), QStringLiteral("Enviar E-mail"));
-    B_Sair = button(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"));
+    B_Visualiza = addToolBarButton(QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"),
+                                   QStringLiteral("Exibir o relatório em vídeo"));
+    B_Imprime = addToolBarButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+                                 QStringLiteral("Imprimir o relatório"));
+    B_Exportar =
+        addToolBarButton(QStringLiteral("B_Exportar"), QStringLiteral("E&xportar"), QStringLiteral("Exportar"));
+    B_Envia = addToolBarButton(QStringLiteral("B_Envia"), QStringLiteral("&Envia"), QStringLiteral("Enviar E-mail"));
+    B_Sair = addToolBarButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"));
     // Hidden tool-bar widgets go through their actions.
     for (QAction *a : ToolBar1->actions()) {
         QWidget *w = ToolBar1->widgetForAction(a);
@@ -193,6 +184,19 @@ bool TF_Print_Form5::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Panel_ToolBar && event->type() == QEvent::Resize) layoutToolBar();
     return ui::Form::eventFilter(watched, event);
+}
+
+ui::SpeedButton *TF_Print_Form5::addToolBarButton(const QString &name, const QString &caption, const QString &hint)
+{
+    auto *b = new ui::SpeedButton(name, ToolBar1);
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setFixedSize(65, 26);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setFont(ui::msSansSerif(11, true));
+    ui::setNavy(b);
+    ToolBar1->addWidget(b);
+    return b;
 }
 
 // The spacer and the tool bar at the top of the strip, the bevel at its bottom.

@@ -11,7 +11,6 @@
 #include "ui/DateEdit.h"
 #include "ui/DialogService.h"
 #include "ui/LanguageDispatcher.h"
-#include "ui/Look.h"
 #include "ui/RadioGroup.h"
 #include "ui/SpeedButton.h"
 #include "ui/UserSettings.h"
@@ -79,28 +78,15 @@ std::vector<TF_RPalletProducao::DateFilter> TF_RPalletProducao::dateFilters() co
 
 void TF_RPalletProducao::buildFilterSetTools()
 {
-    // Beside the base window's buttons, in their look.
-    auto button = [this](const QString &name, const QString &caption, const QString &hint) {
-        auto *b = new ui::SpeedButton(name, ToolBar1);
-        b->setText(caption);
-        b->setToolTip(hint);
-        b->setFixedSize(65, 26);
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setFont(ui::msSansSerif(11, true));
-        ui::setNavy(b);
-        return b;
-    };
-    B_Limpar = button(QStringLiteral("B_Limpar"), QStringLiteral("Li&mpar"),
-                      QStringLiteral("Voltar todos os filtros a <Todos>"));
-    ToolBar1->addWidget(B_Limpar);
+    B_Limpar = addToolBarButton(QStringLiteral("B_Limpar"), QStringLiteral("Li&mpar"),
+                                QStringLiteral("Voltar todos os filtros a <Todos>"));
     cbFiltrosSalvos = new QComboBox(ToolBar1);
     cbFiltrosSalvos->setObjectName(QStringLiteral("cbFiltrosSalvos"));
     cbFiltrosSalvos->setToolTip(QStringLiteral("Aplicar um conjunto de filtros salvo"));
     cbFiltrosSalvos->setFixedSize(130, 22);
     ToolBar1->addWidget(cbFiltrosSalvos);
-    B_SalvarFiltros = button(QStringLiteral("B_SalvarFiltros"), QStringLiteral("Sa&lvar"),
-                             QStringLiteral("Salvar os filtros atuais com um nome"));
-    ToolBar1->addWidget(B_SalvarFiltros);
+    B_SalvarFiltros = addToolBarButton(QStringLiteral("B_SalvarFiltros"), QStringLiteral("Sa&lvar"),
+                                       QStringLiteral("Salvar os filtros atuais com um nome"));
     // Their captions and hints in the session's language, as the base window's.
     using Texts = ui::Translator::Texts;
     siLang_F_Print_Form5->addProperty(

@@ -1,4 +1,5 @@
 #include "ReportFixture.h"
+#include "ServerBackend.h"
 #include "core/Exceptions.h"
 #include "oracle/OracleConnection.h"
 #include "oracle/schema/Schema.h"
@@ -188,26 +189,11 @@ private:
     QString m_url;
 };
 
-// Empties the report's tables and puts the server's settings back, so that
-// each fixture starts from the same plant.
-void resetServer(const QString &url)
-{
-    auto admin = pg::PgConnection::open(url);
-    pg::exec(admin->handle(),
-             QStringLiteral("DO $$ DECLARE r record; BEGIN "
-                            "FOR r IN SELECT schemaname, tablename FROM pg_tables WHERE schemaname IN "
-                            "('korva', 'korva_fis', 'korva_pcp', 'korva_mat', 'korva_ven') LOOP "
-                            "EXECUTE format('TRUNCATE %I.%I CASCADE', r.schemaname, r.tablename); END LOOP; "
-                            "DELETE FROM korva_server.settings WHERE key = 'role_password'; "
-                            "UPDATE korva_server.settings SET value = '0' WHERE key = 'clock_offset_seconds'; "
-                            "END $$"));
-}
-
 } // namespace
 
 bool ReportFixture::isPostgres()
 {
-    return qEnvironmentVariable("KORVA_TEST_BACKEND") == u"postgresql";
+    return ServerBackend::isPostgres();
 }
 
 QString ReportFixture::unavailable()
@@ -221,7 +207,8 @@ ReportFixture::ReportFixture()
 {
     if (isPostgres()) {
         m_url = SharedCluster::instance().url();
-        resetServer(m_url);
+        // The tables emptied and the settings back: each fixture starts from the same plant.
+        pg::exec(pg::PgConnection::open(m_url)->handle(), resetTablesSql(QStringLiteral("TRUNCATE %I.%I CASCADE")));
         m_connection = pg::PgConnection::open(m_url);
     } else {
         auto embedded =
@@ -256,12 +243,7 @@ void ReportFixture::storeLogo(int company, const QByteArray &picture)
 
 void ReportFixture::setServerSetting(const QString &key, const QString &value)
 {
-    if (auto *embedded = dynamic_cast<oracle::OracleConnection *>(m_connection.get())) {
-        oracle::ServerSettings::createTable(embedded->handle());
-        oracle::ServerSettings::set(embedded->handle(), key, value);
-    } else {
-        pg::setServerSetting(m_url, key, value);
-    }
+    korva::testing::setServerSetting(*m_connection, m_url, key, value);
 }
 
 void ReportFixture::setProductList(const QList<double> &products)

@@ -1,6 +1,7 @@
 // The report engine on small fixtures of the embedded server: the generated
 // document (bands, groups, sums, formats, pages), the PDF file as poppler
 // reads it, the printer device with its dialog, and the page viewer.
+#include "OneTextPage.h"
 #include "ReadBack.h"
 #include "SampleReport.h"
 #include "TestSupport.h"
@@ -1230,17 +1231,8 @@ void TestReporting::pdfEmbedsPostScriptOutlines()
     QFETCH(bool, bold);
     QFETCH(QString, fontType);
     QFETCH(QByteArray, header);
-    ReportDocument doc;
-    Page page;
-    page.number = 1;
-    page.width = 210;
-    page.height = 297;
-    TextItem item;
-    item.box = QRectF(10, 10, 190, 8);
-    item.text = QStringLiteral("Câmara Fria — Pallet 0042 (Coxão) 1.234,567 kg");
-    item.font = DrawFont{family, 10, bold, false};
-    page.items.push_back(item);
-    doc.pages.push_back(page);
+    const QString text = QStringLiteral("Câmara Fria — Pallet 0042 (Coxão) 1.234,567 kg");
+    const ReportDocument doc = testing::oneTextPage(text, DrawFont{family, 10, bold, false});
     QTemporaryDir tmp;
     const QString pdf = tmp.filePath(QStringLiteral("fonte.pdf"));
     PdfDevice::write(doc, pdf);
@@ -1257,7 +1249,7 @@ void TestReporting::pdfEmbedsPostScriptOutlines()
                                                      + QRegularExpression::escape(fontType)
                                                      + QStringLiteral(" +Identity-H +yes yes yes"))),
              qPrintable(fonts.at(2)));
-    QCOMPARE(runReader(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).trimmed(), item.text);
+    QCOMPARE(runReader(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).trimmed(), text);
     QCOMPARE(readerComplaints(QStringLiteral("pdftoppm"),
                               {QStringLiteral("-r"), QStringLiteral("30"), pdf, tmp.filePath(QStringLiteral("page"))}),
              QString());

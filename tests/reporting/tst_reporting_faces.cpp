@@ -4,6 +4,7 @@
 // before anything asks fontconfig): the system's, plus a family that only a
 // rule maps to Liberation Sans, and copies of Liberation Sans whose names the
 // PDF must escape and one whose file breaks after fontconfig has read it.
+#include "OneTextPage.h"
 #include "ReadBack.h"
 #include "core/Exceptions.h"
 #include "reporting/Devices.h"
@@ -260,19 +261,10 @@ void TestReportingFaces::fontNamesComeBackFromReaders()
     QFETCH(QString, family);
     QFETCH(QString, name);
     QFETCH(QByteArray, token);
-    ReportDocument doc;
-    Page page;
-    page.number = 1;
-    page.width = 210;
-    page.height = 297;
-    TextItem item;
-    item.box = QRectF(10, 10, 190, 8);
-    item.text = QStringLiteral("Etiqueta 0042 Coxão");
-    item.font = DrawFont{family, 10, false, false};
-    page.items.push_back(item);
-    doc.pages.push_back(page);
-    QVERIFY2(matchFace(item.font).path.startsWith(QFile::encodeName(fontPath(QString()))),
-             matchFace(item.font).path.constData());
+    const QString text = QStringLiteral("Etiqueta 0042 Coxão");
+    const DrawFont font{family, 10, false, false};
+    const ReportDocument doc = testing::oneTextPage(text, font);
+    QVERIFY2(matchFace(font).path.startsWith(QFile::encodeName(fontPath(QString()))), matchFace(font).path.constData());
     const QString pdf = g_dir->filePath(QStringLiteral("nome.pdf"));
     PdfDevice::write(doc, pdf);
 
@@ -285,7 +277,7 @@ void TestReportingFaces::fontNamesComeBackFromReaders()
     QVERIFY2(fonts.at(0).startsWith(tag + name + QLatin1Char(' ')), qPrintable(fonts.at(0)));
     const QByteArray baseFont = "/BaseFont /" + tag.toLatin1() + token + ' ';
     QVERIFY2(readAll(pdf).contains(baseFont), baseFont.constData());
-    QCOMPARE(pdfLines(pdf), QStringList{item.text});
+    QCOMPARE(pdfLines(pdf), QStringList{text});
 }
 
 // A face fontconfig found but FreeType cannot open is an error that says so,
@@ -312,17 +304,7 @@ void TestReportingFaces::brokenFaceIsReportedAsSuch()
                  && measuring.contains(file) && measuring.contains(kBrokenFamily),
              qPrintable(measuring));
 
-    ReportDocument doc;
-    Page page;
-    page.number = 1;
-    page.width = 210;
-    page.height = 297;
-    TextItem item;
-    item.box = QRectF(10, 10, 190, 8);
-    item.text = QStringLiteral("Caixa");
-    item.font = font;
-    page.items.push_back(item);
-    doc.pages.push_back(page);
+    const ReportDocument doc = testing::oneTextPage(QStringLiteral("Caixa"), font);
     const QString pdf = g_dir->filePath(QStringLiteral("quebrada.pdf"));
     QCOMPARE(failure([&] { PdfDevice::write(doc, pdf); }), measuring);
     QVERIFY(!QFile::exists(pdf));

@@ -1,6 +1,7 @@
 // The session module and the shared database routines on the embedded server,
 // and (as tst_session_pg) on a PostgreSQL database the module names by URL.
 #include "PgCluster.h"
+#include "ServerBackend.h"
 #include "TestServer.h"
 #include "backends/DatabaseName.h"
 #include "core/Exceptions.h"
@@ -34,7 +35,7 @@ class TestSession : public QObject {
     QString dbPath;                              // the file, or the database's URL
     std::unique_ptr<db::Connection> host;
 
-    static bool onServer() { return qEnvironmentVariable("KORVA_TEST_BACKEND") == u"postgresql"; }
+    static bool onServer() { return testing::ServerBackend::isPostgres(); }
     std::unique_ptr<TDataModule_Library> module;
     std::shared_ptr<ui::ScriptedResponder> dialogs;
 

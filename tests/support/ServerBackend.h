@@ -17,6 +17,32 @@
 
 namespace korva::testing {
 
+// A block that runs `action` (a format() text taking the schema and the table)
+// on every table of the KORVA schemas and puts the server's settings back to
+// their defaults: the start of a test on a PostgreSQL database used before.
+inline QString resetTablesSql(const QString &action)
+{
+    return QStringLiteral("DO $$ DECLARE r record; BEGIN "
+                          "FOR r IN SELECT schemaname, tablename FROM pg_tables WHERE schemaname IN "
+                          "('korva', 'korva_fis', 'korva_pcp', 'korva_mat', 'korva_ven') LOOP "
+                          "EXECUTE format('%1', r.schemaname, r.tablename); END LOOP; "
+                          "DELETE FROM korva_server.settings WHERE key = 'role_password'; "
+                          "UPDATE korva_server.settings SET value = '0' WHERE key = 'clock_offset_seconds'; END $$")
+        .arg(action);
+}
+
+// Sets a server setting of the database a connection is on: the embedded
+// file's own, or the PostgreSQL database at `url`.
+inline void setServerSetting(db::Connection &c, const QString &url, const QString &key, const QString &value)
+{
+    if (auto *embedded = dynamic_cast<oracle::OracleConnection *>(&c)) {
+        oracle::ServerSettings::createTable(embedded->handle());
+        oracle::ServerSettings::set(embedded->handle(), key, value);
+    } else {
+        pg::setServerSetting(url, key, value);
+    }
+}
+
 class ServerBackend {
 public:
     static bool isPostgres() { return qEnvironmentVariable("KORVA_TEST_BACKEND") == u"postgresql"; }
@@ -48,14 +74,7 @@ public:
             return oracle::OracleConnection::open(QStringLiteral(":memory:"),
                                                   oracle::OracleConnection::OpenMode::Create);
         auto admin = pg::PgConnection::open(m_url);
-        pg::exec(
-            admin->handle(),
-            QStringLiteral("DO $$ DECLARE r record; BEGIN "
-                           "FOR r IN SELECT schemaname, tablename FROM pg_tables WHERE schemaname IN "
-                           "('korva', 'korva_fis', 'korva_pcp', 'korva_mat', 'korva_ven') LOOP "
-                           "EXECUTE format('DROP TABLE %I.%I CASCADE', r.schemaname, r.tablename); END LOOP; "
-                           "DELETE FROM korva_server.settings WHERE key = 'role_password'; "
-                           "UPDATE korva_server.settings SET value = '0' WHERE key = 'clock_offset_seconds'; END $$"));
+        pg::exec(admin->handle(), resetTablesSql(QStringLiteral("DROP TABLE %I.%I CASCADE")));
         return pg::PgConnection::open(m_url);
     }
 
@@ -72,12 +91,7 @@ public:
     // Sets a server setting for the database the connection is on.
     void setSetting(db::Connection &c, const QString &key, const QString &value)
     {
-        if (auto *embedded = dynamic_cast<oracle::OracleConnection *>(&c)) {
-            oracle::ServerSettings::createTable(embedded->handle());
-            oracle::ServerSettings::set(embedded->handle(), key, value);
-        } else {
-            pg::setServerSetting(m_url, key, value);
-        }
+        setServerSetting(c, m_url, key, value);
     }
 
     static QSet<QString> enabledRoles(db::Connection &c)

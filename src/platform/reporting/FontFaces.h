@@ -40,6 +40,32 @@ struct FaceMatch {
     double shear = 0;
 };
 
+// A face's glyphs by character, each looked up once: a block of 256 for each
+// block of the Basic Multilingual Plane in use, a hash beyond it. G has an
+// `advance` below 0 until looked up.
+template <class G>
+class GlyphTable {
+public:
+    template <class LookUp>
+    const G &get(char32_t c, LookUp &&lookUp)
+    {
+        G *g;
+        if (c < 0x10000) {
+            auto &block = m_blocks[c >> 8];
+            if (!block) block = std::make_unique<std::array<G, 256>>();
+            g = &(*block)[c & 0xff];
+        } else {
+            g = &m_astral[c];
+        }
+        if (g->advance < 0) lookUp(c, *g);
+        return *g;
+    }
+
+private:
+    std::array<std::unique_ptr<std::array<G, 256>>, 256> m_blocks;
+    std::unordered_map<char32_t, G> m_astral;
+};
+
 // fontconfig's match for the font's family, weight and slant (its size plays
 // no part), asked once per process. Never raises.
 const FaceMatch &matchFace(const DrawFont &font);
@@ -68,16 +94,7 @@ public:
     // glyph's advance: a width made up would cut texts at the wrong place.
     const Glyph &glyph(char32_t c)
     {
-        Glyph *g;
-        if (c < 0x10000) {
-            auto &block = m_blocks[c >> 8];
-            if (!block) block = std::make_unique<Block>();
-            g = &(*block)[c & 0xff];
-        } else {
-            g = &m_astral[c];
-        }
-        if (g->advance < 0) lookUp(c, *g);
-        return *g;
+        return m_glyphs.get(c, [this](char32_t ch, Glyph &g) { lookUp(ch, g); });
     }
     // The advance of a text, character by character as the PDF draws it
     // (no kerning, no ligatures).
@@ -96,7 +113,6 @@ public:
 private:
     FontFace(const DrawFont &font, const FaceMatch &match, FT_Library library);
     static std::unique_ptr<FontFace> open(FaceRegistry &registry, const DrawFont &font);
-    using Block = std::array<Glyph, 256>;
     void lookUp(char32_t c, Glyph &g);
 
     QString m_family; // as the layout named it, for messages
@@ -107,8 +123,7 @@ private:
     double m_descent = 0;
     double m_lineSpacing = 0;
     bool m_postscriptOutlines = false;
-    std::array<std::unique_ptr<Block>, 256> m_blocks;
-    std::unordered_map<char32_t, Glyph> m_astral;
+    GlyphTable<Glyph> m_glyphs;
 };
 
 } // namespace korva::reporting

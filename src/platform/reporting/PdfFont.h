@@ -4,6 +4,7 @@
 // the file is finished, a subset of the font program holding the glyphs used
 // (HarfBuzz), embedded once with the widths and the map back to Unicode that
 // text extraction reads.
+#include "reporting/FontFaces.h"
 #include "reporting/ReportDocument.h"
 #include <QByteArray>
 #include <QHash>
@@ -11,20 +12,13 @@
 #include <memory>
 #include <vector>
 
-namespace korva::reporting {
-class FontFace;
-}
-
 namespace korva::reporting::pdf {
 
 class PdfFile;
 
 class PdfFont {
 public:
-    struct Glyph {
-        quint16 id = 0;
-        double advance = -1; // in ems; < 0: not looked up yet
-    };
+    using Glyph = FontFace::Glyph;
 
     // Raises korva::Exception when no installed face can be opened.
     PdfFont(const DrawFont &font, int objectId, int number);
@@ -41,16 +35,7 @@ public:
     // The glyph drawn for a character; the glyph goes into the subset.
     const Glyph &glyph(char32_t c)
     {
-        Glyph *g;
-        if (c < 0x10000) {
-            auto &block = m_blocks[c >> 8];
-            if (!block) block = std::make_unique<Block>();
-            g = &(*block)[c & 0xff];
-        } else {
-            g = &m_astral[c];
-        }
-        if (g->advance < 0) lookUp(c, *g);
-        return *g;
+        return m_glyphs.get(c, [this](char32_t ch, Glyph &g) { lookUp(ch, g); });
     }
 
     double ascent() const; // in ems
@@ -67,7 +52,6 @@ public:
     void write(PdfFile &file) const;
 
 private:
-    using Block = std::array<Glyph, 256>;
     void lookUp(char32_t c, Glyph &g);
     QByteArray toUnicodeMap() const;
     QByteArray widths() const;
@@ -76,9 +60,8 @@ private:
     FontFace &m_face; // the process's, shared with the layout's measures
     int m_objectId;
     QByteArray m_resourceName;
-    QByteArray m_baseName; // subset tag + PostScript name
-    std::array<std::unique_ptr<Block>, 256> m_blocks;
-    QHash<char32_t, Glyph> m_astral;
+    QByteArray m_baseName;      // subset tag + PostScript name
+    GlyphTable<Glyph> m_glyphs; // this file's: a glyph looked up here goes into the subset
     // Glyphs used in this file, with the character each stands for.
     struct Used {
         quint16 id;

@@ -13,6 +13,7 @@
 #include "reporting/TextMetrics.h"
 #include <QBuffer>
 #include <QDir>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -834,10 +835,13 @@ void TestLayouts::pdfReadsLikeTheListing()
     QVERIFY(!user.isEmpty());
 
     const ReportDocument doc = generate(layout(analytic));
-    // Beside the test program, for a person to look at.
-    const QString pdf =
-        QDir(QCoreApplication::applicationDirPath())
-            .filePath(analytic ? QStringLiteral("relatorio-analitico.pdf") : QStringLiteral("relatorio-sintetico.pdf"));
+    // Beside the test program, for a person to look at; one file for each of
+    // the program's ctest entries, which run at the same time.
+    const QString pdf = QDir(QCoreApplication::applicationDirPath())
+                            .filePath(QStringLiteral("relatorio-%1-%2%3.pdf")
+                                          .arg(analytic ? QStringLiteral("analitico") : QStringLiteral("sintetico"),
+                                               QGuiApplication::platformName(),
+                                               ReportFixture::isPostgres() ? QStringLiteral("-pg") : QString()));
     QFile::remove(pdf);
     PdfDevice::write(doc, pdf);
     const QString text = runReader(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});

@@ -91,6 +91,8 @@ void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint()
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject *)
 {
+    // The company and period are the listing's before it prints.
+    RelatorioBeforePrint();
     Relatorio.setDeviceType(QStringLiteral("Printer"));
     Relatorio.print(this);
 }
@@ -109,7 +111,6 @@ void TF_ProcessarContabilizacaoInconsistencia::DefineRelatorio()
     Q_Relatorio.name = QStringLiteral("Q_Relatorio");
     Q_Relatorio.setDataSource(DS_Inconsistencia);
     Relatorio.setDataPipeline(&Q_Relatorio);
-    Relatorio.beforePrint = [this](reporting::ReportLayout &) { RelatorioBeforePrint(); };
 
     const double across = 202.407 - 0.265;
     const Font arial8 = Font::arial(8);

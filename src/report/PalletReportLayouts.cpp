@@ -259,13 +259,13 @@ QString filtersInWords(const ReportLayout &r, DataPipeline &pipeline)
 }
 
 // What the PDF file says of itself: the title, the user and the filters.
-void describeRun(ReportLayout &r, DataPipeline &pipeline)
+void describeRun(const ReportLayout &r, DataPipeline &pipeline, DocumentInfo &info)
 {
-    r.info.title = QStringLiteral("Relação de Pallets e Produção");
+    info.title = QStringLiteral("Relação de Pallets e Produção");
     const QString user = QStringLiteral("P_USUARIO");
     const Variant v = pipeline.recordCount() > 0 ? pipeline.valueAt(0, user) : pipeline.valueWhenEmpty(user);
-    r.info.author = v.isNullOrEmpty() ? QString() : v.toString();
-    r.info.subject = filtersInWords(r, pipeline);
+    info.author = v.isNullOrEmpty() ? QString() : v.toString();
+    info.subject = filtersInWords(r, pipeline);
 }
 
 bool ticked(const std::function<bool()> &box)
@@ -290,7 +290,7 @@ void PalletReportLayouts::buildAnalitico()
 {
     ReportLayout &r = ppRelatorioAna;
     setUpPage(r, QStringLiteral("ppRelatorioAna"), m_pipeline);
-    r.beforePrint = [this](ReportLayout &s) { ppRelatorioAnaBeforePrint(s); };
+    r.beforePrint = [this](const ReportLayout &s, RunSetup &run) { ppRelatorioAnaBeforePrint(s, run); };
     const double full = fullWidth(r);
 
     Band &header = addPageHeader(r, {QStringLiteral("Ana"),
@@ -367,7 +367,7 @@ void PalletReportLayouts::buildAnalitico()
     continuesOnNewPages(camara, ch, QStringLiteral("ppLabelContinuacaoCamaraAna"), 2.514);
 
     Band &cf = nameBand(camara.footer(), QStringLiteral("ppRodapeCamaraAna"), 6.085,
-                        [this](Band &b) { ppRodapeCamaraAnaBeforePrint(b); });
+                        [this](const Band &b) { return ppRodapeCamaraAnaBeforePrint(b); });
     cf.addShape(QStringLiteral("ppShapeRodapeCamaraAna"), 0, 0.397, full, 5.292, kChamberGrey, false);
     addTotal(cf, QStringLiteral("CaixasCamaraAna"), QStringLiteral("Total de caixas:"),
              QStringLiteral("QUANTIDADE_CAIXA"), &camara, 125.942, 10.583, 1.323, {});
@@ -388,14 +388,14 @@ void PalletReportLayouts::buildAnalitico()
              QStringLiteral("PESO_LIQUIDO"), &endereco, 179.123, 16.933, 1.058, kWeightFormat);
 
     Band &pf = totalsFooter(palletGroup, QStringLiteral("ppRodapePalletAna"), 5.556, lineLeft, lineWidth,
-                            [this](Band &b) { ppRodapePalletAnaBeforePrint(b); });
+                            [this](const Band &b) { return ppRodapePalletAnaBeforePrint(b); });
     addTotal(pf, QStringLiteral("CaixasPalletAna"), QStringLiteral("Total de caixas do pallet:"),
              QStringLiteral("QUANTIDADE_CAIXA"), &palletGroup, 126.207, 10.319, 1.058, kCountFormat);
     addTotal(pf, QStringLiteral("PesoPalletAna"), QStringLiteral("Peso Total do pallet:"),
              QStringLiteral("PESO_LIQUIDO"), &palletGroup, 179.652, 16.404, 1.058, kWeightFormat);
 
     Band &prf = totalsFooter(produto, QStringLiteral("ppRodapeProdutoAna"), 6.085, lineLeft, lineWidth,
-                             [this](Band &b) { ppRodapeProdutoAnaBeforePrint(b); });
+                             [this](const Band &b) { return ppRodapeProdutoAnaBeforePrint(b); });
     addTotal(prf, QStringLiteral("CaixasProdutoAna"), QStringLiteral("Total de caixas do produto:"),
              QStringLiteral("QUANTIDADE_CAIXA"), &produto, 126.207, 10.319, 1.323, kCountFormat);
     addTotal(prf, QStringLiteral("PesoProdutoAna"), QStringLiteral("Peso Total do produto:"),
@@ -416,7 +416,7 @@ void PalletReportLayouts::buildSintetico()
 {
     ReportLayout &r = ppRelatorioSint;
     setUpPage(r, QStringLiteral("ppRelatorioSint"), m_pipeline);
-    r.beforePrint = [this](ReportLayout &s) { ppRelatorioSintBeforePrint(s); };
+    r.beforePrint = [this](const ReportLayout &s, RunSetup &run) { ppRelatorioSintBeforePrint(s, run); };
     const double full = fullWidth(r);
 
     Band &header = addPageHeader(r, {QStringLiteral("Sint"),
@@ -471,7 +471,7 @@ void PalletReportLayouts::buildSintetico()
     const double totalLeft = 179.917, totalWidth = 11.377;
 
     Band &cf = totalsFooter(camara, QStringLiteral("ppRodapeCamaraSint"), 5.821, lineLeft, lineWidth,
-                            [this](Band &b) { ppRodapeCamaraSintBeforePrint(b); });
+                            [this](const Band &b) { return ppRodapeCamaraSintBeforePrint(b); });
     addTotal(cf, QStringLiteral("CaixasCamaraSint"), QStringLiteral("Total de caixas da câmara"),
              QStringLiteral("QUANTIDADE_CAIXA"), &camara, totalLeft, totalWidth, 1.323, kCountFormat);
 
@@ -487,7 +487,7 @@ void PalletReportLayouts::buildSintetico()
              QStringLiteral("QUANTIDADE_CAIXA"), &endereco, totalLeft, totalWidth, 1.058, kCountFormat);
 
     Band &pf = totalsFooter(palletGroup, QStringLiteral("ppRodapePalletSint"), 5.556, lineLeft, lineWidth,
-                            [this](Band &b) { ppRodapePalletSintBeforePrint(b); });
+                            [this](const Band &b) { return ppRodapePalletSintBeforePrint(b); });
     addTotal(pf, QStringLiteral("CaixasPalletSint"), QStringLiteral("Total de caixas do pallet"),
              QStringLiteral("QUANTIDADE_CAIXA"), &palletGroup, totalLeft, totalWidth, 1.058, kCountFormat);
 
@@ -528,53 +528,59 @@ void PalletReportLayouts::writeGroupedSheet(ReportLayout &report, const QString 
     ReportEngine(report).generate(sheet);
 }
 
-void PalletReportLayouts::loadLogo(Image *logo)
+void PalletReportLayouts::loadLogo(const Image *logo, RunSetup &run)
 {
-    if (!logo || !logo->visible || logo->tag != 0) return;
-    logo->tag = 1; // once for the life of the layouts, also when the fetch fails
-    try {
-        logo->picture = companyLogo ? companyLogo() : QImage();
-    } catch (...) {
-        // The logo is decoration: a failure leaves the picture as it was.
+    if (!logo || !logo->visible) return;
+    auto fetched = m_logos.find(logo);
+    if (fetched == m_logos.end()) {
+        // Once for the life of the layouts, also when the fetch fails.
+        std::optional<QImage> picture;
+        try {
+            picture = companyLogo ? companyLogo() : QImage();
+        } catch (...) {
+            // The logo is decoration: a failure leaves the designed picture.
+        }
+        fetched = m_logos.emplace(logo, std::move(picture)).first;
     }
+    if (fetched->second) run.setPicture(*logo, *fetched->second);
 }
 
-void PalletReportLayouts::ppRelatorioAnaBeforePrint(ReportLayout &Sender)
+void PalletReportLayouts::ppRelatorioAnaBeforePrint(const ReportLayout &Sender, RunSetup &run)
 {
-    loadLogo(Sender.element<Image>(QStringLiteral("ppLogoAnalitico")));
-    describeRun(Sender, m_pipeline);
+    loadLogo(Sender.element<Image>(QStringLiteral("ppLogoAnalitico")), run);
+    describeRun(Sender, m_pipeline, run.info);
 }
 
-void PalletReportLayouts::ppRelatorioSintBeforePrint(ReportLayout &Sender)
+void PalletReportLayouts::ppRelatorioSintBeforePrint(const ReportLayout &Sender, RunSetup &run)
 {
-    loadLogo(Sender.element<Image>(QStringLiteral("ppLogoSintetico")));
-    describeRun(Sender, m_pipeline);
+    loadLogo(Sender.element<Image>(QStringLiteral("ppLogoSintetico")), run);
+    describeRun(Sender, m_pipeline, run.info);
 }
 
-void PalletReportLayouts::ppRodapeCamaraAnaBeforePrint(Band &Sender)
+bool PalletReportLayouts::ppRodapeCamaraAnaBeforePrint(const Band &)
 {
-    Sender.visible = ticked(chamberTicked);
+    return ticked(chamberTicked);
 }
 
-void PalletReportLayouts::ppRodapePalletAnaBeforePrint(Band &Sender)
+bool PalletReportLayouts::ppRodapePalletAnaBeforePrint(const Band &)
 {
-    Sender.visible = ticked(palletTicked);
+    return ticked(palletTicked);
 }
 
-void PalletReportLayouts::ppRodapeProdutoAnaBeforePrint(Band &Sender)
+bool PalletReportLayouts::ppRodapeProdutoAnaBeforePrint(const Band &)
 {
-    Sender.visible = ticked(productTicked);
+    return ticked(productTicked);
 }
 
-void PalletReportLayouts::ppRodapeCamaraSintBeforePrint(Band &Sender)
+bool PalletReportLayouts::ppRodapeCamaraSintBeforePrint(const Band &)
 {
-    Sender.visible = ticked(chamberTicked);
+    return ticked(chamberTicked);
 }
 
-void PalletReportLayouts::ppRodapePalletSintBeforePrint(Band &Sender)
+bool PalletReportLayouts::ppRodapePalletSintBeforePrint(const Band &)
 {
     // Without a chosen pallet every pallet that holds boxes still gets its total.
-    Sender.visible = ticked(palletTicked) || m_pipeline.value(QStringLiteral("quantidade_caixa_pallet")).toDouble() > 0;
+    return ticked(palletTicked) || m_pipeline.value(QStringLiteral("quantidade_caixa_pallet")).toDouble() > 0;
 }
 
 } // namespace korva::report

@@ -1,10 +1,12 @@
 #pragma once
-#include "print/C_Print_Form5.h"
+#include "print/ReportExports.h"
 #include "reporting/DataPipeline.h"
 #include "reporting/ReportLayout.h"
 #include <QImage>
 #include <QList>
 #include <functional>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace korva::report {
@@ -58,13 +60,15 @@ public:
     };
 
     // Before-print handlers, bound to the layouts and footers of their names.
-    void ppRelatorioAnaBeforePrint(reporting::ReportLayout &Sender);
-    void ppRelatorioSintBeforePrint(reporting::ReportLayout &Sender);
-    void ppRodapeCamaraAnaBeforePrint(reporting::Band &Sender);
-    void ppRodapePalletAnaBeforePrint(reporting::Band &Sender);
-    void ppRodapeProdutoAnaBeforePrint(reporting::Band &Sender);
-    void ppRodapeCamaraSintBeforePrint(reporting::Band &Sender);
-    void ppRodapePalletSintBeforePrint(reporting::Band &Sender);
+    // The listings' own: the logo and the file's description, for the run.
+    void ppRelatorioAnaBeforePrint(const reporting::ReportLayout &Sender, reporting::RunSetup &run);
+    void ppRelatorioSintBeforePrint(const reporting::ReportLayout &Sender, reporting::RunSetup &run);
+    // The footers': whether the footer prints for the current record.
+    bool ppRodapeCamaraAnaBeforePrint(const reporting::Band &Sender);
+    bool ppRodapePalletAnaBeforePrint(const reporting::Band &Sender);
+    bool ppRodapeProdutoAnaBeforePrint(const reporting::Band &Sender);
+    bool ppRodapeCamaraSintBeforePrint(const reporting::Band &Sender);
+    bool ppRodapePalletSintBeforePrint(const reporting::Band &Sender);
 
     // Left edge of the traceability column with and without the packing date.
     static constexpr double kRastreabilidadeLeft = 54.24;
@@ -73,11 +77,13 @@ public:
 private:
     void buildAnalitico();
     void buildSintetico();
-    // Fetches the logo into the image once for the life of the layouts.
-    void loadLogo(reporting::Image *logo);
+    // The logo for the run, fetched once for the life of the layouts.
+    void loadLogo(const reporting::Image *logo, reporting::RunSetup &run);
 
     reporting::DataPipeline &m_pipeline;
     std::vector<DetailColumn> m_detailColumns; // of both listings
+    // The logos fetched, by element; none when the fetch failed.
+    std::map<const reporting::Image *, std::optional<QImage>> m_logos;
 };
 
 } // namespace korva::report

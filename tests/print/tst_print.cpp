@@ -174,7 +174,7 @@ void TestPrint::init()
     ui::DialogService::instance().setResponder(responder);
     sample = std::make_unique<testing::SampleReport>(kAlias);
     sample->open();
-    sample->layout.beforePrint = [this](ReportLayout &) { ++generations; };
+    sample->layout.beforePrint = [this](const ReportLayout &, RunSetup &) { ++generations; };
 }
 
 void TestPrint::cleanup()

@@ -685,7 +685,8 @@ void TestLayouts::logoFetchedOncePerLayout()
         QVERIFY(qAbs(logo->box.width() / logo->box.height() - 2.0) < 0.001);
     }
     QCOMPARE(fetches(), 1);
-    QCOMPARE(layouts->ppRelatorioAna.findElement(QStringLiteral("ppLogoAnalitico"))->tag, 1);
+    // The logo is the runs': the layout's image stays as designed.
+    QVERIFY(layouts->ppRelatorioAna.element<Image>(QStringLiteral("ppLogoAnalitico"))->picture.isNull());
 
     open(false, ReportFilters{});
     generate(layouts->ppRelatorioSint);
@@ -723,9 +724,13 @@ void TestLayouts::failingLogoSwallowed()
     logo = layouts->ppRelatorioSint.element<Image>(QStringLiteral("ppLogoSintetico"));
     logo->picture = logoPicture();
     open(false, ReportFilters{});
-    generate(layouts->ppRelatorioSint);
+    const ReportDocument doc = generate(layouts->ppRelatorioSint);
     QCOMPARE(logoFetches, 1);
-    QVERIFY(logo->picture.isNull());
+    for (const PageItem &item : doc.pages[0].items) {
+        const auto *i = std::get_if<ImageItem>(&item);
+        QVERIFY(!i || i->name != QStringLiteral("ppLogoSintetico"));
+    }
+    QCOMPARE(logo->picture.size(), QSize(64, 32)); // the layout as designed
 }
 
 void TestLayouts::pdfReadsLikeTheListing_data()

@@ -160,7 +160,8 @@ private slots:
     void continuingGroupHeadsTheNextPage();
     void memoStretchesBand();
     void hiddenElementsAndBands();
-    void leftMovedAtRunTime();
+    void runSetupKeepsTheLayout();
+    void keptGroupMeasuredWithItsOwnDecisions();
     void displayFormats_data();
     void displayFormats();
     void pageNumberAndPrintDate();
@@ -240,7 +241,10 @@ void TestReporting::groupBreaksFootersAndSums()
     layout->summary().addRunningSum(QStringLiteral("totSum"), QStringLiteral("VALOR"), nullptr, 50, 0, 20);
     // The footer's handler sees the query on the group's last record.
     QStringList footerRecords;
-    s.footer().beforePrint = [&](Band &) { footerRecords << query->fieldByName(QStringLiteral("NOME")).asString(); };
+    s.footer().beforePrint = [&](const Band &) {
+        footerRecords << query->fieldByName(QStringLiteral("NOME")).asString();
+        return true;
+    };
 
     load({{"A", 1, "a1", 1}, {"A", 1, "a2", 2}, {"A", 2, "a3", 4}, {"B", 1, "b1", 8}, {"B", 1, "b2", 16.5}});
     const ReportDocument doc = ReportEngine(*layout).generate();
@@ -492,33 +496,75 @@ void TestReporting::hiddenElementsAndBands()
     f.addLabel(QStringLiteral("fg"), QStringLiteral("FOOTER"), 0, 0);
     f.addRunningSum(QStringLiteral("fgSum"), QStringLiteral("VALOR"), &g, 50, 0, 20);
     // The footer prints only for groups whose last value is positive; the
-    // detail hides the value of the second record.
-    f.beforePrint = [&](Band &band) { band.visible = query->fieldByName(QStringLiteral("VALOR")).asFloat() > 0; };
-    d.beforePrint = [&](Band &band) { band.findElement(QStringLiteral("valor"))->visible = query->recNo() != 2; };
+    // detail of the second record does not print.
+    f.beforePrint = [&](const Band &) { return query->fieldByName(QStringLiteral("VALOR")).asFloat() > 0; };
+    d.beforePrint = [&](const Band &) { return query->recNo() != 2; };
     load({{"A", 0, "a1", 1}, {"A", 0, "a2", 2}, {"B", 0, "b1", -3}, {"C", 0, "c1", 5}});
     const ReportDocument doc = ReportEngine(*layout).generate();
-    QCOMPARE(allTexts(doc), QStringList({"a1", "1", "a2", "FOOTER", "3", "b1", "-3", "c1", "5", "FOOTER", "5"}));
+    QCOMPARE(allTexts(doc), QStringList({"a1", "1", "FOOTER", "3", "b1", "-3", "c1", "5", "FOOTER", "5"}));
+    // The layout is as designed after the run.
+    QVERIFY(f.visible && d.visible);
     // Hidden bands take no room: the first line is at the top of the page.
     QCOMPARE(doc.pages[0].findText(QStringLiteral("a1"))->box.top(), layout->pageSetup.marginTop);
 }
 
-void TestReporting::leftMovedAtRunTime()
+void TestReporting::runSetupKeepsTheLayout()
 {
-    Band &d = nameDetail();
-    DataText &v = d.addDataText(QStringLiteral("valor"), QStringLiteral("VALOR"), 54.24, 0, 20);
-    Label &l = layout->pageHeader().addLabel(QStringLiteral("lbl"), QStringLiteral("Rastreabilidade"), 54.24, 0);
+    nameDetail();
+    Label &l = layout->pageHeader().addLabel(QStringLiteral("lbl"), QStringLiteral("Período"), 0, 0);
+    Image &logo = layout->pageHeader().add<Image>(QStringLiteral("logo"));
+    logo.setBounds(50, 0, 10, 5);
     layout->pageHeader().height = 5;
-    layout->beforePrint = [&](ReportLayout &r) { r.findElement(QStringLiteral("lbl"))->left = 40.64; };
-    d.beforePrint = [&](Band &) { v.left = 100 + 10 * query->recNo(); };
-    load({{"A", 0, "a1", 1}, {"A", 0, "a2", 2}});
+    layout->info.title = QStringLiteral("Desenho");
+    QImage picture(8, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    layout->beforePrint = [&](const ReportLayout &r, RunSetup &run) {
+        run.setText(*r.element<Label>(QStringLiteral("lbl")), QStringLiteral("01/03/2024 a 05/03/2024"));
+        run.setPicture(logo, picture);
+        run.info.title = QStringLiteral("Esta execução");
+    };
+    load({{"A", 0, "a1", 1}});
+    ReportDocument doc = ReportEngine(*layout).generate();
+    QCOMPARE(doc.pages[0].findByName(QStringLiteral("lbl"))->text, QStringLiteral("01/03/2024 a 05/03/2024"));
+    auto logoDrawn = [](const Page &page) {
+        for (const PageItem &item : page.items)
+            if (const auto *i = std::get_if<ImageItem>(&item); i && i->name == u"logo") return i->image.size();
+        return QSize();
+    };
+    QCOMPARE(logoDrawn(doc.pages[0]), QSize(8, 4));
+    QCOMPARE(doc.info.title, QStringLiteral("Esta execução"));
+    // The run's texts, picture and description were the run's: the layout is as designed.
+    QCOMPARE(l.text, QStringLiteral("Período"));
+    QVERIFY(logo.picture.isNull());
+    QCOMPARE(layout->info.title, QStringLiteral("Desenho"));
+    layout->beforePrint = nullptr;
+    doc = ReportEngine(*layout).generate();
+    QCOMPARE(doc.pages[0].findByName(QStringLiteral("lbl"))->text, QStringLiteral("Período"));
+    QVERIFY(logoDrawn(doc.pages[0]).isEmpty());
+}
+
+// A group kept together is measured with the decisions its own records give
+// its bands, not with what the last band printed decided.
+void TestReporting::keptGroupMeasuredWithItsOwnDecisions()
+{
+    smallPage(); // 40 mm of body
+    nameDetail(4);
+    Group &g = layout->addGroup(QStringLiteral("g"), QStringLiteral("GRUPO"));
+    g.keepTogether = true;
+    Band &f = g.footer();
+    f.height = 8;
+    f.addLabel(QStringLiteral("fg"), QStringLiteral("FG"), 0, 0);
+    f.beforePrint = [&](const Band &) { return query->fieldByName(QStringLiteral("GRUPO")).asString() == u"B"; };
+    std::vector<Row> rows;
+    for (int i = 1; i <= 5; ++i) rows.push_back({"A", 0, QStringLiteral("a%1").arg(i), 0}); // 20 mm, no footer
+    for (int i = 1; i <= 4; ++i) rows.push_back({"B", 0, QStringLiteral("b%1").arg(i), 0}); // 16 mm + 8 mm footer
+    load(rows);
     const ReportDocument doc = ReportEngine(*layout).generate();
-    const double m = layout->pageSetup.marginLeft;
-    QCOMPARE(doc.pages[0].findByName(QStringLiteral("lbl"))->box.left(), m + 40.64);
-    QCOMPARE(l.left, 40.64);
-    const auto values = doc.pages[0].textsByName(QStringLiteral("valor"));
-    QCOMPARE(int(values.size()), 2);
-    QCOMPARE(values[0]->box.left(), m + 110);
-    QCOMPARE(values[1]->box.left(), m + 120);
+    QCOMPARE(doc.pageCount(), 2);
+    // B and its footer do not fit the 20 mm left under A: all of B starts the next page.
+    QVERIFY(!doc.pages[0].findText(QStringLiteral("b1")));
+    QVERIFY(!doc.pages[0].findText(QStringLiteral("FG")));
+    for (const char *text : {"b1", "b4", "FG"}) QVERIFY2(doc.pages[1].findText(QString::fromLatin1(text)), text);
 }
 
 void TestReporting::displayFormats_data()
@@ -845,11 +891,12 @@ void TestReporting::interleavedGenerationsOfOneLayout()
     // What the pallet footer's handler sees, per run.
     std::map<const ReportGeneration *, QStringList> seen;
     const ReportGeneration *outside = ReportGeneration::current();
-    sample.pallet->footer().beforePrint = [&](Band &) {
+    sample.pallet->footer().beforePrint = [&](const Band &) {
         const ReportGeneration *g = ReportGeneration::current();
         seen[g] << QStringLiteral("%1=%2").arg(
             sample.query.fieldByName(QStringLiteral("ID_PALLET")).asString(),
             formatFloat(QStringLiteral("#,0.000;-#,0.000"), g ? g->runningSum(*palletWeight) : -1));
+        return true;
     };
     ReportEngine engine(sample.layout);
     engine.setPrintDateTime(DateTime::fromDateTime(2026, 3, 5, 14, 7, 0));
@@ -1169,8 +1216,8 @@ void TestReporting::sheetKeepsGroups()
     g.footer().height = 4;
     g.footer().addLabel(QStringLiteral("fg"), QStringLiteral("FG"), 0, 0);
     g.footer().addRunningSum(QStringLiteral("fgSum"), QStringLiteral("VALOR"), &g, 50, 0, 20);
-    g.footer().beforePrint = [&](Band &b) {
-        b.visible = query->fieldByName(QStringLiteral("GRUPO")).asString() == u"A";
+    g.footer().beforePrint = [&](const Band &) {
+        return query->fieldByName(QStringLiteral("GRUPO")).asString() == u"A";
     };
     layout->summary().height = 4;
     layout->summary().addLabel(QStringLiteral("tot"), QStringLiteral("TOTAL"), 0, 0);
@@ -1264,8 +1311,9 @@ void TestReporting::pdfFileCompleteOrAbsent()
     load(rows);
     QTemporaryDir tmp;
     const QString pdf = tmp.filePath(QStringLiteral("relatorio.pdf"));
-    layout->detail().beforePrint = [&](Band &) {
+    layout->detail().beforePrint = [&](const Band &) {
         if (query->recNo() == 30) throw EDatabaseError(QStringLiteral("ORA-01722: invalid number"), 1722);
+        return true;
     };
     PdfDevice failing(pdf);
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, ReportEngine(*layout).generate(failing));
@@ -1303,7 +1351,7 @@ void TestReporting::printerDeviceCancelled()
     nameDetail();
     load({{"A", 0, "a1", 1}});
     bool generated = false;
-    layout->beforePrint = [&](ReportLayout &) { generated = true; };
+    layout->beforePrint = [&](const ReportLayout &, RunSetup &) { generated = true; };
     layout->setDeviceType(DeviceType::Printer);
     QVERIFY(!layout->print());
     QVERIFY(!QFile::exists(r->file));

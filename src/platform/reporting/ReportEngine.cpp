@@ -26,7 +26,7 @@ QString formatValue(const Variant &v, const QString &format)
 class Generator {
 public:
     Generator(ReportLayout &report, PageSink &pageSink, DateTime when)
-        : r(report), sink(pageSink), p(report.dataPipeline()), now(when)
+        : layout(report), sink(pageSink), pipeline(report.dataPipeline()), now(when)
     {}
 
     // Opens the document and the first page.
@@ -35,8 +35,8 @@ public:
     void step();
     bool finished() const { return phase == Phase::Done || phase == Phase::Failed; }
     int pagesFinished() const { return pagesSent; }
-    int recordsRead() const { return nextRow; }
-    int recordCount() const { return rows; }
+    int recordsRead() const { return nextRecord; }
+    int recordCount() const { return recordTotal; }
     double runningSum(const RunningSum &s) const
     {
         for (std::size_t i = 0; i < sumElements.size(); ++i)
@@ -73,28 +73,33 @@ private:
     // Height of group k starting at `row` as if printed now; stops counting
     // once it exceeds `limit`. endRow receives the group's last record.
     double measureGroup(int k, int row, double limit, int &endRow);
-    double visibleHeight(Band *band, int row);
+    // Whether the band prints for the record: shown by design and by its
+    // handler, asked with the pipeline on that record.
+    bool prints(Band *band, int row);
+    // Its height when it prints for the record, else 0.
+    double heightIfPrinted(Band *band, int row);
     // ---- outline
     void openOutlineEntry(int groupIndex, int row);
     void placeOutlineEntries();
 
     enum class Phase { NotStarted, Records, Done, Failed };
 
-    ReportLayout &r;
+    const ReportLayout &layout;
     PageSink &sink;
-    DataPipeline *p;
+    DataPipeline *pipeline;
     DateTime now;
-    TextMetrics tm;
+    RunSetup setup; // what the report's before-print handler gave this run
+    TextMetrics metrics;
     Phase phase = Phase::NotStarted;
-    int rows = 0;
-    int nextRow = 0;
+    int recordTotal = 0; // records the pipeline holds
+    int nextRecord = 0;  // the record the next step prints
     int pagesSent = 0;
 
     std::vector<Group *> groups;
-    std::vector<int> breakColumns;
+    std::vector<int> breakColumns; // the pipeline's column of each group's break field
     std::vector<const RunningSum *> sumElements;
     std::vector<const DataText *> suppressed; // data texts that suppress repeated values
-    std::vector<double> sums;                 // parallel to sumElements
+    std::vector<double> sums;                 // running totals, parallel to sumElements
     // The text each suppressing data text printed last; absent: print the next value.
     std::unordered_map<const DataText *, QString> lastPrinted;
     std::unordered_map<const Element *, int> columns;
@@ -108,9 +113,10 @@ private:
 
     std::optional<Page> page;
     int pageNo = 0;
-    double y = 0.0;          // from the top of the printable area
-    double bodyTop = 0.0;    // below the page header
-    double bodyBottom = 0.0; // above the page footer
+    bool pageFooterPrints = false; // decided as the page starts
+    double y = 0.0;                // from the top of the printable area
+    double bodyTop = 0.0;          // below the page header
+    double bodyBottom = 0.0;       // above the page footer
     double contentHeight = 0.0;
     int securedUntil = -1;          // records known to fit on the current page
     int openGroups = 0;             // groups whose header has been printed and whose footer not yet (outermost first)
@@ -122,23 +128,23 @@ int Generator::column(const Element *e, const QString &fieldName)
 {
     const auto it = columns.find(e);
     if (it != columns.end()) return it->second;
-    const int c = p ? p->fieldIndex(fieldName) : -1;
+    const int c = pipeline ? pipeline->fieldIndex(fieldName) : -1;
     columns.emplace(e, c);
     return c;
 }
 
 Variant Generator::fieldValue(const Element *e, const QString &fieldName, int row)
 {
-    if (p && row < 0 && rows == 0) return p->valueWhenEmpty(fieldName);
-    if (!p || !p->isActive() || row < 0) return Variant::null();
-    return p->valueAt(row, column(e, fieldName));
+    if (pipeline && row < 0 && recordTotal == 0) return pipeline->valueWhenEmpty(fieldName);
+    if (!pipeline || !pipeline->isActive() || row < 0) return Variant::null();
+    return pipeline->valueAt(row, column(e, fieldName));
 }
 
 int Generator::breakLevel(int a, int b)
 {
     const int n = static_cast<int>(groups.size());
     for (int k = 0; k < n; ++k) {
-        if (!(p->valueAt(a, breakColumns[k]) == p->valueAt(b, breakColumns[k]))) return k;
+        if (!(pipeline->valueAt(a, breakColumns[k]) == pipeline->valueAt(b, breakColumns[k]))) return k;
     }
     return n;
 }
@@ -157,7 +163,7 @@ const QStringList &Generator::memoLines(const Memo &m, int row)
         c.row = row;
         c.text = text;
         c.width = m.width;
-        c.lines = tm.wrap(drawFont(m.font), text, m.width);
+        c.lines = metrics.wrap(drawFont(m.font), text, m.width);
     }
     return c.lines;
 }
@@ -170,21 +176,27 @@ double Generator::bandHeight(Band &band, int row)
         const auto &m = static_cast<const Memo &>(*e);
         if (!m.stretch) continue;
         const double lines = memoLines(m, row).size();
-        h = std::max(h, m.top + std::max(m.height, lines * tm.lineHeight(drawFont(m.font))));
+        h = std::max(h, m.top + std::max(m.height, lines * metrics.lineHeight(drawFont(m.font))));
     }
     return h;
 }
 
-double Generator::visibleHeight(Band *band, int row)
+bool Generator::prints(Band *band, int row)
 {
-    return band && band->visible ? bandHeight(*band, row) : 0.0;
+    if (!band || !band->visible) return false;
+    if (!band->beforePrint) return true;
+    placeCursor(row);
+    return band->beforePrint(*band);
+}
+
+double Generator::heightIfPrinted(Band *band, int row)
+{
+    return prints(band, row) ? bandHeight(*band, row) : 0.0;
 }
 
 void Generator::printBand(Band *band, int row)
 {
-    if (!band) return;
-    if (band->beforePrint) band->beforePrint(*band);
-    if (!band->visible) return;
+    if (!prints(band, row)) return;
     const double h = bandHeight(*band, row);
     if (y + h > bodyBottom + kEpsilon && y > bodyTop + kEpsilon) newPage(row);
     placeOutlineEntries();
@@ -202,9 +214,9 @@ void Generator::emitText(const TextElement &e, const QString &text, double x, do
     t.alignment = e.alignment;
     t.name = e.name;
     double w = e.width;
-    const double h = e.height > 0 ? e.height : tm.lineHeight(t.font);
+    const double h = e.height > 0 ? e.height : metrics.lineHeight(t.font);
     if (e.autoSize) {
-        const double tw = tm.width(t.font, text);
+        const double tw = metrics.width(t.font, text);
         if (e.width > 0 && e.alignment == Alignment::Right) x += e.width - tw;
         else if (e.width > 0 && e.alignment == Alignment::Center) x += (e.width - tw) / 2;
         w = tw;
@@ -216,7 +228,7 @@ void Generator::emitText(const TextElement &e, const QString &text, double x, do
 
 void Generator::render(Band &band, int row, double top, bool continuation)
 {
-    const PageSetup &ps = r.pageSetup;
+    const PageSetup &ps = layout.pageSetup;
     for (const auto &ep : band.elements()) {
         Element &e = *ep;
         if (!e.visible || (e.continuationOnly && !continuation)) continue;
@@ -225,7 +237,7 @@ void Generator::render(Band &band, int row, double top, bool continuation)
         switch (e.kind()) {
         case ElementKind::Label: {
             auto &l = static_cast<Label &>(e);
-            emitText(l, l.text, x, yy);
+            emitText(l, setup.text(l), x, yy);
             break;
         }
         case ElementKind::DataText: {
@@ -256,7 +268,7 @@ void Generator::render(Band &band, int row, double top, bool continuation)
         case ElementKind::Memo: {
             auto &m = static_cast<Memo &>(e);
             const DrawFont font = drawFont(m.font);
-            const double lh = tm.lineHeight(font);
+            const double lh = metrics.lineHeight(font);
             const QStringList &lines = memoLines(m, row);
             for (int i = 0; i < lines.size(); ++i) {
                 if (!m.stretch && (i + 1) * lh > m.height + kEpsilon) break;
@@ -313,10 +325,11 @@ void Generator::render(Band &band, int row, double top, bool continuation)
         }
         case ElementKind::Image: {
             auto &im = static_cast<Image &>(e);
-            if (im.picture.isNull()) break;
-            const double dpmX = im.picture.dotsPerMeterX() > 0 ? im.picture.dotsPerMeterX() : 96 / 0.0254;
-            const double dpmY = im.picture.dotsPerMeterY() > 0 ? im.picture.dotsPerMeterY() : 96 / 0.0254;
-            QSizeF size(im.picture.width() / dpmX * 1000.0, im.picture.height() / dpmY * 1000.0);
+            const QImage &picture = setup.picture(im);
+            if (picture.isNull()) break;
+            const double dpmX = picture.dotsPerMeterX() > 0 ? picture.dotsPerMeterX() : 96 / 0.0254;
+            const double dpmY = picture.dotsPerMeterY() > 0 ? picture.dotsPerMeterY() : 96 / 0.0254;
+            QSizeF size(picture.width() / dpmX * 1000.0, picture.height() / dpmY * 1000.0);
             if (im.stretch) {
                 if (im.keepAspect && size.width() > 0 && size.height() > 0) {
                     const double scale = std::min(im.width / size.width(), im.height / size.height());
@@ -333,7 +346,7 @@ void Generator::render(Band &band, int row, double top, bool continuation)
             ImageItem ii;
             ii.box = QRectF(QPointF(ix, iy), size);
             ii.clip = QRectF(x, yy, im.width, im.height);
-            ii.image = im.picture;
+            ii.image = picture;
             ii.name = im.name;
             page->items.emplace_back(std::move(ii));
             break;
@@ -347,28 +360,24 @@ void Generator::startPage(int row)
     ++pageNo;
     page.emplace();
     page->number = pageNo;
-    page->width = r.pageSetup.pageWidth();
-    page->height = r.pageSetup.pageHeight();
+    page->width = layout.pageSetup.pageWidth();
+    page->height = layout.pageSetup.pageHeight();
     y = 0.0;
     securedUntil = -1;
     for (const DataText *d : suppressed)
         if (d->reprintOnNewPage) lastPrinted.erase(d);
-    if (Band *h = r.pageHeaderBand()) {
-        if (h->beforePrint) h->beforePrint(*h);
-        if (h->visible) {
-            const double height = bandHeight(*h, row);
-            render(*h, row, 0.0);
-            y = height;
-        }
+    if (Band *h = layout.pageHeaderBand(); prints(h, row)) {
+        const double height = bandHeight(*h, row);
+        render(*h, row, 0.0);
+        y = height;
     }
-    Band *f = r.pageFooterBand();
-    bodyBottom = contentHeight - (f && f->visible ? f->height : 0.0);
+    Band *f = layout.pageFooterBand();
+    pageFooterPrints = prints(f, row);
+    bodyBottom = contentHeight - (pageFooterPrints ? f->height : 0.0);
     // The groups that continue from the page before say so at the top.
     for (int k = 0; k < openGroups && row >= 0; ++k) {
         Band *header = groups[k]->headerBand();
-        if (!groups[k]->reprintHeaderOnNewPage || !header) continue;
-        if (header->beforePrint) header->beforePrint(*header);
-        if (!header->visible) continue;
+        if (!groups[k]->reprintHeaderOnNewPage || !prints(header, row)) continue;
         for (const auto &e : header->elements())
             if (e->kind() == ElementKind::DataText) lastPrinted.erase(static_cast<const DataText *>(e.get()));
         render(*header, row, y, true);
@@ -379,10 +388,7 @@ void Generator::startPage(int row)
 
 void Generator::finishPage(int row)
 {
-    if (Band *f = r.pageFooterBand()) {
-        if (f->beforePrint) f->beforePrint(*f);
-        if (f->visible) render(*f, row, contentHeight - f->height);
-    }
+    if (Band *f = layout.pageFooterBand(); pageFooterPrints) render(*f, row, contentHeight - f->height);
     ++pagesSent;
     sink.addPage(std::move(*page));
     page.reset();
@@ -397,18 +403,19 @@ void Generator::newPage(int row)
 double Generator::measureGroup(int k, int row, double limit, int &endRow)
 {
     const int n = static_cast<int>(groups.size());
-    double h = visibleHeight(groups[k]->headerBand(), row);
-    for (int j = row; j < rows; ++j) {
+    double h = heightIfPrinted(groups[k]->headerBand(), row);
+    for (int j = row; j < recordTotal; ++j) {
         endRow = j;
         if (j > row) {
             const int g = breakLevel(j - 1, j);
-            for (int kk = std::max(g, k + 1); kk < n; ++kk) h += visibleHeight(groups[kk]->headerBand(), j);
+            for (int kk = std::max(g, k + 1); kk < n; ++kk) h += heightIfPrinted(groups[kk]->headerBand(), j);
         }
-        h += visibleHeight(r.detailBand(), j);
-        const int gEnd = j + 1 < rows ? breakLevel(j, j + 1) : 0;
-        for (int kk = n - 1; kk >= std::max(gEnd, k); --kk) h += visibleHeight(groups[kk]->footerBand(), j);
+        h += heightIfPrinted(layout.detailBand(), j);
+        const int gEnd = j + 1 < recordTotal ? breakLevel(j, j + 1) : 0;
+        for (int kk = n - 1; kk >= std::max(gEnd, k); --kk) h += heightIfPrinted(groups[kk]->footerBand(), j);
         if (gEnd <= k || h > limit + kEpsilon) break;
     }
+    placeCursor(row); // the handlers asked moved it
     return h;
 }
 
@@ -445,9 +452,9 @@ void Generator::keepHeadersWithData(int g, int row)
                 break;
             }
         }
-        headers += visibleHeight(groups[k]->headerBand(), row);
+        headers += heightIfPrinted(groups[k]->headerBand(), row);
     }
-    if (need < 0) need = headers + visibleHeight(r.detailBand(), row);
+    if (need < 0) need = headers + heightIfPrinted(layout.detailBand(), row);
     if (y + need > bodyBottom + kEpsilon) newPage(row);
 }
 
@@ -457,7 +464,7 @@ void Generator::openOutlineEntry(int k, int row)
     const Group &g = *groups[std::size_t(k)];
     OutlineEntry e;
     e.level = outlineLevels[std::size_t(k)];
-    e.title = g.outlineTitle.arg(formatValue(p->valueAt(row, g.outlineField), QString()));
+    e.title = g.outlineTitle.arg(formatValue(pipeline->valueAt(row, g.outlineField), QString()));
     unplaced.push_back(std::move(e));
 }
 
@@ -467,7 +474,7 @@ void Generator::placeOutlineEntries()
 {
     for (OutlineEntry &e : unplaced) {
         e.page = pageNo;
-        e.top = r.pageSetup.marginTop + y;
+        e.top = layout.pageSetup.marginTop + y;
         sink.addOutlineEntry(e);
     }
     unplaced.clear();
@@ -476,7 +483,7 @@ void Generator::placeOutlineEntries()
 void Generator::placeCursor(int row)
 {
     // Another run of the same report may have moved the cursor between steps.
-    if (p && p->currentIndex() != row) p->moveTo(row);
+    if (pipeline && pipeline->currentIndex() != row) pipeline->moveTo(row);
 }
 
 template <class F>
@@ -495,13 +502,13 @@ void Generator::guardedStep(F &&f)
 
 void Generator::begin()
 {
-    contentHeight = r.pageSetup.printableHeight();
+    contentHeight = layout.pageSetup.printableHeight();
     int outlined = 0;
-    for (const auto &g : r.groups()) {
+    for (const auto &g : layout.groups()) {
         groups.push_back(g.get());
         outlineLevels.push_back(g->outlineField.isEmpty() ? -1 : outlined++);
     }
-    for (Band *b : r.bands()) {
+    for (Band *b : layout.bands()) {
         for (const auto &e : b->elements()) {
             if (e->kind() == ElementKind::RunningSum) {
                 const auto *s = static_cast<const RunningSum *>(e.get());
@@ -513,34 +520,37 @@ void Generator::begin()
         }
     }
 
-    sink.beginDocument(r);
-    if (r.beforePrint) r.beforePrint(r);
+    sink.beginDocument(layout);
+    setup.info = layout.info;
+    if (layout.beforePrint) layout.beforePrint(layout, setup);
 
-    rows = p ? p->recordCount() : 0;
-    if (rows > 0) {
-        for (Group *g : groups) breakColumns.push_back(p->fieldIndex(g->breakField));
+    recordTotal = pipeline ? pipeline->recordCount() : 0;
+    if (recordTotal > 0) {
+        for (Group *g : groups) breakColumns.push_back(pipeline->fieldIndex(g->breakField));
         placeCursor(0);
     }
     phase = Phase::Records;
-    startPage(rows > 0 ? 0 : -1);
+    startPage(recordTotal > 0 ? 0 : -1);
 }
 
 void Generator::step()
 {
     if (phase != Phase::Records) return;
-    if (nextRow >= rows) {
-        if (rows == 0 && r.noDataBehavior == NoDataBehavior::BlankReport) printBand(r.noDataBand(), -1);
-        if (rows > 0 || r.noDataBehavior == NoDataBehavior::BlankReport) printBand(r.summaryBand(), rows - 1);
+    if (nextRecord >= recordTotal) {
+        if (recordTotal == 0 && layout.noDataBehavior == NoDataBehavior::BlankReport)
+            printBand(layout.noDataBand(), -1);
+        if (recordTotal > 0 || layout.noDataBehavior == NoDataBehavior::BlankReport)
+            printBand(layout.summaryBand(), recordTotal - 1);
         placeOutlineEntries();
-        finishPage(rows > 0 ? rows - 1 : -1);
+        finishPage(recordTotal > 0 ? recordTotal - 1 : -1);
         phase = Phase::Done;
-        sink.setDocumentInfo(r.info);
+        sink.setDocumentInfo(setup.info);
         sink.endDocument();
         return;
     }
-    if (!p->isActive() || p->recordCount() != rows)
+    if (!pipeline->isActive() || pipeline->recordCount() != recordTotal)
         throw Exception(QStringLiteral("Os dados do relatório foram alterados durante a sua geração."));
-    const int i = nextRow;
+    const int i = nextRecord;
     const int n = static_cast<int>(groups.size());
     placeCursor(i);
     const int g = i == 0 ? 0 : breakLevel(i - 1, i);
@@ -558,8 +568,8 @@ void Generator::step()
     }
     for (std::size_t k = 0; k < sumElements.size(); ++k)
         sums[k] += fieldValue(sumElements[k], sumElements[k]->fieldName, i).toDouble();
-    printBand(r.detailBand(), i);
-    const int gEnd = i + 1 < rows ? breakLevel(i, i + 1) : 0;
+    printBand(layout.detailBand(), i);
+    const int gEnd = i + 1 < recordTotal ? breakLevel(i, i + 1) : 0;
     for (int k = n - 1; k >= gEnd; --k) {
         printBand(groups[k]->footerBand(), i);
         openGroups = k;
@@ -567,7 +577,21 @@ void Generator::step()
         for (std::size_t j = 0; j < sumElements.size(); ++j)
             if (sumElements[j]->resetGroup == groups[k]) sums[j] = 0.0;
     }
-    ++nextRow;
+    ++nextRecord;
+}
+
+// ---------------------------------------------------------------- RunSetup
+
+const QString &RunSetup::text(const Label &label) const
+{
+    const auto it = m_texts.find(&label);
+    return it == m_texts.end() ? label.text : it->second;
+}
+
+const QImage &RunSetup::picture(const Image &image) const
+{
+    const auto it = m_pictures.find(&image);
+    return it == m_pictures.end() ? image.picture : it->second;
 }
 
 // ---------------------------------------------------------------- ReportGeneration

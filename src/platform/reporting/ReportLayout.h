@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QWidget;
@@ -178,10 +179,13 @@ public:
 enum class BandKind { PageHeader, GroupHeader, GroupFooter, Detail, NoData, Summary, PageFooter };
 
 // A horizontal strip of the page holding elements. Its before-print handler
-// runs each time the band is about to print and may hide it for that print.
+// decides, for the record the pipeline is on, whether the band prints: it
+// runs as the band is about to print, and also when the engine measures what
+// a group kept together needs, for each record it measures. It only reads the
+// layout, so that what is measured is what prints.
 class Band {
 public:
-    using BeforePrint = std::function<void(Band &)>;
+    using BeforePrint = std::function<bool(const Band &)>;
 
     Band(BandKind kind, ReportLayout *report) : m_kind(kind), m_report(report) {}
     Band(const Band &) = delete;
@@ -315,11 +319,30 @@ struct DocumentInfo {
     QString subject;
 };
 
+// What a generation takes beside the layout, as it starts: the document's
+// description and, for this run only, the texts of labels and the pictures of
+// images (a company's logo, a period) that the layout leaves to the run.
+class RunSetup {
+public:
+    DocumentInfo info; // starts as the layout's
+
+    void setText(const Label &label, QString text) { m_texts[&label] = std::move(text); }
+    void setPicture(const Image &image, QImage picture) { m_pictures[&image] = std::move(picture); }
+    // The label's text, or the image's picture, for this run.
+    const QString &text(const Label &label) const;
+    const QImage &picture(const Image &image) const;
+
+private:
+    std::unordered_map<const Label *, QString> m_texts;
+    std::unordered_map<const Image *, QImage> m_pictures;
+};
+
 // A report: page setup, output settings, the bands and groups, the pipeline it
-// reads, and a before-print handler that runs once as each generation starts.
+// reads, and a before-print handler that runs once as each generation starts,
+// reading the layout and filling the run's setup.
 class ReportLayout {
 public:
-    using BeforePrint = std::function<void(ReportLayout &)>;
+    using BeforePrint = std::function<void(const ReportLayout &, RunSetup &)>;
 
     ReportLayout();
     ~ReportLayout();
@@ -330,7 +353,7 @@ public:
     PageSetup pageSetup;
     OutputSettings output;
     NoDataBehavior noDataBehavior = NoDataBehavior::BlankPage;
-    // Read when the document ends, so before-print handlers may fill it.
+    // A generation starts from it; its before-print handler may change it for the run.
     DocumentInfo info;
     BeforePrint beforePrint;
 

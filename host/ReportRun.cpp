@@ -3,25 +3,21 @@
 #include "OutputTargets.h"
 #include "ReportHost.h"
 #include "ReportPresets.h"
-#include "controls/NumEdit.h"
 #include "core/AtomicFile.h"
 #include "core/Exceptions.h"
 #include "db/Connection.h"
 #include "errors/U_Erro.h"
 #include "library/Library.h"
+#include "print/ReportExports.h"
+#include "report/PalletFilterPanel.h"
+#include "report/PalletReport.h"
 #include "report/U_RPalletProducao.h"
-#include "ui/Application.h"
-#include "ui/DBLookupComboBox.h"
-#include "ui/DateEdit.h"
+#include "session/U_Library.h"
 #include "ui/DialogService.h"
-#include "ui/Focus.h"
-#include "ui/RadioGroup.h"
-#include "ui/SpeedButton.h"
 #include "ui/Unattended.h"
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QRegularExpression>
 #include <memory>
 
@@ -29,64 +25,69 @@ namespace korva::host {
 
 namespace {
 
-using report::TF_RPalletProducao;
+using report::CodeFilter;
+using report::DateFilter;
+using report::PalletFilterValues;
 
-// A run the window stopped: its warning or error has been printed already.
+// A run a check stopped: its warning or error has been printed already.
 struct Stopped {};
 
-class WindowDriver {
-public:
-    explicit WindowDriver(TF_RPalletProducao &form) : m_form(form) {}
-
-    void tick(QCheckBox *box, bool on = true)
-    {
-        if (box->isChecked() != on) box->click();
+// The options as a user sets them in the window's panel: each code given
+// ticks its box and is typed into its field, whose exit check then runs; a
+// check that refuses the code stops the run.
+PalletFilterValues filtersFrom(const ReportRunOptions &o)
+{
+    PalletFilterValues f;
+    f.empresa = session::EmpresaAtual();
+    if (o.empresa) {
+        if (!report::PalletFilterChecks::companyListed(*o.empresa))
+            throw CommandError::usage(QStringLiteral("company %1 is not in the report window's list").arg(*o.empresa));
+        f.empresa = Variant::fromDouble(*o.empresa);
     }
-
-    // Focus in, type the text over the field's contents, leave: the field's
-    // enter and exit processing run as for a user, and an exit check that
-    // refuses the value stops the run. A field that did not take the text as
-    // given stops it too, rather than run with what remains.
-    void type(QWidget *field, const QString &text, const QString &shown)
-    {
-        QApplication::setActiveWindow(&m_form);
-        if (!m_form.setActiveControl(field)) throw Stopped{};
-        QApplication::processEvents();
-        auto *edit = qobject_cast<QLineEdit *>(field);
-        if (edit) edit->selectAll();
-        for (qsizetype i = 0; i < text.size();) {
-            // One event per character, a surrogate pair included; the key code of
-            // a letter or digit is its upper-case code point.
-            const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-            const QString c = text.mid(i, n);
-            i += n;
-            const char16_t upper = c.toUpper().at(0).unicode();
-            const int key = n == 1 && upper < 0x7f ? int(upper) : int(Qt::Key_unknown);
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, c);
-            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, c);
-            QApplication::sendEvent(field, &press);
-            QApplication::sendEvent(field, &release);
-        }
-        if (edit && edit->text() != shown)
-            throw CommandError::failed(
-                QStringLiteral("the field %1 took '%2' instead of '%3'").arg(field->objectName(), edit->text(), shown));
-        // Leaving runs the exit check directly: what it raises stops the run.
-        const bool left = field->hasFocus() ? m_form.setActiveControl(nullptr) : ui::exitControl(field);
-        if (!left) throw Stopped{};
+    const std::pair<CodeFilter, const std::optional<QString> *> codes[] = {
+        {CodeFilter::Camara, &o.camara},     {CodeFilter::Pallet, &o.pallet},
+        {CodeFilter::Endereco, &o.endereco}, {CodeFilter::OrdemProducao, &o.ordemProducao},
+        {CodeFilter::Produto, &o.produto},   {CodeFilter::Mix, &o.mix},
+        {CodeFilter::Destino, &o.destino},   {CodeFilter::Etiqueta, &o.etiqueta}};
+    for (const auto &[filter, value] : codes) {
+        if (!*value) continue;
+        f.setTicked(filter, true);
+        f.setText(filter, **value);
+        const report::LeaveResult left = report::PalletFilterChecks::leave(filter, f);
+        if (!left.warning.isEmpty()) ui::DialogService::instance().warning(left.warning);
+        // An unknown mix has been warned of and emptied: the run would list every mix.
+        if (left.stop || (filter == CodeFilter::Mix && f.code(filter).text.isEmpty())) throw Stopped{};
     }
-    void type(QWidget *field, const QString &text) { type(field, text, text); }
-
-    void typeDigits(ui::DateEdit *field, const QString &date)
-    {
-        QString digits = date;
-        digits.remove(QLatin1Char('/'));
-        field->setCursorPosition(0);
-        type(field, digits, date);
+    const std::pair<DateFilter, const std::optional<ReportRunOptions::DateRange> *> ranges[] = {
+        {DateFilter::Producao, &o.data}, {DateFilter::Alocacao, &o.dataAlocacao}, {DateFilter::Abate, &o.dataAbate}};
+    for (const auto &[filter, range] : ranges) {
+        if (!*range) continue;
+        PalletFilterValues::Dates &d = f.date(filter);
+        d.ticked = true;
+        d.ini = DateTime::fromQDate(QDate::fromString((*range)->first, QStringLiteral("dd/MM/yyyy")));
+        d.fim = DateTime::fromQDate(QDate::fromString((*range)->second, QStringLiteral("dd/MM/yyyy")));
     }
+    f.tipoEmbalagem = o.data && o.tipoEmbalagem;
+    f.exibirDataEmbalagem = !o.semDataEmbalagem;
+    f.validaPalletizacao = o.validaPalletizacao;
+    f.sintetico = o.sintetico;
+    if (const std::optional<report::DateProblem> problem = report::PalletFilterChecks::dates(f)) {
+        ui::DialogService::instance().warning(problem->warning);
+        throw Stopped{};
+    }
+    return f;
+}
 
-private:
-    TF_RPalletProducao &m_form;
-};
+// A picture of the report window with the filters set, as a person would see it.
+void takePicture(ui::UnattendedWatch &watch, const PalletFilterValues &filters, const QString &file)
+{
+    library::Ex_F_RPalletProducao(false);
+    report::TF_RPalletProducao &form = *library::F_RPalletProducao;
+    watch.watchWindows(&form);
+    form.panel().show(filters);
+    QCoreApplication::processEvents();
+    if (const QString error = savePicture(form, file); !error.isEmpty()) throw CommandError::failed(error);
+}
 
 } // namespace
 
@@ -304,76 +305,34 @@ int ReportRun::run(const ReportRunOptions &o)
     } catch (const korva::Exception &e) {
         throw CommandError::failed(e.message());
     }
-    if (m_startWidgets) m_startWidgets();
+    // Only a picture of the window needs widgets; the report itself is drawn without them.
+    const bool picture = !o.screenshot.isEmpty();
+    if (m_startApplication) m_startApplication(picture);
 
     std::optional<CommandError> failure;
-    library::Startup();
     ui::UnattendedWatch &watch = ui::UnattendedWatch::instance();
     try {
         // Each file is written under a temporary name beside its target; they
         // replace their targets together once the whole run is complete.
         FileBatch batch;
-        library::DBSync(conn.get());
-        library::Ex_F_RPalletProducao(false);
-        TF_RPalletProducao &form = *library::F_RPalletProducao;
-        watch.watchWindows(&form);
-        WindowDriver user(form);
-
-        if (o.empresa) {
-            auto *list = form.dblEmpresa;
-            int index = -1;
-            for (int i = 0; i < list->count() && index < 0; ++i) {
-                list->setCurrentIndex(i);
-                if (list->keyValue().toInt() == *o.empresa) index = i;
-            }
-            if (index < 0)
-                throw CommandError::usage(
-                    QStringLiteral("company %1 is not in the report window's list").arg(*o.empresa));
+        if (picture) {
+            library::Startup();
+            library::DBSync(conn.get());
+        } else {
+            library::StartWithoutWindows(conn.get());
         }
-        auto code = [&](const std::optional<QString> &value, QCheckBox *box, QWidget *field) {
-            if (!value) return;
-            user.tick(box);
-            user.type(field, *value);
-        };
-        code(o.camara, form.cbCamara, form.nedtCamara);
-        code(o.pallet, form.cbPallet, form.nedtPallet);
-        code(o.endereco, form.chEndereco, form.nedEndereco);
-        code(o.ordemProducao, form.cbOrdemProducao, form.nedtOrdemProducao);
-        code(o.produto, form.cbProduto, form.edtProduto);
-        code(o.mix, form.cbMix, form.edtMixProduto);
-        // An unknown mix has been warned of and emptied: the run would list every mix.
-        if (o.mix && form.edtMixProduto->text().isEmpty()) throw Stopped{};
-        code(o.destino, form.cbDestinoAbate, form.edtDestino);
-        code(o.etiqueta, form.cbEtiqueta, form.edtEtiqueta);
-        auto range = [&](const std::optional<ReportRunOptions::DateRange> &dates, QCheckBox *box, ui::DateEdit *ini,
-                         ui::DateEdit *fim) {
-            if (!dates) return;
-            user.tick(box);
-            user.typeDigits(ini, dates->first);
-            user.typeDigits(fim, dates->second);
-        };
-        range(o.data, form.cbDataProducao, form.dtProducaoIni, form.dtProducaoFim);
-        if (o.data && o.tipoEmbalagem) form.rdgTipoData->setItemIndex(1);
-        range(o.dataAlocacao, form.cbDataAlocacao, form.dtAlocacaoIni, form.dtAlocacaoFim);
-        range(o.dataAbate, form.cbDataAbate, form.edtDataAbateIni, form.edtDataAbateFim);
-        user.tick(form.cbExibirDataEmb, !o.semDataEmbalagem);
-        user.tick(form.cbValidaPalletizacao, o.validaPalletizacao);
-        form.rgTipoImpressao->setItemIndex(o.sintetico ? 1 : 0);
+        report::PalletReportRequest request{filtersFrom(o), {o.pdf, o.xlsx, o.xlsxPlano, o.csv}};
+        if (picture) takePicture(watch, request.filters, o.screenshot);
 
-        if (!o.screenshot.isEmpty()) {
-            QApplication::processEvents();
-            if (const QString error = savePicture(form, o.screenshot); !error.isEmpty())
-                throw CommandError::failed(error);
-        }
-        form.pdfOutputFile = o.pdf;
-        form.xlsxOutputFile = o.xlsx;
-        form.xlsxPlanoOutputFile = o.xlsxPlano;
-        form.csvOutputFile = o.csv;
-        form.B_Visualiza->Click();
+        report::PalletReport run;
+        ReportExporter exporter;
+        reporting::ReportLayout &listing = run.open(request);
+        run.writeOutputs(request, listing, exporter);
+        run.close();
         if (!watch.requests().isEmpty())
             throw CommandError::failed(QStringLiteral("nobody is there to answer %1; the report was not written")
                                            .arg(watch.requests().join(QStringLiteral(", "))));
-        // A file not finished means the window stopped the run before writing it.
+        // A file not finished means a check stopped the run before writing it.
         for (const QString &file : outputs)
             if (!file.isEmpty() && !batch.holds(file)) throw Stopped{};
         try {
@@ -400,7 +359,7 @@ int ReportRun::run(const ReportRunOptions &o)
         const auto *k = dynamic_cast<const korva::Exception *>(&e);
         QString text = k ? k->message() : QString::fromUtf8(e.what());
         try {
-            if (library::F_Erro) text = library::F_Erro->MensagemErro(text);
+            text = errors::TF_Erro::MensagemErro(text);
         } catch (const std::exception &) {
             // the server cannot word it: the raw text
         }

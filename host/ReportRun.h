@@ -9,11 +9,11 @@
 namespace korva::host {
 
 // `korva-host report`: the report window's run without a person, for scheduled
-// reports, support and tests. It opens the real window off screen, sets each
-// chosen filter the way a user would (ticks the box, focuses the field, types,
-// leaves it so the exit check runs) and clicks Visualiza with the output sent
-// to files instead of the preview: the listing as a PDF, the report query's
-// rows as a spreadsheet (xlsx) and as CSV.
+// reports, support and tests. It builds the window's report request from the
+// options (each chosen filter set as a user would set it, its exit check
+// included) and runs it with no window, the outputs sent to files: the
+// listing as a PDF, the report query's rows as a spreadsheet (xlsx) and as
+// CSV. Only a picture of the window (--screenshot) opens the window.
 struct ReportRunOptions {
     using DateRange = std::pair<QString, QString>; // DD/MM/YYYY, as typed
 
@@ -39,9 +39,10 @@ struct ReportRunOptions {
 
 class ReportRun {
 public:
-    // startWidgets creates the QApplication once the arguments are read.
-    ReportRun(QTextStream &out, std::function<void()> startWidgets)
-        : m_out(out), m_startWidgets(std::move(startWidgets))
+    // startApplication creates the application once the arguments are read:
+    // with widgets, or a core application only.
+    ReportRun(QTextStream &out, std::function<void(bool widgets)> startApplication)
+        : m_out(out), m_startApplication(std::move(startApplication))
     {}
     Q_DISABLE_COPY_MOVE(ReportRun) // its subcommand holds this
 
@@ -59,7 +60,7 @@ public:
 
 private:
     QTextStream &m_out;
-    std::function<void()> m_startWidgets;
+    std::function<void(bool widgets)> m_startApplication;
 };
 
 } // namespace korva::host

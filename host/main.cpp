@@ -22,15 +22,19 @@ int main(int argc, char *argv[])
     const auto startWidgets = [&] { app = std::make_unique<QApplication>(argc, argv); };
     korva::host::ReportHost host(out, startWidgets);
     commands.add(host.openCommand());
-    // A scheduled run (cron, a timer, ssh) often has no display; the report
-    // shows no window to anyone, so it then draws off screen.
-    const auto startReportWidgets = [&] {
+    // A report needs widgets only for a picture of its window. A scheduled run
+    // (cron, a timer, ssh) often has no display; the picture is then drawn off screen.
+    const auto startReport = [&](bool widgets) {
+        if (!widgets) {
+            app = std::make_unique<QCoreApplication>(argc, argv);
+            return;
+        }
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
             && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         startWidgets();
     };
-    korva::host::ReportRun report(out, startReportWidgets);
+    korva::host::ReportRun report(out, startReport);
     commands.add(report.reportCommand());
     const korva::host::Subcommand *command = commands.find(args.value(0));
     if (!command || !command->widgets) app = std::make_unique<QCoreApplication>(argc, argv);

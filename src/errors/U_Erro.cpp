@@ -164,7 +164,7 @@ void TF_Erro::Translate(const std::exception &E)
 
 QString TF_Erro::MensagemErro(const QString &texto)
 {
-    auto q = std::make_unique<db::Query>(this);
+    auto q = std::make_unique<db::Query>();
     q->setDatabaseName(session::DataBaseAlias());
     q->setSql({QStringLiteral("select korva.pkg_erro.mensagem_erro(:1) mensagem from dual")});
     q->paramByName(QStringLiteral("1")).setAsString(texto);

@@ -54,7 +54,8 @@ public:
     bool isUnattended() const { return m_unattended; }
 
     // The server's wording of an error text (korva.pkg_erro.mensagem_erro); raises when the server cannot give it.
-    QString MensagemErro(const QString &texto);
+    // The server's wording of an error text; needs no window.
+    static QString MensagemErro(const QString &texto);
 
 protected:
     void FormShow() override;

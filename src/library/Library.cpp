@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace korva::library {
 
@@ -78,24 +79,17 @@ void raiseOnFirstEvent(report::TF_RPalletProducao *form)
     });
 }
 
-} // namespace
-
-void Startup()
+// What every start needs, windows or not: the dialog service, the units'
+// initialisation, the connection factory and the session module, created
+// after the windows of a start that has them.
+void startSession(const std::function<void(bool unattended)> &createWindows)
 {
-    ui::Application::ensureQtApplication();
     const bool unattended = installUnattendedDialogs();
     ui::InitRegistry::instance().runInitialization();
     // Should the module ever open a connection of its own, its SERVER NAME may
     // name a database file or a server's database, as the host's may.
     if (!db::Database::hasConnectionFactory()) backends::registerConnectionFactory();
-    F_PesquisaGlobal = create<lookup::TF_PesquisaGlobal>();
-    F_PesquisaGlobal2 = create<lookup::TF_PesquisaGlobal2>();
-    F_PesquisaGlobal5 = create<lookup::TF_PesquisaGlobal5>();
-    F_PesquisaGlobal5Report = create<lookup::TF_PesquisaGlobal5Report>();
-    F_Erro = create<errors::TF_Erro>();
-    // The error dialog does not wait either; a support run that raises an
-    // error (KORVA_RAISE) shows it, as the host captures what the handler opens.
-    F_Erro->setUnattended(unattended && qEnvironmentVariable("KORVA_RAISE").isEmpty());
+    if (createWindows) createWindows(unattended);
     DataModule_Library = create<session::TDataModule_Library>();
     // "/" in a date format stands for the date separator: it is set with the
     // format, so that dates read dd/mm/yyyy whatever the locale.
@@ -103,13 +97,9 @@ void Startup()
     FormatSettings::global().dateSeparator = QLatin1Char('/');
 }
 
-void DBSync(void *handle)
+// The host's connection and the session parameters it published.
+void adoptConnection(void *handle)
 {
-    if (!DataModule_Library) throw korva::Exception(QStringLiteral("The library has been released (LibExit)."));
-    ui::Application::ensureQtApplication();
-    ui::Application::instance().setOnException([](const std::exception &e) {
-        if (F_Erro) F_Erro->Translate(e);
-    });
     db::Database *db = DataModule_Library->Database1;
     db->closeDataSets();
     db->close();
@@ -122,6 +112,39 @@ void DBSync(void *handle)
     int language = db->paramValue(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
     if (!ok) language = 1;
     DataModule_Library->siLangDispatcher_Main->setActiveLanguage(language);
+}
+
+} // namespace
+
+void StartWithoutWindows(void *handle)
+{
+    startSession({});
+    adoptConnection(handle);
+}
+
+void Startup()
+{
+    ui::Application::ensureQtApplication();
+    startSession([](bool unattended) {
+        F_PesquisaGlobal = create<lookup::TF_PesquisaGlobal>();
+        F_PesquisaGlobal2 = create<lookup::TF_PesquisaGlobal2>();
+        F_PesquisaGlobal5 = create<lookup::TF_PesquisaGlobal5>();
+        F_PesquisaGlobal5Report = create<lookup::TF_PesquisaGlobal5Report>();
+        F_Erro = create<errors::TF_Erro>();
+        // The error dialog does not wait either; a support run that raises an
+        // error (KORVA_RAISE) shows it, as the host captures what the handler opens.
+        F_Erro->setUnattended(unattended && qEnvironmentVariable("KORVA_RAISE").isEmpty());
+    });
+}
+
+void DBSync(void *handle)
+{
+    if (!DataModule_Library) throw korva::Exception(QStringLiteral("The library has been released (LibExit)."));
+    ui::Application::ensureQtApplication();
+    ui::Application::instance().setOnException([](const std::exception &e) {
+        if (F_Erro) F_Erro->Translate(e);
+    });
+    adoptConnection(handle);
 }
 
 bool ClocksTooFarApart(DateTime server, DateTime local)

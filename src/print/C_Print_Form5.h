@@ -106,6 +106,8 @@ public:
     QWidget *clientArea() const { return m_client; }
 
 protected:
+    // The exports of this window, for a derived window's own outputs.
+    ReportExporter &exporter() { return m_exporter; }
     // A button at the end of the tool bar, in the look of the window's own.
     ui::SpeedButton *addToolBarButton(const QString &name, const QString &caption, const QString &hint);
     void FormShow() override;

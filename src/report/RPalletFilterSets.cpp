@@ -4,6 +4,7 @@
 #include "core/Convert.h"
 #include "core/Exceptions.h"
 #include "db/Query.h"
+#include "report/PalletFilterPanel.h"
 #include "report/U_RPalletProducao.h"
 #include "session/U_Library.h"
 #include "ui/Application.h"
@@ -45,36 +46,6 @@ std::optional<double> wholeCode(const QString &text)
 }
 
 } // namespace
-
-// The code filters in the panel's order.
-struct TF_RPalletProducao::CodeFilter {
-    QString option;
-    QCheckBox *box;
-    QLineEdit *field;
-    TNumEdit *number; // the field when it takes a number
-    QLabel *label;    // null: the filter has no description
-    bool wholeNumber; // the value is a whole code (a number field, or the mix)
-};
-
-std::vector<TF_RPalletProducao::CodeFilter> TF_RPalletProducao::codeFilters() const
-{
-    return {{QStringLiteral("camara"), cbCamara, nedtCamara, nedtCamara, lblCamara, true},
-            {QStringLiteral("pallet"), cbPallet, nedtPallet, nedtPallet, lblPallet, true},
-            {QStringLiteral("endereco"), chEndereco, nedEndereco, nedEndereco, LblEndereco, true},
-            {QStringLiteral("ordem-producao"), cbOrdemProducao, nedtOrdemProducao, nedtOrdemProducao, lblOrdemProducao,
-             true},
-            {QStringLiteral("produto"), cbProduto, edtProduto, nullptr, lblProduto, false},
-            {QStringLiteral("mix"), cbMix, edtMixProduto, nullptr, lblMixProduto, true},
-            {QStringLiteral("destino"), cbDestinoAbate, edtDestino, edtDestino, lblDestino, true},
-            {QStringLiteral("etiqueta"), cbEtiqueta, edtEtiqueta, nullptr, nullptr, false}};
-}
-
-std::vector<TF_RPalletProducao::DateFilter> TF_RPalletProducao::dateFilters() const
-{
-    return {{QStringLiteral("data"), cbDataProducao, dtProducaoIni, dtProducaoFim},
-            {QStringLiteral("data-alocacao"), cbDataAlocacao, dtAlocacaoIni, dtAlocacaoFim},
-            {QStringLiteral("data-abate"), cbDataAbate, edtDataAbateIni, edtDataAbateFim}};
-}
 
 void TF_RPalletProducao::buildFilterSetTools()
 {
@@ -127,14 +98,14 @@ FilterValues TF_RPalletProducao::currentFilters() const
     FilterValues values;
     const Variant company = dblEmpresa->keyValue();
     if (!company.isNullOrEmpty()) values.insert(QStringLiteral("empresa"), QString::number(company.toDouble(), 'f', 0));
-    for (const CodeFilter &f : codeFilters()) {
+    for (const PalletFilterPanel::CodeControls &f : m_panel->codes()) {
         if (!f.box->isChecked()) continue;
         const QString code = f.number ? QString::number(f.number->Value(), 'f', 0) : f.field->text().trimmed();
-        if (!code.isEmpty() && code != u"0") values.insert(f.option, code);
+        if (!code.isEmpty() && code != u"0") values.insert(f.row->option, code);
     }
-    for (const DateFilter &f : dateFilters()) {
+    for (const PalletFilterPanel::DateControls &f : m_panel->dates()) {
         if (!f.box->isChecked() || !f.ini->date() || !f.fim->date()) continue;
-        values.insert(f.option, dateText(f.ini->date()) + u' ' + dateText(f.fim->date()));
+        values.insert(f.row->option, dateText(f.ini->date()) + u' ' + dateText(f.fim->date()));
     }
     if (values.contains(QStringLiteral("data")) && rdgTipoData->ItemIndex() == 1)
         values.insert(QStringLiteral("tipo-data"), QStringLiteral("embalagem"));
@@ -147,8 +118,8 @@ FilterValues TF_RPalletProducao::currentFilters() const
 void TF_RPalletProducao::B_LimparClick(QObject *)
 {
     // Unticking runs each row's handler, which puts its value back to neutral.
-    for (const CodeFilter &f : codeFilters()) f.box->setChecked(false);
-    for (const DateFilter &f : dateFilters()) {
+    for (const PalletFilterPanel::CodeControls &f : m_panel->codes()) f.box->setChecked(false);
+    for (const PalletFilterPanel::DateControls &f : m_panel->dates()) {
         f.box->setChecked(false);
         f.ini->setDate(std::nullopt);
         f.fim->setDate(std::nullopt);
@@ -177,12 +148,17 @@ void TF_RPalletProducao::applyFilters(const FilterValues &values)
             dblEmpresa->setKeyValue(Variant::fromDouble(*code));
         else dropped << QStringLiteral("Empresa %1").arg(company);
     }
-    for (const CodeFilter &f : codeFilters()) {
-        if (!values.contains(f.option)) continue;
-        const QString code = values.value(f.option);
-        const std::optional<double> number = f.wholeNumber ? wholeCode(code) : std::nullopt;
-        const bool wellFormed = f.wholeNumber ? number.has_value() : !code.isEmpty() && code.size() <= 30;
-        const QString description = wellFormed && f.label ? describeCode(f.option, code) : QString();
+    for (const PalletFilterPanel::CodeControls &f : m_panel->codes()) {
+        if (!values.contains(f.row->option)) continue;
+        const QString code = values.value(f.row->option);
+        // The mix is typed as text and read as a whole number.
+        const bool wholeNumber = f.number || f.row->filter == CodeFilter::Mix;
+        const std::optional<double> number = wholeNumber ? wholeCode(code) : std::nullopt;
+        const bool wellFormed = wholeNumber ? number.has_value() : !code.isEmpty() && code.size() <= 30;
+        const QString description =
+            wellFormed && f.label
+                ? PalletFilterChecks::describe(f.row->filter, code, m_panel->code(CodeFilter::Camara).number->Value())
+                : QString();
         if (!wellFormed || (f.label && description.isEmpty())) {
             drop(f.box, code);
             continue;
@@ -192,9 +168,9 @@ void TF_RPalletProducao::applyFilters(const FilterValues &values)
         else f.field->setText(code);
         if (f.label) f.label->setText(description);
     }
-    for (const DateFilter &f : dateFilters()) {
-        if (!values.contains(f.option)) continue;
-        const QString range = values.value(f.option);
+    for (const PalletFilterPanel::DateControls &f : m_panel->dates()) {
+        if (!values.contains(f.row->option)) continue;
+        const QString range = values.value(f.row->option);
         const std::optional<DateTime> ini = parseDate(range.section(u' ', 0, 0));
         const std::optional<DateTime> fim = parseDate(range.section(u' ', 1).trimmed());
         if (!ini || !fim) {

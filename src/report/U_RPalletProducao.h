@@ -1,5 +1,6 @@
 #pragma once
 #include "print/C_Print_Form5.h"
+#include "report/PalletReport.h"
 #include "report/SavedFilters.h"
 #include "reporting/DataPipeline.h"
 #include <QCheckBox>
@@ -25,6 +26,7 @@ class SpeedButton;
 
 namespace korva::report {
 
+class PalletFilterPanel;
 class PalletReportLayouts;
 
 // The production pallet report window: a filter panel over the pallets and
@@ -39,11 +41,15 @@ class PalletReportLayouts;
 // exit check.
 class TF_RPalletProducao : public TF_Print_Form5 {
     Q_OBJECT
+    // First, so that the dataset members below can refer into it.
+    std::unique_ptr<PalletReport> m_report;
+
 public:
     explicit TF_RPalletProducao(QWidget *parent = nullptr);
     ~TF_RPalletProducao() override;
 
-    // Filter panel, top to bottom (also the tab order).
+    // Filter panel, top to bottom (also the tab order); the controls of
+    // PalletFilterPanel, under the names the window gives them.
     QLabel *Label1;
     ui::DBLookupComboBox *dblEmpresa;
     QCheckBox *cbCamara, *cbPallet, *chEndereco, *cbOrdemProducao, *cbProduto, *cbMix, *cbDestinoAbate, *cbEtiqueta,
@@ -56,7 +62,8 @@ public:
     ui::RadioGroup *rdgTipoData;
     ui::RadioGroup *rgTipoImpressao;
 
-    // Datasets: the company list, the working report query and its two templates.
+    // Datasets: the company list, and the report's own (PalletReport): the
+    // working report query and its two templates.
     db::Query *Q_Empresa;
     db::DataSource *DS_Empresa;
     db::Query *Q_Relatorio;
@@ -64,15 +71,16 @@ public:
     db::Query *Q_RelatorioSint;
     db::Query *Q_Cabecalho; // the header's values when the report finds nothing
     db::DataSource *DS_Relatorio;
-    reporting::DataPipeline pp_Relatorio;
+    reporting::DataPipeline &pp_Relatorio;
     reporting::ReportLayout &ppRelatorioAna();
     reporting::ReportLayout &ppRelatorioSint();
-    PalletReportLayouts &layouts() { return *m_layouts; }
+    PalletReportLayouts &layouts();
+    PalletFilterPanel &panel() { return *m_panel; }
 
-    // Unattended runs (korva-host report): when any is set, Visualiza writes the
-    // chosen listing to the PDF file and to the grouped xlsx file, and the report
-    // query's rows, in the listing's detail columns under their headings, to the
-    // flat xlsx and CSV files, instead of opening the preview. An export that fails shows its message
+    // When any is set, Visualiza writes the chosen listing to the PDF file and
+    // to the grouped xlsx file, and the report query's rows, in the listing's
+    // detail columns under their headings, to the flat xlsx and CSV files,
+    // instead of opening the preview. An export that fails shows its message
     // and stops the run.
     QString pdfOutputFile;
     QString xlsxOutputFile;      // the listing with its groups and subtotals
@@ -101,7 +109,7 @@ public:
     void B_SalvarFiltrosClick(QObject *Sender);
     void cbFiltrosSalvosChange(QObject *Sender);
 
-    // Event handlers.
+    // Event handlers: each row's, handled by the panel.
     void cbCamaraClick(QObject *Sender);
     void cbPalletClick(QObject *Sender);
     void chEnderecoClick(QObject *Sender);
@@ -139,52 +147,25 @@ public:
     void btnMixClick(QObject *Sender);
     void btnDestinoClick(QObject *Sender);
 
-    // Runs the report: the query half fills value list 4, binds the panel's
-    // values and opens Q_Relatorio; the report half adapts the chosen listing and
-    // previews it (B_Visualiza), prints it (B_Imprime) or writes pdfOutputFile.
+    // Runs the report: the request the panel's filters make (PalletReport)
+    // is checked, opened and previewed (B_Visualiza), printed (B_Imprime) or
+    // written to the output files.
     void VisualizaImprime(QObject *Sender);
+    // The request the panel's filters make, with the output files.
+    PalletReportRequest request() const;
 
 protected:
     void FormShow() override;
 
 private:
-    struct CodeFilter;
-    struct DateFilter {
-        QString option;
-        QCheckBox *box;
-        ui::DateEdit *ini, *fim;
-    };
-    std::vector<CodeFilter> codeFilters() const;
-    std::vector<DateFilter> dateFilters() const;
-    // The description of a code filter's value as its label shows it, looked
-    // up on the server; empty when the code does not exist.
-    QString describeCode(const QString &option, const QString &code);
     void rememberFilters();
-
-    void buildPanel();
     void buildFilterSetTools();
     void reloadFilterSetList(const QString &current = QString());
     QString sessionUser();
+    void nameControls();
     void connectHandlers();
-    void setRowEnabled(QCheckBox *box, std::initializer_list<QWidget *> controls);
-    void lookupCode(QWidget *field, ui::SpeedButton *button, const QString &sql, int defaultOperator,
-                    bool focusFieldFirst, bool asText = false);
-    void f3(QWidget *field, ui::SpeedButton *button, int &key);
-    bool companyChosen() const;
-    QString companyText() const;
 
-    // Query half.
-    void fillProductList();
-    void openHeaderValuesWhenEmpty();
-    reporting::ReportLayout &chooseReport();
-    void bindParameters();
-    void checkDateFilters();
-    void bindDateRange(const QString &iniName, const QString &fimName, ui::DateEdit *ini, ui::DateEdit *fim, bool read);
-    // Report half.
-    void printReport(QObject *Sender, reporting::ReportLayout &report);
-    void writeOutputFiles(reporting::ReportLayout &report);
-
-    std::unique_ptr<PalletReportLayouts> m_layouts;
+    std::unique_ptr<PalletFilterPanel> m_panel;
     QString m_sessionUser;
     bool m_filtersRestored = false; // on the first show only
 };

@@ -406,6 +406,39 @@ private slots:
         QVERIFY(pdfText(pdf).contains(QStringLiteral("Relação de Pallets e Produção")));
     }
 
+    // The report is drawn without any widget: a platform that cannot show a
+    // window (which a widget application refuses to start on) does not stop
+    // it, filters, their checks and every output included; only a picture of
+    // the window needs one.
+    void runsWithoutWidgets()
+    {
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("r.pdf")), csv = out.filePath(QStringLiteral("r.csv")),
+                      png = out.filePath(QStringLiteral("r.png"));
+        auto noPlatform = [](QProcessEnvironment &env) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+        };
+        const QStringList run{QStringLiteral("report"),   db,
+                              QStringLiteral("--pdf"),    pdf,
+                              QStringLiteral("--csv"),    csv,
+                              QStringLiteral("--camara"), QStringLiteral("12"),
+                              QStringLiteral("--mix"),    QStringLiteral("7")};
+        Run r = korva::testing::korvaHostIn(run, noPlatform);
+        QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+        QVERIFY(pdfText(pdf).contains(QStringLiteral("Relação de Pallets e Produção")));
+        QVERIFY(QFileInfo(csv).size() > 0);
+        // An unknown mix is refused by the same check as in the window.
+        r = korva::testing::korvaHostIn({QStringLiteral("report"), db, QStringLiteral("--csv"), csv,
+                                         QStringLiteral("--mix"), QStringLiteral("999")},
+                                        noPlatform);
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.out.contains(QStringLiteral("dialog: warning: Mix de Produto não encontrado")), qPrintable(r.out));
+        // A picture of the window needs a platform that shows one.
+        r = korva::testing::korvaHostIn(run + QStringList{QStringLiteral("--screenshot"), png}, noPlatform);
+        QVERIFY(r.status != 0);
+        QVERIFY(!QFileInfo::exists(png));
+    }
+
     // A filter set saved under a name runs again by that name; filters given
     // beside it override its own; each user has sets of their own.
     void savedFilterSets()

@@ -162,6 +162,8 @@ private slots:
     void hiddenElementsAndBands();
     void runSetupKeepsTheLayout();
     void keptGroupMeasuredWithItsOwnDecisions();
+    void streamingGivesTheSameReport_data();
+    void streamingGivesTheSameReport();
     void displayFormats_data();
     void displayFormats();
     void pageNumberAndPrintDate();
@@ -203,6 +205,7 @@ void TestReporting::init()
     query->setDatabaseName(kAlias);
     query->setSqlText(QStringLiteral("SELECT * FROM T_ROW ORDER BY ID"));
     pipeline.setQuery(query.get());
+    pipeline.setStreaming(false);
     layout = std::make_unique<ReportLayout>();
     layout->setDataPipeline(&pipeline);
     responder = std::make_shared<ui::ScriptedResponder>();
@@ -565,6 +568,70 @@ void TestReporting::keptGroupMeasuredWithItsOwnDecisions()
     QVERIFY(!doc.pages[0].findText(QStringLiteral("b1")));
     QVERIFY(!doc.pages[0].findText(QStringLiteral("FG")));
     for (const char *text : {"b1", "b4", "FG"}) QVERIFY2(doc.pages[1].findText(QString::fromLatin1(text)), text);
+}
+
+void TestReporting::streamingGivesTheSameReport_data()
+{
+    QTest::addColumn<int>("groups");
+    QTest::addColumn<int>("perGroup");
+    QTest::newRow("3000 rows in groups kept together") << 300 << 10;
+    QTest::newRow("groups longer than a page") << 3 << 45;
+}
+
+// Streaming, the pipeline reads the rows once and holds only what the page
+// being made needs, and the document is the one the rows held whole give:
+// groups kept together, their footers decided record by record, suppressed
+// repeats, running sums and continuation headings alike.
+void TestReporting::streamingGivesTheSameReport()
+{
+    QFETCH(int, groups);
+    QFETCH(int, perGroup);
+    smallPage(); // 40 mm of body: 10 lines
+    Band &d = nameDetail(4);
+    d.addDataText(QStringLiteral("sub"), QStringLiteral("SUB"), 45, 0, 10).suppressRepeatedValues = true;
+    d.addRunningSum(QStringLiteral("run"), QStringLiteral("VALOR"), nullptr, 60, 0, 20);
+    Group &g = layout->addGroup(QStringLiteral("g"), QStringLiteral("GRUPO"));
+    g.keepTogether = true;
+    g.reprintHeaderOnNewPage = true;
+    g.header().height = 4;
+    g.header().addDataText(QStringLiteral("hg"), QStringLiteral("GRUPO"), 0, 0, 30);
+    g.header().addLabel(QStringLiteral("cont"), QStringLiteral("(continuação)"), 40, 0).continuationOnly = true;
+    Band &f = g.footer();
+    f.height = 6;
+    f.addRunningSum(QStringLiteral("fgSum"), QStringLiteral("VALOR"), &g, 50, 0, 20);
+    // Only groups whose last value is odd get a footer.
+    f.beforePrint = [&](const Band &) { return int(pipeline.value(QStringLiteral("VALOR")).toDouble()) % 2 == 1; };
+    int mostHeld = 0;
+    d.beforePrint = [&](const Band &) {
+        mostHeld = std::max(mostHeld, pipeline.heldRecords());
+        return true;
+    };
+    std::vector<Row> rows;
+    for (int k = 0; k < groups; ++k)
+        for (int i = 0; i < perGroup + k % 3; ++i)
+            rows.push_back({QStringLiteral("G%1").arg(k, 4, 10, QLatin1Char('0')), i / 4,
+                            QStringLiteral("n%1-%2").arg(k).arg(i), double(k + i)});
+    load(rows);
+    const ReportDocument whole = ReportEngine(*layout).generate();
+
+    pipeline.setStreaming(true);
+    query->first();
+    const ReportDocument streamed = ReportEngine(*layout).generate();
+    QCOMPARE(streamed.pageCount(), whole.pageCount());
+    QVERIFY(whole.pageCount() > groups * perGroup / 10);
+    for (int p = 0; p < whole.pageCount(); ++p) {
+        const std::vector<PageItem> &a = whole.pages[std::size_t(p)].items, &b = streamed.pages[std::size_t(p)].items;
+        QCOMPARE(b.size(), a.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const auto *ta = std::get_if<TextItem>(&a[i]), *tb = std::get_if<TextItem>(&b[i]);
+            QCOMPARE(bool(tb), bool(ta));
+            if (!ta) continue;
+            QCOMPARE(tb->text, ta->text);
+            QCOMPARE(tb->box, ta->box);
+        }
+    }
+    // A page's worth of records and the group measured ahead, not the report.
+    QVERIFY2(mostHeld > 0 && mostHeld <= 30, qPrintable(QString::number(mostHeld)));
 }
 
 void TestReporting::displayFormats_data()

@@ -31,29 +31,84 @@ bool DataPipeline::isActive() const
 
 int DataPipeline::recordCount() const
 {
-    return isActive() ? query()->recordCount() : 0;
+    if (!isActive()) return 0;
+    if (m_streaming) return m_first + int(m_rows.size());
+    return query()->recordCount();
 }
 
 void DataPipeline::first()
 {
-    if (isActive()) query()->first();
+    if (m_streaming) moveTo(0);
+    else if (isActive()) query()->first();
 }
 
 void DataPipeline::next()
 {
-    if (isActive()) query()->next();
+    if (m_streaming) moveTo(m_current + 1);
+    else if (isActive()) query()->next();
 }
 
 void DataPipeline::moveTo(int index)
 {
-    if (!isActive() || index < 0 || index >= recordCount()) return;
-    if (index == 0) query()->first();
+    if (!isActive() || index < 0 || !hasRecord(index)) return;
+    if (m_streaming) m_current = index;
+    else if (index == 0) query()->first();
     else query()->setRecNo(index + 1);
 }
 
 int DataPipeline::currentIndex() const
 {
-    return isActive() ? query()->recNo() - 1 : -1;
+    if (!isActive()) return -1;
+    return m_streaming ? m_current : query()->recNo() - 1;
+}
+
+void DataPipeline::setStreaming(bool on)
+{
+    m_streaming = on;
+    startReading();
+}
+
+void DataPipeline::startReading()
+{
+    m_streamQuery = query();
+    m_rows.clear();
+    m_first = 0;
+    m_current = -1;
+    m_ended = !m_streamQuery || !m_streamQuery->isActive() || m_streamQuery->isEmpty();
+}
+
+bool DataPipeline::hasRecord(int index)
+{
+    if (index < 0 || !isActive()) return false;
+    if (!m_streaming) return index < query()->recordCount();
+    return readUpTo(index);
+}
+
+// The query's cursor stands on the next record to read until the result ends.
+bool DataPipeline::readUpTo(int index)
+{
+    if (m_streamQuery != query()) startReading();
+    db::Query *q = m_streamQuery;
+    while (!m_ended && m_first + int(m_rows.size()) <= index) {
+        std::vector<Variant> row;
+        row.reserve(std::size_t(q->fieldCount()));
+        for (int c = 0; c < q->fieldCount(); ++c) row.push_back(q->field(c).asVariant());
+        m_rows.push_back(std::move(row));
+        q->next();
+        m_ended = q->eof();
+    }
+    if (index < m_first)
+        throw EDatabaseError(QStringLiteral("Record %1 of the report has been released").arg(index + 1));
+    return index < m_first + int(m_rows.size());
+}
+
+void DataPipeline::releaseBefore(int index)
+{
+    if (!m_streaming) return;
+    while (!m_rows.empty() && m_first < index && m_first < m_current) {
+        m_rows.pop_front();
+        ++m_first;
+    }
 }
 
 void DataPipeline::checkQuery()
@@ -99,7 +154,11 @@ Variant DataPipeline::valueAt(int index, int column) const
 {
     const db::Query *q = query();
     if (!q || !q->isActive()) return Variant::null();
-    return q->valueAt(index, column);
+    if (!m_streaming) return q->valueAt(index, column);
+    const int at = index - m_first;
+    if (at < 0 || at >= int(m_rows.size()) || column < 0 || column >= int(m_rows[std::size_t(at)].size()))
+        return Variant::null();
+    return m_rows[std::size_t(at)][std::size_t(column)];
 }
 
 } // namespace korva::reporting

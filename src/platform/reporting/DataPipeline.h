@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <deque>
+#include <vector>
 
 namespace korva::reporting {
 
@@ -24,7 +26,26 @@ public:
     db::Query *query() const; // the query read, nullptr when none
 
     bool isActive() const;
-    int recordCount() const; // 0 when closed
+    // 0 when closed; while streaming, the records read so far.
+    int recordCount() const;
+
+    // Streaming: the pipeline reads its query forward, once, and holds only the
+    // records from the earliest one still asked for (releaseBefore) to the
+    // furthest one asked for, so that a report holds what a page needs
+    // whatever its length. For a query in its uni-directional mode, and
+    // equally over a query that holds its rows. Handlers read the record
+    // being printed through value(): the query's own cursor runs ahead.
+    // Set before the report starts; opening the query again starts over.
+    void setStreaming(bool on);
+    bool isStreaming() const { return m_streaming; }
+    // Whether the record exists; while streaming, reads up to it.
+    bool hasRecord(int index);
+    // The records before index will not be asked for again (while streaming).
+    void releaseBefore(int index);
+    // Streaming starts over from the query's current record (a report starts).
+    void startReading();
+    // The records the pipeline holds itself: while streaming, those read and not released.
+    int heldRecords() const { return m_streaming ? int(m_rows.size()) : 0; }
     // Moves the query's own cursor; other code reading the query sees the
     // record being printed.
     void first();
@@ -47,6 +68,15 @@ public:
 
 private:
     void checkQuery();
+    // Streaming: the rows read, from m_first on.
+    bool readUpTo(int index);
+
+    bool m_streaming = false;
+    db::Query *m_streamQuery = nullptr; // what the rows below were read from
+    std::deque<std::vector<Variant>> m_rows;
+    int m_first = 0; // index of m_rows.front()
+    int m_current = -1;
+    bool m_ended = false; // the query has no more rows
     QPointer<db::Query> m_query;
     QPointer<db::DataSource> m_source;
     QPointer<db::Query> m_whenEmpty;

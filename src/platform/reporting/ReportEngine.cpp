@@ -36,7 +36,7 @@ public:
     bool finished() const { return phase == Phase::Done || phase == Phase::Failed; }
     int pagesFinished() const { return pagesSent; }
     int recordsRead() const { return nextRecord; }
-    int recordCount() const { return recordTotal; }
+    int recordCount() const { return pipeline ? pipeline->recordCount() : 0; }
     double runningSum(const RunningSum &s) const
     {
         for (std::size_t i = 0; i < sumElements.size(); ++i)
@@ -76,6 +76,7 @@ private:
     // Whether the band prints for the record: shown by design and by its
     // handler, asked with the pipeline on that record.
     bool prints(Band *band, int row);
+    bool hasRecord(int row) { return pipeline && pipeline->hasRecord(row); }
     // Its height when it prints for the record, else 0.
     double heightIfPrinted(Band *band, int row);
     // ---- outline
@@ -91,8 +92,9 @@ private:
     RunSetup setup; // what the report's before-print handler gave this run
     TextMetrics metrics;
     Phase phase = Phase::NotStarted;
-    int recordTotal = 0; // records the pipeline holds
-    int nextRecord = 0;  // the record the next step prints
+    bool anyRecord = false; // the report has records
+    int recordsAtStart = 0; // what a pipeline that holds its rows held as the run began
+    int nextRecord = 0;     // the record the next step prints
     int pagesSent = 0;
 
     std::vector<Group *> groups;
@@ -135,7 +137,7 @@ int Generator::column(const Element *e, const QString &fieldName)
 
 Variant Generator::fieldValue(const Element *e, const QString &fieldName, int row)
 {
-    if (pipeline && row < 0 && recordTotal == 0) return pipeline->valueWhenEmpty(fieldName);
+    if (pipeline && row < 0 && !anyRecord) return pipeline->valueWhenEmpty(fieldName);
     if (!pipeline || !pipeline->isActive() || row < 0) return Variant::null();
     return pipeline->valueAt(row, column(e, fieldName));
 }
@@ -404,14 +406,14 @@ double Generator::measureGroup(int k, int row, double limit, int &endRow)
 {
     const int n = static_cast<int>(groups.size());
     double h = heightIfPrinted(groups[k]->headerBand(), row);
-    for (int j = row; j < recordTotal; ++j) {
+    for (int j = row; hasRecord(j); ++j) {
         endRow = j;
         if (j > row) {
             const int g = breakLevel(j - 1, j);
             for (int kk = std::max(g, k + 1); kk < n; ++kk) h += heightIfPrinted(groups[kk]->headerBand(), j);
         }
         h += heightIfPrinted(layout.detailBand(), j);
-        const int gEnd = j + 1 < recordTotal ? breakLevel(j, j + 1) : 0;
+        const int gEnd = hasRecord(j + 1) ? breakLevel(j, j + 1) : 0;
         for (int kk = n - 1; kk >= std::max(gEnd, k); --kk) h += heightIfPrinted(groups[kk]->footerBand(), j);
         if (gEnd <= k || h > limit + kEpsilon) break;
     }
@@ -524,33 +526,35 @@ void Generator::begin()
     setup.info = layout.info;
     if (layout.beforePrint) layout.beforePrint(layout, setup);
 
-    recordTotal = pipeline ? pipeline->recordCount() : 0;
-    if (recordTotal > 0) {
+    if (pipeline && pipeline->isStreaming()) pipeline->startReading();
+    anyRecord = hasRecord(0);
+    recordsAtStart = pipeline ? pipeline->recordCount() : 0;
+    if (anyRecord) {
         for (Group *g : groups) breakColumns.push_back(pipeline->fieldIndex(g->breakField));
         placeCursor(0);
     }
     phase = Phase::Records;
-    startPage(recordTotal > 0 ? 0 : -1);
+    startPage(anyRecord ? 0 : -1);
 }
 
 void Generator::step()
 {
     if (phase != Phase::Records) return;
-    if (nextRecord >= recordTotal) {
-        if (recordTotal == 0 && layout.noDataBehavior == NoDataBehavior::BlankReport)
-            printBand(layout.noDataBand(), -1);
-        if (recordTotal > 0 || layout.noDataBehavior == NoDataBehavior::BlankReport)
-            printBand(layout.summaryBand(), recordTotal - 1);
+    if (anyRecord && (!pipeline->isActive() || (!pipeline->isStreaming() && pipeline->recordCount() != recordsAtStart)))
+        throw Exception(QStringLiteral("Os dados do relatório foram alterados durante a sua geração."));
+    if (!hasRecord(nextRecord)) {
+        const int last = nextRecord - 1; // -1: no records
+        if (!anyRecord && layout.noDataBehavior == NoDataBehavior::BlankReport) printBand(layout.noDataBand(), -1);
+        if (anyRecord || layout.noDataBehavior == NoDataBehavior::BlankReport) printBand(layout.summaryBand(), last);
         placeOutlineEntries();
-        finishPage(recordTotal > 0 ? recordTotal - 1 : -1);
+        finishPage(last);
         phase = Phase::Done;
         sink.setDocumentInfo(setup.info);
         sink.endDocument();
         return;
     }
-    if (!pipeline->isActive() || pipeline->recordCount() != recordTotal)
-        throw Exception(QStringLiteral("Os dados do relatório foram alterados durante a sua geração."));
     const int i = nextRecord;
+    pipeline->releaseBefore(i - 1); // the previous record still decides group breaks
     const int n = static_cast<int>(groups.size());
     placeCursor(i);
     const int g = i == 0 ? 0 : breakLevel(i - 1, i);
@@ -569,7 +573,7 @@ void Generator::step()
     for (std::size_t k = 0; k < sumElements.size(); ++k)
         sums[k] += fieldValue(sumElements[k], sumElements[k]->fieldName, i).toDouble();
     printBand(layout.detailBand(), i);
-    const int gEnd = i + 1 < recordTotal ? breakLevel(i, i + 1) : 0;
+    const int gEnd = hasRecord(i + 1) ? breakLevel(i, i + 1) : 0;
     for (int k = n - 1; k >= gEnd; --k) {
         printBand(groups[k]->footerBand(), i);
         openGroups = k;

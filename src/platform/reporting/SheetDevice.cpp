@@ -71,7 +71,7 @@ void SheetDevice::beginDocument(const ReportLayout &report)
             }
     std::vector<xlsx::GroupedSheet::Column> columns;
     for (const Column &c : m_columns) columns.push_back({c.heading, sheetFormat(layoutFormat(report, c.field))});
-    m_sheet = std::make_unique<xlsx::GroupedSheet>(m_sheetName, std::move(columns));
+    m_sheet = std::make_unique<xlsx::GroupedSheet>(m_fileName, m_sheetName, std::move(columns));
 }
 
 void SheetDevice::groupStarted(const Group &group, int row)
@@ -135,7 +135,7 @@ void SheetDevice::bandPrinted(const Band &band, int row, std::span<const PageIte
 
 void SheetDevice::endDocument()
 {
-    if (m_sheet) m_sheet->write(m_fileName);
+    if (m_sheet) m_sheet->finish();
     m_sheet.reset();
 }
 

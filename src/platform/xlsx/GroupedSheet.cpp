@@ -48,19 +48,96 @@ int shownWidth(double v, const QString &format)
     return width;
 }
 
-struct Handle {
+} // namespace
+
+// The file being written, its formats by column.
+struct GroupedSheet::File {
+    std::optional<AtomicFile> out;
     lxw_workbook *wb = nullptr;
-    ~Handle()
+    lxw_worksheet *ws = nullptr;
+    lxw_format *bold = nullptr, *dateFormat = nullptr, *dateTimeFormat = nullptr;
+    std::vector<lxw_format *> plain, strong; // each column's, plain and bold (for its subtotals)
+    ~File()
     {
         if (wb) lxw_workbook_free(wb);
     }
 };
 
-} // namespace
+GroupedSheet::GroupedSheet(const QString &path, const QString &name, std::vector<Column> columns)
+    : m_path(path),
+      m_name(name),
+      m_columns(std::move(columns)),
+      m_totals(m_columns.size(), 0.0),
+      m_widths(m_columns.size(), 0),
+      m_file(std::make_unique<File>())
+{
+    File &f = *m_file;
+    try {
+        f.out.emplace(path);
+    } catch (const Exception &e) {
+        throw WriteError(e.message());
+    }
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE; // each row goes to the file as the next one starts
+    f.wb = workbook_new_opt(QFile::encodeName(f.out->tempPath()).constData(), &options);
+    if (!f.wb) throw WriteError(failure(path, QStringLiteral("memória insuficiente")));
+    const QByteArray sheetName = m_name.toUtf8();
+    f.ws = workbook_add_worksheet(f.wb, sheetName.constData());
+    if (!f.ws) throw WriteError(failure(path, QStringLiteral("planilha \"%1\" não criada").arg(m_name)));
+    f.bold = workbook_add_format(f.wb);
+    format_set_bold(f.bold);
+    f.dateFormat = workbook_add_format(f.wb);
+    format_set_num_format(f.dateFormat, "dd/mm/yyyy");
+    f.dateTimeFormat = workbook_add_format(f.wb);
+    format_set_num_format(f.dateTimeFormat, "dd/mm/yyyy hh:mm");
+    for (const Column &c : m_columns) {
+        lxw_format *p = nullptr;
+        lxw_format *b = f.bold;
+        if (!c.numberFormat.isEmpty()) {
+            const QByteArray nf = c.numberFormat.toUtf8();
+            p = workbook_add_format(f.wb);
+            format_set_num_format(p, nf.constData());
+            b = workbook_add_format(f.wb);
+            format_set_num_format(b, nf.constData());
+            format_set_bold(b);
+        }
+        f.plain.push_back(p);
+        f.strong.push_back(b);
+    }
+    // Outline buttons stand on the headings, above their groups.
+    worksheet_outline_settings(f.ws, LXW_TRUE, LXW_FALSE, LXW_TRUE, LXW_FALSE);
+    startRow(0);
+    for (std::size_t c = 0; c < m_columns.size(); ++c) {
+        const QByteArray heading = m_columns[c].heading.toUtf8();
+        check(0, worksheet_write_string(f.ws, 0, lxw_col_t(c), heading.constData(), f.bold));
+        m_widths[c] = int(m_columns[c].heading.size());
+    }
+}
 
-GroupedSheet::GroupedSheet(QString name, std::vector<Column> columns)
-    : m_name(std::move(name)), m_columns(std::move(columns))
-{}
+GroupedSheet::~GroupedSheet() = default;
+
+void GroupedSheet::check(int row, int error) const
+{
+    if (error != LXW_NO_ERROR)
+        throw WriteError(
+            failure(m_path, QStringLiteral("linha %1: %2").arg(row + 1).arg(lxw_strerror(lxw_error(error)))));
+}
+
+int GroupedSheet::startRow(int level)
+{
+    const int row = m_rowsWritten++;
+    if (row == 0) return row;
+    lxw_row_col_options options{};
+    options.level = uint8_t(level);
+    check(row, worksheet_set_row_opt(m_file->ws, lxw_row_t(row), LXW_DEF_ROW_HEIGHT, nullptr, &options));
+    return row;
+}
+
+void GroupedSheet::writeText(int row, const QString &text, bool bold)
+{
+    const QByteArray utf8 = text.toUtf8();
+    check(row, worksheet_write_string(m_file->ws, lxw_row_t(row), 0, utf8.constData(), bold ? m_file->bold : nullptr));
+}
 
 int GroupedSheet::contentLevel() const
 {
@@ -71,46 +148,76 @@ int GroupedSheet::contentLevel() const
 
 void GroupedSheet::beginGroup()
 {
-    m_open.push_back({rowCount(), false, contentLevel()});
+    m_open.push_back({rowCount(), false, contentLevel(), std::vector<double>(m_columns.size(), 0.0)});
 }
 
 void GroupedSheet::addHeading(const QString &text)
 {
     if (m_open.empty()) return;
     Group &g = m_open.back();
-    m_rows.push_back({Kind::Heading, g.level, text, {}, {}});
+    writeText(startRow(g.level), text, true);
     g.outlined = true;
     g.firstRow = rowCount();
 }
 
 void GroupedSheet::addDetail(const std::vector<Variant> &values)
 {
-    m_rows.push_back({Kind::Detail, contentLevel(), {}, values, {}});
+    File &f = *m_file;
+    const int row = startRow(contentLevel());
+    for (std::size_t c = 0; c < values.size() && c < m_columns.size(); ++c) {
+        const Variant &v = values[c];
+        const auto col = lxw_col_t(c);
+        if (v.isNullOrEmpty()) continue;
+        if (v.isDate()) {
+            const double days = v.toDateTime().days();
+            lxw_format *fmt = f.plain[c] ? f.plain[c] : hasTimeOfDay(days) ? f.dateTimeFormat : f.dateFormat;
+            check(row, worksheet_write_number(f.ws, lxw_row_t(row), col, days, fmt));
+            const int shown = f.plain[c] ? int(m_columns[c].numberFormat.size()) : hasTimeOfDay(days) ? 16 : 10;
+            m_widths[c] = std::max(m_widths[c], shown);
+        } else if (v.isNumeric()) {
+            const double d = v.toDouble();
+            check(row, worksheet_write_number(f.ws, lxw_row_t(row), col, d, f.plain[c]));
+            m_widths[c] = std::max(m_widths[c], shownWidth(d, m_columns[c].numberFormat));
+            // What the subtotals over this row add up.
+            m_totals[c] += d;
+            for (Group &g : m_open) g.totals[c] += d;
+        } else {
+            const QString text = v.toString();
+            const QByteArray utf8 = text.toUtf8();
+            check(row, worksheet_write_string(f.ws, lxw_row_t(row), col, utf8.constData(), nullptr));
+            m_widths[c] = std::max(m_widths[c], int(text.size()));
+        }
+    }
 }
 
-std::vector<GroupedSheet::Sum> GroupedSheet::sums(const std::vector<int> &columns, int firstRow) const
+// Each sum always a range, also over one row, so that the formula reads the same in every group.
+void GroupedSheet::writeSums(int row, const QString &label, const std::vector<Sum> &sums)
 {
-    std::vector<Sum> out;
-    const int lastRow = rowCount() - 1;
-    for (const int c : columns) {
-        double value = 0;
-        for (int r = std::max(firstRow, 1); r <= lastRow; ++r) {
-            const Row &row = m_rows[std::size_t(r - 1)];
-            if (row.kind != Kind::Detail || c >= int(row.cells.size())) continue;
-            const Variant &v = row.cells[std::size_t(c)];
-            if (v.isNumeric()) value += v.toDouble();
-        }
-        out.push_back({c, firstRow, lastRow, value});
+    File &f = *m_file;
+    writeText(row, label, true);
+    const int lastRow = row - 1;
+    for (const Sum &s : sums) {
+        if (s.column < 0 || s.column >= int(m_columns.size())) continue;
+        char first[LXW_MAX_CELL_NAME_LENGTH], last[LXW_MAX_CELL_NAME_LENGTH];
+        const auto col = lxw_col_t(s.column);
+        lxw_rowcol_to_cell(first, lxw_row_t(std::min(s.firstRow, lastRow)), col);
+        lxw_rowcol_to_cell(last, lxw_row_t(lastRow), col);
+        const QByteArray formula = QByteArray("=SUBTOTAL(9,") + first + ':' + last + ')';
+        check(row, worksheet_write_formula_num(f.ws, lxw_row_t(row), col, formula.constData(),
+                                               f.strong[std::size_t(s.column)], s.value));
+        m_widths[std::size_t(s.column)] = std::max(m_widths[std::size_t(s.column)],
+                                                   shownWidth(s.value, m_columns[std::size_t(s.column)].numberFormat));
     }
-    return out;
 }
 
 void GroupedSheet::addSubtotal(const QString &label, const std::vector<int> &columns)
 {
     if (m_open.empty()) return;
     const Group &g = m_open.back();
-    std::vector<Sum> s = sums(columns, g.firstRow);
-    m_rows.push_back({Kind::Subtotal, g.outlined ? g.level : contentLevel(), label, {}, std::move(s)});
+    std::vector<Sum> sums;
+    for (const int c : columns)
+        if (c >= 0 && c < int(m_columns.size())) sums.push_back({c, std::max(g.firstRow, 1), g.totals[std::size_t(c)]});
+    writeSums(startRow(g.outlined ? g.level : contentLevel()), label, sums);
 }
 
 void GroupedSheet::endGroup()
@@ -120,148 +227,40 @@ void GroupedSheet::endGroup()
 
 void GroupedSheet::addTotal(const QString &label, const std::vector<int> &columns)
 {
-    std::vector<Sum> s = sums(columns, 1);
-    m_rows.push_back({Kind::Total, 0, label, {}, std::move(s)});
+    std::vector<Sum> sums;
+    for (const int c : columns)
+        if (c >= 0 && c < int(m_columns.size())) sums.push_back({c, 1, m_totals[std::size_t(c)]});
+    writeSums(startRow(0), label, sums);
 }
 
 void GroupedSheet::addNote(const QString &text)
 {
-    m_rows.push_back({Kind::Note, contentLevel(), text, {}, {}});
+    writeText(startRow(contentLevel()), text, false);
 }
 
-void GroupedSheet::write(const QString &path) const
+void GroupedSheet::finish()
 {
-    std::optional<AtomicFile> out;
-    try {
-        out.emplace(path);
-    } catch (const Exception &e) {
-        throw WriteError(e.message());
-    }
-    Handle h;
-    h.wb = workbook_new(QFile::encodeName(out->tempPath()).constData());
-    if (!h.wb) throw Exception(failure(path, QStringLiteral("memória insuficiente")));
-    const QByteArray sheetName = m_name.toUtf8();
-    lxw_worksheet *ws = workbook_add_worksheet(h.wb, sheetName.constData());
-    if (!ws) throw Exception(failure(path, QStringLiteral("planilha \"%1\" não criada").arg(m_name)));
-
-    lxw_format *bold = workbook_add_format(h.wb);
-    format_set_bold(bold);
-    lxw_format *dateFormat = workbook_add_format(h.wb);
-    format_set_num_format(dateFormat, "dd/mm/yyyy");
-    lxw_format *dateTimeFormat = workbook_add_format(h.wb);
-    format_set_num_format(dateTimeFormat, "dd/mm/yyyy hh:mm");
-    // Each column's format, plain and bold (for its subtotals).
-    std::vector<lxw_format *> plain, strong;
-    for (const Column &c : m_columns) {
-        lxw_format *p = nullptr;
-        lxw_format *b = bold;
-        if (!c.numberFormat.isEmpty()) {
-            const QByteArray f = c.numberFormat.toUtf8();
-            p = workbook_add_format(h.wb);
-            format_set_num_format(p, f.constData());
-            b = workbook_add_format(h.wb);
-            format_set_num_format(b, f.constData());
-            format_set_bold(b);
-        }
-        plain.push_back(p);
-        strong.push_back(b);
-    }
-
-    lxw_error e = LXW_NO_ERROR;
-    auto check = [&](int row) {
-        if (e != LXW_NO_ERROR)
-            throw Exception(failure(path, QStringLiteral("linha %1: %2").arg(row + 1).arg(lxw_strerror(e))));
-    };
-    const auto lastColumn = lxw_col_t(std::max<std::size_t>(m_columns.size(), 1) - 1);
-    std::vector<int> widths(m_columns.size(), 0);
-    for (std::size_t c = 0; c < m_columns.size(); ++c) {
-        const QByteArray heading = m_columns[c].heading.toUtf8();
-        e = worksheet_write_string(ws, 0, lxw_col_t(c), heading.constData(), bold);
-        check(0);
-        widths[c] = int(m_columns[c].heading.size());
-    }
-
-    // Outline buttons stand on the headings, above their groups.
-    worksheet_outline_settings(ws, LXW_TRUE, LXW_FALSE, LXW_TRUE, LXW_FALSE);
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        const Row &r = m_rows[i];
-        const auto row = lxw_row_t(i + 1);
-        lxw_row_col_options options{};
-        options.level = uint8_t(r.level);
-        e = worksheet_set_row_opt(ws, row, LXW_DEF_ROW_HEIGHT, nullptr, &options);
-        check(int(row));
-        switch (r.kind) {
-        case Kind::Heading:
-        case Kind::Note: {
-            const QByteArray text = r.text.toUtf8();
-            e = worksheet_write_string(ws, row, 0, text.constData(), r.kind == Kind::Heading ? bold : nullptr);
-            break;
-        }
-        case Kind::Detail:
-            for (std::size_t c = 0; c < r.cells.size() && c < m_columns.size() && e == LXW_NO_ERROR; ++c) {
-                const Variant &v = r.cells[c];
-                const auto col = lxw_col_t(c);
-                if (v.isNullOrEmpty()) continue;
-                if (v.isDate()) {
-                    const double days = v.toDateTime().days();
-                    lxw_format *f = plain[c] ? plain[c] : hasTimeOfDay(days) ? dateTimeFormat : dateFormat;
-                    e = worksheet_write_number(ws, row, col, days, f);
-                    const int shown = plain[c] ? int(m_columns[c].numberFormat.size()) : hasTimeOfDay(days) ? 16 : 10;
-                    widths[c] = std::max(widths[c], shown);
-                } else if (v.isNumeric()) {
-                    e = worksheet_write_number(ws, row, col, v.toDouble(), plain[c]);
-                    widths[c] = std::max(widths[c], shownWidth(v.toDouble(), m_columns[c].numberFormat));
-                } else {
-                    const QString s = v.toString();
-                    const QByteArray text = s.toUtf8();
-                    e = worksheet_write_string(ws, row, col, text.constData(), nullptr);
-                    widths[c] = std::max(widths[c], int(s.size()));
-                }
-            }
-            break;
-        case Kind::Subtotal:
-        case Kind::Total: {
-            const QByteArray label = r.text.toUtf8();
-            e = worksheet_write_string(ws, row, 0, label.constData(), bold);
-            for (const Sum &s : r.sums) {
-                if (e != LXW_NO_ERROR || s.column < 0 || s.column >= int(m_columns.size())) continue;
-                // Always a range, also over one row, so that the formula reads the same in every group.
-                char first[LXW_MAX_CELL_NAME_LENGTH], last[LXW_MAX_CELL_NAME_LENGTH];
-                const auto col = lxw_col_t(s.column);
-                lxw_rowcol_to_cell(first, lxw_row_t(std::min(s.firstRow, s.lastRow)), col);
-                lxw_rowcol_to_cell(last, lxw_row_t(s.lastRow), col);
-                const QByteArray formula = QByteArray("=SUBTOTAL(9,") + first + ':' + last + ')';
-                e = worksheet_write_formula_num(ws, row, col, formula.constData(), strong[std::size_t(s.column)],
-                                                s.value);
-                widths[std::size_t(s.column)] = std::max(
-                    widths[std::size_t(s.column)], shownWidth(s.value, m_columns[std::size_t(s.column)].numberFormat));
-            }
-            break;
-        }
-        }
-        check(int(row));
-    }
-
-    for (std::size_t c = 0; c < widths.size(); ++c) {
+    File &f = *m_file;
+    for (std::size_t c = 0; c < m_widths.size(); ++c) {
         // Room for the filter's button beside the heading.
-        const double width = std::clamp(widths[c] + 3.0, kMinWidth, kMaxWidth);
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), width, nullptr);
+        const double width = std::clamp(m_widths[c] + 3.0, kMinWidth, kMaxWidth);
+        worksheet_set_column(f.ws, lxw_col_t(c), lxw_col_t(c), width, nullptr);
     }
-    worksheet_freeze_panes(ws, 1, 0);
-    e = worksheet_autofilter(ws, 0, 0, lxw_row_t(m_rows.size()), lastColumn);
-    check(0);
+    worksheet_freeze_panes(f.ws, 1, 0);
+    const auto lastColumn = lxw_col_t(std::max<std::size_t>(m_columns.size(), 1) - 1);
+    check(0, worksheet_autofilter(f.ws, 0, 0, lxw_row_t(m_rowsWritten - 1), lastColumn));
 
     errno = 0;
-    const lxw_error closed = workbook_close(h.wb);
+    const lxw_error closed = workbook_close(f.wb);
     const int systemError = errno;
-    h.wb = nullptr; // closing frees it, also on failure
+    f.wb = nullptr; // closing frees it, also on failure
     if (closed != LXW_NO_ERROR)
-        throw WriteError(failure(path, systemError ? QString::fromLocal8Bit(std::strerror(systemError))
-                                                   : QString::fromUtf8(lxw_strerror(closed))));
+        throw WriteError(failure(m_path, systemError ? QString::fromLocal8Bit(std::strerror(systemError))
+                                                     : QString::fromUtf8(lxw_strerror(closed))));
     try {
-        out->commit();
-    } catch (const Exception &f) {
-        throw WriteError(f.message());
+        f.out->commit();
+    } catch (const Exception &e) {
+        throw WriteError(e.message());
     }
 }
 

@@ -9,6 +9,7 @@
 // heading, leaving its heading and its subtotal in view.
 #include "core/Variant.h"
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace korva::xlsx {
@@ -22,7 +23,13 @@ public:
         QString numberFormat;
     };
 
-    GroupedSheet(QString name, std::vector<Column> columns);
+    // Starts the file beside its target, with the heading row; each row goes
+    // to the file as it is added, so the sheet holds one row at a time.
+    // Raises xlsx::WriteError when the file cannot be started.
+    GroupedSheet(const QString &path, const QString &name, std::vector<Column> columns);
+    ~GroupedSheet(); // a sheet not finished leaves its target as it was
+    GroupedSheet(const GroupedSheet &) = delete;
+    GroupedSheet &operator=(const GroupedSheet &) = delete;
 
     // A group starts: what follows, until its endGroup(), belongs to it. A
     // group with a heading row (addHeading) is a level of the outline; one
@@ -42,37 +49,40 @@ public:
     // A row with a line of text (a listing that found nothing says so).
     void addNote(const QString &text);
 
-    int rowCount() const { return int(m_rows.size()) + 1; } // with the heading row
-    // Writes the sheet as an xlsx file: complete or absent. Raises
-    // xlsx::WriteError when the file cannot be written.
-    void write(const QString &path) const;
+    int rowCount() const { return m_rowsWritten; } // with the heading row
+    // Completes the file, which then replaces its target. Raises
+    // xlsx::WriteError when a row or the file cannot be written.
+    void finish();
 
 private:
-    enum class Kind { Heading, Detail, Subtotal, Total, Note };
-    struct Sum {
-        int column;
-        int firstRow, lastRow; // sheet rows (0 is the heading row); empty when first > last
-        double value;
-    };
-    struct Row {
-        Kind kind;
-        int level;
-        QString text;               // heading, label, note
-        std::vector<Variant> cells; // detail
-        std::vector<Sum> sums;      // subtotal, total
-    };
     struct Group {
         int firstRow; // the first sheet row after its start
         bool outlined = false;
-        int level = 0; // of its heading and subtotal rows
+        int level = 0;              // of its heading and subtotal rows
+        std::vector<double> totals; // of its detail rows, by column
     };
-    int contentLevel() const;
-    std::vector<Sum> sums(const std::vector<int> &columns, int firstRow) const;
+    struct Sum {
+        int column;
+        int firstRow;
+        double value;
+    };
+    struct File;
 
+    int contentLevel() const;
+    // Starts the next row at its outline level.
+    int startRow(int level);
+    void writeText(int row, const QString &text, bool bold);
+    void writeSums(int row, const QString &label, const std::vector<Sum> &sums);
+    void check(int row, int error) const;
+
+    QString m_path;
     QString m_name;
     std::vector<Column> m_columns;
-    std::vector<Row> m_rows;
     std::vector<Group> m_open;
+    std::vector<double> m_totals; // of every detail row, by column
+    std::vector<int> m_widths;    // characters each column shows at most
+    int m_rowsWritten = 0;
+    std::unique_ptr<File> m_file;
 };
 
 } // namespace korva::xlsx

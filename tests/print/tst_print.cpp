@@ -513,12 +513,14 @@ void TestPrint::previewThumbnailsAndFind()
         // Expected hits: every text holding the word, any case.
         int expected = 0;
         QList<int> pages;
-        for (const Page &p : v->document().pages)
+        for (int i = 0; i < v->document().pageCount(); ++i) {
+            const Page &p = v->document().pageAt(i);
             for (const QString &t : p.texts())
                 if (t.contains(QStringLiteral("fígado"), Qt::CaseInsensitive)) {
                     ++expected;
                     if (!pages.contains(p.number)) pages << p.number;
                 }
+        }
         QVERIFY(expected > 1 && pages.size() > 1);
         QTest::keyClicks(text, QStringLiteral("FÍGADO"));
         QCOMPARE(int(v->hits().size()), expected);

@@ -9,6 +9,7 @@
 #include "core/Exceptions.h"
 #include "db/DataSource.h"
 #include "reporting/Devices.h"
+#include "reporting/PackedDocument.h"
 #include "reporting/PageViewer.h"
 #include "reporting/ReportEngine.h"
 #include "reporting/SheetDevice.h"
@@ -175,6 +176,7 @@ private slots:
     void deviceTypeNames();
 
     void sampleReportListing();
+    void packedPagesReadBackWhole();
     void interleavedGenerationsOfOneLayout();
     void pdfTextAndFonts();
     void pdfKeepsEveryCharacter_data();
@@ -948,6 +950,83 @@ void TestReporting::sampleReportListing()
 // Two runs of one layout under way at once (a preview generated in slices and
 // an export), stepped in turn: each gives the pages of a run on its own, and
 // handlers see their own run's sums and records.
+// Everything an item holds, to compare items of two documents.
+static QString describe(const PageItem &item)
+{
+    auto rect = [](const QRectF &r) {
+        return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    auto color = [](const QColor &c) { return c.isValid() ? c.name(QColor::HexArgb) : QStringLiteral("none"); };
+    if (const auto *t = std::get_if<TextItem>(&item))
+        return QStringLiteral("T %1 [%2] %3 %4 %5%6 %7 %8 %9")
+            .arg(rect(t->box), t->text, t->font.family)
+            .arg(t->font.size)
+            .arg(t->font.bold)
+            .arg(t->font.italic)
+            .arg(color(t->color))
+            .arg(int(t->alignment))
+            .arg(t->name);
+    if (const auto *l = std::get_if<LineItem>(&item))
+        return QStringLiteral("L %1,%2 %3,%4 %5 %6 %7")
+            .arg(l->from.x())
+            .arg(l->from.y())
+            .arg(l->to.x())
+            .arg(l->to.y())
+            .arg(l->weight)
+            .arg(color(l->color), l->name);
+    if (const auto *r = std::get_if<RectItem>(&item))
+        return QStringLiteral("R %1 %2 %3 %4 %5 %6")
+            .arg(rect(r->box), color(r->fill))
+            .arg(r->border)
+            .arg(color(r->borderColor))
+            .arg(r->borderWeight)
+            .arg(r->name);
+    const auto &i = std::get<ImageItem>(item);
+    return QStringLiteral("I %1 %2 %3 %4").arg(rect(i.box), rect(i.clip)).arg(i.image.cacheKey()).arg(i.name);
+}
+
+// The preview keeps its pages packed: read back, in any order, each page is
+// the page the engine made, item for item.
+void TestReporting::packedPagesReadBackWhole()
+{
+    testing::SampleData data(1200, QStringLiteral("Amostra"));
+    testing::SampleReport sample(QStringLiteral("Amostra"));
+    sample.open();
+    // Items of every kind: a picture, a shape without fill, texts the packing must keep.
+    Band &header = sample.layout.pageHeader();
+    QImage picture(6, 3, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    Image &logo = header.add<Image>(QStringLiteral("logo"));
+    logo.setBounds(150, 0, 10, 5);
+    logo.picture = picture;
+    header.addShape(QStringLiteral("frame"), 100, 0, 20, 5, QColor(), true);
+    header.addLabel(QStringLiteral("odd"), QStringLiteral("Ação ✓ 😀 \"x\""), 0, 0);
+    header.addLabel(QStringLiteral("empty"), QString(), 60, 0);
+    ReportEngine engine(sample.layout);
+    engine.setPrintDateTime(DateTime::fromDateTime(2026, 3, 5, 14, 7, 0));
+    const ReportDocument whole = engine.generate();
+    PackedDocument packed;
+    engine.generate(packed);
+    QVERIFY(packed.pages.empty());
+    QCOMPARE(packed.pageCount(), whole.pageCount());
+    QVERIFY(whole.pageCount() > 10); // more than the pages kept unpacked
+    QCOMPARE(packed.outline, whole.outline);
+    QCOMPARE(packed.info.title, whole.info.title);
+    std::vector<int> order;
+    for (int i = 0; i < whole.pageCount(); ++i) order.push_back(i);
+    for (int i = whole.pageCount(); i-- > 0;) order.push_back(i);
+    for (const int i : order) {
+        const Page &a = whole.pages[std::size_t(i)];
+        const Page &b = packed.pageAt(i);
+        QCOMPARE(b.number, a.number);
+        QCOMPARE(b.width, a.width);
+        QCOMPARE(b.height, a.height);
+        QCOMPARE(b.items.size(), a.items.size());
+        for (std::size_t k = 0; k < a.items.size(); ++k) QCOMPARE(describe(b.items[k]), describe(a.items[k]));
+    }
+    QVERIFY(packed.pageAt(0).findText(QStringLiteral("Ação ✓ 😀 \"x\"")));
+}
+
 void TestReporting::interleavedGenerationsOfOneLayout()
 {
     testing::SampleData data(160, QStringLiteral("Amostra"));
@@ -1473,7 +1552,7 @@ void TestReporting::reportPrintFollowsDeviceType()
             auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             QVERIFY(dlg);
             if (auto *v = dlg->findChild<PageViewer *>())
-                pagesShown = v->pageCount() > 0 ? v->document().pages[0].texts().size() : 0;
+                pagesShown = v->pageCount() > 0 ? v->document().pageAt(0).texts().size() : 0;
             dlg->reject();
         },
         [&] { return layout->print(); });

@@ -34,8 +34,9 @@ void ScreenDevice::beginDocument(const ReportLayout &report)
 
 void ScreenDevice::addPage(Page &&page)
 {
+    const int index = document.pageCount();
     document.addPage(std::move(page));
-    if (onPage) onPage(document.pages.back());
+    if (onPage) onPage(document.pageAt(index));
 }
 
 // ---------------------------------------------------------------- PDF
@@ -82,7 +83,7 @@ void PdfDevice::abortDocument()
 void PdfDevice::write(const ReportDocument &document, const QString &fileName)
 {
     PdfWriter writer(fileName, document.documentName);
-    for (const Page &p : document.pages) writer.addPage(p);
+    for (int i = 0; i < document.pageCount(); ++i) writer.addPage(document.pageAt(i));
     for (const OutlineEntry &e : document.outline) writer.addOutlineEntry(e);
     writer.setInfo(document.info);
     writer.finish();
@@ -174,7 +175,7 @@ bool PrinterDevice::print(const ReportDocument &document)
 {
     if (!setUp()) return false;
     PrinterSink sink(*m_printer, onPrintPage);
-    for (const Page &p : document.pages) sink.print(p);
+    for (int i = 0; i < document.pageCount(); ++i) sink.print(document.pageAt(i));
     sink.endDocument();
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Output devices: each draws generated pages somewhere.
+#include "reporting/PackedDocument.h"
 #include "reporting/PagePainter.h"
 #include "reporting/ReportDocument.h"
 #include <QString>
@@ -14,10 +15,10 @@ namespace korva::reporting {
 
 class PdfWriter;
 
-// Keeps the pages for the page viewer, telling it about each one as it comes.
+// Keeps the pages for the page viewer, packed, telling it about each one as it comes.
 class ScreenDevice : public PageSink {
 public:
-    ReportDocument document;
+    PackedDocument document;
     std::function<void(const Page &)> onPage;
 
     void beginDocument(const ReportLayout &report) override;

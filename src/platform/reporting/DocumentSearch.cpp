@@ -37,7 +37,7 @@ void DocumentSearch::scan(const ReportDocument &document)
         return;
     }
     for (; m_scannedPages < document.pageCount(); ++m_scannedPages) {
-        const Page &page = document.pages[static_cast<std::size_t>(m_scannedPages)];
+        const Page &page = document.pageAt(m_scannedPages);
         for (std::size_t i = 0; i < page.items.size(); ++i) {
             const auto *t = std::get_if<TextItem>(&page.items[i]);
             if (!t || t->text.size() < m_needle.size()) continue;

@@ -48,7 +48,7 @@ protected:
         const ReportDocument &doc = m_viewer->document();
         const int n = m_viewer->absolutePageNo();
         if (n < 1 || n > doc.pageCount()) return;
-        const Page &page = doc.pages[static_cast<std::size_t>(n - 1)];
+        const Page &page = doc.pageAt(n - 1);
         const double s = m_viewer->dotsPerMm();
         const int d = m_viewer->deadSpace();
         const QRectF paper(d, d, page.width * s, page.height * s);
@@ -135,7 +135,7 @@ private:
     const QImage &thumbnail(int pageNo) const
     {
         if (QImage *cached = m_cache.object(pageNo)) return *cached;
-        const Page &page = m_viewer->document().pages[static_cast<std::size_t>(pageNo - 1)];
+        const Page &page = m_viewer->document().pageAt(pageNo - 1);
         const double s = kThumbnailWidth / page.width;
         auto *image = new QImage(kThumbnailWidth, int(page.height * s), QImage::Format_RGB32);
         image->fill(Qt::white);
@@ -596,7 +596,7 @@ void PageViewer::findPrevious()
 
 QRectF PageViewer::hitRect(const SearchHit &hit)
 {
-    const Page &page = m_screen.document.pages[static_cast<std::size_t>(hit.page - 1)];
+    const Page &page = m_screen.document.pageAt(hit.page - 1);
     const auto &t = std::get<TextItem>(page.items[static_cast<std::size_t>(hit.item)]);
     try {
         const double whole = m_metrics.width(t.font, t.text);

@@ -122,8 +122,10 @@ public:
     std::vector<OutlineEntry> outline;
     DocumentInfo info;
 
-    int pageCount() const { return static_cast<int>(pages.size()); }
-    void clear();
+    virtual int pageCount() const { return static_cast<int>(pages.size()); }
+    // The page, 0-based, however the document keeps its pages.
+    virtual const Page &pageAt(int index) const { return pages.at(std::size_t(index)); }
+    virtual void clear();
 
     void beginDocument(const ReportLayout &report) override;
     void addPage(Page &&page) override;

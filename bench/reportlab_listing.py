@@ -81,6 +81,8 @@ class Listing:
         self.y = 0.0  # mm down from the top of the printable area
         self.printed = datetime.now().strftime("%d/%m/%Y %H:%M")
         self.cuts = {}
+        self.widths = {}
+        self.font = None
 
     # -- coordinates: millimetres from the printable area's top left
     def x(self, mm):
@@ -103,11 +105,20 @@ class Listing:
             self.cuts[key] = cut
         return cut
 
+    def width(self, s, font, size):
+        key = (s, font, size)
+        w = self.widths.get(key)
+        if w is None:
+            w = self.widths[key] = width_of(s, font, size)
+        return w
+
     def put(self, font, size, left, top, s, width=0.0, right=False):
         t = self.text
-        t.setFont(font, size)
+        if self.font != (font, size):
+            t.setFont(font, size)
+            self.font = (font, size)
         if right:
-            t.setTextOrigin(self.x(left + width) - width_of(s, font, size), self.base(top, size))
+            t.setTextOrigin(self.x(left + width) - self.width(s, font, size), self.base(top, size))
         else:
             t.setTextOrigin(self.x(left), self.base(top, size))
         t.textOut(s)
@@ -132,6 +143,7 @@ class Listing:
         self.page += 1
         self.c.setLineWidth(0.5)
         self.text = self.c.beginText()
+        self.font = None
         h = self.header
         self.put("Sans-Bold", 14, 119.327, 11.377, "Relação de Pallets e Produção", 76.729, True)
         self.line(0, 19.844, FULL)

@@ -5,7 +5,6 @@
 # GUI tests run twice: off screen and on Xvfb (ctest -L offscreen / -L xvfb).
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps
 
 sanitize="${KORVA_SANITIZE:-OFF}"
 build_dir="build"
@@ -14,6 +13,8 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 
 bench="ON"
 [ "$sanitize" = "ON" ] && bench="OFF"   # benchmarks measure the normal build only
+# The benchmarks' own packages (ReportLab for bench_reportlab) only when they are built.
+KORVA_WITH_BENCH="$([ "$bench" = "ON" ] && echo 1 || echo 0)" ./scripts/install-deps
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVA_SANITIZE="$sanitize" \
   -DKORVA_BUILD_BENCH="$bench" >/dev/null
 ninja -C "$build_dir" -j "$jobs"

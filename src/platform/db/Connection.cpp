@@ -1,5 +1,6 @@
 #include "db/Connection.h"
 #include <QSet>
+#include <QString>
 
 namespace korva::db {
 
@@ -18,6 +19,13 @@ Connection::Connection()
 Connection::~Connection()
 {
     liveConnections().remove(this);
+}
+
+std::unique_ptr<RowCursor> Connection::openCursor(const QString &sql, const ParamValues &params)
+{
+    StatementResult r = execute(sql, params);
+    if (!r.rows) return nullptr;
+    return std::make_unique<BufferedRowCursor>(std::move(r.rows));
 }
 
 bool Connection::isLiveHandle(const void *handle)

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Variant.h"
+#include "db/RowCursor.h"
 #include "db/RowSet.h"
 #include <QString>
 #include <map>
@@ -23,6 +24,11 @@ class Connection {
 public:
     virtual ~Connection();
     virtual StatementResult execute(const QString &sql, const ParamValues &params) = 0;
+    // A query read forward in windows (Query's uni-directional mode). This
+    // default runs it whole and cuts the windows from its rows; backends that
+    // can read a result in parts override it. The cursor must not outlive
+    // the connection: a backend's cursors stop working when it goes.
+    virtual std::unique_ptr<RowCursor> openCursor(const QString &sql, const ParamValues &params);
     virtual QString description() const = 0; // e.g. the database file
     virtual bool isOpen() const = 0;
 

@@ -8,6 +8,7 @@
 #include "db/StatementLog.h"
 #include <QRegularExpression>
 #include <algorithm>
+#include <limits>
 
 namespace korva::db {
 
@@ -38,6 +39,11 @@ int defaultDisplayWidth(const ColumnInfo &c)
 [[noreturn]] void raiseReadOnly()
 {
     throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+}
+
+[[noreturn]] void raiseUniDirectional()
+{
+    throw EDatabaseError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
 }
 
 } // namespace
@@ -169,6 +175,18 @@ void Query::setDatabaseName(const QString &name)
     m_databaseName = name;
 }
 
+void Query::setUniDirectional(bool on)
+{
+    if (on == m_uniDirectional) return;
+    if (isActive()) throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+    m_uniDirectional = on;
+}
+
+void Query::setFetchWindow(int rows)
+{
+    m_fetchWindow = std::max(1, rows);
+}
+
 void Query::setSql(const QStringList &lines)
 {
     m_sql = lines;
@@ -198,7 +216,10 @@ void Query::sqlChanged()
     m_params.rebuild(sqlParamNames(text()));
 }
 
-db::StatementResult Query::run(bool forOpen)
+// Runs call(connection, text, values) on the query's database, logged as the
+// statement it is; the database is remembered once the statement has run.
+template <typename Call>
+auto Query::logged(bool forOpen, Call &&call)
 {
     const QString sql = text();
     if (sql.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("No SQL statement available"));
@@ -210,7 +231,7 @@ db::StatementResult Query::run(bool forOpen)
     const qint64 ticket = StatementLog::record(forOpen ? LoggedStatement::Kind::Open : LoggedStatement::Kind::Exec,
                                                m_databaseName, sql, m_params);
     try {
-        db::StatementResult r = conn.execute(sql, m_params.values());
+        auto r = call(conn, sql, m_params.values());
         m_database = &db;
         return r;
     } catch (const Exception &e) {
@@ -222,16 +243,40 @@ db::StatementResult Query::run(bool forOpen)
     }
 }
 
+db::StatementResult Query::run(bool forOpen)
+{
+    return logged(forOpen, [](Connection &conn, const QString &sql, const ParamValues &values) {
+        return conn.execute(sql, values);
+    });
+}
+
 void Query::open()
 {
     if (isActive()) return;
     m_database = nullptr;
-    db::StatementResult r = run(true);
-    if (!r.rows) {
+    if (m_uniDirectional) {
+        m_cursor = logged(true, [](Connection &conn, const QString &sql, const ParamValues &values) {
+            return conn.openCursor(sql, values);
+        });
+        if (m_cursor) {
+            try {
+                m_rows = m_cursor->fetch(m_fetchWindow);
+            } catch (...) {
+                m_cursor.reset();
+                m_database = nullptr;
+                throw;
+            }
+            // A window shorter than asked for is the last one.
+            if (m_rows->rowCount() < m_fetchWindow) m_cursor.reset();
+        }
+    } else {
+        m_rows = std::move(run(true).rows);
+    }
+    if (!m_rows) {
         m_database = nullptr;
         throw EDatabaseError(QStringLiteral("Error creating cursor handle: the statement returns no rows"));
     }
-    m_rows = std::move(r.rows);
+    m_windowStart = 0;
     m_rowsAffected = 0;
     buildFields();
     m_state = State::Browse;
@@ -264,7 +309,9 @@ void Query::closeInternal(bool notify)
     m_pending.clear();
     m_fields.clear();
     m_fieldIndex.clear();
+    m_cursor.reset();
     m_rows.reset();
+    m_windowStart = 0;
     m_state = State::Inactive;
     m_row = -1;
     m_bof = m_eof = true;
@@ -308,9 +355,48 @@ void Query::moveTo(int row)
     }
 }
 
+void Query::checkBackward(int toRecNo) const
+{
+    if (m_uniDirectional && toRecNo < recNo()) raiseUniDirectional();
+}
+
+// Fetches the window after the current one; false (and the current one kept)
+// when the result has ended.
+bool Query::fetchNextWindow()
+{
+    if (!m_cursor) return false;
+    std::unique_ptr<RowSet> window = m_cursor->fetch(m_fetchWindow);
+    if (window->rowCount() < m_fetchWindow) m_cursor.reset();
+    if (window->rowCount() == 0) return false;
+    m_windowStart += m_rows->rowCount();
+    m_rows = std::move(window);
+    m_row = -1; // before the window's first row, which is the next record
+    return true;
+}
+
+int Query::moveForward(int distance)
+{
+    const int from = recNo();
+    int moved = 0;
+    while (moved < distance) {
+        const int step = std::min(m_rows->rowCount() - 1 - m_row, distance - moved);
+        if (step > 0) {
+            m_row += step;
+            moved += step;
+        } else if (!fetchNextWindow()) {
+            break;
+        }
+    }
+    m_bof = false;
+    m_eof = moved < distance;
+    if (recNo() != from) emit scrolled(recNo());
+    return moved;
+}
+
 void Query::first()
 {
     checkBrowseMode();
+    if (m_uniDirectional && recNo() > 1) raiseUniDirectional();
     moveTo(isEmpty() ? -1 : 0);
     m_bof = true;
     m_eof = isEmpty();
@@ -319,6 +405,13 @@ void Query::first()
 void Query::last()
 {
     checkBrowseMode();
+    if (m_uniDirectional) {
+        // Forward to the end: the windows on the way are read and let go.
+        if (!isEmpty()) moveForward(std::numeric_limits<int>::max());
+        m_eof = true;
+        m_bof = isEmpty();
+        return;
+    }
     moveTo(m_rows->rowCount() - 1);
     m_eof = true;
     m_bof = isEmpty();
@@ -337,6 +430,14 @@ void Query::prior()
 int Query::moveBy(int distance)
 {
     checkBrowseMode();
+    if (m_uniDirectional) {
+        if (distance < 0) raiseUniDirectional();
+        if (isEmpty()) {
+            m_bof = m_eof = true;
+            return 0;
+        }
+        return distance > 0 ? moveForward(distance) : 0;
+    }
     const int count = m_rows->rowCount();
     if (count == 0) {
         m_bof = m_eof = true;
@@ -359,6 +460,12 @@ void Query::setRecNo(int recNo)
 {
     checkBrowseMode();
     if (isEmpty()) return;
+    if (m_uniDirectional) {
+        checkBackward(std::max(recNo, 1));
+        moveForward(std::max(recNo, 1) - this->recNo());
+        m_bof = m_eof = false;
+        return;
+    }
     moveTo(std::clamp(recNo, 1, m_rows->rowCount()) - 1);
     m_bof = m_eof = false;
 }
@@ -366,7 +473,7 @@ void Query::setRecNo(int recNo)
 int Query::recordCount() const
 {
     checkActive();
-    return m_rows->rowCount();
+    return m_windowStart + m_rows->rowCount();
 }
 
 Field &Query::field(int index)
@@ -395,8 +502,9 @@ QStringList Query::fieldNames() const
     return out;
 }
 
-Variant Query::valueAt(int row, int column) const
+Variant Query::valueAt(int absoluteRow, int column) const
 {
+    const int row = absoluteRow - m_windowStart;
     if (!m_rows || row < 0 || row >= m_rows->rowCount() || column < 0 || column >= fieldCount()) return Variant::null();
     if (m_state == State::Edit && row == m_row) {
         const auto it = m_pending.find(column);
@@ -425,7 +533,7 @@ void Query::edit()
 {
     checkActive();
     if (m_state == State::Edit) return;
-    if (!m_cachedUpdates) raiseReadOnly();
+    if (!m_cachedUpdates || m_uniDirectional) raiseReadOnly();
     if (isEmpty()) throw EDatabaseError(QStringLiteral("Cannot edit an empty dataset"));
     m_pending.clear();
     m_state = State::Edit;

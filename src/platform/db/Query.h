@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/FieldType.h"
 #include "db/Params.h"
+#include "db/RowCursor.h"
 #include "db/RowSet.h"
 #include <QHash>
 #include <QObject>
@@ -104,6 +105,16 @@ public:
     Param &paramByName(const QString &name) { return m_params.paramByName(name); }
     int paramCount() const { return m_params.count(); }
 
+    // Uni-directional (forward-only) mode, for a reader that goes through the
+    // rows once: the rows come from the server a window at a time and only the
+    // current window is held. Moving back (prior, first after the first record,
+    // a lower recNo) raises EDatabaseError; recordCount() counts the rows read
+    // so far; valueAt() sees the current window only; the rows cannot be edited.
+    bool isUniDirectional() const { return m_uniDirectional; }
+    void setUniDirectional(bool on); // raises while open
+    int fetchWindow() const { return m_fetchWindow; }
+    void setFetchWindow(int rows); // rows a window holds, at least 1
+
     // Runs the statement and holds its rows. Raises EDatabaseError when a
     // parameter is unbound ("ORA-01008: not all variables bound"), when the
     // statement fails or returns no rows; the query then stays closed.
@@ -122,10 +133,10 @@ public:
     int moveBy(int distance); // returns how far it moved
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
-    int recNo() const { return m_row + 1; } // 1-based; 0 with no current record
+    int recNo() const { return m_row < 0 ? 0 : m_windowStart + m_row + 1; } // 1-based; 0 with no current record
     void setRecNo(int recNo);
     int recordCount() const;
-    bool isEmpty() const { return !m_rows || m_rows->rowCount() == 0; }
+    bool isEmpty() const { return !m_rows || (m_windowStart == 0 && m_rows->rowCount() == 0); }
 
     int fieldCount() const { return static_cast<int>(m_fields.size()); }
     Field &field(int index);
@@ -162,6 +173,11 @@ private:
     Variant currentValue(int column) const;
     void setCurrentValue(int column, const Variant &v);
     db::StatementResult run(bool open);
+    template <typename Call>
+    auto logged(bool open, Call &&call);
+    int moveForward(int distance);
+    bool fetchNextWindow();
+    void checkBackward(int toRecNo) const;
     void buildFields();
     void checkActive() const;
     void checkBrowseMode();
@@ -173,7 +189,11 @@ private:
     QStringList m_sql;
     Params m_params;
     QPointer<Database> m_database;
-    std::unique_ptr<RowSet> m_rows;
+    std::unique_ptr<RowSet> m_rows;      // all rows, or the current window when uni-directional
+    std::unique_ptr<RowCursor> m_cursor; // uni-directional, until the result has ended
+    int m_windowStart = 0;               // rows before the current window
+    bool m_uniDirectional = false;
+    int m_fetchWindow = 1000;
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_fieldIndex; // upper-cased name -> index
     State m_state = State::Inactive;

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <cctype>
 #include <cmath>
+#include <set>
 #include <sqlite3.h>
 #include <unordered_map>
 
@@ -23,6 +24,8 @@ namespace korva::oracle {
 
 using sql::OraType;
 using sql::Translation;
+
+class SqliteCursor;
 
 struct OracleConnection::Impl {
     sqlite3 *db = nullptr;
@@ -35,15 +38,12 @@ struct OracleConnection::Impl {
         sqlite3_stmt *stmt = nullptr;
         std::vector<int> valueOf; // per "?", in text order: the parameter (?1 = 0)
     };
-    qint64 rowsRead = -1; // rows of the statement being read, for its watch
+    qint64 rowsRead = -1;             // rows of the statement being read, for its watch
+    std::set<SqliteCursor *> cursors; // open cursors, stopped when the connection goes
     std::unordered_map<std::string, Prepared> statements;
     QHash<QString, std::optional<sql::TableInfo>> catalog;
 
-    ~Impl()
-    {
-        clearStatements();
-        if (db) sqlite3_close_v2(db);
-    }
+    ~Impl();
 
     void clearStatements()
     {
@@ -173,6 +173,15 @@ struct OracleConnection::Impl {
             sqlite3_clear_bindings(it->second.stmt);
             return it->second;
         }
+        Prepared p = prepareUncached(key);
+        if (statements.size() > 256) clearStatements();
+        return statements.emplace(key, p).first->second;
+    }
+
+    // A statement of its own, for a cursor that steps it while others run;
+    // the caller finalizes it.
+    Prepared prepareUncached(const std::string &key)
+    {
         Prepared p;
         const std::string plain = plainParameters(key, p.valueOf);
         const char *tail = nullptr;
@@ -186,8 +195,7 @@ struct OracleConnection::Impl {
             sqlite3_finalize(p.stmt);
             raiseOra(933);
         }
-        if (statements.size() > 256) clearStatements();
-        return statements.emplace(key, p).first->second;
+        return p;
     }
 
     // The text with "?N" outside quotes turned into "?", and N - 1 for each, in order.
@@ -248,87 +256,124 @@ struct OracleConnection::Impl {
         }
     }
 
+    // Reads the rows of a stepped statement into RowSets: the columns named
+    // and typed by the translation, a column it leaves untyped by its first
+    // value, text widths by the longest value read.
+    struct RowReader {
+        sqlite3_stmt *st;
+        int n;
+        std::vector<db::ColumnInfo> cols;
+        std::vector<OraType> types, seen;
+        std::vector<int> width;
+
+        RowReader(const Translation &tr, sqlite3_stmt *statement) : st(statement), n(sqlite3_column_count(statement))
+        {
+            const auto size = static_cast<std::size_t>(n);
+            cols.resize(size);
+            types.assign(size, OraType::Unknown);
+            seen.assign(size, OraType::Unknown);
+            width.assign(size, 0);
+            for (int i = 0; i < n; ++i) {
+                cols[static_cast<std::size_t>(i)].name =
+                    i < tr.columnNames.size() ? tr.columnNames[i] : QString::fromUtf8(sqlite3_column_name(st, i));
+                if (static_cast<std::size_t>(i) < tr.columnTypes.size())
+                    types[static_cast<std::size_t>(i)] = tr.columnTypes[static_cast<std::size_t>(i)];
+            }
+        }
+
+        // Steps until maxRows rows are read (-1: all); the last step's code.
+        int read(db::RowSet &rows, qint64 &rowsRead, qint64 maxRows = -1)
+        {
+            int rc = SQLITE_ROW;
+            for (qint64 count = 0; maxRows < 0 || count < maxRows; ++count) {
+                if ((rc = sqlite3_step(st)) != SQLITE_ROW) break;
+                ++rowsRead;
+                rows.beginRow();
+                for (int i = 0; i < n; ++i) appendValue(rows, i);
+            }
+            return rc;
+        }
+
+        void appendValue(db::RowSet &rows, int i)
+        {
+            const auto ci = static_cast<std::size_t>(i);
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_NULL: rows.appendNull(); break;
+            case SQLITE_INTEGER:
+                rows.appendDouble(static_cast<double>(sqlite3_column_int64(st, i)));
+                if (seen[ci] == OraType::Unknown) seen[ci] = OraType::Number;
+                break;
+            case SQLITE_FLOAT:
+                rows.appendDouble(sqlite3_column_double(st, i));
+                if (seen[ci] == OraType::Unknown) seen[ci] = OraType::Number;
+                break;
+            case SQLITE_TEXT: {
+                const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+                const int len = sqlite3_column_bytes(st, i);
+                rows.appendTextUtf8(p, len);
+                if (len > width[ci]) width[ci] = len;
+                if (seen[ci] == OraType::Unknown) seen[ci] = OraType::Text;
+                break;
+            }
+            case SQLITE_BLOB: {
+                const void *p = sqlite3_column_blob(st, i);
+                const int len = sqlite3_column_bytes(st, i);
+                if (auto days = datecodec::decode(p, len)) {
+                    rows.appendDate(*days);
+                    if (seen[ci] == OraType::Unknown) seen[ci] = OraType::Date;
+                } else {
+                    rows.appendBytes(QByteArray(static_cast<const char *>(p), len));
+                    if (seen[ci] == OraType::Unknown) seen[ci] = OraType::Blob;
+                }
+                break;
+            }
+            }
+        }
+
+        // The field types and sizes of what has been read so far.
+        std::vector<db::ColumnInfo> typedColumns() const
+        {
+            std::vector<db::ColumnInfo> out = cols;
+            for (std::size_t ci = 0; ci < out.size(); ++ci) {
+                const OraType t = types[ci] != OraType::Unknown ? types[ci] : seen[ci];
+                db::ColumnInfo &c = out[ci];
+                switch (t) {
+                case OraType::Number: c.type = db::FieldType::Float; break;
+                case OraType::Date: c.type = db::FieldType::DateTime; break;
+                case OraType::Clob: c.type = db::FieldType::Memo; break;
+                case OraType::Blob: c.type = db::FieldType::Blob; break;
+                case OraType::Text:
+                case OraType::Unknown: c.type = db::FieldType::String; break;
+                }
+                // Width in characters; UTF-8 bytes overestimate accented text slightly.
+                c.size = c.type == db::FieldType::String ? std::max(1, width[ci]) : 0;
+            }
+            return out;
+        }
+    };
+
+    // Counts the rows a statement reads for its watch while it runs.
+    struct Reading {
+        qint64 &rows;
+        explicit Reading(qint64 &counter) : rows(counter) { rows = 0; }
+        ~Reading() { rows = -1; }
+    };
+
     std::unique_ptr<db::RowSet> query(const Translation &tr, const db::ParamValues &params)
     {
         const Prepared &prepared = prepare(tr.sql);
         bind(prepared, tr, params);
         sqlite3_stmt *st = prepared.stmt;
-        const int n = sqlite3_column_count(st);
-        std::vector<db::ColumnInfo> cols(static_cast<std::size_t>(n));
-        std::vector<OraType> types(static_cast<std::size_t>(n), OraType::Unknown);
-        for (int i = 0; i < n; ++i) {
-            cols[static_cast<std::size_t>(i)].name =
-                i < tr.columnNames.size() ? tr.columnNames[i] : QString::fromUtf8(sqlite3_column_name(st, i));
-            if (static_cast<std::size_t>(i) < tr.columnTypes.size())
-                types[static_cast<std::size_t>(i)] = tr.columnTypes[static_cast<std::size_t>(i)];
-        }
-        auto rows = std::make_unique<db::RowSet>(cols);
-        std::vector<int> width(static_cast<std::size_t>(n), 0);
-        std::vector<OraType> seen(static_cast<std::size_t>(n), OraType::Unknown);
+        RowReader reader(tr, st);
+        auto rows = std::make_unique<db::RowSet>(reader.cols);
         int rc;
-        rowsRead = 0;
-        const struct Done {
-            qint64 &rows;
-            ~Done() { rows = -1; }
-        } done{rowsRead};
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            ++rowsRead;
-            rows->beginRow();
-            for (int i = 0; i < n; ++i) {
-                const auto ci = static_cast<std::size_t>(i);
-                switch (sqlite3_column_type(st, i)) {
-                case SQLITE_NULL: rows->appendNull(); break;
-                case SQLITE_INTEGER:
-                    rows->appendDouble(static_cast<double>(sqlite3_column_int64(st, i)));
-                    if (seen[ci] == OraType::Unknown) seen[ci] = OraType::Number;
-                    break;
-                case SQLITE_FLOAT:
-                    rows->appendDouble(sqlite3_column_double(st, i));
-                    if (seen[ci] == OraType::Unknown) seen[ci] = OraType::Number;
-                    break;
-                case SQLITE_TEXT: {
-                    const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-                    const int len = sqlite3_column_bytes(st, i);
-                    rows->appendTextUtf8(p, len);
-                    if (len > width[ci]) width[ci] = len;
-                    if (seen[ci] == OraType::Unknown) seen[ci] = OraType::Text;
-                    break;
-                }
-                case SQLITE_BLOB: {
-                    const void *p = sqlite3_column_blob(st, i);
-                    const int len = sqlite3_column_bytes(st, i);
-                    if (auto days = datecodec::decode(p, len)) {
-                        rows->appendDate(*days);
-                        if (seen[ci] == OraType::Unknown) seen[ci] = OraType::Date;
-                    } else {
-                        rows->appendBytes(QByteArray(static_cast<const char *>(p), len));
-                        if (seen[ci] == OraType::Unknown) seen[ci] = OraType::Blob;
-                    }
-                    break;
-                }
-                }
-            }
-        }
-        if (rc != SQLITE_DONE) {
-            sqlite3_reset(st);
-            sqliteError(rc);
+        {
+            const Reading reading(rowsRead);
+            rc = reader.read(*rows, rowsRead);
         }
         sqlite3_reset(st);
-        for (int i = 0; i < n; ++i) {
-            const auto ci = static_cast<std::size_t>(i);
-            OraType t = types[ci] != OraType::Unknown ? types[ci] : seen[ci];
-            db::ColumnInfo &c = rows->columns()[ci];
-            switch (t) {
-            case OraType::Number: c.type = db::FieldType::Float; break;
-            case OraType::Date: c.type = db::FieldType::DateTime; break;
-            case OraType::Clob: c.type = db::FieldType::Memo; break;
-            case OraType::Blob: c.type = db::FieldType::Blob; break;
-            case OraType::Text:
-            case OraType::Unknown: c.type = db::FieldType::String; break;
-            }
-            // Width in characters; UTF-8 bytes overestimate accented text slightly.
-            c.size = c.type == db::FieldType::String ? std::max(1, width[ci]) : 0;
-        }
+        if (rc != SQLITE_DONE) sqliteError(rc);
+        rows->columns() = reader.typedColumns();
         return rows;
     }
 
@@ -432,6 +477,79 @@ struct OracleConnection::Impl {
         return 0;
     }
 };
+
+// A query stepped a window at a time on a statement of its own, which holds
+// the file's read snapshot until the cursor ends.
+class SqliteCursor : public db::RowCursor {
+public:
+    SqliteCursor(OracleConnection::Impl &impl, std::shared_ptr<const Translation> tr, const db::ParamValues &params)
+        : m_impl(&impl),
+          m_tr(std::move(tr)),
+          m_prepared(impl.prepareUncached(m_tr->sql.toStdString())),
+          m_reader(*m_tr, m_prepared.stmt)
+    {
+        try {
+            impl.bind(m_prepared, *m_tr, params);
+        } catch (...) {
+            sqlite3_finalize(m_prepared.stmt);
+            throw;
+        }
+        impl.cursors.insert(this);
+    }
+    ~SqliteCursor() override { stop(); }
+
+    std::unique_ptr<db::RowSet> fetch(int maxRows) override
+    {
+        if (!m_impl) raiseOra(3114);
+        auto window = std::make_unique<db::RowSet>(m_typed ? m_columns : m_reader.cols);
+        if (m_ended) return window;
+        int rc;
+        {
+            const OracleConnection::Impl::Reading reading(m_impl->rowsRead);
+            rc = m_reader.read(*window, m_impl->rowsRead, std::max(1, maxRows));
+        }
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            sqlite3_reset(m_prepared.stmt);
+            m_ended = true;
+            m_impl->sqliteError(rc);
+        }
+        if (rc == SQLITE_DONE) {
+            m_ended = true;
+            sqlite3_reset(m_prepared.stmt); // lets go of the read snapshot at once
+        }
+        // The first window fixes the field types; later ones keep them.
+        if (!m_typed) {
+            m_columns = m_reader.typedColumns();
+            m_typed = true;
+        }
+        window->columns() = m_columns;
+        return window;
+    }
+
+    // Ends the statement; a later fetch says the session is gone.
+    void stop()
+    {
+        if (!m_impl) return;
+        m_impl->cursors.erase(this);
+        sqlite3_finalize(m_prepared.stmt);
+        m_impl = nullptr;
+    }
+
+private:
+    OracleConnection::Impl *m_impl;
+    std::shared_ptr<const Translation> m_tr;
+    OracleConnection::Impl::Prepared m_prepared;
+    OracleConnection::Impl::RowReader m_reader;
+    std::vector<db::ColumnInfo> m_columns;
+    bool m_typed = false, m_ended = false;
+};
+
+OracleConnection::Impl::~Impl()
+{
+    while (!cursors.empty()) (*cursors.begin())->stop();
+    clearStatements();
+    if (db) sqlite3_close_v2(db);
+}
 
 namespace {
 
@@ -547,6 +665,15 @@ db::StatementResult OracleConnection::execute(const QString &sql, const db::Para
     db::StatementResult result;
     result.rowsAffected = d->run(*tr, params, &result.rows);
     return result;
+}
+
+std::unique_ptr<db::RowCursor> OracleConnection::openCursor(const QString &sql, const db::ParamValues &params)
+{
+    if (!d->db) raiseOra(3114);
+    std::shared_ptr<const Translation> tr = d->translation(sql, params);
+    // Only a plain query is read in windows; anything else runs as execute() runs it.
+    if (tr->kind != Translation::Query) return db::Connection::openCursor(sql, params);
+    return std::make_unique<SqliteCursor>(*d, std::move(tr), params);
 }
 
 QString OracleConnection::sqliteText(const QString &sql)

@@ -24,6 +24,8 @@ public:
     ~OracleConnection() override;
 
     db::StatementResult execute(const QString &sql, const db::ParamValues &params) override;
+    // Steps the query a window at a time on a statement of its own.
+    std::unique_ptr<db::RowCursor> openCursor(const QString &sql, const db::ParamValues &params) override;
     QString description() const override;
 
     // The SQLite text the server runs for an Oracle statement (for developers:
@@ -36,6 +38,7 @@ public:
     const QString &path() const;
 
 private:
+    friend class SqliteCursor;
     OracleConnection();
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <cmath>
 #include <optional>
+#include <set>
 
 namespace korva::pg {
 
@@ -99,6 +100,8 @@ const Procedure kProcedures[] = {
 
 } // namespace
 
+class PgCursor;
+
 struct PgConnection::Impl {
     PGconn *conn = nullptr;
     QString name; // for messages: database, host, user
@@ -107,11 +110,10 @@ struct PgConnection::Impl {
     PgDialect dialect{&droppedPackages};
     QHash<QString, std::vector<std::shared_ptr<const Translation>>> translations;
     QHash<QString, std::optional<oracle::sql::TableInfo>> catalog;
+    std::set<PgCursor *> cursors; // open cursors, stopped when the session goes
+    quint64 cursorsOpened = 0;    // names each cursor of the session
 
-    ~Impl()
-    {
-        if (conn) PQfinish(conn);
-    }
+    ~Impl();
 
     Result exec(const QString &sql, const QStringList &params = {}) { return pg::exec(conn, sql, params, name); }
 
@@ -204,66 +206,93 @@ struct PgConnection::Impl {
         return out;
     }
 
+    // The rows of server results as RowSets: the columns named and typed by
+    // the translation, a column it leaves untyped by the server's type of the
+    // first result, text widths by the longest value read.
+    struct RowReader {
+        std::vector<db::ColumnInfo> cols;
+        std::vector<OraType> types;
+        std::vector<Oid> oids;
+        std::vector<int> width;
+
+        RowReader(const Translation &tr, PGresult *res)
+        {
+            const int n = PQnfields(res);
+            const auto size = static_cast<std::size_t>(n);
+            cols.resize(size);
+            types.resize(size);
+            oids.resize(size);
+            width.assign(size, 0);
+            for (int i = 0; i < n; ++i) {
+                const auto ci = static_cast<std::size_t>(i);
+                cols[ci].name = i < tr.columnNames.size() ? tr.columnNames[i] : QString::fromUtf8(PQfname(res, i));
+                oids[ci] = PQftype(res, i);
+                const OraType declared = ci < tr.columnTypes.size() ? tr.columnTypes[ci] : OraType::Unknown;
+                types[ci] = declared != OraType::Unknown ? declared : typeOfOid(oids[ci]);
+            }
+        }
+
+        void read(PGresult *res, db::RowSet &rows)
+        {
+            const int n = static_cast<int>(cols.size());
+            const int count = PQntuples(res);
+            for (int row = 0; row < count; ++row) {
+                rows.beginRow();
+                for (int i = 0; i < n; ++i) {
+                    if (PQgetisnull(res, row, i)) {
+                        rows.appendNull();
+                        continue;
+                    }
+                    const char *text = PQgetvalue(res, row, i);
+                    const int len = PQgetlength(res, row, i);
+                    switch (typeOfOid(oids[static_cast<std::size_t>(i)])) {
+                    case OraType::Number:
+                        rows.appendDouble(oids[static_cast<std::size_t>(i)] == kBool ? (*text == 't' ? 1 : 0)
+                                                                                     : std::strtod(text, nullptr));
+                        break;
+                    case OraType::Date:
+                        if (const auto days = parseTimestamp(text)) rows.appendDate(*days);
+                        else rows.appendNull();
+                        break;
+                    case OraType::Blob: {
+                        const QByteArray hex(text + 2, std::max(0, len - 2)); // "\x..."
+                        rows.appendBytes(QByteArray::fromHex(hex));
+                        break;
+                    }
+                    default:
+                        rows.appendTextUtf8(text, len);
+                        width[static_cast<std::size_t>(i)] = std::max(width[static_cast<std::size_t>(i)], len);
+                    }
+                }
+            }
+        }
+
+        std::vector<db::ColumnInfo> typedColumns() const
+        {
+            std::vector<db::ColumnInfo> out = cols;
+            for (std::size_t ci = 0; ci < out.size(); ++ci) {
+                db::ColumnInfo &c = out[ci];
+                switch (types[ci]) {
+                case OraType::Number: c.type = db::FieldType::Float; break;
+                case OraType::Date: c.type = db::FieldType::DateTime; break;
+                case OraType::Clob: c.type = db::FieldType::Memo; break;
+                case OraType::Blob: c.type = db::FieldType::Blob; break;
+                case OraType::Text:
+                case OraType::Unknown: c.type = db::FieldType::String; break;
+                }
+                c.size = c.type == db::FieldType::String ? std::max(1, width[ci]) : 0;
+            }
+            return out;
+        }
+    };
+
     std::unique_ptr<db::RowSet> query(const Translation &tr, const db::ParamValues &params)
     {
         Result r = exec(tr.sql, values(tr, params));
-        PGresult *res = r.get();
-        const int n = PQnfields(res);
-        std::vector<db::ColumnInfo> cols(static_cast<std::size_t>(n));
-        std::vector<OraType> types(static_cast<std::size_t>(n));
-        std::vector<Oid> oids(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            const auto ci = static_cast<std::size_t>(i);
-            cols[ci].name = i < tr.columnNames.size() ? tr.columnNames[i] : QString::fromUtf8(PQfname(res, i));
-            oids[ci] = PQftype(res, i);
-            const OraType declared = ci < tr.columnTypes.size() ? tr.columnTypes[ci] : OraType::Unknown;
-            types[ci] = declared != OraType::Unknown ? declared : typeOfOid(oids[ci]);
-        }
-        auto rows = std::make_unique<db::RowSet>(cols);
-        std::vector<int> width(static_cast<std::size_t>(n), 0);
-        const int count = PQntuples(res);
-        for (int row = 0; row < count; ++row) {
-            rows->beginRow();
-            for (int i = 0; i < n; ++i) {
-                if (PQgetisnull(res, row, i)) {
-                    rows->appendNull();
-                    continue;
-                }
-                const char *text = PQgetvalue(res, row, i);
-                const int len = PQgetlength(res, row, i);
-                switch (typeOfOid(oids[static_cast<std::size_t>(i)])) {
-                case OraType::Number:
-                    rows->appendDouble(oids[static_cast<std::size_t>(i)] == kBool ? (*text == 't' ? 1 : 0)
-                                                                                  : std::strtod(text, nullptr));
-                    break;
-                case OraType::Date:
-                    if (const auto days = parseTimestamp(text)) rows->appendDate(*days);
-                    else rows->appendNull();
-                    break;
-                case OraType::Blob: {
-                    const QByteArray hex(text + 2, std::max(0, len - 2)); // "\x..."
-                    rows->appendBytes(QByteArray::fromHex(hex));
-                    break;
-                }
-                default:
-                    rows->appendTextUtf8(text, len);
-                    width[static_cast<std::size_t>(i)] = std::max(width[static_cast<std::size_t>(i)], len);
-                }
-            }
-        }
-        for (int i = 0; i < n; ++i) {
-            const auto ci = static_cast<std::size_t>(i);
-            db::ColumnInfo &c = rows->columns()[ci];
-            switch (types[ci]) {
-            case OraType::Number: c.type = db::FieldType::Float; break;
-            case OraType::Date: c.type = db::FieldType::DateTime; break;
-            case OraType::Clob: c.type = db::FieldType::Memo; break;
-            case OraType::Blob: c.type = db::FieldType::Blob; break;
-            case OraType::Text:
-            case OraType::Unknown: c.type = db::FieldType::String; break;
-            }
-            c.size = c.type == db::FieldType::String ? std::max(1, width[ci]) : 0;
-        }
+        RowReader reader(tr, r.get());
+        auto rows = std::make_unique<db::RowSet>(reader.cols);
+        reader.read(r.get(), *rows);
+        rows->columns() = reader.typedColumns();
         return rows;
     }
 
@@ -374,6 +403,87 @@ struct PgConnection::Impl {
     }
 };
 
+// A query read through a server cursor, FETCH by FETCH. A cursor lives in a
+// transaction: one is begun for it when the session has none, and committed
+// when the result has been read or the cursor is let go, so statements the
+// session runs meanwhile are part of it.
+class PgCursor : public db::RowCursor {
+public:
+    PgCursor(PgConnection::Impl &impl, std::shared_ptr<const Translation> tr, const db::ParamValues &params)
+        : m_impl(&impl), m_tr(std::move(tr)), m_name(QStringLiteral("korva_cursor_%1").arg(++impl.cursorsOpened))
+    {
+        const QStringList values = PgConnection::Impl::values(*m_tr, params);
+        m_ownTransaction = PQtransactionStatus(impl.conn) == PQTRANS_IDLE;
+        if (m_ownTransaction) impl.exec(QStringLiteral("BEGIN"));
+        try {
+            impl.exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(m_name) + m_tr->sql, values);
+        } catch (...) {
+            if (m_ownTransaction && PQstatus(impl.conn) == CONNECTION_OK) PQclear(PQexec(impl.conn, "ROLLBACK"));
+            throw;
+        }
+        impl.cursors.insert(this);
+    }
+    ~PgCursor() override { stop(); }
+
+    std::unique_ptr<db::RowSet> fetch(int maxRows) override
+    {
+        if (!m_impl) raiseOra(3114);
+        if (m_ended) return std::make_unique<db::RowSet>(m_columns);
+        maxRows = std::max(1, maxRows);
+        if (PQstatus(m_impl->conn) != CONNECTION_OK) throw notConnected(m_impl->name);
+        Result r = m_impl->exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(maxRows).arg(m_name));
+        if (!m_reader) m_reader.emplace(*m_tr, r.get());
+        auto window = std::make_unique<db::RowSet>(m_reader->cols);
+        m_reader->read(r.get(), *window);
+        // The first window fixes the field types; later ones keep them.
+        if (m_columns.empty()) m_columns = m_reader->typedColumns();
+        window->columns() = m_columns;
+        if (window->rowCount() < maxRows) end();
+        return window;
+    }
+
+    // Closes the server's cursor (and its transaction); a later fetch says the session is gone.
+    void stop()
+    {
+        if (!m_impl) return;
+        if (!m_ended) {
+            try {
+                end();
+            } catch (const std::exception &) {
+                // Let go of on the way out: the session reports its own state next time.
+            }
+        }
+        m_impl->cursors.erase(this);
+        m_impl = nullptr;
+    }
+
+private:
+    void end()
+    {
+        m_ended = true;
+        if (PQstatus(m_impl->conn) != CONNECTION_OK) return;
+        if (PQtransactionStatus(m_impl->conn) == PQTRANS_INERROR) {
+            if (m_ownTransaction) PQclear(PQexec(m_impl->conn, "ROLLBACK"));
+            return;
+        }
+        m_impl->exec(QStringLiteral("CLOSE ") + m_name);
+        if (m_ownTransaction) m_impl->exec(QStringLiteral("COMMIT"));
+    }
+
+    PgConnection::Impl *m_impl;
+    std::shared_ptr<const Translation> m_tr;
+    QString m_name;
+    bool m_ownTransaction = false, m_ended = false;
+    std::optional<PgConnection::Impl::RowReader> m_reader;
+    std::vector<db::ColumnInfo> m_columns;
+};
+
+PgConnection::Impl::~Impl()
+{
+    while (!cursors.empty()) (*cursors.begin())->stop();
+    if (conn) PQfinish(conn);
+}
+
 PgConnection::PgConnection() : d(std::make_unique<Impl>()) {}
 PgConnection::~PgConnection() = default;
 
@@ -406,6 +516,16 @@ db::StatementResult PgConnection::execute(const QString &sql, const db::ParamVal
     db::StatementResult result;
     result.rowsAffected = d->run(*tr, params, &result.rows);
     return result;
+}
+
+std::unique_ptr<db::RowCursor> PgConnection::openCursor(const QString &sql, const db::ParamValues &params)
+{
+    if (!d->conn) raiseOra(3114);
+    if (PQstatus(d->conn) != CONNECTION_OK) throw notConnected(d->name);
+    std::shared_ptr<const Translation> tr = d->translation(sql, params);
+    // Only a plain query is read through a cursor; anything else runs as execute() runs it.
+    if (tr->kind != Translation::Query) return db::Connection::openCursor(sql, params);
+    return std::make_unique<PgCursor>(*d, std::move(tr), params);
 }
 
 QString PgConnection::serverText(const QString &sql)

@@ -22,6 +22,8 @@ public:
     ~PgConnection() override;
 
     db::StatementResult execute(const QString &sql, const db::ParamValues &params) override;
+    // Reads the query through a server cursor, a FETCH a window.
+    std::unique_ptr<db::RowCursor> openCursor(const QString &sql, const db::ParamValues &params) override;
     QString description() const override;
     bool isOpen() const override;
 
@@ -35,6 +37,7 @@ public:
     static bool isUrl(const QString &text);
 
 private:
+    friend class PgCursor;
     PgConnection();
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -56,10 +56,18 @@ reporting::ReportLayout &PalletReport::open(const PalletReportRequest &request, 
     const PalletFilterValues &f = m_filters;
     fillProductList(f);
     Q_Relatorio->close();
+    // A run that reads the rows once, for one file, holds only a window of
+    // them; the preview, the printer and a run of several files read them again.
+    const ReportOutputs &o = request.outputs;
+    const int files =
+        int(!o.pdf.isEmpty()) + int(!o.xlsx.isEmpty()) + int(!o.xlsxPlano.isEmpty()) + int(!o.csv.isEmpty());
+    Q_Relatorio->setUniDirectional(files == 1);
+    pp_Relatorio.setStreaming(files == 1 && (!o.pdf.isEmpty() || !o.xlsx.isEmpty()));
     Q_Relatorio->setSql(f.sintetico ? Q_RelatorioSint->sql() : Q_RelatorioAna->sql());
     bindParameters(f);
     if (watch) watch([this] { Q_Relatorio->open(); });
     else Q_Relatorio->open();
+    m_foundNothing = Q_Relatorio->isEmpty();
     openHeaderValuesWhenEmpty();
     setUpListings(f);
     return f.sintetico ? m_layouts->ppRelatorioSint : m_layouts->ppRelatorioAna;
@@ -151,7 +159,7 @@ void PalletReport::setUpListings(const PalletFilterValues &f)
 void PalletReport::openHeaderValuesWhenEmpty()
 {
     Q_Cabecalho->close();
-    if (Q_Relatorio->recordCount() > 0) return;
+    if (!m_foundNothing) return;
     Q_Cabecalho->setSql(headerValuesText(Q_Relatorio->sql()));
     for (int i = 0; i < Q_Cabecalho->paramCount(); ++i) {
         db::Param &p = Q_Cabecalho->params().at(i);
@@ -177,8 +185,7 @@ void PalletReport::writeOutputs(const PalletReportRequest &request, reporting::R
     if (!o.xlsxPlano.isEmpty() && !exporter.exportar_excel_colunas(*Q_Relatorio, colunas, o.xlsxPlano)) throw EAbort();
     if (!o.csv.isEmpty()) exporter.exportar_csv_colunas(*Q_Relatorio, colunas, o.csv);
     // Nobody looks at the page: the files are written, and the run says so.
-    if (Q_Relatorio->recordCount() == 0)
-        ui::DialogService::instance().information(PalletReportLayouts::nothingFound(), dialogParent);
+    if (m_foundNothing) ui::DialogService::instance().information(PalletReportLayouts::nothingFound(), dialogParent);
 }
 
 } // namespace korva::report

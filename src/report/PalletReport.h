@@ -85,6 +85,7 @@ private:
 
     std::unique_ptr<PalletReportLayouts> m_layouts;
     PalletFilterValues m_filters;
+    bool m_foundNothing = false;
 };
 
 } // namespace korva::report

@@ -6,6 +6,8 @@
 #include "ReportFixture.h"
 #include "core/Exceptions.h"
 #include "db/StatementLog.h"
+#include "print/ReportExports.h"
+#include "report/PalletReport.h"
 #include "report/PalletReportLayouts.h"
 #include "report/ReportQueries.h"
 #include "reporting/Devices.h"
@@ -169,6 +171,8 @@ private slots:
     void pdfReadsLikeTheListing_data();
     void pdfReadsLikeTheListing();
     void pdfCutsTextsWiderThanTheirColumn();
+    void streamedRunWritesTheSameFiles_data();
+    void streamedRunWritesTheSameFiles();
 };
 
 void TestLayouts::pageSetupAndNames_data()
@@ -879,6 +883,58 @@ void TestLayouts::pdfCutsTextsWiderThanTheirColumn()
         QStringLiteral("06/03 08:00 +51-OP Miúdos e V\\S* .*2001-Fígado Bovino +000107 +8,000"));
     QVERIFY2(columns.match(line).hasMatch(), qPrintable(line + QLatin1Char('\n') + text));
     QVERIFY2(!line.contains(QStringLiteral("Exportação")), qPrintable(line));
+}
+
+void TestLayouts::streamedRunWritesTheSameFiles_data()
+{
+    QTest::addColumn<bool>("analytic");
+    QTest::newRow("analytic") << true;
+    QTest::newRow("synthetic") << false;
+}
+
+// A run for one file reads the rows once, two at a time here, holding only
+// a window of them; its file is the one a run that holds every row writes.
+void TestLayouts::streamedRunWritesTheSameFiles()
+{
+    QFETCH(bool, analytic);
+    QTemporaryDir dir;
+    auto path = [&dir](const char *name) { return dir.filePath(QString::fromLatin1(name)); };
+    auto run = [&](const report::ReportOutputs &outputs, int window, bool streamed) {
+        report::PalletReport report;
+        report.Q_Relatorio->setFetchWindow(window);
+        report::PalletReportRequest request;
+        request.filters.sintetico = !analytic;
+        request.outputs = outputs;
+        ReportExporter exporter;
+        ReportLayout &listing = report.open(request);
+        QCOMPARE(report.Q_Relatorio->isUniDirectional(), streamed);
+        QCOMPARE(report.pp_Relatorio.isStreaming(), streamed && (!outputs.pdf.isEmpty() || !outputs.xlsx.isEmpty()));
+        report.writeOutputs(request, listing, exporter);
+        report.close();
+    };
+    run({path("s.pdf"), {}, {}, {}}, 2, true);
+    run({{}, path("s.xlsx"), {}, {}}, 2, true);
+    run({{}, {}, {}, path("s.csv")}, 2, true);
+    run({path("w.pdf"), path("w.xlsx"), {}, path("w.csv")}, 1000, false); // three files: every row held
+    // The moment of printing aside, the same pages.
+    auto pdfText = [](const QString &pdf) {
+        QStringList lines =
+            runReader(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).split(u'\n');
+        lines.removeIf([](const QString &l) { return l.contains(QStringLiteral("Emissão:")); });
+        return lines;
+    };
+    const QStringList whole = pdfText(path("w.pdf"));
+    QVERIFY(whole.join(u'\n').contains(QStringLiteral("Total de caixas")));
+    QCOMPARE(pdfText(path("s.pdf")), whole);
+    QCOMPARE(readAll(path("s.csv")), readAll(path("w.csv")));
+    const testing::Sheet a = testing::readSheet(path("s.xlsx")), b = testing::readSheet(path("w.xlsx"));
+    QVERIFY2(a.wrong.isEmpty(), qPrintable(a.wrong.join(u'\n')));
+    QCOMPARE(a.rows.size(), b.rows.size());
+    for (qsizetype i = 0; i < a.rows.size(); ++i) {
+        QCOMPARE(a.rows[i].first, b.rows[i].first);
+        QCOMPARE(a.rows[i].level, b.rows[i].level);
+        QCOMPARE(a.rows[i].formulas, b.rows[i].formulas);
+    }
 }
 
 QTEST_MAIN(TestLayouts)

@@ -522,13 +522,14 @@ void Generator::begin()
         }
     }
 
+    // The first record is read before the handlers run: they may read it.
+    if (pipeline && pipeline->isStreaming()) pipeline->startReading();
+    anyRecord = hasRecord(0);
+    recordsAtStart = pipeline ? pipeline->recordCount() : 0;
     sink.beginDocument(layout);
     setup.info = layout.info;
     if (layout.beforePrint) layout.beforePrint(layout, setup);
 
-    if (pipeline && pipeline->isStreaming()) pipeline->startReading();
-    anyRecord = hasRecord(0);
-    recordsAtStart = pipeline ? pipeline->recordCount() : 0;
     if (anyRecord) {
         for (Group *g : groups) breakColumns.push_back(pipeline->fieldIndex(g->breakField));
         placeCursor(0);

@@ -177,6 +177,7 @@ private slots:
 
     void sampleReportListing();
     void packedPagesReadBackWhole();
+    void pdfSameFromOneThreadOrTwo();
     void interleavedGenerationsOfOneLayout();
     void pdfTextAndFonts();
     void pdfKeepsEveryCharacter_data();
@@ -1025,6 +1026,33 @@ void TestReporting::packedPagesReadBackWhole()
         for (std::size_t k = 0; k < a.items.size(); ++k) QCOMPARE(describe(b.items[k]), describe(a.items[k]));
     }
     QVERIFY(packed.pageAt(0).findText(QStringLiteral("Ação ✓ 😀 \"x\"")));
+}
+
+// The PDF file is the same, byte for byte but for the moment it was made,
+// whether its pages are written while the next are made or after them.
+void TestReporting::pdfSameFromOneThreadOrTwo()
+{
+    testing::SampleData data(600, QStringLiteral("Amostra"));
+    testing::SampleReport sample(QStringLiteral("Amostra"));
+    sample.open();
+    QTemporaryDir tmp;
+    auto write = [&](bool background) {
+        const QString file = tmp.filePath(background ? QStringLiteral("two.pdf") : QStringLiteral("one.pdf"));
+        ReportEngine engine(sample.layout);
+        engine.setPrintDateTime(DateTime::fromDateTime(2026, 3, 5, 14, 7, 0));
+        PdfDevice device(file);
+        device.setWritesInBackground(background);
+        engine.generate(device);
+        QByteArray bytes = testing::readAll(file);
+        const qsizetype at = bytes.indexOf("/CreationDate (D:");
+        if (at >= 0) bytes.remove(at, 31); // the name and its 14 digits
+        return bytes;
+    };
+    const QByteArray one = write(false), two = write(true);
+    QVERIFY(one.size() > 20000);
+    QVERIFY(one == two);
+    QVERIFY(runReader(QStringLiteral("pdfinfo"), {tmp.filePath(QStringLiteral("two.pdf"))})
+                .contains(QStringLiteral("Pages:")));
 }
 
 void TestReporting::interleavedGenerationsOfOneLayout()

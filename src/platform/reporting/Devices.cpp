@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <thread>
 
 namespace korva::reporting {
 
@@ -41,13 +42,16 @@ void ScreenDevice::addPage(Page &&page)
 
 // ---------------------------------------------------------------- PDF
 
-PdfDevice::PdfDevice(QString fileName) : m_fileName(std::move(fileName)) {}
+PdfDevice::PdfDevice(QString fileName)
+    : m_fileName(std::move(fileName)), m_background(std::thread::hardware_concurrency() > 1)
+{}
 
 PdfDevice::~PdfDevice() = default;
 
 void PdfDevice::beginDocument(const ReportLayout &report)
 {
     m_writer = std::make_unique<PdfWriter>(m_fileName, report.pageSetup.documentName);
+    if (m_background) m_writer->writePagesInBackground();
     m_pages = 0;
     m_outline = report.output.pdfOutline;
 }

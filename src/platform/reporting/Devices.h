@@ -44,6 +44,10 @@ public:
     void abortDocument() override; // discards the file being written
 
     int pagesWritten() const { return m_pages; }
+    // Whether the pages are written on a thread of their own while the next
+    // ones are made (the file is the same either way); on when the machine
+    // has more than one core.
+    void setWritesInBackground(bool on) { m_background = on; }
     // Writes a document already generated, with its outline and information.
     static void write(const ReportDocument &document, const QString &fileName);
 
@@ -52,6 +56,7 @@ private:
     std::unique_ptr<PdfWriter> m_writer;
     int m_pages = 0;
     bool m_outline = true;
+    bool m_background;
 };
 
 // Prints on a QPrinter set up from the report's page setup. When the report

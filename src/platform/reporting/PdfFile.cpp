@@ -117,22 +117,25 @@ PdfFile::PdfFile(QIODevice &out) : m_out(out), m_deflater(std::make_unique<Defla
     write(versionLine(kBaseVersion) + "\n%\xE2\xE3\xCF\xD3\n");
 }
 
-PdfFile::~PdfFile() = default;
+PdfFile::~PdfFile()
+{
+    stopWorker();
+}
 
 void PdfFile::write(QByteArrayView bytes)
 {
-    if (!m_ok) return;
-    if (m_out.write(bytes.data(), bytes.size()) != bytes.size()) m_ok = false;
+    if (!ok()) return;
+    if (m_out.write(bytes.data(), bytes.size()) != bytes.size()) m_ok.store(false, std::memory_order_release);
     m_offset += bytes.size();
 }
 
-void PdfFile::begin(int id)
+void PdfFile::begin(int id, int count)
 {
-    if (id < 1 || id > m_count) {
+    if (id < 1 || id > count) {
         m_ok = false;
         return;
     }
-    if (m_offsets.size() < std::size_t(m_count)) m_offsets.resize(std::size_t(m_count), -1);
+    if (m_offsets.size() < std::size_t(count)) m_offsets.resize(std::size_t(count), -1);
     m_offsets[std::size_t(id - 1)] = m_offset;
     QByteArray head;
     Tokens(head).integer(id).raw("0 obj\n");
@@ -141,28 +144,98 @@ void PdfFile::begin(int id)
 
 void PdfFile::writeObject(int id, QByteArrayView body)
 {
-    begin(id);
-    write(body);
-    write("\nendobj\n");
+    give({id, m_count, false, {}, body.toByteArray()});
 }
 
 void PdfFile::writeStream(int id, QByteArrayView dictionary, QByteArrayView data)
 {
-    const QByteArrayView deflated = m_deflater->deflate(data);
+    give({id, m_count, true, dictionary.toByteArray(), data.toByteArray()});
+}
+
+void PdfFile::writeNow(const Task &task)
+{
+    if (!task.stream) {
+        begin(task.id, task.count);
+        write(task.data);
+        write("\nendobj\n");
+        return;
+    }
+    const QByteArrayView deflated = m_deflater->deflate(task.data);
     if (deflated.isNull()) {
         m_ok = false;
         return;
     }
-    begin(id);
+    begin(task.id, task.count);
     QByteArray head("<< ");
-    Tokens(head).raw(dictionary).raw("/Filter /FlateDecode /Length ").integer(deflated.size()).raw(">>\nstream\n");
+    Tokens(head).raw(task.dictionary).raw("/Filter /FlateDecode /Length ").integer(deflated.size()).raw(">>\nstream\n");
     write(head);
     write(deflated);
     write("\nendstream\nendobj\n");
 }
 
+// Pages wait for the writer a few at a time at most, so that memory stays flat
+// however far generation runs ahead.
+constexpr std::size_t kTasksWaiting = 8;
+
+void PdfFile::give(Task &&task)
+{
+    if (!m_worker.joinable()) {
+        writeNow(task);
+        return;
+    }
+    std::unique_lock lock(m_lock);
+    m_changed.wait(lock, [this] { return m_tasks.size() < kTasksWaiting; });
+    m_tasks.push_back(std::move(task));
+    m_changed.notify_all();
+}
+
+void PdfFile::work()
+{
+    std::unique_lock lock(m_lock);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_stop || !m_tasks.empty(); });
+        if (m_tasks.empty()) return; // stopped, nothing left
+        Task task = std::move(m_tasks.front());
+        m_tasks.pop_front();
+        m_writing = true;
+        m_changed.notify_all();
+        lock.unlock();
+        if (!m_stop) writeNow(task); // a file given up is not written further
+        lock.lock();
+        m_writing = false;
+        m_changed.notify_all();
+    }
+}
+
+void PdfFile::writeInBackground()
+{
+    if (m_worker.joinable()) return;
+    m_stop = false;
+    m_worker = std::thread([this] { work(); });
+}
+
+void PdfFile::drain()
+{
+    std::unique_lock lock(m_lock);
+    m_changed.wait(lock, [this] { return m_tasks.empty() && !m_writing; });
+}
+
+void PdfFile::stopWorker()
+{
+    if (!m_worker.joinable()) return;
+    {
+        std::lock_guard lock(m_lock);
+        m_stop = true;
+        m_tasks.clear();
+    }
+    m_changed.notify_all();
+    m_worker.join();
+}
+
 void PdfFile::finish(int catalog, int info)
 {
+    drain();
+    stopWorker();
     m_offsets.resize(std::size_t(m_count), -1);
     const qint64 xref = m_offset;
     QByteArray table;

@@ -4,8 +4,13 @@
 // that ends the file. It knows nothing of pages or fonts.
 #include <QByteArray>
 #include <QByteArrayView>
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class QIODevice;
@@ -73,12 +78,30 @@ public:
     // The cross-reference table and trailer. Every reserved object must have
     // been written.
     void finish(int catalog, int info);
-    // False once a write failed or an object was left unwritten.
-    bool ok() const { return m_ok; }
+    // False once a write failed or an object was left unwritten (objects
+    // still on their way to the file are not known yet; drain() waits for them).
+    bool ok() const { return m_ok.load(std::memory_order_acquire); }
+
+    // From now on objects are deflated and written on a thread of their own,
+    // in the order given, while the caller makes the next ones; a few wait
+    // at most. The device is the thread's until finish() or drain().
+    void writeInBackground();
+    // Waits until every object given so far is in the file.
+    void drain();
 
 private:
+    struct Task {
+        int id;
+        int count; // objects reserved when it was given
+        bool stream;
+        QByteArray dictionary, data;
+    };
     void write(QByteArrayView bytes);
-    void begin(int id);
+    void begin(int id, int count);
+    void writeNow(const Task &task);
+    void give(Task &&task);
+    void work();
+    void stopWorker();
 
     QIODevice &m_out;
     qint64 m_offset = 0;
@@ -86,7 +109,14 @@ private:
     std::vector<qint64> m_offsets; // by object number - 1; -1 while unwritten
     struct Deflater;
     std::unique_ptr<Deflater> m_deflater; // one for all streams: set up once, reset for each
-    bool m_ok = true;
+    std::atomic<bool> m_ok = true;
+    // The background writer: tasks given and not written, and whether one is being written.
+    std::thread m_worker;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<Task> m_tasks;
+    bool m_writing = false;
+    bool m_stop = false;
 };
 
 } // namespace korva::reporting::pdf

@@ -524,8 +524,14 @@ void PdfWriter::setInfo(const DocumentInfo &info)
     d->info = info;
 }
 
+void PdfWriter::writePagesInBackground()
+{
+    d->pdf->writeInBackground();
+}
+
 void PdfWriter::finish()
 {
+    d->pdf->drain(); // the pages' objects are in the file: the shared ones follow
     d->writeShared();
     d->check();
     d->stampVersion();

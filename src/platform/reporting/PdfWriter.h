@@ -19,6 +19,9 @@ public:
     PdfWriter &operator=(const PdfWriter &) = delete;
 
     void addPage(const Page &page);
+    // The pages' objects are deflated and written on a thread of their own
+    // while the caller makes the next page; the file is the same.
+    void writePagesInBackground();
     // A bookmark: opens its page with its place at the top of the window.
     // Entries come in reading order; a deeper level nests under the last
     // entry above it. An entry for a page not written by finish() is dropped.

@@ -198,9 +198,10 @@ void PdfFile::work()
         Task task = std::move(m_tasks.front());
         m_tasks.pop_front();
         m_writing = true;
+        const bool givenUp = m_stop; // a file given up is not written further
         m_changed.notify_all();
         lock.unlock();
-        if (!m_stop) writeNow(task); // a file given up is not written further
+        if (!givenUp) writeNow(task);
         lock.lock();
         m_writing = false;
         m_changed.notify_all();

@@ -406,6 +406,36 @@ private slots:
         QVERIFY(pdfText(pdf).contains(QStringLiteral("Relação de Pallets e Produção")));
     }
 
+    // A run for one file reads the report's rows once, a window at a time,
+    // holding only those; its file is the one a run for several files, which
+    // holds every row, writes.
+    void streamedFilesAreTheWholeOnes()
+    {
+        korva::testing::DemoDatabase big;
+        KORVA_CREATE_DEMO_DATABASE(big, 9000); // about a third of the boxes stand in the listing
+        QTemporaryDir out;
+        auto file = [&out](const char *name) { return out.filePath(QString::fromLatin1(name)); };
+        for (const QStringList &single : {QStringList{QStringLiteral("--pdf"), file("s.pdf")},
+                                          QStringList{QStringLiteral("--csv"), file("s.csv")}}) {
+            const Run r = korvaHost(QStringList{QStringLiteral("report"), big.name()} + single);
+            QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+        }
+        const Run r = korvaHost({QStringLiteral("report"), big.name(), QStringLiteral("--pdf"), file("w.pdf"),
+                                 QStringLiteral("--csv"), file("w.csv")});
+        QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+        auto pages = [](const QString &pdf) {
+            QStringList lines = pdfText(pdf).split(u'\n');
+            lines.removeIf([](const QString &l) { return l.contains(QStringLiteral("Emissão:")); });
+            return lines;
+        };
+        const QStringList whole = pages(file("w.pdf"));
+        QVERIFY(whole.size() > 3000);
+        QCOMPARE(pages(file("s.pdf")), whole);
+        const QByteArray rows = readAll(file("w.csv"));
+        QVERIFY(rows.count('\n') > 3000);
+        QCOMPARE(readAll(file("s.csv")), rows);
+    }
+
     // The report is drawn without any widget: a platform that cannot show a
     // window (which a widget application refuses to start on) does not stop
     // it, filters, their checks and every output included; only a picture of

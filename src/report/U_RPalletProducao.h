@@ -33,12 +33,12 @@ class PalletReportLayouts;
 // boxes of the cold chambers, the analytic and the synthetic report query, and
 // their two banded listings, previewed or printed.
 //
-// Each filter row is a check box, a code field, a lookup button and a
-// description label; ticking the box enables the row, unticking it puts the
-// filter back to its neutral value ("all"). Leaving a code field looks its
-// description up on the server. The tool bar's Visualiza and Imprime run
-// VisualizaImprime through the base window's guard, after the focused field's
-// exit check.
+// The panel's rows (a check box, a code field, a lookup button and a
+// description label each) are built and handled by PalletFilterPanel from the
+// rows of PalletFilters.h; the window's handlers keep their names and call it.
+// The tool bar's Visualiza and Imprime run VisualizaImprime through the base
+// window's guard, after the focused field's exit check: it builds the
+// panel's request and runs it through PalletReport, as korva-host report does.
 class TF_RPalletProducao : public TF_Print_Form5 {
     Q_OBJECT
     // First, so that the dataset members below can refer into it.

@@ -2,7 +2,8 @@
 // through the embedded server beside the same queries written by hand for
 // SQLite on the same file, all filters neutral and with the production date
 // filter on. Also shows that a text is translated once (first run against later
-// runs) and measures the peak memory of opening the analytic result in a Query.
+// runs) and measures the peak memory of opening the analytic result in a Query,
+// and of reading it through a uni-directional one.
 //
 // The database is made once with the demo data and kept beside the program
 // (KORVA_BENCH_DB names another file).
@@ -154,7 +155,9 @@ long vmHwmKb()
 }
 
 // Run in a process of its own, so nothing else this program did counts.
-int memoryProbe(const QString &path)
+// Buffered, the Query holds the whole result; uni-directional (streaming), a
+// window of 1000 rows, read to the end.
+int memoryProbe(const QString &path, bool streaming)
 {
     auto conn = oracle::OracleConnection::open(path, oracle::OracleConnection::OpenMode::Existing);
     db::Database database;
@@ -173,19 +176,25 @@ int memoryProbe(const QString &path)
         else if (v.isString()) p.setAsString(v.toString());
         else p.setAsFloat(v.toDouble());
     }
+    q.setUniDirectional(streaming);
+    q.setFetchWindow(1000);
     const long before = maxRssKb();
     q.open();
+    std::size_t held = q.rowSet()->approximateBytes();
+    if (streaming)
+        for (; !q.eof(); q.next()) held = std::max(held, q.rowSet()->approximateBytes());
     const long after = maxRssKb();
-    std::printf("%d %ld %ld %zu %ld\n", q.recordCount(), before, after, q.rowSet()->approximateBytes(), vmHwmKb());
+    std::printf("%d %ld %ld %zu %ld\n", q.recordCount(), before, after, held, vmHwmKb());
     q.close();
     database.detachHandle();
     return 0;
 }
 
-void reportMemory(const QString &path)
+void reportMemory(const QString &path, bool streaming)
 {
     QProcess p;
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory-probe")});
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--memory-probe"), streaming ? QStringLiteral("streaming") : QStringLiteral("buffered")});
     p.waitForFinished(-1);
     const QStringList parts =
         QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -194,10 +203,12 @@ void reportMemory(const QString &path)
         return;
     }
     const double peakMb = parts[2].toDouble() / 1024.0;
-    std::printf("memory: analytic result of %s rows opened in a Query: peak RSS (ru_maxrss) %.1f MB, %.1f MB before"
+    std::printf("memory: analytic result of %s rows %s: peak RSS (ru_maxrss) %.1f MB, %.1f MB before"
                 " opening (VmHWM %.1f MB; rows held %.1f MB) - target < 400 MB: %s\n",
-                qPrintable(parts[0]), peakMb, parts[1].toDouble() / 1024.0, parts[4].toDouble() / 1024.0,
-                parts[3].toDouble() / 1048576.0, peakMb < 400 ? "met" : "NOT MET");
+                qPrintable(parts[0]),
+                streaming ? "read through a uni-directional Query (windows of 1000)" : "opened in a Query", peakMb,
+                parts[1].toDouble() / 1024.0, parts[4].toDouble() / 1024.0, parts[3].toDouble() / 1048576.0,
+                peakMb < 400 ? "met" : "NOT MET");
 }
 
 // ------------------------------------------------------------------ translation cache
@@ -274,7 +285,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QString path = databasePath();
     try {
-        if (argc > 1 && std::string(argv[1]) == "--memory-probe") return memoryProbe(path);
+        if (argc > 1 && std::string(argv[1]) == "--memory-probe")
+            return memoryProbe(path, argc > 2 && std::string(argv[2]) == "streaming");
         if (argc > 1 && std::string(argv[1]) == "--seed") {
             ensureDatabase(path);
             return 0;
@@ -298,7 +310,8 @@ int main(int argc, char **argv)
         if (!QFileInfo::exists(path)
             && QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--seed")}) != 0)
             throw Exception(QStringLiteral("could not create %1").arg(path));
-        reportMemory(path);
+        reportMemory(path, false);
+        reportMemory(path, true);
 
         Bench bench;
         g = &bench;

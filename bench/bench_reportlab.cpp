@@ -4,8 +4,8 @@
 // the rows and their group keys for free: the CSV comes from
 // `korva-host report --csv` and the keys from the report query, both made
 // before anything is timed. Both run in the same bench run, a process per run;
-// the peer's counter "peer_over_project" is its median time over the
-// project's (goal: at least 2.5).
+// the peer's counter "peer_over_project" is each run's time over the
+// project's median (goal: at least 2.5).
 //
 // Skipped with a message when no python3 with ReportLab is found
 // (python3-reportlab; scripts/install-deps installs it for the bench build).
@@ -141,9 +141,10 @@ void BM_ReportLab(benchmark::State &state)
         }
         g_peer.push_back(run.seconds);
         state.SetIterationTime(run.seconds);
+        // This run against the project's median, so that the repetitions' median is the ratio of the medians.
+        if (const double project = median(g_project); project > 0)
+            state.counters["peer_over_project"] = run.seconds / project;
     }
-    const double project = median(g_project);
-    if (project > 0) state.counters["peer_over_project"] = median(g_peer) / project;
 }
 
 } // namespace

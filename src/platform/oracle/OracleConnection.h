@@ -17,6 +17,10 @@ class OracleConnection : public db::Connection {
 public:
     enum class OpenMode { Existing, Create };
 
+    // At most this many worker threads sort beside a connection's own
+    // (one fewer than the cores), set when it opens.
+    static constexpr int kMaxSortThreads = 3;
+
     // Opens the database file (":memory:" for a private in-memory database).
     // Raises EDatabaseError naming the file when it is missing, unreadable or locked.
     static std::unique_ptr<OracleConnection> open(const QString &path, OpenMode mode = OpenMode::Existing,

@@ -15,6 +15,18 @@
 
 namespace korva::testing {
 
+// The text of the database error the call raises; empty when it raises none.
+template <typename F>
+QString errorOf(F &&f)
+{
+    try {
+        f();
+    } catch (const EDatabaseError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
 // What the temporary database holds, set up in this order: the demo data or
 // the server's empty tables, then the statements. Read as a sentence:
 // ServerSetup().onFile().withDemoData(100, 5).withoutDatabase().

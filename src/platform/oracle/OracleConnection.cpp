@@ -2,6 +2,7 @@
 #include "core/Exceptions.h"
 #include "db/Database.h"
 #include "db/QueryProgress.h"
+#include "oracle/ColumnTypes.h"
 #include "oracle/DateCodec.h"
 #include "oracle/OraError.h"
 #include "oracle/OracleFunctions.h"
@@ -338,17 +339,8 @@ struct OracleConnection::Impl {
             std::vector<db::ColumnInfo> out = cols;
             for (std::size_t ci = 0; ci < out.size(); ++ci) {
                 const OraType t = types[ci] != OraType::Unknown ? types[ci] : seen[ci];
-                db::ColumnInfo &c = out[ci];
-                switch (t) {
-                case OraType::Number: c.type = db::FieldType::Float; break;
-                case OraType::Date: c.type = db::FieldType::DateTime; break;
-                case OraType::Clob: c.type = db::FieldType::Memo; break;
-                case OraType::Blob: c.type = db::FieldType::Blob; break;
-                case OraType::Text:
-                case OraType::Unknown: c.type = db::FieldType::String; break;
-                }
                 // Width in characters; UTF-8 bytes overestimate accented text slightly.
-                c.size = c.type == db::FieldType::String ? std::max(1, width[ci]) : 0;
+                setColumnType(out[ci], t, width[ci]);
             }
             return out;
         }

@@ -1,5 +1,6 @@
 #include "pg/PgConnection.h"
 #include "core/DateTime.h"
+#include "oracle/ColumnTypes.h"
 #include "oracle/DateCodec.h"
 #include "oracle/OraError.h"
 #include "oracle/ServerSession.h"
@@ -271,16 +272,7 @@ struct PgConnection::Impl {
         {
             std::vector<db::ColumnInfo> out = cols;
             for (std::size_t ci = 0; ci < out.size(); ++ci) {
-                db::ColumnInfo &c = out[ci];
-                switch (types[ci]) {
-                case OraType::Number: c.type = db::FieldType::Float; break;
-                case OraType::Date: c.type = db::FieldType::DateTime; break;
-                case OraType::Clob: c.type = db::FieldType::Memo; break;
-                case OraType::Blob: c.type = db::FieldType::Blob; break;
-                case OraType::Text:
-                case OraType::Unknown: c.type = db::FieldType::String; break;
-                }
-                c.size = c.type == db::FieldType::String ? std::max(1, width[ci]) : 0;
+                oracle::setColumnType(out[ci], types[ci], width[ci]);
             }
             return out;
         }

@@ -49,16 +49,7 @@ std::unique_ptr<OracleConnection> newServer()
     return testing::openServer(testing::ServerSetup().withSchema());
 }
 
-template <typename F>
-QString errorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const EDatabaseError &e) {
-        return e.message();
-    }
-    return QString();
-}
+using korva::testing::errorOf;
 
 } // namespace
 

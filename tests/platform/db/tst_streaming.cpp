@@ -36,16 +36,7 @@ const QStringList kTableSql = {
 };
 const QString kSelect = QStringLiteral("SELECT ID, NOME, PESO, DT FROM T_CAIXA ORDER BY ID");
 
-template <typename F>
-QString errorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const EDatabaseError &e) {
-        return e.message();
-    }
-    return QString();
-}
+using korva::testing::errorOf;
 
 } // namespace
 

@@ -1,7 +1,9 @@
 // Peak memory of whole `korva-host report` runs: the analytic listing to PDF
-// and to xlsx at 200000 and at 2000000 boxes, each run a process of its own
-// whose peak resident size wait4() reports. Prints the peaks as counters and,
-// for each output, the 2M/200k ratio (goal: at most 1.5, and 2M under 400 MB).
+// and to xlsx at 200000 and at 2000000 boxes; and of the window's Visualiza,
+// the preview generated to its last page (bench_window's preview case). Each
+// run is a process of its own whose peak resident size wait4() reports.
+// Prints the peaks as counters and, for each output, the 2M/200k ratio (goal:
+// at most 1.5, and 2M under 400 MB).
 //
 // The databases are seeded with `korva-host seed` on first use and kept in the
 // bench build folder; seeding 2000000 boxes takes minutes, so
@@ -34,12 +36,17 @@ void BM_ReportPeakRss(benchmark::State &state, const QString &format)
         return;
     }
     const QString out = g_out->filePath(QStringLiteral("listing.%1").arg(format));
+    const bool preview = format == QLatin1String("preview");
+    const QString program = preview ? QStringLiteral(KORVA_BENCH_WINDOW_BIN) : bench::hostProgram();
+    const QStringList args = preview
+                                 ? QStringList{QStringLiteral("--case"), QString::number(boxes),
+                                               QStringLiteral("analytic"), QStringLiteral("preview")}
+                                 : QStringList{QStringLiteral("report"), database, QStringLiteral("--") + format, out};
     double peak = 0;
     for (auto _ : state) {
-        const bench::ChildRun run = bench::runChild(
-            bench::hostProgram(), {QStringLiteral("report"), database, QStringLiteral("--") + format, out});
+        const bench::ChildRun run = bench::runChild(program, args);
         if (!run.ok()) {
-            state.SkipWithError(qPrintable(QStringLiteral("korva-host report failed (status %1)").arg(run.status)));
+            state.SkipWithError(qPrintable(QStringLiteral("%1 failed (status %2)").arg(program).arg(run.status)));
             return;
         }
         peak = std::max(peak, run.peakRssMb);
@@ -56,7 +63,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir out;
     g_out = &out;
-    for (const char *format : {"pdf", "xlsx"})
+    for (const char *format : {"pdf", "xlsx", "preview"})
         benchmark::RegisterBenchmark((std::string("ReportPeakRss/") + format).c_str(), BM_ReportPeakRss,
                                      QString::fromLatin1(format))
             ->Arg(200000)
@@ -66,7 +73,7 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kSecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    for (const char *format : {"pdf", "xlsx"}) {
+    for (const char *format : {"pdf", "xlsx", "preview"}) {
         const double small = g_peakMb[std::string(format) + "/200000"];
         const double large = g_peakMb[std::string(format) + "/2000000"];
         if (small > 0 && large > 0)

@@ -56,13 +56,14 @@ reporting::ReportLayout &PalletReport::open(const PalletReportRequest &request, 
     const PalletFilterValues &f = m_filters;
     fillProductList(f);
     Q_Relatorio->close();
-    // A run that reads the rows once, for one file, holds only a window of
-    // them; the preview, the printer and a run of several files read them again.
+    // The preview, the printer and a run for one file read the rows once and
+    // hold only a window of them; a run of several files holds them, so that
+    // every file shows the same rows.
     const ReportOutputs &o = request.outputs;
     const int files =
         int(!o.pdf.isEmpty()) + int(!o.xlsx.isEmpty()) + int(!o.xlsxPlano.isEmpty()) + int(!o.csv.isEmpty());
-    Q_Relatorio->setUniDirectional(files == 1);
-    pp_Relatorio.setStreaming(files == 1 && (!o.pdf.isEmpty() || !o.xlsx.isEmpty()));
+    Q_Relatorio->setUniDirectional(files <= 1);
+    pp_Relatorio.setStreaming(files == 0 || (files == 1 && (!o.pdf.isEmpty() || !o.xlsx.isEmpty())));
     Q_Relatorio->setSql(f.sintetico ? Q_RelatorioSint->sql() : Q_RelatorioAna->sql());
     bindParameters(f);
     if (watch) watch([this] { Q_Relatorio->open(); });

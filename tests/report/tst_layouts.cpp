@@ -11,6 +11,7 @@
 #include "report/PalletReportLayouts.h"
 #include "report/ReportQueries.h"
 #include "reporting/Devices.h"
+#include "reporting/PageViewer.h"
 #include "reporting/ReportEngine.h"
 #include "reporting/TextMetrics.h"
 #include <QBuffer>
@@ -927,6 +928,24 @@ void TestLayouts::streamedRunWritesTheSameFiles()
     QVERIFY(whole.join(u'\n').contains(QStringLiteral("Total de caixas")));
     QCOMPARE(pdfText(path("s.pdf")), whole);
     QCOMPARE(readAll(path("s.csv")), readAll(path("w.csv")));
+
+    // The preview reads its rows once as well, and its pages are the file's.
+    {
+        report::PalletReport report;
+        report.Q_Relatorio->setFetchWindow(2);
+        report::PalletReportRequest request;
+        request.filters.sintetico = !analytic;
+        ReportLayout &listing = report.open(request);
+        QVERIFY(report.Q_Relatorio->isUniDirectional());
+        QVERIFY(report.pp_Relatorio.isStreaming());
+        reporting::PageViewer viewer;
+        viewer.setReport(&listing);
+        viewer.startGeneration();
+        viewer.finishGeneration();
+        PdfDevice::write(viewer.document(), path("p.pdf"));
+        report.close();
+        QCOMPARE(pdfText(path("p.pdf")), whole);
+    }
     const testing::Sheet a = testing::readSheet(path("s.xlsx")), b = testing::readSheet(path("w.xlsx"));
     QVERIFY2(a.wrong.isEmpty(), qPrintable(a.wrong.join(u'\n')));
     QCOMPARE(a.rows.size(), b.rows.size());

@@ -28,6 +28,7 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <string_view>
 
 using namespace korva;
 using namespace korva::reporting;
@@ -176,6 +177,7 @@ private slots:
     void deviceTypeNames();
 
     void sampleReportListing();
+    void packedPagesReadBackWhole_data();
     void packedPagesReadBackWhole();
     void pdfSameFromOneThreadOrTwo();
     void interleavedGenerationsOfOneLayout();
@@ -617,20 +619,32 @@ void TestReporting::streamingGivesTheSameReport()
     load(rows);
     const ReportDocument whole = ReportEngine(*layout).generate();
 
-    pipeline.setStreaming(true);
-    query->first();
-    const ReportDocument streamed = ReportEngine(*layout).generate();
-    QCOMPARE(streamed.pageCount(), whole.pageCount());
     QVERIFY(whole.pageCount() > groups * perGroup / 10);
-    for (int p = 0; p < whole.pageCount(); ++p) {
-        const std::vector<PageItem> &a = whole.pages[std::size_t(p)].items, &b = streamed.pages[std::size_t(p)].items;
-        QCOMPARE(b.size(), a.size());
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            const auto *ta = std::get_if<TextItem>(&a[i]), *tb = std::get_if<TextItem>(&b[i]);
-            QCOMPARE(bool(tb), bool(ta));
-            if (!ta) continue;
-            QCOMPARE(tb->text, ta->text);
-            QCOMPARE(tb->box, ta->box);
+
+    // Over the rows held (the cursor left at the end by the run above), then
+    // over the query read forward a few rows a window, twice: a report made
+    // again from a forward-only query runs its statement again.
+    pipeline.setStreaming(true);
+    for (const char *run : {"held rows", "forward-only", "forward-only again"}) {
+        if (run == std::string_view("forward-only")) {
+            query->close();
+            query->setUniDirectional(true);
+            query->setFetchWindow(7);
+            query->open();
+        }
+        const ReportDocument streamed = ReportEngine(*layout).generate();
+        QVERIFY2(streamed.pageCount() == whole.pageCount(), run);
+        for (int p = 0; p < whole.pageCount(); ++p) {
+            const std::vector<PageItem> &a = whole.pages[std::size_t(p)].items,
+                                        &b = streamed.pages[std::size_t(p)].items;
+            QVERIFY2(b.size() == a.size(), run);
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                const auto *ta = std::get_if<TextItem>(&a[i]), *tb = std::get_if<TextItem>(&b[i]);
+                QCOMPARE(bool(tb), bool(ta));
+                if (!ta) continue;
+                QCOMPARE(tb->text, ta->text);
+                QCOMPARE(tb->box, ta->box);
+            }
         }
     }
     // A page's worth of records and the group measured ahead, not the report.
@@ -988,8 +1002,20 @@ static QString describe(const PageItem &item)
 
 // The preview keeps its pages packed: read back, in any order, each page is
 // the page the engine made, item for item.
+// Held in memory, moved to the file page by page, or a few pages at a time.
+void TestReporting::packedPagesReadBackWhole_data()
+{
+    QTest::addColumn<int>("memoryLimit");
+    QTest::addColumn<bool>("inFile");
+    QTest::newRow("in memory") << (64 << 20) << false;
+    QTest::newRow("every page to the file") << 0 << true;
+    QTest::newRow("a few pages a write") << 6000 << true;
+}
+
 void TestReporting::packedPagesReadBackWhole()
 {
+    QFETCH(int, memoryLimit);
+    QFETCH(bool, inFile);
     testing::SampleData data(1200, QStringLiteral("Amostra"));
     testing::SampleReport sample(QStringLiteral("Amostra"));
     sample.open();
@@ -1007,8 +1033,11 @@ void TestReporting::packedPagesReadBackWhole()
     engine.setPrintDateTime(DateTime::fromDateTime(2026, 3, 5, 14, 7, 0));
     const ReportDocument whole = engine.generate();
     PackedDocument packed;
+    packed.setMemoryLimit(std::size_t(memoryLimit));
     engine.generate(packed);
     QVERIFY(packed.pages.empty());
+    QCOMPARE(packed.bytesInFile() > 0, inFile);
+    if (inFile) QVERIFY(packed.packedBytes() < std::size_t(memoryLimit) + 8000 + packed.pageCount() * 200);
     QCOMPARE(packed.pageCount(), whole.pageCount());
     QVERIFY(whole.pageCount() > 10); // more than the pages kept unpacked
     QCOMPARE(packed.outline, whole.outline);

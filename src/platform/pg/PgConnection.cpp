@@ -395,24 +395,18 @@ struct PgConnection::Impl {
     }
 };
 
-// A query read through a server cursor, FETCH by FETCH. A cursor lives in a
-// transaction: one is begun for it when the session has none, and committed
-// when the result has been read or the cursor is let go, so statements the
-// session runs meanwhile are part of it.
+// A query read through a server cursor, FETCH by FETCH. The cursor is held
+// past the statement's own transaction (WITH HOLD: the server keeps the
+// result), so no transaction stays open however long the reading lasts, and
+// what the session runs meanwhile commits or fails on its own, the reading
+// going on either way.
 class PgCursor : public db::RowCursor {
 public:
     PgCursor(PgConnection::Impl &impl, std::shared_ptr<const Translation> tr, const db::ParamValues &params)
         : m_impl(&impl), m_tr(std::move(tr)), m_name(QStringLiteral("korva_cursor_%1").arg(++impl.cursorsOpened))
     {
         const QStringList values = PgConnection::Impl::values(*m_tr, params);
-        m_ownTransaction = PQtransactionStatus(impl.conn) == PQTRANS_IDLE;
-        if (m_ownTransaction) impl.exec(QStringLiteral("BEGIN"));
-        try {
-            impl.exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(m_name) + m_tr->sql, values);
-        } catch (...) {
-            if (m_ownTransaction && PQstatus(impl.conn) == CONNECTION_OK) PQclear(PQexec(impl.conn, "ROLLBACK"));
-            throw;
-        }
+        impl.exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR ").arg(m_name) + m_tr->sql, values);
         impl.cursors.insert(this);
     }
     ~PgCursor() override { stop(); }
@@ -434,7 +428,7 @@ public:
         return window;
     }
 
-    // Closes the server's cursor (and its transaction); a later fetch says the session is gone.
+    // Closes the server's cursor; a later fetch says the session is gone.
     void stop()
     {
         if (!m_impl) return;
@@ -454,18 +448,13 @@ private:
     {
         m_ended = true;
         if (PQstatus(m_impl->conn) != CONNECTION_OK) return;
-        if (PQtransactionStatus(m_impl->conn) == PQTRANS_INERROR) {
-            if (m_ownTransaction) PQclear(PQexec(m_impl->conn, "ROLLBACK"));
-            return;
-        }
         m_impl->exec(QStringLiteral("CLOSE ") + m_name);
-        if (m_ownTransaction) m_impl->exec(QStringLiteral("COMMIT"));
     }
 
     PgConnection::Impl *m_impl;
     std::shared_ptr<const Translation> m_tr;
     QString m_name;
-    bool m_ownTransaction = false, m_ended = false;
+    bool m_ended = false;
     std::optional<PgConnection::Impl::RowReader> m_reader;
     std::vector<db::ColumnInfo> m_columns;
 };

@@ -75,6 +75,16 @@ void DataPipeline::startReading()
     m_first = 0;
     m_current = -1;
     m_ended = !m_streamQuery || !m_streamQuery->isActive() || m_streamQuery->isEmpty();
+    if (m_ended) return;
+    // A report made again reads its rows from the first: a forward-only query
+    // already past it runs its statement again.
+    if (m_streamQuery->isUniDirectional() && m_streamQuery->recNo() > 1) {
+        m_streamQuery->close();
+        m_streamQuery->open();
+        m_ended = m_streamQuery->isEmpty();
+    } else {
+        m_streamQuery->first();
+    }
 }
 
 bool DataPipeline::hasRecord(int index)

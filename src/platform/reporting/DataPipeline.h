@@ -42,7 +42,8 @@ public:
     bool hasRecord(int index);
     // The records before index will not be asked for again (while streaming).
     void releaseBefore(int index);
-    // Streaming starts over from the query's current record (a report starts).
+    // Streaming starts over from the query's first record (a report starts); a
+    // forward-only query past it is opened again.
     void startReading();
     // The records the pipeline holds itself: while streaming, those read and not released.
     int heldRecords() const { return m_streaming ? int(m_rows.size()) : 0; }

@@ -35,9 +35,9 @@ void ScreenDevice::beginDocument(const ReportLayout &report)
 
 void ScreenDevice::addPage(Page &&page)
 {
-    const int index = document.pageCount();
+    const int number = page.number;
     document.addPage(std::move(page));
-    if (onPage) onPage(document.pageAt(index));
+    if (onPage) onPage(number);
 }
 
 // ---------------------------------------------------------------- PDF

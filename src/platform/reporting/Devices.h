@@ -15,11 +15,12 @@ namespace korva::reporting {
 
 class PdfWriter;
 
-// Keeps the pages for the page viewer, packed, telling it about each one as it comes.
+// Keeps the pages for the page viewer, packed, telling it the number of each
+// one as it comes (the page itself is read back when it is wanted).
 class ScreenDevice : public PageSink {
 public:
     PackedDocument document;
-    std::function<void(const Page &)> onPage;
+    std::function<void(int pageNumber)> onPage;
 
     void beginDocument(const ReportLayout &report) override;
     void addPage(Page &&page) override;

@@ -48,6 +48,8 @@ public:
     T get()
     {
         T value;
+        if (m_at + sizeof value > m_in.size())
+            throw Exception(QStringLiteral("A preview page was read back cut short."));
         std::memcpy(&value, m_in.data() + m_at, sizeof value);
         m_at += sizeof value;
         return value;
@@ -65,6 +67,8 @@ public:
     QString text()
     {
         const auto n = get<quint32>();
+        if (m_at + std::size_t(n) * sizeof(char16_t) > m_in.size())
+            throw Exception(QStringLiteral("A preview page was read back cut short."));
         QString s(reinterpret_cast<const QChar *>(m_in.data() + m_at), qsizetype(n));
         m_at += std::size_t(n) * sizeof(char16_t);
         return s;
@@ -108,6 +112,11 @@ void PackedDocument::clear()
     ReportDocument::clear();
     m_pages.clear();
     m_unpacked.clear();
+    m_heldBytes = 0;
+    m_firstHeld = 0;
+    m_file.reset();
+    m_fileSize = 0;
+    m_fileFailed = false;
 }
 
 void PackedDocument::addPage(Page &&page)
@@ -116,7 +125,7 @@ void PackedDocument::addPage(Page &&page)
     // index holds would be a layout of another kind.
     if (m_names.size() > 60000 || m_colors.size() > 60000 || m_fonts.size() > 60000)
         throw Exception(QStringLiteral("The preview cannot keep a page with so many different elements."));
-    Packed p{page.number, page.width, page.height, {}, {}};
+    Packed p{page.number, page.width, page.height, -1, 0, {}, {}};
     Writer w(p.bytes);
     for (const PageItem &item : page.items) {
         if (const auto *t = std::get_if<TextItem>(&item)) {
@@ -152,7 +161,55 @@ void PackedDocument::addPage(Page &&page)
         }
     }
     p.bytes.shrink_to_fit();
+    p.size = quint32(p.bytes.size());
+    m_heldBytes += p.bytes.size();
     m_pages.push_back(std::move(p));
+    if (m_heldBytes > m_memoryLimit && !m_fileFailed) moveToFile();
+}
+
+// The pages held go to the end of the file in one write. The file has no
+// name (it goes with the process) and only this user may read it.
+void PackedDocument::moveToFile()
+{
+    if (!m_file) {
+        m_file = std::make_unique<QTemporaryFile>();
+        if (!m_file->open()) {
+            qWarning("The preview keeps its pages in memory: no temporary file (%s)",
+                     qPrintable(m_file->errorString()));
+            m_file.reset();
+            m_fileFailed = true;
+            return;
+        }
+    }
+    std::string chunk;
+    chunk.reserve(m_heldBytes);
+    for (std::size_t i = m_firstHeld; i < m_pages.size(); ++i) chunk += m_pages[i].bytes;
+    if (!m_file->seek(m_fileSize) || m_file->write(chunk.data(), qint64(chunk.size())) != qint64(chunk.size())
+        || !m_file->flush()) {
+        // Full disk: what is held stays in memory, and so do the pages to come.
+        qWarning("The preview keeps its pages in memory: %s", qPrintable(m_file->errorString()));
+        m_fileFailed = true;
+        return;
+    }
+    for (std::size_t i = m_firstHeld; i < m_pages.size(); ++i) {
+        Packed &p = m_pages[i];
+        p.offset = m_fileSize;
+        m_fileSize += p.size;
+        std::string().swap(p.bytes);
+    }
+    m_firstHeld = m_pages.size();
+    m_heldBytes = 0;
+}
+
+std::string PackedDocument::readBack(const Packed &packed) const
+{
+    std::string bytes(packed.size, '\0');
+    if (!m_file || !m_file->seek(packed.offset)
+        || m_file->read(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+        throw Exception(QStringLiteral("The preview cannot read page %1 back: %2")
+                            .arg(packed.number)
+                            .arg(m_file ? m_file->errorString() : QString()));
+    return bytes;
 }
 
 Page PackedDocument::unpack(const Packed &packed) const
@@ -161,7 +218,8 @@ Page PackedDocument::unpack(const Packed &packed) const
     page.number = packed.number;
     page.width = packed.width;
     page.height = packed.height;
-    Reader r(packed.bytes);
+    const std::string fromFile = packed.offset >= 0 ? readBack(packed) : std::string();
+    Reader r(packed.offset >= 0 ? fromFile : packed.bytes);
     while (!r.atEnd()) {
         switch (r.get<Kind>()) {
         case Kind::Text: {
@@ -222,7 +280,7 @@ const Page &PackedDocument::pageAt(int index) const
 std::size_t PackedDocument::packedBytes() const
 {
     std::size_t n = 0;
-    for (const Packed &p : m_pages) n += p.bytes.capacity() + sizeof p;
+    for (const Packed &p : m_pages) n += p.bytes.capacity() + p.images.capacity() * sizeof(QImage) + sizeof p;
     return n;
 }
 

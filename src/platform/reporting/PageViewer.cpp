@@ -48,7 +48,16 @@ protected:
         const ReportDocument &doc = m_viewer->document();
         const int n = m_viewer->absolutePageNo();
         if (n < 1 || n > doc.pageCount()) return;
-        const Page &page = doc.pageAt(n - 1);
+        const Page *read = nullptr;
+        try {
+            read = &doc.pageAt(n - 1);
+        } catch (const Exception &e) {
+            // Nothing may raise while painting: the reason takes the page's place.
+            painter.setPen(palette().color(QPalette::BrightText));
+            painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, e.message());
+            return;
+        }
+        const Page &page = *read;
         const double s = m_viewer->dotsPerMm();
         const int d = m_viewer->deadSpace();
         const QRectF paper(d, d, page.width * s, page.height * s);
@@ -135,13 +144,20 @@ private:
     const QImage &thumbnail(int pageNo) const
     {
         if (QImage *cached = m_cache.object(pageNo)) return *cached;
-        const Page &page = m_viewer->document().pageAt(pageNo - 1);
-        const double s = kThumbnailWidth / page.width;
-        auto *image = new QImage(kThumbnailWidth, int(page.height * s), QImage::Format_RGB32);
-        image->fill(Qt::white);
-        QPainter p(image);
-        paintPage(p, page, s, QPointF(), &m_fonts);
-        p.end();
+        const ReportDocument &doc = m_viewer->document();
+        const double ratio = doc.pageWidth > 0 ? doc.pageHeight / doc.pageWidth : 297.0 / 210.0;
+        auto *image = new QImage(kThumbnailWidth, int(kThumbnailWidth * ratio), QImage::Format_RGB32);
+        try {
+            const Page &page = doc.pageAt(pageNo - 1);
+            const double s = kThumbnailWidth / page.width;
+            if (int(page.height * s) != image->height())
+                *image = QImage(kThumbnailWidth, int(page.height * s), QImage::Format_RGB32);
+            image->fill(Qt::white);
+            QPainter p(image);
+            paintPage(p, page, s, QPointF(), &m_fonts);
+        } catch (const Exception &) {
+            image->fill(Qt::gray); // a page that cannot be read back (the page view says why)
+        }
         ++const_cast<ThumbnailDelegate *>(this)->rendered;
         m_cache.insert(pageNo, image);
         return *image;
@@ -256,7 +272,7 @@ PageViewer::PageViewer(QWidget *parent) : QWidget(parent)
     m_navigator = new PageNavigator([this] { return pageCount(); }, [this] { return isGenerating(); }, this);
     connect(m_navigator, &PageNavigator::currentChanged, this, [this](int n, bool first) { pageShown(n, first); });
     connect(m_navigator, &PageNavigator::statusChanged, this, [this] { showPageStatus(); });
-    m_screen.onPage = [this](const Page &page) { pageArrived(page); };
+    m_screen.onPage = [this](int pageNumber) { pageArrived(pageNumber); };
     updateLayout();
 }
 
@@ -372,7 +388,7 @@ void PageViewer::generationEnded()
     emit generationFinished();
 }
 
-void PageViewer::pageArrived(const Page &page)
+void PageViewer::pageArrived(int pageNumber)
 {
     m_thumbnailModel->setRows(pageCount());
     if (m_search.isActive()) {
@@ -380,7 +396,7 @@ void PageViewer::pageArrived(const Page &page)
         m_search.scan(m_screen.document);
         if (m_currentHit < 0 && m_search.hits().size() > before) goToHit(int(before));
     }
-    m_navigator->pageArrived(page.number);
+    m_navigator->pageArrived(pageNumber);
     showPageStatus();
 }
 

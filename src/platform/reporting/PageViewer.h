@@ -124,7 +124,7 @@ private:
     void showPageStatus();
     void updateLayout();
     void clearPages();
-    void pageArrived(const Page &page);
+    void pageArrived(int pageNumber);
     void generationEnded();
     void pageShown(int pageNo, bool first);
     void showPage(int pageNo);

@@ -281,6 +281,12 @@ void TestStreaming::sessionWorksWhileAndAfterReading()
     exec(QStringLiteral("INSERT INTO T_DIGITO (N) VALUES (1000)"));
     q->moveBy(100);
     QCOMPARE(q->field(0).asInteger(), 220);
+    // A statement the server refuses between two windows leaves the reading as it was.
+    const QString refused =
+        errorOf([&] { exec(QStringLiteral("INSERT INTO T_DIGITO (N) VALUES (TO_NUMBER('abc'))")); });
+    QVERIFY2(refused.startsWith(u"ORA-01722"), qPrintable(refused));
+    q->moveBy(100);
+    QCOMPARE(q->field(0).asInteger(), 320);
     // Closed half-way: what the session wrote meanwhile is there for others.
     q->close();
     auto other = otherSession();

@@ -33,9 +33,9 @@ std::unique_ptr<QProcess> startReport(const QString &database, int index)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("KORVA_LOCALE"), QStringLiteral("pt_BR"));
     p->setProcessEnvironment(env);
-    // Qt's notes on the off-screen platform would bury the figures.
+    // Qt's notes on the off-screen platform would bury the figures: what the
+    // run says is shown only when it fails.
     p->setStandardOutputFile(QProcess::nullDevice());
-    p->setStandardErrorFile(QProcess::nullDevice());
     p->start(QStringLiteral(KORVA_HOST_BIN), {QStringLiteral("report"), database, QStringLiteral("--pdf"),
                                               g_out->filePath(QStringLiteral("r%1.pdf").arg(index))});
     return p;
@@ -43,8 +43,10 @@ std::unique_ptr<QProcess> startReport(const QString &database, int index)
 
 void finish(benchmark::State &state, QProcess &p)
 {
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "bench: korva-host report failed:\n%s\n", p.readAllStandardError().constData());
         state.SkipWithError("korva-host report failed");
+    }
 }
 
 void BM_Report(benchmark::State &state, bool server, int atOnce)

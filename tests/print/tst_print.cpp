@@ -140,6 +140,7 @@ private slots:
     void previewShortcuts();
     void previewGenerationFailureIsRetried();
     void previewGeneratesOncePerShowing();
+    void previewFirstPageBeforeTheLast_data();
     void previewFirstPageBeforeTheLast();
     void previewThumbnailsAndFind();
 
@@ -424,11 +425,27 @@ void TestPrint::previewGeneratesOncePerShowing()
     QVERIFY(errors.isEmpty());
 }
 
+void TestPrint::previewFirstPageBeforeTheLast_data()
+{
+    QTest::addColumn<bool>("readOnce");
+    QTest::newRow("rows held") << false;
+    QTest::newRow("rows read once, a few at a time") << true;
+}
+
 // A report of a few hundred pages (a tiny paper): page 1 is shown while the
 // generation is still under way; paging past the pages made waits for them;
-// Esc stops the generation and closes the window.
+// made afresh, it reads its rows again; Esc stops the generation and closes
+// the window.
 void TestPrint::previewFirstPageBeforeTheLast()
 {
+    QFETCH(bool, readOnce);
+    if (readOnce) {
+        sample->query.close();
+        sample->query.setUniDirectional(true);
+        sample->query.setFetchWindow(3);
+        sample->pipeline.setStreaming(true);
+        sample->open();
+    }
     sample->layout.pageHeader().visible = false;
     sample->layout.pageSetup.paperHeight = 26;
     TF_Preview f;

@@ -482,6 +482,9 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &url)
     // A report branch joins a dozen tables, written as one join tree: let the planner order them all.
     d.exec(QStringLiteral("SET join_collapse_limit TO 16"));
     d.exec(QStringLiteral("SET from_collapse_limit TO 16"));
+    // A forward-only query is read to its end, as a buffered one is: plan its
+    // cursor for the whole result, not for the first rows.
+    d.exec(QStringLiteral("SET cursor_tuple_fraction TO 1"));
     requireServer(d.conn, d.name);
     for (const QString &sql : sessionTablesSql()) d.exec(sql);
     return c;

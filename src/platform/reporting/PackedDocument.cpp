@@ -1,5 +1,7 @@
 #include "reporting/PackedDocument.h"
 #include "core/Exceptions.h"
+#include <QDir>
+#include <QStandardPaths>
 #include <cstring>
 
 namespace korva::reporting {
@@ -168,11 +170,16 @@ void PackedDocument::addPage(Page &&page)
 }
 
 // The pages held go to the end of the file in one write. The file has no
-// name (it goes with the process) and only this user may read it.
+// name (it goes with the process) and only this user may read it. It goes to
+// the user's cache folder, on disk, rather than to a temporary folder that
+// may be kept in memory.
 void PackedDocument::moveToFile()
 {
     if (!m_file) {
-        m_file = std::make_unique<QTemporaryFile>();
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        if (!cache.isEmpty() && QDir().mkpath(cache))
+            m_file = std::make_unique<QTemporaryFile>(cache + QStringLiteral("/korva-preview-XXXXXX"));
+        if (!m_file || !m_file->open()) m_file = std::make_unique<QTemporaryFile>();
         if (!m_file->open()) {
             qWarning("The preview keeps its pages in memory: no temporary file (%s)",
                      qPrintable(m_file->errorString()));

@@ -12,8 +12,9 @@ namespace korva::reporting {
 // is packed into bytes as it arrives (fonts, colours and element names kept
 // once for the document, pictures shared with the layout) and unpacked when
 // it is shown, printed or searched. Once the packed pages held pass a limit
-// they go to an unnamed temporary file, so that memory stays flat at any
-// length; a document whose file cannot be written keeps its pages in memory.
+// they go to an unnamed temporary file in the user's cache folder, so that
+// memory stays flat at any length; a document whose file cannot be written
+// keeps its pages in memory.
 // `pages` stays empty: pages are read with pageAt().
 class PackedDocument : public ReportDocument {
 public:

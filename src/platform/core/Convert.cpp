@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <vector>
 
 namespace korva {
 
@@ -213,64 +215,111 @@ bool allZero(const QString &digits)
 
 } // namespace
 
+namespace {
+
+// A pattern's sections, parsed once: a report formats every value of a
+// column with the same few patterns.
+struct FloatPattern {
+    QString text;
+    std::vector<NumberSection> sections;
+    std::vector<bool> blank; // the section's text is empty
+};
+
+FloatPattern parseFloatPattern(const QString &pattern)
+{
+    FloatPattern p{pattern, {}, {}};
+    auto add = [&p](const QString &sec) {
+        p.sections.push_back(parseSection(sec));
+        p.blank.push_back(sec.isEmpty());
+    };
+    // Split on ';' outside quotes.
+    QString cur;
+    QChar q;
+    for (QChar c : pattern) {
+        if (!q.isNull()) {
+            cur += c;
+            if (c == q) q = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            q = c;
+            cur += c;
+            continue;
+        }
+        if (c == QLatin1Char(';')) {
+            add(cur);
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    add(cur);
+    return p;
+}
+
+const FloatPattern &floatPattern(const QString &pattern)
+{
+    thread_local std::deque<FloatPattern> recent;
+    for (const FloatPattern &p : recent)
+        if (p.text == pattern) return p;
+    if (recent.size() >= 16) recent.pop_front();
+    recent.push_back(parseFloatPattern(pattern));
+    return recent.back();
+}
+
+} // namespace
+
+QString zeroPadded(int n, int width)
+{
+    if (n < 0 || width > 20) return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0'));
+    char buf[32];
+    int at = int(sizeof buf);
+    do {
+        buf[--at] = char('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (int(sizeof buf) - at < width) buf[--at] = '0';
+    return QString::fromLatin1(buf + at, qsizetype(sizeof buf) - at);
+}
+
 QString formatFloat(const QString &pattern, double v, const FormatSettings &fs)
 {
-    QStringList secs;
-    { // split on ';' outside quotes
-        QString cur;
-        QChar q;
-        for (QChar c : pattern) {
-            if (!q.isNull()) {
-                cur += c;
-                if (c == q) q = QChar();
-                continue;
-            }
-            if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-                q = c;
-                cur += c;
-                continue;
-            }
-            if (c == QLatin1Char(';')) {
-                secs << cur;
-                cur.clear();
-                continue;
-            }
-            cur += c;
-        }
-        secs << cur;
-    }
     if (pattern.isEmpty()) return floatToStr(v, fs);
-    NumberSection ns = parseSection(secs.at(0));
+    const FloatPattern &fp = floatPattern(pattern);
+    const auto has = [&fp](std::size_t i) { return fp.sections.size() > i && !fp.blank[i]; };
+    const NumberSection *ns = &fp.sections[0];
     bool negSection = false;
-    if (v < 0 && secs.size() >= 2 && !secs.at(1).isEmpty()) {
-        ns = parseSection(secs.at(1));
+    if (v < 0 && has(1)) {
+        ns = &fp.sections[1];
         negSection = true;
     }
+    QString num = fixedDecimals(v, ns->maxFrac);
     // A value that rounds to zero takes the zero section, or else the positive one.
-    if (allZero(fixedDecimals(v, ns.maxFrac))) {
-        if (secs.size() >= 3 && !secs.at(2).isEmpty()) {
-            ns = parseSection(secs.at(2));
+    if (allZero(num)) {
+        if (has(2)) {
+            ns = &fp.sections[2];
             negSection = true;
+            num = fixedDecimals(v, ns->maxFrac);
         } else if (negSection) {
-            ns = parseSection(secs.at(0));
+            ns = &fp.sections[0];
             negSection = false;
             v = 0.0;
+            num = fixedDecimals(v, ns->maxFrac);
         }
     }
-    if (ns.empty) return ns.prefix + ns.suffix;
+    if (ns->empty) return ns->prefix + ns->suffix;
 
-    const QString num = fixedDecimals(v, ns.maxFrac);
     QString intPart = num.section(QLatin1Char('.'), 0, 0);
-    QString frac = ns.maxFrac > 0 ? num.section(QLatin1Char('.'), 1, 1) : QString();
-    while (frac.size() > ns.minFrac && frac.endsWith(QLatin1Char('0'))) frac.chop(1);
-    if (intPart == QLatin1String("0") && ns.minInt == 0) intPart.clear();
-    while (intPart.size() < ns.minInt) intPart.prepend(QLatin1Char('0'));
-    if (ns.grouping) intPart = groupDigits(intPart, fs.thousandSeparator);
+    QString frac = ns->maxFrac > 0 ? num.section(QLatin1Char('.'), 1, 1) : QString();
+    while (frac.size() > ns->minFrac && frac.endsWith(QLatin1Char('0'))) frac.chop(1);
+    if (intPart == QLatin1String("0") && ns->minInt == 0) intPart.clear();
+    while (intPart.size() < ns->minInt) intPart.prepend(QLatin1Char('0'));
+    if (ns->grouping) intPart = groupDigits(intPart, fs.thousandSeparator);
     QString out = intPart;
     if (!frac.isEmpty()) out += fs.decimalSeparator + frac;
     const bool isNegative = v < 0 && !allZero(num);
     if (isNegative && !negSection) out.prepend(QLatin1Char('-'));
-    return ns.prefix + out + ns.suffix;
+    return ns->prefix + out + ns->suffix;
 }
 
 QString formatDateTime(const QString &pattern, DateTime dt, const FormatSettings &fs)
@@ -288,7 +337,7 @@ QString formatDateTime(const QString &pattern, DateTime dt, const FormatSettings
     QString out;
     bool lastWasHour = false;
     const QString p = pattern.isEmpty() ? fs.shortDateFormat + QLatin1Char(' ') + fs.longTimeFormat : pattern;
-    auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    auto two = [](int n) { return zeroPadded(n, 2); };
     for (int i = 0; i < p.size();) {
         const QChar c = p.at(i);
         const QChar lc = c.toLower();
@@ -315,7 +364,7 @@ QString formatDateTime(const QString &pattern, DateTime dt, const FormatSettings
             else out += QString::fromUtf8(kMonthsLong[d.month() - 1]);
             lastWasHour = false;
         } else if (lc == QLatin1Char('y')) {
-            out += run <= 2 ? two(d.year() % 100) : QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
+            out += run <= 2 ? two(d.year() % 100) : zeroPadded(d.year(), 4);
             lastWasHour = false;
         } else if (lc == QLatin1Char('h')) {
             out += run == 1 ? QString::number(t.hour()) : two(t.hour());
@@ -327,7 +376,7 @@ QString formatDateTime(const QString &pattern, DateTime dt, const FormatSettings
             out += run == 1 ? QString::number(t.second()) : two(t.second());
             lastWasHour = false;
         } else if (lc == QLatin1Char('z')) {
-            out += run == 1 ? QString::number(t.msec()) : QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0'));
+            out += run == 1 ? QString::number(t.msec()) : zeroPadded(t.msec(), 3);
         } else if (c == QLatin1Char('/')) {
             out += QString(fs.dateSeparator).repeated(run);
         } else if (c == QLatin1Char(':')) {

@@ -22,6 +22,10 @@ std::optional<std::int64_t> tryStrToInt(const QString &s);
 // quoted literals. Output uses the settings' separators: "#,0.000" gives 1.234,500.
 QString formatFloat(const QString &pattern, double v, const FormatSettings &fs = FormatSettings::global());
 
+// n in decimal with at least `width` digits, zeros in front ("%1".arg(n,
+// width, 10, '0') without its parsing, for the formats' hot paths).
+QString zeroPadded(int n, int width);
+
 // Date-time with a pattern of the tokens d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn
 // s ss z zzz am/pm, "/" and ":" (the settings' separators), quoted literals. As in the
 // suite, "mm" right after an hour token means minutes.

@@ -1,4 +1,5 @@
 #include "oracle/OracleText.h"
+#include "core/Convert.h"
 #include "core/DateTime.h"
 #include "oracle/OraError.h"
 #include <QDate>
@@ -250,17 +251,15 @@ QString dateToText(double days, const QString &format)
     const QTime t = dt.time();
     bool fm = false;
     QString out;
-    auto num = [&](int v, int width) {
-        return fm ? QString::number(v) : QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0'));
-    };
+    auto num = [&](int v, int width) { return fm ? QString::number(v) : zeroPadded(v, width); };
     auto pad = [&](const QString &s, int width) { return fm ? s : s.leftJustified(width); };
     for (const Element &e : dateElements(format)) {
         const QString &n = e.name;
         if (n.isEmpty() || n == u"\"") out += e.raw;
         else if (n == u"FM") fm = !fm;
-        else if (n == u"YYYY" || n == u"RRRR") out += QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
-        else if (n == u"YYY") out += QStringLiteral("%1").arg(d.year() % 1000, 3, 10, QLatin1Char('0'));
-        else if (n == u"YY" || n == u"RR") out += QStringLiteral("%1").arg(d.year() % 100, 2, 10, QLatin1Char('0'));
+        else if (n == u"YYYY" || n == u"RRRR") out += zeroPadded(d.year(), 4);
+        else if (n == u"YYY") out += zeroPadded(d.year() % 1000, 3);
+        else if (n == u"YY" || n == u"RR") out += zeroPadded(d.year() % 100, 2);
         else if (n == u"Y") out += QString::number(d.year() % 10);
         else if (n == u"MM") out += num(d.month(), 2);
         else if (n == u"MON") out += caseLike(e.raw, QString::fromUtf8(kMonthsShort[d.month() - 1]));

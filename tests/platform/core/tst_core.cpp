@@ -29,6 +29,8 @@ private slots:
     void strToFloat();
     void formatFloat_data();
     void formatFloat();
+    void zeroPadded_data();
+    void zeroPadded();
     void formatDateTime_data();
     void formatDateTime();
     void strToDateTime_data();
@@ -196,6 +198,8 @@ void TestCore::formatFloat_data()
     QTest::newRow("optional decimals") << "0.##" << 2.5 << "2,5";
     QTest::newRow("optional decimals whole") << "0.##" << 2.0 << "2";
     QTest::newRow("zero section") << "0.0;-0.0;\"zero\"" << 0.0 << "zero";
+    QTest::newRow("negative rounding into the zero section") << "0.0;-0.0;\"zero\"" << -0.01 << "zero";
+    QTest::newRow("empty zero section") << "0.0;-0.0;" << 0.0 << "0,0";
     QTest::newRow("literal suffix") << "0.0' kg'" << 12.25 << "12,3 kg";
     QTest::newRow("single section negative") << "#,##0.00" << -1234.5 << "-1.234,50";
 }
@@ -206,6 +210,22 @@ void TestCore::formatFloat()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(korva::formatFloat(pattern, value, br), text);
+}
+
+void TestCore::zeroPadded_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("width");
+    for (const auto &[n, width] : {std::pair{0, 2}, {7, 2}, {59, 2}, {5, 4}, {2026, 4}, {123, 2}, {0, 1}, {-5, 3}})
+        QTest::addRow("%d in %d", n, width) << n << width;
+}
+
+// The same text as QString::arg with a zero fill.
+void TestCore::zeroPadded()
+{
+    QFETCH(int, n);
+    QFETCH(int, width);
+    QCOMPARE(korva::zeroPadded(n, width), QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0')));
 }
 
 void TestCore::formatDateTime_data()

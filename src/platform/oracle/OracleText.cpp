@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
+#include <memory>
 #include <vector>
 
 namespace korva::oracle::oratext {
@@ -34,7 +36,7 @@ struct Element {
 };
 
 // Splits a date format into elements, literals in double quotes and punctuation.
-std::vector<Element> dateElements(const QString &fmt)
+std::vector<Element> parseDateElements(const QString &fmt)
 {
     static const char *const kNames[] = {"YYYY", "RRRR", "MONTH", "HH24", "HH12", "YYY", "MON", "DAY",
                                          "DDD",  "YY",   "RR",    "MM",   "DD",   "DY",  "HH",  "MI",
@@ -65,6 +67,19 @@ std::vector<Element> dateElements(const QString &fmt)
         ++i;
     }
     return out;
+}
+
+// A format's elements, parsed once: a statement formats every row's dates
+// with the same few formats. A format that raises is not kept.
+std::shared_ptr<const std::vector<Element>> dateElements(const QString &fmt)
+{
+    thread_local std::deque<std::pair<QString, std::shared_ptr<const std::vector<Element>>>> recent;
+    for (const auto &[text, elements] : recent)
+        if (text == fmt) return elements;
+    auto elements = std::make_shared<const std::vector<Element>>(parseDateElements(fmt));
+    if (recent.size() >= 16) recent.pop_front();
+    recent.emplace_back(fmt, elements);
+    return elements;
 }
 
 } // namespace
@@ -253,7 +268,8 @@ QString dateToText(double days, const QString &format)
     QString out;
     auto num = [&](int v, int width) { return fm ? QString::number(v) : zeroPadded(v, width); };
     auto pad = [&](const QString &s, int width) { return fm ? s : s.leftJustified(width); };
-    for (const Element &e : dateElements(format)) {
+    const auto elements = dateElements(format);
+    for (const Element &e : *elements) {
         const QString &n = e.name;
         if (n.isEmpty() || n == u"\"") out += e.raw;
         else if (n == u"FM") fm = !fm;
@@ -298,7 +314,8 @@ double textToDate(const QString &in, const QString &format)
         if (pos == start) raiseOra(1858);
         return s.mid(start, pos - start).toInt();
     };
-    for (const Element &e : dateElements(format)) {
+    const auto elements = dateElements(format);
+    for (const Element &e : *elements) {
         const QString &n = e.name;
         if (n == u"FM") continue;
         if (n.isEmpty() || n == u"\"") {

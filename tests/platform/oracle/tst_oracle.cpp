@@ -537,6 +537,12 @@ private slots:
                                     << "ORA-00001: unique constraint (KORVA_MAT__CAMARA.ID_CAMARA) violated";
         QTest::newRow("bad date") << "select to_date('31/02/2026','DD/MM/YYYY') from dual" << none
                                   << "ORA-01839: date not valid for month specified";
+        // Twice: a format that cannot be read is refused each time it is given
+        // (PostgreSQL's to_char takes what it does not know as text).
+        if (!testing::ServerBackend::isPostgres())
+            for (const char *row : {"unknown date format", "unknown date format again"})
+                QTest::newRow(row) << "select to_char(sysdate, 'DD/QQ') from dual" << none
+                                   << "ORA-01821: date format not recognized";
         QTest::newRow("date beyond year 9999")
             << "select to_date('31/12/9999','DD/MM/YYYY') + 1 from dual" << none
             << "ORA-01841: (full) year must be between -4713 and +9999, and not be 0";

@@ -1,11 +1,11 @@
 #include "core/Convert.h"
 #include "core/Exceptions.h"
+#include "core/RecentCache.h"
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <vector>
 
 namespace korva {
@@ -213,21 +213,16 @@ bool allZero(const QString &digits)
     return true;
 }
 
-} // namespace
-
-namespace {
-
 // A pattern's sections, parsed once: a report formats every value of a
 // column with the same few patterns.
 struct FloatPattern {
-    QString text;
     std::vector<NumberSection> sections;
     std::vector<bool> blank; // the section's text is empty
 };
 
 FloatPattern parseFloatPattern(const QString &pattern)
 {
-    FloatPattern p{pattern, {}, {}};
+    FloatPattern p;
     auto add = [&p](const QString &sec) {
         p.sections.push_back(parseSection(sec));
         p.blank.push_back(sec.isEmpty());
@@ -259,12 +254,8 @@ FloatPattern parseFloatPattern(const QString &pattern)
 
 const FloatPattern &floatPattern(const QString &pattern)
 {
-    thread_local std::deque<FloatPattern> recent;
-    for (const FloatPattern &p : recent)
-        if (p.text == pattern) return p;
-    if (recent.size() >= 16) recent.pop_front();
-    recent.push_back(parseFloatPattern(pattern));
-    return recent.back();
+    thread_local RecentCache<QString, FloatPattern> recent;
+    return recent.get(pattern, parseFloatPattern);
 }
 
 } // namespace

@@ -260,14 +260,12 @@ void Query::open()
         });
         if (m_cursor) {
             try {
-                m_rows = m_cursor->fetch(m_fetchWindow);
+                m_rows = readWindow();
             } catch (...) {
                 m_cursor.reset();
                 m_database = nullptr;
                 throw;
             }
-            // A window shorter than asked for is the last one.
-            if (m_rows->rowCount() < m_fetchWindow) m_cursor.reset();
         }
     } else {
         m_rows = std::move(run(true).rows);
@@ -360,13 +358,21 @@ void Query::checkBackward(int toRecNo) const
     if (m_uniDirectional && toRecNo < recNo()) raiseUniDirectional();
 }
 
+// The cursor's next window; a window shorter than asked for is the last one,
+// and the cursor goes with it.
+std::unique_ptr<RowSet> Query::readWindow()
+{
+    std::unique_ptr<RowSet> window = m_cursor->fetch(m_fetchWindow);
+    if (window->rowCount() < m_fetchWindow) m_cursor.reset();
+    return window;
+}
+
 // Fetches the window after the current one; false (and the current one kept)
 // when the result has ended.
 bool Query::fetchNextWindow()
 {
     if (!m_cursor) return false;
-    std::unique_ptr<RowSet> window = m_cursor->fetch(m_fetchWindow);
-    if (window->rowCount() < m_fetchWindow) m_cursor.reset();
+    std::unique_ptr<RowSet> window = readWindow();
     if (window->rowCount() == 0) return false;
     m_windowStart += m_rows->rowCount();
     m_rows = std::move(window);

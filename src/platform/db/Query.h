@@ -176,6 +176,7 @@ private:
     template <typename Call>
     auto logged(bool open, Call &&call);
     int moveForward(int distance);
+    std::unique_ptr<RowSet> readWindow();
     bool fetchNextWindow();
     void checkBackward(int toRecNo) const;
     void buildFields();

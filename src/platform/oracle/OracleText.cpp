@@ -1,14 +1,13 @@
 #include "oracle/OracleText.h"
 #include "core/Convert.h"
 #include "core/DateTime.h"
+#include "core/RecentCache.h"
 #include "oracle/OraError.h"
 #include <QDate>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <deque>
-#include <memory>
 #include <vector>
 
 namespace korva::oracle::oratext {
@@ -71,15 +70,10 @@ std::vector<Element> parseDateElements(const QString &fmt)
 
 // A format's elements, parsed once: a statement formats every row's dates
 // with the same few formats. A format that raises is not kept.
-std::shared_ptr<const std::vector<Element>> dateElements(const QString &fmt)
+const std::vector<Element> &dateElements(const QString &fmt)
 {
-    thread_local std::deque<std::pair<QString, std::shared_ptr<const std::vector<Element>>>> recent;
-    for (const auto &[text, elements] : recent)
-        if (text == fmt) return elements;
-    auto elements = std::make_shared<const std::vector<Element>>(parseDateElements(fmt));
-    if (recent.size() >= 16) recent.pop_front();
-    recent.emplace_back(fmt, elements);
-    return elements;
+    thread_local RecentCache<QString, std::vector<Element>> recent;
+    return recent.get(fmt, parseDateElements);
 }
 
 } // namespace
@@ -268,8 +262,7 @@ QString dateToText(double days, const QString &format)
     QString out;
     auto num = [&](int v, int width) { return fm ? QString::number(v) : zeroPadded(v, width); };
     auto pad = [&](const QString &s, int width) { return fm ? s : s.leftJustified(width); };
-    const auto elements = dateElements(format);
-    for (const Element &e : *elements) {
+    for (const Element &e : dateElements(format)) {
         const QString &n = e.name;
         if (n.isEmpty() || n == u"\"") out += e.raw;
         else if (n == u"FM") fm = !fm;
@@ -314,8 +307,7 @@ double textToDate(const QString &in, const QString &format)
         if (pos == start) raiseOra(1858);
         return s.mid(start, pos - start).toInt();
     };
-    const auto elements = dateElements(format);
-    for (const Element &e : *elements) {
+    for (const Element &e : dateElements(format)) {
         const QString &n = e.name;
         if (n == u"FM") continue;
         if (n.isEmpty() || n == u"\"") {

@@ -1,7 +1,8 @@
 #pragma once
 // The link between a report and its data: a Query, reached directly or through
-// a DataSource. The pipeline never opens the query; a closed query reads as
-// having no records. Fields are looked up by name without regard to case.
+// a DataSource. The pipeline never opens a closed query, which reads as having
+// no records; streaming, it runs an open forward-only query again to read it
+// from the start. Fields are looked up by name without regard to case.
 #include "core/Variant.h"
 #include "db/DataSource.h"
 #include "db/Query.h"

@@ -120,9 +120,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
     {
-        const ReportDocument &doc = m_viewer->document();
-        const double ratio = doc.pageWidth > 0 ? doc.pageHeight / doc.pageWidth : 297.0 / 210.0;
-        return QSize(kThumbnailWidth + 16, int(kThumbnailWidth * ratio) + 26);
+        return QSize(kThumbnailWidth + 16, int(kThumbnailWidth * pageRatio()) + 26);
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -141,22 +139,27 @@ public:
     }
 
 private:
+    double pageRatio() const
+    {
+        const ReportDocument &doc = m_viewer->document();
+        return doc.pageWidth > 0 ? doc.pageHeight / doc.pageWidth : 297.0 / 210.0;
+    }
+
     const QImage &thumbnail(int pageNo) const
     {
         if (QImage *cached = m_cache.object(pageNo)) return *cached;
-        const ReportDocument &doc = m_viewer->document();
-        const double ratio = doc.pageWidth > 0 ? doc.pageHeight / doc.pageWidth : 297.0 / 210.0;
-        auto *image = new QImage(kThumbnailWidth, int(kThumbnailWidth * ratio), QImage::Format_RGB32);
+        auto *image = new QImage;
         try {
-            const Page &page = doc.pageAt(pageNo - 1);
+            const Page &page = m_viewer->document().pageAt(pageNo - 1);
             const double s = kThumbnailWidth / page.width;
-            if (int(page.height * s) != image->height())
-                *image = QImage(kThumbnailWidth, int(page.height * s), QImage::Format_RGB32);
+            *image = QImage(kThumbnailWidth, int(page.height * s), QImage::Format_RGB32);
             image->fill(Qt::white);
             QPainter p(image);
             paintPage(p, page, s, QPointF(), &m_fonts);
         } catch (const Exception &) {
-            image->fill(Qt::gray); // a page that cannot be read back (the page view says why)
+            // A page that cannot be read back (the page view says why).
+            *image = QImage(kThumbnailWidth, int(kThumbnailWidth * pageRatio()), QImage::Format_RGB32);
+            image->fill(Qt::gray);
         }
         ++const_cast<ThumbnailDelegate *>(this)->rendered;
         m_cache.insert(pageNo, image);

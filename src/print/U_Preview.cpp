@@ -15,6 +15,9 @@ namespace korva {
 
 namespace {
 
+// The page field: its frame and inner margins, and its width for short reports.
+constexpr int kPageFieldFrame = 14;
+constexpr int kPageFieldMinWidth = 34;
 // Whether the user last left the thumbnails shown (the user's settings).
 const QString kThumbnailsShown = QStringLiteral("preview/thumbnails");
 
@@ -142,7 +145,7 @@ TF_Preview::TF_Preview(QWidget *owner) : ui::Form(owner)
                                QStyle::SP_MediaSeekBackward, Panel2);
     NumEdit1 = new TNumEdit(Panel2);
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
-    NumEdit1->setFixedWidth(34);
+    NumEdit1->setFixedWidth(kPageFieldMinWidth);
     NumEdit1->setAlignment(taCenter);
     NumEdit1->setDecimals(0);
     NumEdit1->setShowSeparator(true);
@@ -372,6 +375,16 @@ void TF_Preview::ppViewer1PageChange(QObject *)
 void TF_Preview::ppViewer1StatusChange(QObject *)
 {
     L_Status->setText(ppViewer1->statusText());
+    fitPageField();
+}
+
+// The page field is as wide as the largest page number it may show, with its
+// thousands separator, so that no digit of a long report's page is hidden.
+void TF_Preview::fitPageField()
+{
+    const QString largest = formatFloat(QStringLiteral("#,0"), std::max(1, ppViewer1->pageCount()));
+    const int width = NumEdit1->fontMetrics().horizontalAdvance(largest) + kPageFieldFrame;
+    NumEdit1->setFixedWidth(std::max(kPageFieldMinWidth, width));
 }
 
 void TF_Preview::SpeedButton3Click(QObject *)

@@ -70,6 +70,7 @@ public:
     void NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
     void ppViewer1PageChange(QObject *Sender);
     void ppViewer1StatusChange(QObject *Sender);
+    void fitPageField();
     void SpeedButton3Click(QObject *Sender);
     void SpeedButton4Click(QObject *Sender);
     void SpeedButton5Click(QObject *Sender);

@@ -138,21 +138,25 @@ void PalletReport::bindParameters(const PalletFilterValues &f)
 }
 
 // The date captions name the date the filter reads; the packing-date column
-// follows its option. A caption keeps what the last dated run set.
+// follows its option. Both are set for every run from its own filters, so
+// that a window gives what a fresh one gives whatever it ran before.
 void PalletReport::setUpListings(const PalletFilterValues &f)
 {
-    if (f.date(DateFilter::Producao).ticked) {
-        const bool packing = f.tipoEmbalagem;
-        auto setCaption = [this](const QString &label, const QString &caption) {
-            for (reporting::ReportLayout *r : {&m_layouts->ppRelatorioAna, &m_layouts->ppRelatorioSint})
-                if (auto *l = r->element<reporting::Label>(label)) l->text = caption;
-        };
-        setCaption(QStringLiteral("ppLabel23"),
-                   packing ? QStringLiteral("Data da Etiqueta:") : QStringLiteral("Data da Produção:"));
-        setCaption(QStringLiteral("ppLabel40"),
-                   packing ? QStringLiteral("Data da Etiqueta:") : QStringLiteral("Data de Produção:"));
-    }
+    const QString unfiltered = QStringLiteral("Data de Produção:");
+    const bool dated = f.date(DateFilter::Producao).ticked;
+    const bool packing = f.tipoEmbalagem;
+    auto setCaption = [this](const QString &label, const QString &caption) {
+        for (reporting::ReportLayout *r : {&m_layouts->ppRelatorioAna, &m_layouts->ppRelatorioSint})
+            if (auto *l = r->element<reporting::Label>(label)) l->text = caption;
+    };
+    setCaption(QStringLiteral("ppLabel23"), !dated    ? unfiltered
+                                            : packing ? QStringLiteral("Data da Etiqueta:")
+                                                      : QStringLiteral("Data da Produção:"));
+    setCaption(QStringLiteral("ppLabel40"), !dated    ? unfiltered
+                                            : packing ? QStringLiteral("Data da Etiqueta:")
+                                                      : QStringLiteral("Data de Produção:"));
     m_layouts->setPackingDateShown(f.exibirDataEmbalagem);
+    m_layouts->resetOutputs();
 }
 
 // A report that finds nothing still heads its page with the filters as

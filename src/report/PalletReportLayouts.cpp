@@ -1,4 +1,5 @@
 #include "report/PalletReportLayouts.h"
+#include "core/Convert.h"
 #include "reporting/ReportEngine.h"
 #include "reporting/SheetDevice.h"
 #include "reporting/TextMetrics.h"
@@ -20,6 +21,15 @@ const QColor kChamberGrey(238, 238, 238);
 // Room between a right-aligned caption and the value it names.
 constexpr double kCaptionGap = 1.0;
 
+OutputSettings builtOutput()
+{
+    OutputSettings o;
+    o.deviceType = DeviceType::Screen;
+    o.showPrintDialog = true;
+    o.allowPrintToFile = true;
+    return o;
+}
+
 double fullWidth(const ReportLayout &r)
 {
     return r.pageSetup.printableWidth();
@@ -37,9 +47,7 @@ void setUpPage(ReportLayout &r, const QString &name, DataPipeline &pipeline)
     r.pageSetup.marginRight = 6.35;
     r.pageSetup.marginBottom = 8.89;
     r.pageSetup.documentName = QStringLiteral("Report");
-    r.output.deviceType = DeviceType::Screen;
-    r.output.showPrintDialog = true;
-    r.output.allowPrintToFile = true;
+    r.output = builtOutput();
     // An empty result still shows its header, a line saying that nothing
     // was found, and totals of zero.
     r.noDataBehavior = NoDataBehavior::BlankReport;
@@ -72,11 +80,24 @@ Band &nameBand(Band &band, const QString &name, double height, Band::BeforePrint
     return band;
 }
 
-// A caption and the running sum of a field beside it.
+// The largest totals a plant reaches: a cold store of a million tonnes and
+// a hundred million boxes.
+constexpr double kLargestWeightTotal = 999999999.999;
+constexpr double kLargestCountTotal = 99999999;
+
+// A caption and the running sum of a field beside it. The sum's box ends at
+// left + width and reaches as far left as the largest total needs, printed
+// whole at its size; the caption stands before it.
 RunningSum &addTotal(Band &band, const QString &suffix, const QString &caption, const QString &field, Group *resetGroup,
                      double left, double width, double top, const QString &format)
 {
     const Font bold = Font::arial(8, true);
+    const double largest = format == kWeightFormat ? kLargestWeightTotal : kLargestCountTotal;
+    const QString widest = format.isEmpty() ? floatToStr(largest) : formatFloat(format, largest);
+    const double needed = TextMetrics().width(drawFont(bold), widest);
+    const double right = left + width;
+    width = std::max(width, needed + kCaptionGap / 2);
+    left = right - width;
     captionBefore(band, QStringLiteral("ppLabel") + suffix, caption, left, top, bold);
     return band.addRunningSum(QStringLiteral("ppDBCalc") + suffix, field, resetGroup, left, top, width, bold,
                               Alignment::Right, format);
@@ -382,8 +403,10 @@ void PalletReportLayouts::buildAnalitico()
 
     const double lineLeft = 78.317, lineWidth = 118.798;
     Band &ef = totalsFooter(endereco, QStringLiteral("ppRodapeEnderecoAna"), 5.556, lineLeft, lineWidth);
+    // The boxes stand further left than on the other footers: the weight's
+    // long caption takes their place.
     addTotal(ef, QStringLiteral("CaixasEnderecoAna"), QStringLiteral("Total de caixas do Almoxarifado:"),
-             QStringLiteral("QUANTIDADE_CAIXA"), &endereco, 125.942, 10.583, 1.058, {});
+             QStringLiteral("QUANTIDADE_CAIXA"), &endereco, 122.767, 10.583, 1.058, {});
     addTotal(ef, QStringLiteral("PesoEnderecoAna"), QStringLiteral("Peso Total do Almoxarifado:"),
              QStringLiteral("PESO_LIQUIDO"), &endereco, 179.123, 16.933, 1.058, kWeightFormat);
 
@@ -492,6 +515,11 @@ void PalletReportLayouts::buildSintetico()
              QStringLiteral("QUANTIDADE_CAIXA"), &palletGroup, totalLeft, totalWidth, 1.058, kCountFormat);
 
     addPageFooter(r, QStringLiteral("Sint"));
+}
+
+void PalletReportLayouts::resetOutputs()
+{
+    for (ReportLayout *r : {&ppRelatorioAna, &ppRelatorioSint}) r->output = builtOutput();
 }
 
 void PalletReportLayouts::setPackingDateShown(bool shown)

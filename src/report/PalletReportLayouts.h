@@ -42,6 +42,10 @@ public:
     // heading shown or hidden, and the analytic traceability column at its
     // design place or moved left into the room the hidden column leaves.
     void setPackingDateShown(bool shown);
+    // Both listings' output as built: to the screen, a print asking for its
+    // printer. A run that wrote a file leaves its own settings behind; the
+    // next run starts from these.
+    void resetOutputs();
 
     // The listing's detail columns that print with the current options, in the
     // layout's order, each under its column heading and named as the report

@@ -1,5 +1,6 @@
 // The preview window and the report-parameter form base, driven by keys and
 // clicks on the real windows over a sample report on the embedded server.
+#include "ImageChecks.h"
 #include "SampleReport.h"
 #include "TestSupport.h"
 #include "core/Exceptions.h"
@@ -143,6 +144,7 @@ private slots:
     void previewFirstPageBeforeTheLast_data();
     void previewFirstPageBeforeTheLast();
     void previewThumbnailsAndFind();
+    void previewPageFieldShowsTheLargestPage();
 
     void printFormDefinition();
     void printFormTranslations_data();
@@ -883,6 +885,47 @@ void TestPrint::printerSetupDialog()
     QCOMPARE(int(responder->records.size()), 1);
     QCOMPARE(responder->records[0].kind, QStringLiteral("print"));
     QVERIFY(errors.isEmpty());
+}
+
+// A report of more than a thousand pages: on its last page the page field
+// shows the whole number, none of it hidden.
+void TestPrint::previewPageFieldShowsTheLargestPage()
+{
+    db::Query query;
+    query.setDatabaseName(kAlias);
+    QStringList eight;
+    for (int i = 1; i <= 8; ++i) eight << QStringLiteral("SELECT %1 N FROM DUAL").arg(i);
+    query.setSqlText(QStringLiteral("SELECT c.NUMERO_CAIXA, n.N FROM CAIXA_AMOSTRA c, (") + eight.join(u" UNION ALL ")
+                     + QStringLiteral(") n ORDER BY n.N, c.NUMERO_CAIXA"));
+    query.open();
+    DataPipeline pipeline(&query);
+    ReportLayout layout;
+    layout.setDataPipeline(&pipeline);
+    layout.detail().height = layout.pageSetup.printableHeight() - 1; // a page a record
+    layout.detail().addDataText(QStringLiteral("caixa"), QStringLiteral("NUMERO_CAIXA"), 0, 0, 40);
+    TF_Preview f;
+    preview(
+        f,
+        [&] {
+            QCOMPARE(f.ppViewer1->pageCount(), 8 * data->rows());
+            QTest::mouseClick(f.SpeedButton6, Qt::LeftButton);
+            QCOMPARE(f.NumEdit1->Value(), 1280.0);
+            QCOMPARE(f.NumEdit1->text().remove(u'.'), QStringLiteral("1280"));
+            f.NumEdit1->deselect(); // dark text on white, for the ink below
+            const QImage shot = f.NumEdit1->grab().toImage();
+            // Inside the frame, the text's ink stands clear of both edges: none
+            // of it scrolled out of sight.
+            const QRect inner = f.NumEdit1->rect().adjusted(3, 3, -3, -3);
+            const QRect ink = testing::inkBox(shot, inner, testing::isDark);
+            const int text = f.NumEdit1->fontMetrics().horizontalAdvance(f.NumEdit1->text());
+            QVERIFY2(ink.width() >= text * 0.8 && ink.left() > inner.left() && ink.right() < inner.right(),
+                     qPrintable(QStringLiteral("ink %1..%2 of %3 px for a text of %4 px")
+                                    .arg(ink.left())
+                                    .arg(ink.right())
+                                    .arg(f.NumEdit1->width())
+                                    .arg(text)));
+        },
+        &layout);
 }
 
 QTEST_MAIN(TestPrint)

@@ -2,8 +2,10 @@
 // the generated document (positions, formats, suppressed repeats, footers and
 // totals per filter combination, the packing-date option, an empty result, the
 // logo) and the PDF as poppler reads it.
+#include "DrawnText.h"
 #include "ReadBack.h"
 #include "ReportFixture.h"
+#include "core/Convert.h"
 #include "core/Exceptions.h"
 #include "db/StatementLog.h"
 #include "print/ReportExports.h"
@@ -13,10 +15,12 @@
 #include "reporting/Devices.h"
 #include "reporting/PageViewer.h"
 #include "reporting/ReportEngine.h"
+#include "reporting/TextFit.h"
 #include "reporting/TextMetrics.h"
 #include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -174,6 +178,9 @@ private slots:
     void pdfCutsTextsWiderThanTheirColumn();
     void streamedRunWritesTheSameFiles_data();
     void streamedRunWritesTheSameFiles();
+    void totalsHoldTheLargestFigures();
+    void largeTotalsReadWhole_data();
+    void largeTotalsReadWhole();
 };
 
 void TestLayouts::pageSetupAndNames_data()
@@ -954,6 +961,127 @@ void TestLayouts::streamedRunWritesTheSameFiles()
         QCOMPARE(a.rows[i].level, b.rows[i].level);
         QCOMPARE(a.rows[i].formulas, b.rows[i].formulas);
     }
+}
+
+// Every total of both listings holds the largest figure a plant reaches
+// (999.999.999,999 kg, 99.999.999 boxes) at its size, and, that wide, runs
+// into no other text of its band: its caption included.
+void TestLayouts::totalsHoldTheLargestFigures()
+{
+    TextMetrics tm;
+    const QString weightFormat = QStringLiteral("#,0.000;-#,0.000");
+    int checked = 0;
+    for (ReportLayout *r : {&layouts->ppRelatorioAna, &layouts->ppRelatorioSint}) {
+        for (Band *band : r->bands()) {
+            // Where each text of the band may print: a total over its whole
+            // box, a caption that takes its text's width over its text.
+            struct Extent {
+                QString name;
+                double left, right, top, bottom;
+            };
+            std::vector<Extent> extents;
+            for (const auto &e : band->elements()) {
+                const auto *t = dynamic_cast<const TextElement *>(e.get());
+                if (!t || !t->visible || t->continuationOnly) continue;
+                double left = t->left, right = t->left + t->width;
+                if (const auto *sum = dynamic_cast<const RunningSum *>(t)) {
+                    const bool weight = sum->displayFormat == weightFormat;
+                    const QString largest =
+                        weight ? formatFloat(weightFormat, 999999999.999)
+                               : (sum->displayFormat.isEmpty() ? QStringLiteral("99999999")
+                                                               : formatFloat(sum->displayFormat, 99999999));
+                    const double needed = tm.width(drawFont(sum->font), largest);
+                    QVERIFY2(needed <= sum->width, qPrintable(QStringLiteral("%1: %2 mm for %3 in %4 mm")
+                                                                  .arg(sum->name)
+                                                                  .arg(needed)
+                                                                  .arg(largest)
+                                                                  .arg(sum->width)));
+                    ++checked;
+                } else if (const auto *l = dynamic_cast<const Label *>(t); l && l->autoSize) {
+                    const double w = tm.width(drawFont(l->font), l->text);
+                    if (l->alignment == Alignment::Right) left = right - w;
+                    else right = left + w;
+                } else if (t->autoSize) {
+                    continue; // its width is its value's
+                }
+                const double h = tm.lineHeight(drawFont(t->font));
+                extents.push_back({t->name, left, right, t->top, t->top + h});
+            }
+            for (std::size_t i = 0; i < extents.size(); ++i)
+                for (std::size_t j = i + 1; j < extents.size(); ++j) {
+                    const Extent &a = extents[i], &b = extents[j];
+                    const bool overlap = a.left < b.right - 0.01 && b.left < a.right - 0.01 && a.top < b.bottom - 0.01
+                                         && b.top < a.bottom - 0.01;
+                    QVERIFY2(!overlap
+                                 || !(a.name.startsWith(QLatin1String("ppDBCalc"))
+                                      || b.name.startsWith(QLatin1String("ppDBCalc"))),
+                             qPrintable(QStringLiteral("%1 (%2..%3) and %4 (%5..%6) in %7")
+                                            .arg(a.name)
+                                            .arg(a.left)
+                                            .arg(a.right)
+                                            .arg(b.name)
+                                            .arg(b.left)
+                                            .arg(b.right)
+                                            .arg(band->name)));
+                }
+        }
+    }
+    QVERIFY(checked >= 10);
+}
+
+void TestLayouts::largeTotalsReadWhole_data()
+{
+    QTest::addColumn<double>("weight");
+    QTest::newRow("four thousand tonnes") << 4088565.708;
+    QTest::newRow("the largest") << 999999000.0;
+}
+
+// A cold store of thousands of tonnes: its chamber's total and the grand total
+// read whole in the document, on the PDF's rendered page and where the page
+// painter draws it; no total was shrunk and no figure cut.
+void TestLayouts::largeTotalsReadWhole()
+{
+    QFETCH(double, weight);
+    tick(true, false, false);
+    fx->exec(QStringLiteral("UPDATE korva_pcp.lote_entrada SET peso = %1 WHERE numero_caixa = '000101'")
+                 .arg(weight, 0, 'f', 3));
+    const auto restore = qScopeGuard([this] {
+        fx->exec(QStringLiteral("UPDATE korva_pcp.lote_entrada SET peso = 10.5 WHERE numero_caixa = '000101'"));
+    });
+    ReportFilters f;
+    f.codigo_camara = 12;
+    open(true, f);
+    const QString weightFormat = QStringLiteral("#,0.000;-#,0.000");
+    double sum = 0;
+    for (query->first(); !query->eof(); query->next())
+        sum += query->fieldByName(QStringLiteral("PESO_LIQUIDO")).asFloat();
+    const QString total = formatFloat(weightFormat, sum);
+    QVERIFY2(sum >= 1e6, qPrintable(total));
+
+    QStringList notices;
+    // A box of thousands of kilograms may print smaller in its line; a total
+    // prints at its size, and no figure is ever cut.
+    const TextFitObserver before = setTextFitObserver([&notices](const TextFitNotice &n) {
+        if (n.figure && (n.kind == TextFitNotice::Kind::Cut || n.element.startsWith(QLatin1String("ppDBCalc"))))
+            notices << describe(n);
+    });
+    const ReportDocument doc = generate(layouts->ppRelatorioAna);
+    setTextFitObserver(before);
+    QVERIFY2(notices.isEmpty(), qPrintable(notices.join(u'\n')));
+
+    const Page &last = doc.pages.back();
+    for (const char *name : {"ppDBCalcPesoCamaraAna", "ppDBCalcPesoGeralAna"}) {
+        const TextItem *t = last.findByName(QString::fromLatin1(name));
+        QVERIFY2(t, name);
+        QCOMPARE(t->text, total);
+        const QString painted = testing::paintedWhole(last, *t);
+        QVERIFY2(painted.isEmpty(), qPrintable(painted));
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("ana.pdf"));
+    PdfDevice::write(doc, pdf);
+    const QString drawn = testing::pdfWordDrawnWhole(pdf, doc.pageCount(), total);
+    QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
 }
 
 QTEST_MAIN(TestLayouts)

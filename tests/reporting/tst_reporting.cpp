@@ -1,6 +1,7 @@
 // The report engine on small fixtures of the embedded server: the generated
 // document (bands, groups, sums, formats, pages), the PDF file as poppler
 // reads it, the printer device with its dialog, and the page viewer.
+#include "DrawnText.h"
 #include "OneTextPage.h"
 #include "ReadBack.h"
 #include "SampleReport.h"
@@ -13,6 +14,7 @@
 #include "reporting/PageViewer.h"
 #include "reporting/ReportEngine.h"
 #include "reporting/SheetDevice.h"
+#include "reporting/TextFit.h"
 #include "reporting/TextMetrics.h"
 #include "ui/DialogService.h"
 #include <QApplication>
@@ -175,6 +177,8 @@ private slots:
     void pipelineDoesNotOpenItsQuery();
     void pipelineThroughDataSourceAndUnknownField();
     void deviceTypeNames();
+    void pipelineFollowsItsQuerysNewStatement();
+    void figureWiderThanItsBoxDrawnWhole();
 
     void sampleReportListing();
     void packedPagesReadBackWhole_data();
@@ -853,6 +857,67 @@ void TestReporting::deviceTypeNames()
     QVERIFY_THROWS_EXCEPTION(Exception, deviceTypeFromName(QStringLiteral("Fax")));
     layout->setDeviceType(QStringLiteral("PRINTER"));
     QCOMPARE(layout->output.deviceType, DeviceType::Printer);
+}
+
+// One query given another statement between two runs, as a window that
+// switches listings does: the second run reads its fields by the new
+// statement's columns.
+void TestReporting::pipelineFollowsItsQuerysNewStatement()
+{
+    load(
+        {Row(QStringLiteral("A"), 1, QStringLiteral("Ana"), 5), Row(QStringLiteral("B"), 2, QStringLiteral("Bia"), 7)});
+    Band &d = nameDetail();
+    d.addDataText(QStringLiteral("valor"), QStringLiteral("VALOR"), 50, 0, 20);
+    QCOMPARE(textsOf(ReportEngine(*layout).generate(), QStringLiteral("nome")), QStringList({"Ana", "Bia"}));
+    query->close();
+    query->setSqlText(QStringLiteral("SELECT VALOR, NOME, GRUPO FROM T_ROW ORDER BY ID"));
+    query->open();
+    const ReportDocument doc = ReportEngine(*layout).generate();
+    QCOMPARE(textsOf(doc, QStringLiteral("nome")), QStringList({"Ana", "Bia"}));
+    QCOMPARE(textsOf(doc, QStringLiteral("valor")), QStringList({"5", "7"}));
+}
+
+// A number wider than its box is drawn whole, smaller, on the PDF and where
+// the page painter draws it (screen, printer); a text is cut at its box. Both
+// are told to the fit observer.
+void TestReporting::figureWiderThanItsBoxDrawnWhole()
+{
+    load({Row(QStringLiteral("A"), 1, QStringLiteral("Frigorífico Central do Vale"), 4088565.708)});
+    const QString weight = QStringLiteral("#,0.000;-#,0.000");
+    Band &d = nameDetail();
+    static_cast<DataText &>(*d.elements().front()).width = 8;
+    d.addDataText(QStringLiteral("valor"), QStringLiteral("VALOR"), 50, 0, 12, Font::arial(8), Alignment::Right,
+                  weight);
+    layout->summary().height = 5;
+    layout->summary().addRunningSum(QStringLiteral("total"), QStringLiteral("VALOR"), nullptr, 50, 0, 12,
+                                    Font::arial(8, true), Alignment::Right, weight);
+    QStringList notices;
+    const TextFitObserver before = setTextFitObserver([&notices](const TextFitNotice &n) {
+        notices << QStringLiteral("%1 %2 %3")
+                       .arg(n.element,
+                            n.kind == TextFitNotice::Kind::Cut ? QStringLiteral("cut") : QStringLiteral("shrunk"),
+                            n.figure ? QStringLiteral("figure") : QStringLiteral("text"));
+    });
+    const ReportDocument doc = ReportEngine(*layout).generate();
+    setTextFitObserver(before);
+    QCOMPARE(notices, QStringList({"nome cut text", "valor shrunk figure", "total shrunk figure"}));
+
+    const QString figure = formatFloat(weight, 4088565.708);
+    const Page &page = doc.pages.at(0);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("figura.pdf"));
+    PdfDevice::write(doc, pdf);
+    for (const char *name : {"valor", "total"}) {
+        const TextItem *t = page.findByName(QString::fromLatin1(name));
+        QVERIFY(t);
+        QCOMPARE(t->text, figure);
+        QVERIFY2(t->font.size < 8 && TextMetrics().width(t->font, t->text) <= t->box.width(),
+                 qPrintable(QString::number(t->font.size)));
+        const QString painted = testing::paintedWhole(page, *t);
+        QVERIFY2(painted.isEmpty(), qPrintable(painted));
+    }
+    const QString drawn = testing::pdfWordDrawnWhole(pdf, 1, figure);
+    QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
 }
 
 // The sample listing: page header, chamber and pallet groups with running

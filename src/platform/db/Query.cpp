@@ -8,6 +8,7 @@
 #include "db/StatementLog.h"
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace korva::db {
@@ -318,6 +319,8 @@ void Query::closeInternal(bool notify)
 
 void Query::buildFields()
 {
+    static std::atomic<quint64> serials{0};
+    m_fieldsSerial = ++serials;
     m_fields.clear();
     m_fieldIndex.clear();
     const auto &cols = m_rows->columns();

@@ -144,6 +144,10 @@ public:
     Field &fieldByName(const QString &name);
     Field *findField(const QString &name);
     QStringList fieldNames() const;
+    // Changes whenever the fields are built anew (each open), and is never the
+    // same for two openings in the process: a lookup kept by field position is
+    // only good while it holds the value it was made with.
+    quint64 fieldsSerial() const { return m_fieldsSerial; }
 
     // Random access for views: the rows held (nullptr when closed) and a value
     // of any row (0-based) in the kind of its field's type.
@@ -197,6 +201,7 @@ private:
     int m_fetchWindow = 1000;
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_fieldIndex; // upper-cased name -> index
+    quint64 m_fieldsSerial = 0;
     State m_state = State::Inactive;
     int m_row = -1;
     bool m_bof = true;

@@ -123,10 +123,11 @@ void DataPipeline::releaseBefore(int index)
 
 void DataPipeline::checkQuery()
 {
-    db::Query *q = query();
-    if (q != m_indexedQuery) {
+    const db::Query *q = query();
+    const quint64 serial = q && q->isActive() ? q->fieldsSerial() : 0;
+    if (serial != m_indexedSerial) {
         m_index.clear();
-        m_indexedQuery = q;
+        m_indexedSerial = serial;
     }
 }
 

@@ -82,7 +82,9 @@ private:
     QPointer<db::Query> m_query;
     QPointer<db::DataSource> m_source;
     QPointer<db::Query> m_whenEmpty;
-    db::Query *m_indexedQuery = nullptr;
+    // The lookup below belongs to one opening of one query: a query that gets
+    // another statement keeps its address but not its columns.
+    quint64 m_indexedSerial = 0;
     QHash<QString, int> m_index; // upper-cased name -> column
 };
 

@@ -16,25 +16,11 @@ const QFont &FontCache::font(const DrawFont &face, double pointSize)
     return it.value();
 }
 
-namespace {
-// The length of the longest start of `text` no wider than `width`.
-qsizetype fittingLength(const QFontMetricsF &fm, const QString &text, double width)
-{
-    qsizetype lo = 0, hi = text.size();
-    while (lo < hi) {
-        const qsizetype mid = (lo + hi + 1) / 2;
-        if (fm.horizontalAdvance(text.left(mid)) <= width) lo = mid;
-        else hi = mid - 1;
-    }
-    if (lo > 0 && lo < text.size() && text.at(lo - 1).isHighSurrogate()) --lo;
-    return lo;
-}
-} // namespace
-
 void paintPage(QPainter &painter, const Page &page, double dotsPerMm, QPointF origin, FontCache *fonts)
 {
     FontCache pageFonts;
     if (!fonts) fonts = &pageFonts;
+    TextMetrics metrics;
     const QPaintDevice *device = painter.device();
     const double deviceDotsPerMm = (device ? device->logicalDpiY() : 96) / 25.4;
     // Font sizes are in points of the device's own resolution; scale them with the zoom.
@@ -63,7 +49,9 @@ void paintPage(QPainter &painter, const Page &page, double dotsPerMm, QPointF or
             double x = box.left();
             if (t->alignment == Alignment::Right) x = box.right() - w;
             else if (t->alignment == Alignment::Center) x = box.left() + (box.width() - w) / 2;
-            const bool clip = w > box.width() * 1.03 + 1.0;
+            // Cut where the PDF cuts it: by the layout's own measure of the text.
+            const TextCut cut = metrics.cut(*t);
+            const bool clip = cut.clipped;
             QString text = t->text;
             if (clip) {
                 painter.save();
@@ -71,7 +59,7 @@ void paintPage(QPainter &painter, const Page &page, double dotsPerMm, QPointF or
                 // A left-aligned text keeps only the characters that fit: a
                 // clipped tail would still be in a PDF's text and run into the
                 // next column for whoever extracts it.
-                if (t->alignment == Alignment::Left) text.truncate(fittingLength(fm, text, box.width()));
+                text.truncate(cut.length);
             }
             painter.setPen(t->color.isValid() ? t->color : QColor(Qt::black));
             painter.drawText(QPointF(x, box.top() + fm.ascent()), text);

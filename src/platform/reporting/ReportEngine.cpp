@@ -2,14 +2,19 @@
 #include "core/Convert.h"
 #include "core/Exceptions.h"
 #include "reporting/DataPipeline.h"
+#include "reporting/TextFit.h"
 #include "reporting/TextMetrics.h"
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 namespace korva::reporting {
 
 namespace {
 constexpr double kEpsilon = 1e-6;
+// Below this a figure is unreadable: a box that narrow is a layout fault, and
+// the figure is cut (and told) instead.
+constexpr double kSmallestFigurePoints = 3.0;
 
 QString formatValue(const Variant &v, const QString &format)
 {
@@ -61,7 +66,9 @@ private:
     double bandHeight(Band &band, int row);
     void printBand(Band *band, int row);
     void render(Band &band, int row, double top, bool continuation = false);
-    void emitText(const TextElement &e, const QString &text, double x, double y);
+    // A figure (number, date, page number) is never cut: see TextFit.h.
+    void emitText(const TextElement &e, const QString &text, double x, double y, bool figure);
+    void fitText(TextItem &t, bool figure);
     QString suppressedText(const DataText &d, QString text);
 
     // ---- pages
@@ -208,7 +215,7 @@ void Generator::printBand(Band *band, int row)
     sink.bandPrinted(*band, row, std::span<const PageItem>(page->items).subspan(first));
 }
 
-void Generator::emitText(const TextElement &e, const QString &text, double x, double yy)
+void Generator::emitText(const TextElement &e, const QString &text, double x, double yy, bool figure)
 {
     TextItem t;
     t.font = drawFont(e.font);
@@ -225,7 +232,29 @@ void Generator::emitText(const TextElement &e, const QString &text, double x, do
     }
     t.box = QRectF(x, yy, w, h);
     t.text = text;
+    if (!e.autoSize && !text.isEmpty() && (figure || textFitObserved())) fitText(t, figure);
     page->items.emplace_back(std::move(t));
+}
+
+void Generator::fitText(TextItem &t, bool figure)
+{
+    const TextCut cut = metrics.cut(t);
+    if (!cut.clipped) return;
+    TextFitNotice n;
+    n.element = t.name;
+    n.page = pageNo;
+    n.text = t.text;
+    n.figure = figure;
+    n.kind = TextFitNotice::Kind::Cut;
+    // Advances scale with the size (the faces are measured unhinted), so the
+    // whole figure fits at the box's share of its size, in steps of 0.05 pt.
+    const double size = std::floor(t.font.size * t.box.width() / cut.width * 20.0) / 20.0;
+    if (figure && size >= kSmallestFigurePoints) {
+        t.font.size = size;
+        n.kind = TextFitNotice::Kind::Shrunk;
+    }
+    n.pointSize = t.font.size;
+    notifyTextFit(n);
 }
 
 void Generator::render(Band &band, int row, double top, bool continuation)
@@ -239,24 +268,25 @@ void Generator::render(Band &band, int row, double top, bool continuation)
         switch (e.kind()) {
         case ElementKind::Label: {
             auto &l = static_cast<Label &>(e);
-            emitText(l, setup.text(l), x, yy);
+            emitText(l, setup.text(l), x, yy, false);
             break;
         }
         case ElementKind::DataText: {
             auto &d = static_cast<DataText &>(e);
-            QString text = formatValue(fieldValue(&d, d.fieldName, row), d.displayFormat);
+            const Variant value = fieldValue(&d, d.fieldName, row);
+            QString text = formatValue(value, d.displayFormat);
             if (d.suppressRepeatedValues) {
                 const auto last = lastPrinted.find(&d);
                 if (last != lastPrinted.end() && last->second == text) break;
                 lastPrinted.insert_or_assign(&d, text);
             }
-            emitText(d, text, x, yy);
+            emitText(d, text, x, yy, value.isNumeric() || value.isDate());
             break;
         }
         case ElementKind::RunningSum: {
             auto &s = static_cast<RunningSum &>(e);
             const double sum = runningSum(s);
-            emitText(s, s.displayFormat.isEmpty() ? floatToStr(sum) : formatFloat(s.displayFormat, sum), x, yy);
+            emitText(s, s.displayFormat.isEmpty() ? floatToStr(sum) : formatFloat(s.displayFormat, sum), x, yy, true);
             break;
         }
         case ElementKind::SystemVariable: {
@@ -264,7 +294,7 @@ void Generator::render(Band &band, int row, double top, bool continuation)
             emitText(v,
                      v.variable == SystemVariable::Variable::PageNumber ? QString::number(pageNo)
                                                                         : formatDateTime(v.displayFormat, now),
-                     x, yy);
+                     x, yy, true);
             break;
         }
         case ElementKind::Memo: {

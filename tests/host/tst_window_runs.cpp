@@ -120,18 +120,6 @@ class TestWindowRuns : public QObject {
         QCOMPARE(b->isChecked(), on);
     }
 
-    // Types the code over what the field holds and leaves it, so that its
-    // exit check runs as when a person does it.
-    void typeInto(QWidget *field, const QString &text)
-    {
-        field->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(field->hasFocus());
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(field, Qt::Key_Delete);
-        QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Tab);
-    }
-
     // Sets the window to `f` by its controls, changing only what differs.
     void show(const Filters &f)
     {
@@ -148,7 +136,7 @@ class TestWindowRuns : public QObject {
             const QString &want = f.*values[i];
             if (want == shown.*values[i]) continue;
             tick(codes[i].first, !want.isEmpty());
-            if (!want.isEmpty()) typeInto(control(codes[i].second), want);
+            if (!want.isEmpty()) testing::typeInto(control(codes[i].second), want);
         }
         if (f.datas != shown.datas) {
             tick("cbDataProducao", f.datas);

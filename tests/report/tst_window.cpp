@@ -44,18 +44,6 @@ class TestWindow : public QObject {
         return w;
     }
 
-    // Gives the field the focus, types the text over what it holds and leaves
-    // it with Tab, so its exit check runs as when a user does it.
-    void typeInto(QWidget *field, const QString &text)
-    {
-        field->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(field->hasFocus());
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(field, Qt::Key_Delete);
-        QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Tab);
-    }
-
     void tick(const char *box, bool on = true)
     {
         auto *b = control<QCheckBox>(box);
@@ -287,7 +275,7 @@ private slots:
         tick(qPrintable(box));
         QWidget *edit = control(qPrintable(field));
         QVERIFY(edit->isEnabled() && control(qPrintable(label))->isEnabled());
-        typeInto(edit, typed);
+        testing::typeInto(edit, typed);
         QCOMPARE(control<QLabel>(qPrintable(label))->text(), described);
         QVERIFY(dialogs->records.empty()); // only the mix and destination checks complain
         tick(qPrintable(box), false);
@@ -300,10 +288,10 @@ private slots:
     void blankCodesBecomeZero()
     {
         tick("cbEtiqueta");
-        typeInto(control("edtEtiqueta"), QStringLiteral("   "));
+        testing::typeInto(control("edtEtiqueta"), QStringLiteral("   "));
         QCOMPARE(control<QLineEdit>("edtEtiqueta")->text(), QStringLiteral("0"));
         tick("cbProduto");
-        typeInto(control("edtProduto"), QString());
+        testing::typeInto(control("edtProduto"), QString());
         QCOMPARE(control<QLineEdit>("edtProduto")->text(), QStringLiteral("0"));
         QCOMPARE(control<QLabel>("lblProduto")->text(), QStringLiteral("<Todos>"));
     }
@@ -312,18 +300,18 @@ private slots:
     {
         // Search code 5 is address 2 (chamber 13); identifier 5 is in chamber 12.
         tick("chEndereco");
-        typeInto(control("nedEndereco"), QStringLiteral("5"));
+        testing::typeInto(control("nedEndereco"), QStringLiteral("5"));
         QCOMPARE(control<QLabel>("LblEndereco")->text(), QStringLiteral("Rua B - Nível 2"));
         tick("cbCamara");
-        typeInto(control("nedtCamara"), QStringLiteral("12"));
-        typeInto(control("nedEndereco"), QStringLiteral("1"));
+        testing::typeInto(control("nedtCamara"), QStringLiteral("12"));
+        testing::typeInto(control("nedEndereco"), QStringLiteral("1"));
         QCOMPARE(control<QLabel>("LblEndereco")->text(), QStringLiteral("Rua A - Nível 1"));
         const auto sent = statementsContaining(QStringLiteral(":endereco"));
         QCOMPARE(sent.size(), size_t(1));
         QCOMPARE(sent[0].params.size(), size_t(2));
         QCOMPARE(sent[0].params[0].value.toDouble(), 1.0);
         QCOMPARE(sent[0].params[1].value.toDouble(), 12.0);
-        typeInto(control("nedEndereco"), QStringLiteral("2")); // address 2 lies in chamber 13
+        testing::typeInto(control("nedEndereco"), QStringLiteral("2")); // address 2 lies in chamber 13
         QCOMPARE(control<QLabel>("LblEndereco")->text(), QString());
     }
 
@@ -345,9 +333,9 @@ private slots:
     void unknownMixWarnsAndEmpties()
     {
         tick("cbMix");
-        typeInto(control("edtMixProduto"), QStringLiteral("7"));
+        testing::typeInto(control("edtMixProduto"), QStringLiteral("7"));
         QCOMPARE(control<QLabel>("lblMixProduto")->text(), QStringLiteral("Mix Churrasco"));
-        typeInto(control("edtMixProduto"), QStringLiteral("99"));
+        testing::typeInto(control("edtMixProduto"), QStringLiteral("99"));
         QCOMPARE(dialogs->records.size(), size_t(1));
         QCOMPARE(dialogs->records[0].kind, QStringLiteral("warning"));
         QCOMPARE(dialogs->records[0].text,
@@ -356,7 +344,7 @@ private slots:
         QCOMPARE(control<QLabel>("lblMixProduto")->text(), QString());
         QVERIFY(!control("edtMixProduto")->hasFocus()); // the focus moved on
         // Unticking puts "0" back and leaves the label alone.
-        typeInto(control("edtMixProduto"), QStringLiteral("8"));
+        testing::typeInto(control("edtMixProduto"), QStringLiteral("8"));
         tick("cbMix", false);
         QCOMPARE(control<QLineEdit>("edtMixProduto")->text(), QStringLiteral("0"));
         QCOMPARE(control<QLabel>("lblMixProduto")->text(), QStringLiteral("Mix Miúdos"));
@@ -365,7 +353,7 @@ private slots:
     void mixThatIsNoNumberReachesTheHandler()
     {
         tick("cbMix");
-        typeInto(control("edtMixProduto"), QStringLiteral("abc"));
+        testing::typeInto(control("edtMixProduto"), QStringLiteral("abc"));
         QCOMPARE(handled.size(), 1);
         QVERIFY2(handled[0].contains(QStringLiteral("abc")), qPrintable(handled[0]));
         QCOMPARE(control<QLabel>("lblMixProduto")->text(), QStringLiteral("<Todos>"));
@@ -382,7 +370,7 @@ private slots:
     {
         tick("cbDestinoAbate");
         auto *dest = control<TNumEdit>("edtDestino");
-        typeInto(dest, QStringLiteral("23")); // Áustria: no sales order goes there
+        testing::typeInto(dest, QStringLiteral("23")); // Áustria: no sales order goes there
         QCOMPARE(dialogs->records.size(), size_t(1));
         QCOMPARE(dialogs->records[0].text, QStringLiteral("Destino não encontrado no Sistema!"));
         QTRY_VERIFY(dest->hasFocus());
@@ -410,7 +398,7 @@ private slots:
         QVERIFY(statementsContaining(QStringLiteral("korva_pcp.pallet p")).empty());
 
         tick("cbCamara");
-        typeInto(control("nedtCamara"), QStringLiteral("12"));
+        testing::typeInto(control("nedtCamara"), QStringLiteral("12"));
         tick("cbPallet");
         control("nedtPallet")->setFocus();
         answerLookup(QStringLiteral("100"), [this] { QTest::keyClick(control("nedtPallet"), Qt::Key_F3); });
@@ -443,7 +431,7 @@ private slots:
         QFETCH(QString, ending);
         for (const char *box : {"cbCamara", "chEndereco", "cbOrdemProducao", "cbProduto", "cbMix", "cbDestinoAbate"})
             tick(box);
-        typeInto(control("nedtCamara"), QStringLiteral("12"));
+        testing::typeInto(control("nedtCamara"), QStringLiteral("12"));
         control<QLineEdit>("edtProduto")->setText(QStringLiteral(" X'1 "));
         const QString before = control<QLabel>("lblCamara")->text();
         // cancelled: nothing changes
@@ -510,7 +498,7 @@ private slots:
         QFETCH(QString, typed);
         tick("cbDataAbate");
         auto *d = control<ui::DateEdit>("edtDataAbateIni");
-        typeInto(d, typed);
+        testing::typeInto(d, typed);
         QCOMPARE(dialogs->records.size(), size_t(1));
         QVERIFY(dialogs->records[0].text.endsWith(QStringLiteral("não é uma data válida.")));
         QTRY_VERIFY(d->hasFocus());
@@ -544,7 +532,7 @@ private slots:
     void reportRunBindsThePanel()
     {
         tick("cbMix");
-        typeInto(control("edtMixProduto"), QStringLiteral("7"));
+        testing::typeInto(control("edtMixProduto"), QStringLiteral("7"));
         tick("cbDataProducao");
         control<ui::DateEdit>("dtProducaoIni")->setDate(DateTime::fromDate(2026, 3, 1));
         control<ui::DateEdit>("dtProducaoFim")->setDate(DateTime::fromDate(2026, 3, 5));
@@ -577,9 +565,9 @@ private slots:
     void savedFilterSetComesBackWhole()
     {
         tick("cbCamara");
-        typeInto(control("nedtCamara"), QStringLiteral("12"));
+        testing::typeInto(control("nedtCamara"), QStringLiteral("12"));
         tick("cbProduto");
-        typeInto(control("edtProduto"), QStringLiteral("1001"));
+        testing::typeInto(control("edtProduto"), QStringLiteral("1001"));
         tick("cbDataProducao");
         control<ui::DateEdit>("dtProducaoIni")->setDate(DateTime::fromDate(2026, 3, 1));
         control<ui::DateEdit>("dtProducaoFim")->setDate(DateTime::fromDate(2026, 3, 5));
@@ -663,7 +651,7 @@ private slots:
 
         QVERIFY(SavedFilters(*settings).save(QStringLiteral("turno"), {{"camara", "13"}}));
         tick("cbCamara");
-        typeInto(control("nedtCamara"), QStringLiteral("12"));
+        testing::typeInto(control("nedtCamara"), QStringLiteral("12"));
         dialogs->textAnswers << QStringLiteral("turno");
         dialogs->messageAnswers.push_back(ui::DialogButton::No);
         QTest::mouseClick(form->B_SalvarFiltros, Qt::LeftButton);
@@ -683,7 +671,7 @@ private slots:
         reopen(true);
         QCOMPARE(form->currentFilters(), (FilterValues{{"empresa", "7"}}));
         tick("cbCamara");
-        typeInto(control("nedtCamara"), QStringLiteral("12"));
+        testing::typeInto(control("nedtCamara"), QStringLiteral("12"));
         QTemporaryDir dir;
         QVERIFY(visualiza(dir.filePath(QStringLiteral("r.pdf"))));
         QVERIFY(handled.isEmpty());

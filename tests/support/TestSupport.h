@@ -27,6 +27,18 @@ inline bool activate(QWidget *w)
     return QTest::qWaitForWindowActive(w);
 }
 
+// Gives the field the focus, types the text over what it holds and leaves it
+// with Tab, so its exit check runs as when a person does it.
+inline void typeInto(QWidget *field, const QString &text)
+{
+    field->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);
+}
+
 // Runs script inside the modal loop that show() starts, once the modal window
 // (window, or the active modal widget when window is null) is on screen and
 // active; a window the script leaves open is closed, so that show() returns.

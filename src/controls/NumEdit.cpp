@@ -2,6 +2,7 @@
 #include "core/Convert.h"
 #include "core/FormatSettings.h"
 #include "ui/Beep.h"
+#include "ui/DialogService.h"
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -57,6 +58,11 @@ TNumEdit::TNumEdit(QWidget *owner) : QLineEdit(owner)
 }
 
 TNumEdit::~TNumEdit() = default;
+
+namespace {
+// The significant digits a double keeps exactly.
+constexpr int kSignificantDigits = 15;
+} // namespace
 
 // ---------------------------------------------------------------- properties
 
@@ -153,8 +159,31 @@ bool TNumEdit::inRange() const
     return FMinValue <= v && v <= FMaxValue;
 }
 
+bool TNumEdit::fitsTheField() const
+{
+    int digits = 0;
+    bool leading = true;
+    for (QChar c : text()) {
+        if (!isDigit(c)) continue;
+        if (leading && c == QLatin1Char('0')) continue;
+        leading = false;
+        ++digits;
+    }
+    return digits <= kSignificantDigits;
+}
+
 bool TNumEdit::focusLeaving()
 {
+    if (!fitsTheField()) {
+        // Pasted or typed past what the field holds: said, kept as typed for
+        // the user to mend, and the focus stays.
+        ui::DialogService::instance().warning(
+            QStringLiteral("O valor informado tem algarismos demais para o campo (no máximo %1).")
+                .arg(kSignificantDigits),
+            this);
+        selectAll();
+        return false;
+    }
     if (inRange()) {
         update();
         ui::fireExit(this);

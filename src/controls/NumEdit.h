@@ -79,6 +79,9 @@ private:
     void typeChar(QChar key);
     bool fits(const QString &text) const;
     bool inRange() const;
+    // Whether the number typed has no more significant digits than a value
+    // of the field keeps exactly: a longer one is refused, never read as 0.
+    bool fitsTheField() const;
     int caret() const;
     bool allSelected() const;
 

@@ -65,6 +65,8 @@ private slots:
     void writingValueAndDecimals();
     void rangeCheckOnLeaving_data();
     void rangeCheckOnLeaving();
+    void tooManyDigitsRefusedOnLeaving_data();
+    void tooManyDigitsRefusedOnLeaving();
     void focusInAndOut();
     void firstClickSelectsAll();
     void clipboardKeys();
@@ -279,6 +281,49 @@ void TestNumEdit::rangeCheckOnLeaving()
         QTest::keyClick(h.ned, '9');
         QCOMPARE(h.ned->text(), QStringLiteral("9"));
     }
+}
+
+void TestNumEdit::tooManyDigitsRefusedOnLeaving_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("400 digits") << QString(400, u'7') << false;
+    QTest::newRow("16 digits") << QStringLiteral("1234567890123456") << false;
+    QTest::newRow("16 with decimals") << QStringLiteral("1234567890,123456") << false;
+    QTest::newRow("15 digits") << QStringLiteral("123456789012345") << true;
+    QTest::newRow("leading zeros") << QStringLiteral("00000000000000000042") << true;
+}
+
+// A value longer than the field keeps, pasted in, is refused on leaving with
+// a warning and kept as pasted: never read as 0 ("all" in a code filter).
+void TestNumEdit::tooManyDigitsRefusedOnLeaving()
+{
+    QFETCH(QString, pasted);
+    QFETCH(bool, passes);
+    auto responder = std::make_shared<ui::ScriptedResponder>();
+    ui::DialogService::instance().setResponder(responder);
+    Host h;
+    h.ned->setDecimals(0);
+    QVERIFY(activate(&h.window));
+    h.ned->setFocus();
+    QApplication::clipboard()->setText(pasted);
+    QTest::keyClick(h.ned, Qt::Key_V, Qt::ControlModifier);
+    const QString text = h.ned->text();
+    QVERIFY(text.contains(pasted.right(10)));
+    QTest::keyClick(h.ned, Qt::Key_Tab);
+    ui::DialogService::instance().setResponder(nullptr);
+    if (passes) {
+        QCOMPARE(QApplication::focusWidget(), h.next);
+        QCOMPARE(h.exits, 1);
+        QVERIFY(responder->records.empty());
+        return;
+    }
+    QCOMPARE(QApplication::focusWidget(), h.ned);
+    QCOMPARE(h.exits, 0);
+    QCOMPARE(h.ned->text(), text);
+    QCOMPARE(int(responder->records.size()), 1);
+    QCOMPARE(responder->records[0].kind, QStringLiteral("warning"));
+    QVERIFY2(responder->records[0].text.contains(QStringLiteral("15")), qPrintable(responder->records[0].text));
 }
 
 void TestNumEdit::focusInAndOut()

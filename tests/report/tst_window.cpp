@@ -366,6 +366,32 @@ private slots:
         QVERIFY(!form->Q_Relatorio->isActive());
     }
 
+    // 400 digits pasted into the ticked pallet field: refused with a warning,
+    // kept as pasted, and Visualiza runs nothing (never "all pallets").
+    void palletFieldRefusesTooManyDigits()
+    {
+        tick("cbPallet");
+        auto *pallet = control<TNumEdit>("nedtPallet");
+        const QString label = control<QLabel>("lblPallet")->text();
+        pallet->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(pallet->hasFocus());
+        QApplication::clipboard()->setText(QString(400, u'9'));
+        QTest::keyClick(pallet, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(pallet, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(pallet, Qt::Key_Tab);
+        QCOMPARE(dialogs->records.size(), size_t(1));
+        QCOMPARE(dialogs->records[0].kind, QStringLiteral("warning"));
+        QTRY_VERIFY(pallet->hasFocus());
+        QCOMPARE(pallet->text(), QString(400, u'9'));
+        QCOMPARE(control<QLabel>("lblPallet")->text(), label); // no exit check ran
+
+        db::StatementLog::clear();
+        QTemporaryDir dir;
+        QVERIFY(!visualiza(dir.filePath(QStringLiteral("r.pdf"))));
+        QCOMPARE(dialogs->records.size(), size_t(2));
+        QVERIFY(statementsContaining(QStringLiteral("#5264")).empty());
+    }
+
     void unknownDestinationKeepsTheFocusAndStopsTheRun()
     {
         tick("cbDestinoAbate");

@@ -5,6 +5,7 @@
 #include "PgCluster.h"
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <libpq-fe.h>
@@ -340,6 +341,81 @@ private slots:
         QVERIFY2(listed > 10, qPrintable(QString::number(listed)));
         QCOMPARE(foreign, QStringLiteral("0"));
         QVERIFY(outside(own).second.toInt() > 0);
+    }
+
+    // While another client holds a lock on the boxes, a report ends at its
+    // timeout with a message of its own, the limit taken from the option or
+    // the URL; nothing is written.
+    void timeoutEndsTheRun_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("urlOptions");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("lock timeout option")
+            << QStringList{"--lock-timeout", "1"} << ""
+            << "ORA-30006: resource busy; acquire with WAIT timeout expired: the statement waited for a lock that "
+               "another session holds longer than the lock timeout (1s) on the database \"demo\"";
+        QTest::newRow("lock timeout in the URL") << QStringList{} << "&options=-c%20lock_timeout%3D2s"
+                                                 << "longer than the lock timeout (2s)";
+        QTest::newRow("statement timeout option")
+            << QStringList{"--statement-timeout", "1"} << ""
+            << "ORA-56735: elapsed time limit exceeded - call aborted: the statement ran longer than the statement "
+               "timeout (1s)";
+    }
+    void timeoutEndsTheRun()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, urlOptions);
+        QFETCH(QString, message);
+        Client holder(ownerUrl);
+        QCOMPARE(holder.run(QStringLiteral("BEGIN; LOCK TABLE korva_pcp.lote_entrada IN ACCESS EXCLUSIVE MODE")),
+                 QString());
+        QTemporaryDir out;
+        const QString csv = out.filePath(QStringLiteral("r.csv"));
+        const HostRun r = korvaHost(QStringList{QStringLiteral("report"), urlOf(QStringLiteral("ana")) + urlOptions,
+                                                QStringLiteral("--csv"), csv}
+                                        + options,
+                                    kPassword);
+        holder.run(QStringLiteral("ROLLBACK"));
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.out.contains(message), qPrintable(r.out + r.err));
+        QVERIFY2(!r.out.contains(QStringLiteral("user requested cancel")), qPrintable(r.out));
+        QVERIFY(!QFile::exists(csv));
+    }
+
+    // A run killed while its statement waits: the server ends that statement
+    // too, and no backend is left waiting.
+    void killedRunLeavesNoBackendWaiting()
+    {
+        Client holder(ownerUrl);
+        QCOMPARE(holder.run(QStringLiteral("BEGIN; LOCK TABLE korva_pcp.lote_entrada IN ACCESS EXCLUSIVE MODE")),
+                 QString());
+        QTemporaryDir out;
+        QProcess p;
+        korva::testing::prepareKorvaHost(p, kPassword);
+        // Timeouts far beyond the wait below: the statement must end because its client went.
+        p.start(QStringLiteral(KORVA_HOST_BIN),
+                {QStringLiteral("report"), urlOf(QStringLiteral("ana")), QStringLiteral("--csv"),
+                 out.filePath(QStringLiteral("r.csv")), QStringLiteral("--lock-timeout"), QStringLiteral("3600"),
+                 QStringLiteral("--statement-timeout"), QStringLiteral("3600")});
+        Client admin(ownerUrl);
+        const QString waiting = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = 'demo' "
+                                               "AND usename = 'ana' AND wait_event_type = 'Lock'");
+        QString count;
+        for (int i = 0; i < 600 && count != u"1"; ++i) {
+            count = admin.run(waiting);
+            if (count != u"1") QTest::qWait(100);
+        }
+        QCOMPARE(count, QStringLiteral("1"));
+        p.kill();
+        QVERIFY(p.waitForFinished(60000));
+        for (int i = 0; i < 300 && count != u"0"; ++i) {
+            count = admin.run(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = 'demo' "
+                                             "AND usename = 'ana'"));
+            if (count != u"0") QTest::qWait(100);
+        }
+        holder.run(QStringLiteral("ROLLBACK"));
+        QCOMPARE(count, QStringLiteral("0"));
     }
 };
 

@@ -75,6 +75,8 @@ const QHash<int, const char *> &oraTexts()
         {600, "internal error code, arguments: [%1]"},
         {1008, "not all variables bound"},
         {1013, "user requested cancel of current operation"},
+        {30006, "resource busy; acquire with WAIT timeout expired"},
+        {56735, "elapsed time limit exceeded - call aborted"},
         {1031, "insufficient privileges"},
         {1115, "IO error reading block from file '%1'"},
         {1157, "cannot open database file '%1': %2"},

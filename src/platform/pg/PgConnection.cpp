@@ -482,6 +482,9 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &url)
     // A forward-only query is read to its end, as a buffered one is: plan its
     // cursor for the whole result, not for the first rows.
     d.exec(QStringLiteral("SET cursor_tuple_fraction TO 1"));
+    // A session whose client went away (a run killed, a lost network) ends its
+    // statement within seconds instead of waiting on for nobody.
+    d.exec(QStringLiteral("SET client_connection_check_interval TO '2s'"));
     requireServer(d.conn, d.name);
     for (const QString &sql : sessionTablesSql()) d.exec(sql);
     // The session's own tables serve its statements under the module's role too.

@@ -76,6 +76,7 @@ const QHash<int, const char *> &oraTexts()
         {1008, "not all variables bound"},
         {1013, "user requested cancel of current operation"},
         {30006, "resource busy; acquire with WAIT timeout expired"},
+        {29024, "Certificate validation failure"},
         {56735, "elapsed time limit exceeded - call aborted"},
         {1031, "insufficient privileges"},
         {1115, "IO error reading block from file '%1'"},

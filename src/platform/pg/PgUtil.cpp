@@ -97,6 +97,11 @@ EDatabaseError connectionError(PGconn *conn, const QString &serverName)
     if (why.contains(QLatin1String("password")) || why.contains(QLatin1String("authentication"))
         || why.contains(QLatin1String("role \"")))
         return EDatabaseError(oraText(1017) + QStringLiteral(" (") + serverName + QLatin1Char(')'), 1017);
+    // The server is there, but TLS found its certificate untrustworthy or not the named host's.
+    if (why.contains(QLatin1String("certificate")))
+        return EDatabaseError(oraText(29024) + QStringLiteral(" (") + serverName + QStringLiteral("): ")
+                                  + why.section(QLatin1Char('\n'), 0, 0),
+                              29024);
     return EDatabaseError(oraText(12541, {serverName}) + QStringLiteral(": ") + why.section(QLatin1Char('\n'), 0, 0),
                           12541);
 }

@@ -343,6 +343,39 @@ private slots:
         QVERIFY(outside(own).second.toInt() > 0);
     }
 
+    // The report window opens on a company of the login's, and on no other.
+    void windowByCompany_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<int>("status");
+        QTest::newRow("ana, company 7") << "ana"
+                                        << "7" << 0;
+        QTest::newRow("ana, company 2") << "ana"
+                                        << "2" << 1;
+        QTest::newRow("bruno, company 2") << "bruno"
+                                          << "2" << 0;
+        QTest::newRow("bruno, company 1") << "bruno"
+                                          << "1" << 1;
+    }
+    void windowByCompany()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, company);
+        QFETCH(int, status);
+        QTemporaryDir out;
+        const QString png = out.filePath(QStringLiteral("w.png"));
+        const HostRun r = korvaHost({QStringLiteral("open"), urlOf(login), QStringLiteral("--company"), company,
+                                     QStringLiteral("--screenshot"), png},
+                                    kPassword);
+        QVERIFY2(r.status == status, qPrintable(QString::number(r.status) + r.out + r.err));
+        QCOMPARE(QFile::exists(png), status == 0);
+        if (status != 0)
+            QVERIFY2(r.err.contains(
+                         QStringLiteral("Company %1 is not one of the companies this login may see.").arg(company)),
+                     qPrintable(r.err));
+    }
+
     // While another client holds a lock on the boxes, a report ends at its
     // timeout with a message of its own, the limit taken from the option or
     // the URL; nothing is written.

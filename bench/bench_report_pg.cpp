@@ -11,6 +11,7 @@
 #include "oracle/schema/DemoData.h"
 #include "pg/PgConnection.h"
 #include "pg/PgServer.h"
+#include "pg/PgUtil.h"
 #include "report/ReportQueries.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -102,7 +103,23 @@ int main(int argc, char **argv)
 
         Bench bench;
         g = &bench;
-        bench.conn = pg::PgConnection::open(url);
+        // A plant's user reads under row security: a login granted every company,
+        // the role enabled with its password. KORVA_BENCH_OWNER=1 reads as the
+        // owner instead, past the policies, for comparison.
+        const bool owner = qEnvironmentVariable("KORVA_BENCH_OWNER") == u"1";
+        QString readerUrl = url;
+        if (!owner) {
+            auto admin = pg::PgConnection::open(url);
+            pg::exec(admin->handle(), QStringLiteral("CREATE ROLE bench_user LOGIN"));
+            admin.reset();
+            pg::setServerSetting(url, QStringLiteral("role_password"), QStringLiteral("BENCH1"));
+            pg::grantCompanies(url, QStringLiteral("bench_user"), {1, 2, 3, 7});
+            readerUrl.replace(QStringLiteral("postgresql://%1@").arg(testing::PgCluster::user()),
+                              QStringLiteral("postgresql://bench_user@"));
+        }
+        std::printf("reading as %s\n", owner ? "the owner (no row security)" : "a login under row security");
+        bench.conn = pg::PgConnection::open(readerUrl);
+        if (!owner) bench.conn->execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY BENCH1"), {});
         bench.conn->execute(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"), {});
         bench.conn->execute(
             QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )"),

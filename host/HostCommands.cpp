@@ -1,5 +1,6 @@
 #include "HostCommands.h"
 #include "ResultPrinter.h"
+#include "ServerGrants.h"
 #include "SqlOptions.h"
 #include "SqlScript.h"
 #include "backends/DatabaseName.h"
@@ -72,6 +73,8 @@ HostCommands::HostCommands(QTextStream &out, QTextStream &err) : m_out(out), m_e
          QStringLiteral("Runs a statement, or the statements of a script, on one connection in the Oracle dialect\n"
                         "and prints each result tab-separated."),
          false, &SqlOptions::declare, [this](const CommandLine &line) { return sql(SqlOptions::read(line)); }});
+    add(grantCompanyCommand(m_out));
+    add(revokeCompanyCommand(m_out));
 }
 
 void HostCommands::add(Subcommand command)

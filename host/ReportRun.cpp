@@ -102,7 +102,8 @@ Subcommand ReportRun::reportCommand()
                        "      [--data DD/MM/YYYY DD/MM/YYYY] [--tipo-data producao|embalagem]\n"
                        "      [--data-alocacao DD/MM/YYYY DD/MM/YYYY] [--data-abate DD/MM/YYYY DD/MM/YYYY]\n"
                        "      [--sem-data-embalagem] [--valida-palletizacao] [--sintetico] [--screenshot PNG]\n"
-                       "      [--overwrite] [--preset NAME] [--save-preset NAME]"),
+                       "      [--overwrite] [--preset NAME] [--save-preset NAME]\n"
+                       "      [--lock-timeout SECONDS] [--statement-timeout SECONDS]"),
         QStringLiteral("Runs the report window without a person: sets the filters as a user would and writes\n"
                        "the analytic (or synthetic) listing to a PDF file (with bookmarks for its groups), to an\n"
                        "xlsx file that keeps its groups and subtotals, and its rows, in the listing's columns under\n"
@@ -146,6 +147,7 @@ void ReportRun::declare(CommandLine &line)
                    QStringLiteral("write the listing's rows to a flat spreadsheet (sheet \"Relatório\")"));
     line.addOption({QStringLiteral("csv")}, QStringLiteral("FILE"),
                    QStringLiteral("write the listing's rows to a CSV file (UTF-8, \";\" after each value)"));
+    ServerTimeouts::declare(line);
     line.addOption({QStringLiteral("company")}, QStringLiteral("N"),
                    QStringLiteral("the session's company (default 1)"));
     line.addOption({QStringLiteral("user")}, QStringLiteral("NAME"),
@@ -268,6 +270,7 @@ ReportRunOptions ReportRun::read(const CommandLine &line)
         throw CommandError::usage(
             QStringLiteral("report needs at least one of --pdf FILE, --xlsx FILE, --xlsx-plano FILE, --csv FILE"));
     o.company = line.integer(QStringLiteral("company"), o.company);
+    o.timeouts = ServerTimeouts::read(line);
     o.user = line.value(QStringLiteral("user"), o.user);
     if (line.isSet(QStringLiteral("empresa"))) o.empresa = line.integer(QStringLiteral("empresa"), 0, 0);
     const std::pair<const char *, std::optional<QString> *> numbers[] = {
@@ -302,6 +305,7 @@ int ReportRun::run(const ReportRunOptions &o)
     std::unique_ptr<db::Connection> conn;
     try {
         conn = openHostSession(o.database, o.company, o.user, 1);
+        o.timeouts.apply(*conn);
     } catch (const korva::Exception &e) {
         throw CommandError::failed(e.message());
     }

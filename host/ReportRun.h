@@ -1,5 +1,6 @@
 #pragma once
 #include "HostCommands.h"
+#include "ServerTimeouts.h"
 #include <QString>
 #include <QTextStream>
 #include <functional>
@@ -35,6 +36,7 @@ struct ReportRunOptions {
     bool semDataEmbalagem = false;
     bool validaPalletizacao = false;
     bool sintetico = false;
+    ServerTimeouts timeouts; // on a server: how long a statement may wait and run
 };
 
 class ReportRun {

@@ -24,6 +24,7 @@ using korva::testing::korvaHost;
 using korva::testing::PgCluster;
 
 constexpr int kBoxes = 600;
+const QByteArray kPassword = "SEGREDO1";
 
 QByteArray readAll(const QString &path)
 {
@@ -74,10 +75,11 @@ class TestSharedServer : public QObject {
     QTemporaryDir dir;
     QString file; // the embedded database with the same demo data
     QString url;
+    QString loginUrl; // a login granted every company, as a plant's user runs the report
 
-    HostRun report(const QString &database, const QStringList &args) const
+    HostRun report(const QString &database, const QStringList &args, const QByteArray &password = {}) const
     {
-        return korvaHost(QStringList{QStringLiteral("report"), database} + args);
+        return korvaHost(QStringList{QStringLiteral("report"), database} + args, password);
     }
 
 private slots:
@@ -92,10 +94,21 @@ private slots:
             const HostRun r =
                 korvaHost({QStringLiteral("seed"), QStringLiteral("--boxes"), QString::number(kBoxes), db});
             QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+            const HostRun p = korvaHost({QStringLiteral("server-setting"), db, QStringLiteral("role_password"),
+                                         QString::fromLatin1(kPassword)});
+            QVERIFY2(p.status == 0, qPrintable(p.out + p.err));
         }
+        Client owner(url);
+        QCOMPARE(owner.run(QStringLiteral("CREATE ROLE usuario LOGIN")), QString());
+        const HostRun g =
+            korvaHost({QStringLiteral("grant-company"), url, QStringLiteral("usuario"), QStringLiteral("1"),
+                       QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("7")});
+        QVERIFY2(g.status == 0, qPrintable(g.out + g.err));
+        loginUrl = QString(url).replace(QStringLiteral("postgresql://korva@"), QStringLiteral("postgresql://usuario@"));
     }
 
-    // The same report from the same data on both backends.
+    // The same report from the same data on both backends; on the server as a
+    // login granted every company, with the role enabled by its password.
     void sameReportOnBothBackends_data()
     {
         QTest::addColumn<QStringList>("options");
@@ -117,12 +130,15 @@ private slots:
         QStringList pdfs;
         QList<QByteArray> csvs;
         QStringList printed;
-        for (const QString &db : {file, url}) {
+        for (const QString &db : {file, loginUrl}) {
             const QString name = db == file ? QStringLiteral("file") : QStringLiteral("server");
             const QString pdf = out.filePath(name + QStringLiteral(".pdf")),
                           csv = out.filePath(name + QStringLiteral(".csv"));
-            const HostRun r =
-                report(db, QStringList{QStringLiteral("--pdf"), pdf, QStringLiteral("--csv"), csv} + options);
+            const HostRun r = report(db,
+                                     QStringList{QStringLiteral("--pdf"), pdf, QStringLiteral("--csv"), csv,
+                                                 QStringLiteral("--user"), QStringLiteral("USUARIO")}
+                                         + options,
+                                     kPassword);
             QString said = r.out;
             said.replace(pdf, QStringLiteral("PDF")).replace(csv, QStringLiteral("CSV"));
             printed << QString::number(r.status) + QLatin1Char(' ') + said;

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <libpq-fe.h>
 #include <memory>
+#include <optional>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -45,9 +46,17 @@ public:
     PgCluster &operator=(const PgCluster &) = delete;
     ~PgCluster() { stop(); }
 
+    // A cluster that also listens on 127.0.0.1, on a port of its own, with TLS
+    // only there: the server's certificate and key (PEM files).
+    struct Tls {
+        QString certificate, key;
+        int port = 0;
+    };
+
     // Starts the cluster; false with error() saying why.
-    bool start()
+    bool start(const std::optional<Tls> &tls = std::nullopt)
     {
+        if (tls) m_port = tls->port;
         m_bin = binaries();
         if (m_bin.isEmpty()) return fail(QStringLiteral("no PostgreSQL server under /usr/lib/postgresql"));
         m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/korva-pg-XXXXXX"));
@@ -68,11 +77,28 @@ public:
                                             QStringLiteral("--no-sync"), QStringLiteral("--no-instructions")}))
             return false;
         // Unix socket only, in the cluster's folder; speed over durability.
-        const QString settings = QStringLiteral("listen_addresses = ''\nunix_socket_directories = '%1'\n"
-                                                "port = %2\nfsync = off\nsynchronous_commit = off\n"
-                                                "full_page_writes = off\nmax_connections = 40\n")
-                                     .arg(m_dir->path())
-                                     .arg(port());
+        QString settings = QStringLiteral("listen_addresses = ''\nunix_socket_directories = '%1'\n"
+                                          "port = %2\nfsync = off\nsynchronous_commit = off\n"
+                                          "full_page_writes = off\nmax_connections = 40\n")
+                               .arg(m_dir->path())
+                               .arg(port());
+        if (tls) {
+            // The server reads its key only when the key is its own and private.
+            const QString cert = m_dir->filePath(QStringLiteral("server.crt")),
+                          key = m_dir->filePath(QStringLiteral("server.key"));
+            if (!QFile::copy(tls->certificate, cert) || !QFile::copy(tls->key, key))
+                return fail(QStringLiteral("cannot copy the server's certificate and key"));
+            QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner);
+            if (!m_runAs.isEmpty()) {
+                const passwd *pw = getpwnam("postgres");
+                for (const QString &f : {cert, key})
+                    if (chown(QFile::encodeName(f).constData(), pw->pw_uid, pw->pw_gid) != 0)
+                        return fail(QStringLiteral("cannot give %1 to the postgres user").arg(f));
+            }
+            settings += QStringLiteral("listen_addresses = '127.0.0.1'\nssl = on\nssl_cert_file = '%1'\n"
+                                       "ssl_key_file = '%2'\n")
+                            .arg(cert, key);
+        }
         // Appending keeps the file's owner, also when root writes it.
         QFile conf(dataDir() + QStringLiteral("/postgresql.conf"));
         if (!conf.open(QIODevice::Append) || conf.write(settings.toUtf8()) < 0)
@@ -103,8 +129,8 @@ public:
     const QString &error() const { return m_error; }
     QString socketDir() const { return m_dir ? m_dir->path() : QString(); }
     static QString user() { return QStringLiteral("korva"); }
-    // The port only names the socket file inside the private folder.
-    static int port() { return 5432; }
+    // The port names the socket file inside the private folder (and, with TLS, the TCP port).
+    int port() const { return m_port; }
 
     // A URL of a database of the cluster.
     QString url(const QString &database) const
@@ -177,6 +203,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_error;
     bool m_running = false;
+    int m_port = 5432;
 };
 
 // Starts a cluster for a test case's initTestCase(): fails the test when one

@@ -4,7 +4,6 @@
 #include "oracle/DateCodec.h"
 #include "oracle/OraError.h"
 #include "oracle/ServerSession.h"
-#include "oracle/schema/ServerSettings.h"
 #include "oracle/sql/SqlParser.h"
 #include "oracle/sql/SqlTranslator.h"
 #include "oracle/sql/TranslationScope.h"
@@ -304,12 +303,10 @@ struct PgConnection::Impl {
     void setRole(const Translation &tr)
     {
         if (tr.role != u"KORVA_USER") raiseOra(1919, {tr.role});
-        Result r = exec(QStringLiteral("SELECT value FROM korva_server.settings WHERE key = $1"),
-                        {QString::fromLatin1(oracle::ServerSettings::RolePassword)});
-        const bool matches =
-            PQntuples(r.get()) == 1 && !PQgetisnull(r.get(), 0, 0)
-            && oracle::ServerSettings::matchesHash(QString::fromUtf8(PQgetvalue(r.get(), 0, 0)), tr.password);
-        if (!matches) raiseOra(1979, {tr.role});
+        // The server checks the password (its hash is out of the login's reach)
+        // and marks the session; a refusal leaves the session as it was.
+        Result r = exec(QStringLiteral("SELECT korva_server.enable_role($1, $2)"), {tr.role, tr.password});
+        if (*PQgetvalue(r.get(), 0, 0) == 't') exec(QStringLiteral("SET ROLE korva_user"));
         roles = {tr.role};
         exec(QStringLiteral("SELECT set_config('korva.roles', $1, false)"), {tr.role});
     }
@@ -485,8 +482,17 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &url)
     // A forward-only query is read to its end, as a buffered one is: plan its
     // cursor for the whole result, not for the first rows.
     d.exec(QStringLiteral("SET cursor_tuple_fraction TO 1"));
+    // A session whose client went away (a run killed, a lost network) ends its
+    // statement within seconds instead of waiting on for nobody.
+    d.exec(QStringLiteral("SET client_connection_check_interval TO '2s'"));
     requireServer(d.conn, d.name);
     for (const QString &sql : sessionTablesSql()) d.exec(sql);
+    // The session's own tables serve its statements under the module's role too.
+    d.exec(QStringLiteral("DO $$ DECLARE t record; BEGIN IF to_regrole('korva_user') IS NOT NULL THEN "
+                          "FOR t IN SELECT c.relname FROM pg_class c WHERE c.relnamespace = pg_my_temp_schema() "
+                          "AND c.relkind = 'r' AND c.relowner = current_user::regrole LOOP "
+                          "EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON pg_temp.%I TO korva_user', "
+                          "t.relname); END LOOP; END IF; END $$"));
     return c;
 }
 

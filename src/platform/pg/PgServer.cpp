@@ -16,6 +16,7 @@
 namespace korva::pg {
 
 extern const char *const kServerFunctionsSql; // ServerFunctions.sql
+extern const char *const kServerSecuritySql;  // ServerSecurity.sql
 
 namespace {
 
@@ -79,7 +80,9 @@ const char *const kServerTables[] = {
 QString functionsVersion()
 {
     return QString::fromLatin1(
-        QCryptographicHash::hash(QByteArray(kServerFunctionsSql), QCryptographicHash::Sha256).toHex().left(16));
+        QCryptographicHash::hash(QByteArray(kServerFunctionsSql) + kServerSecuritySql, QCryptographicHash::Sha256)
+            .toHex()
+            .left(16));
 }
 
 class Transaction {
@@ -118,7 +121,7 @@ struct Connection {
 QString otherShape(const Connection &c, bool withTables)
 {
     QSet<QString> ours{QStringLiteral("korva_server.settings"), QStringLiteral("korva_server.dual"),
-                       QStringLiteral("korva_server.error_messages")};
+                       QStringLiteral("korva_server.error_messages"), QStringLiteral("korva_server.company_grants")};
     std::map<QString, const TableSpec *> specs;
     for (const TableSpec &t : oracle::serverTables()) {
         const QString name = QString::fromLatin1(t.schema) + QLatin1Char('.') + QString::fromLatin1(t.name);
@@ -193,8 +196,10 @@ void setup(const QString &url, bool withTables)
     if (PQntuples(version.get()) == 0 || QString::fromUtf8(PQgetvalue(version.get(), 0, 0)) != current) {
         // The functions call each other; their bodies are checked when they run.
         c.run(QStringLiteral("SET LOCAL check_function_bodies = off"));
-        Result r(PQexec(c.conn, kServerFunctionsSql));
-        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) throw errorOf(r.get(), c.name);
+        for (const char *sql : {kServerFunctionsSql, kServerSecuritySql}) {
+            Result r(PQexec(c.conn, sql));
+            if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) throw errorOf(r.get(), c.name);
+        }
         c.run(QStringLiteral("INSERT INTO korva_server.settings VALUES ('functions_version', $1) "
                              "ON CONFLICT (key) DO UPDATE SET value = excluded.value"),
               {current});
@@ -383,6 +388,89 @@ void seedDemoData(const QString &url, int boxes, quint32 seed)
     rows.send(c);
     tx.commit();
     for (const TableSpec &t : oracle::serverTables()) c.run(QStringLiteral("ANALYZE ") + qualified(t));
+}
+
+namespace {
+
+QString identifier(PGconn *conn, const QString &name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    char *quoted = PQescapeIdentifier(conn, utf8.constData(), static_cast<size_t>(utf8.size()));
+    if (!quoted) throw EDatabaseError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    const QString out = QString::fromUtf8(quoted);
+    PQfreemem(quoted);
+    return out;
+}
+
+QString companyArray(const QList<int> &companies)
+{
+    QStringList codes;
+    for (int c : companies) codes << QString::number(c);
+    return QLatin1Char('{') + codes.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// The login a grant names: it must exist and be subject to row security.
+void requireLogin(const Connection &c, const QString &login)
+{
+    Result r =
+        c.run(QStringLiteral("SELECT rolsuper OR rolbypassrls FROM pg_catalog.pg_roles WHERE rolname = $1"), {login});
+    if (PQntuples(r.get()) == 0) throw EDatabaseError(QStringLiteral("The %1 has no login \"%2\".").arg(c.name, login));
+    if (*PQgetvalue(r.get(), 0, 0) == 't')
+        throw EDatabaseError(QStringLiteral("The login \"%1\" is a superuser or passes row security: the server "
+                                            "cannot keep it to its companies.")
+                                 .arg(login));
+}
+
+} // namespace
+
+void grantCompanies(const QString &url, const QString &login, const QList<int> &companies)
+{
+    const Connection c(url);
+    requireServer(c.conn, c.name);
+    requireLogin(c, login);
+    const QString role = identifier(c.conn, login);
+    Transaction tx(c.conn, c.name);
+    c.run(QStringLiteral("INSERT INTO korva_server.company_grants SELECT $1, unnest($2::numeric[]) "
+                         "ON CONFLICT DO NOTHING"),
+          {login, companyArray(companies)});
+    // A member that does not inherit the role's rights: they arrive only with SET ROLE,
+    // and the rows only once the password was checked.
+    Result version = c.run(QStringLiteral("SELECT current_setting('server_version_num')::integer >= 160000"));
+    if (*PQgetvalue(version.get(), 0, 0) == 't') {
+        c.run(QStringLiteral("GRANT korva_user TO ") + role + QStringLiteral(" WITH INHERIT FALSE"));
+    } else {
+        c.run(QStringLiteral("ALTER ROLE ") + role + QStringLiteral(" NOINHERIT"));
+        c.run(QStringLiteral("GRANT korva_user TO ") + role);
+    }
+    tx.commit();
+}
+
+void revokeCompanies(const QString &url, const QString &login, const QList<int> &companies)
+{
+    const Connection c(url);
+    requireServer(c.conn, c.name);
+    Transaction tx(c.conn, c.name);
+    c.run(QStringLiteral("DELETE FROM korva_server.company_grants WHERE login = $1 AND codigo_empresa = ANY "
+                         "($2::numeric[])"),
+          {login, companyArray(companies)});
+    Result left = c.run(QStringLiteral("SELECT EXISTS (SELECT 1 FROM korva_server.company_grants WHERE login = $1), "
+                                       "pg_catalog.pg_has_role($1, 'korva_user', 'MEMBER') "
+                                       "FROM pg_catalog.pg_roles WHERE rolname = $1"),
+                        {login});
+    if (PQntuples(left.get()) == 1 && *PQgetvalue(left.get(), 0, 0) == 'f' && *PQgetvalue(left.get(), 0, 1) == 't')
+        c.run(QStringLiteral("REVOKE korva_user FROM ") + identifier(c.conn, login));
+    tx.commit();
+}
+
+QList<int> grantedCompanies(const QString &url, const QString &login)
+{
+    const Connection c(url);
+    requireServer(c.conn, c.name);
+    Result r = c.run(
+        QStringLiteral("SELECT codigo_empresa FROM korva_server.company_grants WHERE login = $1 ORDER BY 1"), {login});
+    QList<int> out;
+    for (int i = 0; i < PQntuples(r.get()); ++i) out << QByteArray(PQgetvalue(r.get(), i, 0)).toInt();
+    return out;
 }
 
 void setServerSetting(const QString &url, const QString &key, const QString &value)

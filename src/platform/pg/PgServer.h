@@ -31,6 +31,17 @@ void seedDemoData(const QString &url, int boxes, quint32 seed);
 // unknown key or a bad value.
 void setServerSetting(const QString &url, const QString &key, const QString &value);
 
+// The companies a login may see on the server, kept by the owner. A login
+// granted a company becomes a user of the module: a member of korva_user
+// without its rights until it enables the role with the password. Revoking
+// its last company ends that. Raises EDatabaseError for a login that does not
+// exist or would pass row security (a superuser, BYPASSRLS), or when the
+// caller may not change the grants.
+void grantCompanies(const QString &url, const QString &login, const QList<int> &companies);
+void revokeCompanies(const QString &url, const QString &login, const QList<int> &companies);
+// The companies granted to a login, in order.
+QList<int> grantedCompanies(const QString &url, const QString &login);
+
 // Connects; the name for messages is given back. A password in the URL is
 // refused: libpq's own means (PGPASSFILE, the service file, PGPASSWORD) give it.
 pg_conn *connectTo(const QString &url, QString *name);

@@ -3,6 +3,7 @@
 #include "oracle/OraError.h"
 #include <QRegularExpression>
 #include <cerrno>
+#include <optional>
 #include <poll.h>
 
 namespace korva::pg {
@@ -96,6 +97,11 @@ EDatabaseError connectionError(PGconn *conn, const QString &serverName)
     if (why.contains(QLatin1String("password")) || why.contains(QLatin1String("authentication"))
         || why.contains(QLatin1String("role \"")))
         return EDatabaseError(oraText(1017) + QStringLiteral(" (") + serverName + QLatin1Char(')'), 1017);
+    // The server is there, but TLS found its certificate untrustworthy or not the named host's.
+    if (why.contains(QLatin1String("certificate")))
+        return EDatabaseError(oraText(29024) + QStringLiteral(" (") + serverName + QStringLiteral("): ")
+                                  + why.section(QLatin1Char('\n'), 0, 0),
+                              29024);
     return EDatabaseError(oraText(12541, {serverName}) + QStringLiteral(": ") + why.section(QLatin1Char('\n'), 0, 0),
                           12541);
 }
@@ -128,6 +134,32 @@ Result awaitWatched(PGconn *conn, const QString &serverName)
     return first;
 }
 
+// A statement the server ended because it waited for a lock, or ran, longer
+// than the session's timeout allows: its own error, naming what waited and
+// the limit, never the user's cancel.
+std::optional<EDatabaseError> timeoutOf(PGconn *conn, const PGresult *r, const QString &serverName)
+{
+    const QString state = field(r, PG_DIAG_SQLSTATE), message = field(r, PG_DIAG_MESSAGE_PRIMARY);
+    const bool lock = state == u"55P03" && message.contains(QLatin1String("lock timeout"));
+    const bool statement = state == u"57014" && message.contains(QLatin1String("statement timeout"));
+    if (!lock && !statement) return std::nullopt;
+    QString limit;
+    if (PQtransactionStatus(conn) == PQTRANS_IDLE) {
+        Result value(PQexec(conn, lock ? "SHOW lock_timeout" : "SHOW statement_timeout"));
+        if (PQresultStatus(value.get()) == PGRES_TUPLES_OK && PQntuples(value.get()) == 1)
+            limit = QStringLiteral(" (") + QString::fromUtf8(PQgetvalue(value.get(), 0, 0)) + QLatin1Char(')');
+    }
+    if (lock)
+        return EDatabaseError(oraText(30006)
+                                  + QStringLiteral(": the statement waited for a lock that another "
+                                                   "session holds longer than the lock timeout")
+                                  + limit + QStringLiteral(" on the ") + serverName,
+                              30006);
+    return EDatabaseError(oraText(56735) + QStringLiteral(": the statement ran longer than the statement timeout")
+                              + limit + QStringLiteral(" on the ") + serverName,
+                          56735);
+}
+
 } // namespace
 
 Result exec(PGconn *conn, const QString &sql, const QStringList &params, const QString &serverName)
@@ -155,6 +187,7 @@ Result exec(PGconn *conn, const QString &sql, const QStringList &params, const Q
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         // The server went away during the statement (stopped, the session ended by an administrator, the network).
         if (PQstatus(conn) != CONNECTION_OK) throw connectionLost(serverName);
+        if (const auto timeout = timeoutOf(conn, r.get(), serverName)) throw *timeout;
         throw errorOf(r.get(), serverName);
     }
     return r;

@@ -309,8 +309,7 @@ CREATE OR REPLACE FUNCTION korva_server.ora_concat(a text, b text) RETURNS text 
 -- The server's clock: its own time plus the clock offset setting, to the second.
 CREATE OR REPLACE FUNCTION korva_server.ora_sysdate() RETURNS timestamp(0) LANGUAGE sql STABLE AS $$
   SELECT date_trunc('second', localtimestamp
-         + make_interval(secs => coalesce((SELECT value::bigint FROM korva_server.settings
-                                           WHERE key = 'clock_offset_seconds'), 0))) $$;
+         + make_interval(secs => korva_server.clock_offset_seconds())) $$;
 CREATE OR REPLACE FUNCTION korva_server.ora_user() RETURNS text LANGUAGE sql STABLE AS $$ SELECT upper(session_user) $$;
 
 -- ---- the packages ----

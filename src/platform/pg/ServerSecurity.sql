@@ -125,9 +125,9 @@ BEGIN
     rule := CASE t.kind
       WHEN 'company' THEN '"CODIGO_EMPRESA" = ANY ((SELECT korva_server.my_companies())::numeric[]) '
                           'OR ("CODIGO_EMPRESA" IS NULL AND (SELECT korva_server.role_enabled()))'
-      WHEN 'parent' THEN format('EXISTS (SELECT 1 FROM %s p WHERE p.%I = %I.%I) '
-                                'OR (%I.%I IS NULL AND (SELECT korva_server.role_enabled()))',
-                                t.parent, t.key, t.name, t.key, t.name, t.key)
+      -- Not correlated: the rows it hangs from are read once into a hash, not once a row.
+      WHEN 'parent' THEN format('%I IN (SELECT p.%I FROM %s p) OR (%I IS NULL AND (SELECT korva_server.role_enabled()))',
+                                t.key, t.key, t.parent, t.key)
       ELSE '(SELECT korva_server.role_enabled())' END;
     EXECUTE format('ALTER TABLE %I.%I ENABLE ROW LEVEL SECURITY', t.schema, t.name);
     EXECUTE format('ALTER TABLE %I.%I FORCE ROW LEVEL SECURITY', t.schema, t.name);

@@ -1,5 +1,6 @@
 #include "ReportPresets.h"
 #include "CommandLine.h"
+#include "Language.h"
 #include "report/SavedFilters.h"
 #include "ui/UserSettings.h"
 
@@ -13,7 +14,7 @@ QString checkedName(const QString &name)
 {
     if (!SavedFilters::isValidName(name))
         throw CommandError::usage(
-            QStringLiteral("a filter set's name is a word of letters, digits, '-' and '_', not '%1'").arg(name));
+            KorvaHost::tr("a filter set's name is a word of letters, digits, '-' and '_', not '%1'").arg(name));
     return name;
 }
 
@@ -37,7 +38,7 @@ void ReportPresets::save(const QString &name, const CommandLine &line)
     auto settings = ui::UserSettings::open();
     if (!SavedFilters(*settings).save(checkedName(name), values))
         throw CommandError::failed(
-            QStringLiteral("cannot save the filter set '%1' in %2").arg(name, settings->fileName()));
+            KorvaHost::tr("cannot save the filter set '%1' in %2").arg(name, settings->fileName()));
 }
 
 QStringList ReportPresets::arguments(const QString &name, const CommandLine &given)
@@ -45,7 +46,7 @@ QStringList ReportPresets::arguments(const QString &name, const CommandLine &giv
     auto settings = ui::UserSettings::open();
     const SavedFilters sets(*settings);
     if (!sets.contains(checkedName(name)))
-        throw CommandError::usage(QStringLiteral("there is no filter set '%1'").arg(name));
+        throw CommandError::usage(KorvaHost::tr("there is no filter set '%1'").arg(name));
     const report::FilterValues values = sets.load(name);
     QStringList args;
     for (const QString &option : filterOptions()) {

@@ -511,7 +511,7 @@ private slots:
                                          out.filePath(QStringLiteral("b.csv"))},
                                         as(bia));
         QCOMPARE(r.status, 2);
-        QVERIFY2(r.err.contains(QStringLiteral("there is no filter set 'estoque'")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("não existe conjunto de filtros 'estoque'")), qPrintable(r.err));
         QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("b.csv"))));
     }
 
@@ -611,10 +611,11 @@ private slots:
         QTest::addColumn<QString>("printed");
         QTest::addColumn<bool>("usage");
         QTest::newRow("no output")
-            << QStringList{} << "report needs at least one of --pdf FILE, --xlsx FILE, --xlsx-plano FILE, --csv FILE"
+            << QStringList{}
+            << "report precisa de pelo menos uma saída entre --pdf FILE, --xlsx FILE, --xlsx-plano FILE, --csv FILE"
             << true;
         QTest::newRow("one file twice") << QStringList{"--pdf", "same", "--csv", "same"}
-                                        << "same is named for two outputs" << false;
+                                        << "same foi informado para duas saídas" << false;
     }
     void outputsRequired()
     {
@@ -627,7 +628,7 @@ private slots:
         QCOMPARE(r.status, 2);
         QVERIFY2(r.err.contains(printed.replace(QStringLiteral("same"), out.filePath(QStringLiteral("same")))),
                  qPrintable(r.err));
-        QCOMPARE(r.err.contains(QStringLiteral("usage: korva-host report DB")), usage);
+        QCOMPARE(r.err.contains(QStringLiteral("uso: korva-host report DB")), usage);
         QVERIFY(filesIn(out.path()).isEmpty());
     }
 };

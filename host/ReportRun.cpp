@@ -12,6 +12,7 @@
 #include "print/ReportExports.h"
 #include "report/PalletFilterPanel.h"
 #include "report/PalletReport.h"
+#include "report/SavedFilterCheck.h"
 #include "report/U_RPalletProducao.h"
 #include "session/U_Library.h"
 #include "ui/DialogService.h"
@@ -128,8 +129,9 @@ Subcommand ReportRun::reportCommand()
                 "target only when the whole run is complete. Message boxes are printed as\n"
                 "\"dialog: KIND: TEXT\" and answered with their default button. A file name may hold\n"
                 "{data} (today, yyyy-mm-dd) and {hora} (hhmm); such a file that exists is refused\n"
-                "unless --overwrite is given. The session's language is KORVA_LANGUAGE (1 Portuguese,\n"
-                "the default; 3 English), also for these messages."),
+                "unless --overwrite is given. A saved set (--preset) that names what no longer exists\n"
+                "stops the run. The session's language is KORVA_LANGUAGE (1 Portuguese, the default;\n"
+                "3 English), also for these messages."),
             true,
             &ReportRun::declare,
             [this](const CommandLine &line) { return runLine(line); }};
@@ -142,9 +144,10 @@ int ReportRun::runLine(const CommandLine &line)
     const auto preset = line.value(QStringLiteral("preset"));
     const auto saveAs = line.value(QStringLiteral("save-preset"));
     if (!preset && !saveAs) return run(read(line));
+    const report::FilterValues fromSet = preset ? ReportPresets::load(*preset, line) : report::FilterValues();
     CommandLine merged(QStringLiteral("report"), reportCommand().synopsis);
     declare(merged);
-    merged.parse((preset ? ReportPresets::arguments(*preset, line) : QStringList()) + line.given());
+    merged.parse(ReportPresets::arguments(fromSet) + line.given());
     const bool outputs = merged.isSet(QStringLiteral("pdf")) || merged.isSet(QStringLiteral("xlsx"))
                          || merged.isSet(QStringLiteral("csv"));
     if (saveAs) {
@@ -153,7 +156,14 @@ int ReportRun::runLine(const CommandLine &line)
         m_out << "preset: " << *saveAs << '\n';
         if (!outputs) return Ok;
     }
-    return run(read(merged));
+    ReportRunOptions options = read(merged);
+    if (preset) {
+        // The set's values as it holds them, those the line could not take included.
+        report::FilterValues values = ReportPresets::values(merged);
+        values.insert(fromSet);
+        options.preset = ReportRunOptions::Preset{*preset, values, fromSet.keys()};
+    }
+    return run(options);
 }
 
 void ReportRun::declare(CommandLine &line)
@@ -337,6 +347,14 @@ int ReportRun::run(const ReportRunOptions &o)
             library::DBSync(conn.get());
         } else {
             library::StartWithoutWindows(conn.get());
+        }
+        // A scheduled report must not quietly report something else than its set says.
+        if (o.preset) {
+            const report::SavedFilterCheck check = report::checkSavedFilters(o.preset->values, o.preset->fromSet);
+            if (!check.missing.isEmpty())
+                throw CommandError::failed(KorvaHost::tr("the filter set '%1' names filters that no longer exist in "
+                                                         "the system: %2; the report was not written")
+                                               .arg(o.preset->name, check.missingAsOptions()));
         }
         report::PalletReportRequest request{filtersFrom(o), {o.pdf, o.xlsx, o.xlsxPlano, o.csv}};
         if (picture) takePicture(watch, request.filters, o.screenshot);

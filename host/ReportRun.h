@@ -1,5 +1,6 @@
 #pragma once
 #include "HostCommands.h"
+#include "report/SavedFilters.h"
 #include <QString>
 #include <QTextStream>
 #include <functional>
@@ -35,6 +36,14 @@ struct ReportRunOptions {
     bool semDataEmbalagem = false;
     bool validaPalletizacao = false;
     bool sintetico = false;
+    // A saved set the filters came from (--preset): checked on the database
+    // before the run, which stops when the set names what no longer exists.
+    struct Preset {
+        QString name;
+        report::FilterValues values; // every filter of the run, the set's included
+        QStringList fromSet;         // the filters the set gave (the line overrides the others)
+    };
+    std::optional<Preset> preset;
 };
 
 class ReportRun {
@@ -51,9 +60,9 @@ public:
     static void declare(CommandLine &line);
     static ReportRunOptions read(const CommandLine &line);
     // 0 written; throws CommandError: failed (1) when a file cannot be
-    // written, the run failed or a warning stopped it, no file being left or
-    // replaced; bad arguments (2) for an
-    // --empresa not in the window's list.
+    // written, the run failed, a warning stopped it or the saved set names
+    // what no longer exists, no file being left or replaced; bad arguments
+    // (2) for an --empresa not in the window's list.
     int run(const ReportRunOptions &options);
     // The line, with a saved filter set applied (--preset) or saved (--save-preset).
     int runLine(const CommandLine &line);

@@ -455,8 +455,9 @@ its headings, to a flat xlsx or a CSV file: at least one of them. Each file repl
 target only when the whole run is complete. Message boxes are printed as
 &quot;dialog: KIND: TEXT&quot; and answered with their default button. A file name may hold
 {data} (today, yyyy-mm-dd) and {hora} (hhmm); such a file that exists is refused
-unless --overwrite is given. The session&apos;s language is KORVA_LANGUAGE (1 Portuguese,
-the default; 3 English), also for these messages.</source>
+unless --overwrite is given. A saved set (--preset) that names what no longer exists
+stops the run. The session&apos;s language is KORVA_LANGUAGE (1 Portuguese, the default;
+3 English), also for these messages.</source>
         <translation>Executa a janela do relatório sem operador: preenche os filtros como um usuário faria e grava
 a listagem analítica (ou sintética) num arquivo PDF (com marcadores para os seus grupos), num
 arquivo xlsx que mantém os seus grupos e subtotais, e as suas linhas, nas colunas da listagem e
@@ -464,8 +465,13 @@ sob os seus títulos, numa planilha xlsx simples ou num arquivo CSV: pelo menos 
 arquivo substitui o seu destino só quando toda a execução termina. As mensagens são impressas
 como &quot;dialog: KIND: TEXT&quot; e respondidas com o botão padrão. Um nome de arquivo pode conter
 {data} (hoje, aaaa-mm-dd) e {hora} (hhmm); um arquivo assim que já existe é recusado, a não
-ser com --overwrite. O idioma da sessão é KORVA_LANGUAGE (1 português, o padrão; 3 inglês),
-também para estas mensagens.</translation>
+ser com --overwrite. Um conjunto salvo (--preset) que cita o que não existe mais interrompe
+a execução. O idioma da sessão é KORVA_LANGUAGE (1 português, o padrão; 3 inglês), também
+para estas mensagens.</translation>
+    </message>
+    <message>
+        <source>the filter set &apos;%1&apos; names filters that no longer exist in the system: %2; the report was not written</source>
+        <translation>o conjunto de filtros &apos;%1&apos; tem filtros que não existem mais no sistema: %2; o relatório não foi gravado</translation>
     </message>
 </context>
 </TS>

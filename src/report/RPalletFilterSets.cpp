@@ -126,8 +126,9 @@ void TF_RPalletProducao::B_LimparClick(QObject *)
     cbFiltrosSalvos->setCurrentIndex(0);
 }
 
-// What the set names that no longer exists (report::checkSavedFilters) is
-// left neutral and named in one warning; the rest applies.
+// What the set names that no longer exists (report::checkSavedFilters, the
+// rules an unattended run stops on) is left neutral and named in one warning;
+// the rest applies.
 void TF_RPalletProducao::applyFilters(const FilterValues &values)
 {
     B_LimparClick(this);

@@ -1,6 +1,6 @@
 #pragma once
 // One set of rules for a saved filter set wherever it is applied: the window
-// leaves out what fails them with one warning.
+// leaves out what fails them with one warning, an unattended run stops.
 #include "report/SavedFilters.h"
 #include <QList>
 #include <QMap>

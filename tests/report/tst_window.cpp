@@ -651,8 +651,9 @@ private slots:
     }
 
     // A set that applied whole no longer does once a code it names is gone
-    // from the database (report::checkSavedFilters): that filter is left
-    // neutral and named in the one warning, the rest applies.
+    // from the database (report::checkSavedFilters, which also stops an
+    // unattended run): that filter is left neutral and named in the one
+    // warning, the rest applies.
     void savedSetWhoseCodeWasRemoved_data()
     {
         QTest::addColumn<FilterValues>("set");

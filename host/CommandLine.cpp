@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "Language.h"
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -23,7 +24,7 @@ CommandLine::CommandLine(QString command, QString synopsis, QString summary)
     // Options may stand before, between and after the positional arguments.
     m_parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-    addFlag({QStringLiteral("h"), kHelp}, QStringLiteral("show this help"));
+    addFlag({QStringLiteral("h"), kHelp}, KorvaHost::tr("show this help"));
 }
 
 void CommandLine::declare(const QCommandLineOption &option, const QString &syntax)
@@ -68,6 +69,16 @@ bool CommandLine::takesValue(const QString &argument) const
     return false;
 }
 
+bool CommandLine::isFlag(const QString &argument) const
+{
+    for (const QCommandLineOption &o : m_options) {
+        if (!o.valueName().isEmpty()) continue;
+        for (const QString &n : o.names())
+            if (argument == dashed(n)) return true;
+    }
+    return false;
+}
+
 // Splits the arguments into options and positional arguments before the parser
 // sees them: a negative number ("-3600") is an argument, not a cluster of short
 // options, and a two-value option takes its two values here, since
@@ -88,9 +99,11 @@ QStringList CommandLine::prepare(const QStringList &args)
             positional << a;
             continue;
         }
+        if (const qsizetype eq = a.indexOf(QLatin1Char('=')); eq > 0 && isFlag(a.left(eq)))
+            throw CommandError::usage(KorvaHost::tr("%1 takes no value").arg(a.left(eq)));
         options << a;
         if (takesValue(a)) { // its value is never an option, whatever it looks like
-            if (i + 1 == args.size()) throw CommandError::usage(QStringLiteral("%1 needs a value").arg(a));
+            if (i + 1 == args.size()) throw CommandError::usage(KorvaHost::tr("%1 needs a value").arg(a));
             options << args[++i];
         }
     }
@@ -105,11 +118,11 @@ bool CommandLine::takePair(const QStringList &args, int &i)
     for (PairOption &p : m_pairs) {
         const QString option = dashed(p.name);
         if (a != option && !a.startsWith(option + QLatin1Char('='))) continue;
-        if (p.values) throw CommandError::usage(QStringLiteral("%1 is given twice").arg(option));
+        if (p.values) throw CommandError::usage(KorvaHost::tr("%1 is given twice").arg(option));
         QStringList given;
         if (a != option) given << a.mid(option.size() + 1);
         while (given.size() < 2 && i + 1 < args.size()) given << args[++i];
-        if (given.size() < 2) throw CommandError::usage(QStringLiteral("%1 needs two values").arg(option));
+        if (given.size() < 2) throw CommandError::usage(KorvaHost::tr("%1 needs two values").arg(option));
         p.values = std::make_pair(given[0], given[1]);
         return true;
     }
@@ -120,8 +133,12 @@ void CommandLine::parse(const QStringList &args)
 {
     m_given = args;
     const QStringList rest = prepare(args);
-    if (!m_parser.parse(QStringList{QStringLiteral("korva-host")} + rest))
+    if (!m_parser.parse(QStringList{QStringLiteral("korva-host")} + rest)) {
+        const QStringList unknown = m_parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            throw CommandError::usage(KorvaHost::tr("unknown option '%1'").arg(dashed(unknown.first())));
         throw CommandError::usage(m_parser.errorText());
+    }
     // A value given twice would silently lose the first one.
     QSet<QString> seen;
     for (const QString &given : m_parser.optionNames()) {
@@ -129,7 +146,7 @@ void CommandLine::parse(const QStringList &args)
                                          [&](const QCommandLineOption &o) { return o.names().contains(given); });
         const QString name = option == m_options.cend() ? given : option->names().first();
         if (m_repeatable.contains(name)) continue;
-        if (seen.contains(name)) throw CommandError::usage(QStringLiteral("%1 is given twice").arg(dashed(name)));
+        if (seen.contains(name)) throw CommandError::usage(KorvaHost::tr("%1 is given twice").arg(dashed(name)));
         seen.insert(name);
     }
     m_help = m_parser.isSet(kHelp);
@@ -137,7 +154,7 @@ void CommandLine::parse(const QStringList &args)
 
 QString CommandLine::usage() const
 {
-    return QStringLiteral("usage: korva-host ") + m_synopsis + QLatin1Char('\n');
+    return KorvaHost::tr("usage: korva-host %1").arg(m_synopsis) + QLatin1Char('\n');
 }
 
 QString CommandLine::help() const
@@ -146,7 +163,7 @@ QString CommandLine::help() const
     if (!m_summary.isEmpty()) text += QLatin1Char('\n') + m_summary + QLatin1Char('\n');
     // Descriptions in one column; an option too long for it has its own line.
     constexpr qsizetype kColumn = 24;
-    text += QStringLiteral("\noptions:\n");
+    text += QLatin1Char('\n') + KorvaHost::tr("options:") + QLatin1Char('\n');
     for (const OptionHelp &h : m_helpLines) {
         text += QStringLiteral("  ") + h.syntax;
         text += h.syntax.size() < kColumn ? QString(kColumn - h.syntax.size(), QLatin1Char(' '))
@@ -186,10 +203,10 @@ int CommandLine::integer(const QString &name, int fallback, int minimum) const
     if (!text) return fallback;
     bool ok = false;
     const int v = text->trimmed().toInt(&ok);
-    if (!ok || v < minimum) {
-        const QString what = minimum == 0 ? QStringLiteral("a whole number from 0") : QStringLiteral("a whole number");
-        throw CommandError::usage(QStringLiteral("%1 needs %2, not '%3'").arg(dashed(name), what, *text));
-    }
+    if (!ok || v < minimum)
+        throw CommandError::usage((minimum == 0 ? KorvaHost::tr("%1 needs a whole number from 0, not '%2'")
+                                                : KorvaHost::tr("%1 needs a whole number, not '%2'"))
+                                      .arg(dashed(name), *text));
     return v;
 }
 
@@ -201,7 +218,7 @@ quint32 CommandLine::unsignedInteger(const QString &name, quint32 fallback) cons
     const quint32 v = text->trimmed().toUInt(&ok);
     if (!ok)
         throw CommandError::usage(
-            QStringLiteral("%1 needs an unsigned 32-bit number, not '%2'").arg(dashed(name), *text));
+            KorvaHost::tr("%1 needs an unsigned 32-bit number, not '%2'").arg(dashed(name), *text));
     return v;
 }
 
@@ -212,7 +229,7 @@ std::optional<double> CommandLine::number(const QString &name) const
     bool ok = false;
     const double v = text->trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(v))
-        throw CommandError::usage(QStringLiteral("%1 needs a number, not '%2'").arg(dashed(name), *text));
+        throw CommandError::usage(KorvaHost::tr("%1 needs a number, not '%2'").arg(dashed(name), *text));
     return v;
 }
 
@@ -222,7 +239,7 @@ QString CommandLine::choice(const QString &name, const QStringList &allowed, con
     if (!text) return fallback;
     if (!allowed.contains(*text))
         throw CommandError::usage(
-            QStringLiteral("%1 needs one of %2, not '%3'").arg(dashed(name), allowed.join(QLatin1Char('|')), *text));
+            KorvaHost::tr("%1 needs one of %2, not '%3'").arg(dashed(name), allowed.join(QLatin1Char('|')), *text));
     return *text;
 }
 
@@ -238,9 +255,9 @@ QStringList CommandLine::arguments(const QStringList &required, qsizetype option
     const QStringList given = m_parser.positionalArguments();
     if (given.size() < required.size())
         throw CommandError::usage(
-            QStringLiteral("%1 needs %2").arg(m_command, required.mid(given.size()).join(QLatin1Char(' '))));
+            KorvaHost::tr("%1 needs %2").arg(m_command, required.mid(given.size()).join(QLatin1Char(' '))));
     if (given.size() > required.size() + optional)
-        throw CommandError::usage(QStringLiteral("unexpected argument '%1'").arg(given[required.size() + optional]));
+        throw CommandError::usage(KorvaHost::tr("unexpected argument '%1'").arg(given[required.size() + optional]));
     return given;
 }
 

@@ -97,6 +97,7 @@ private:
     QStringList prepare(const QStringList &args);
     bool takePair(const QStringList &args, int &i);
     bool takesValue(const QString &argument) const;
+    bool isFlag(const QString &argument) const; // "--sintetico": an option without a value
 
     QString m_command;
     QString m_synopsis;

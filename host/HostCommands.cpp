@@ -1,4 +1,5 @@
 #include "HostCommands.h"
+#include "Language.h"
 #include "ResultPrinter.h"
 #include "ServerGrants.h"
 #include "SqlOptions.h"
@@ -39,7 +40,7 @@ struct SqliteFile {
 
 QString sqliteError(sqlite3 *db)
 {
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : KorvaHost::tr("out of memory");
 }
 
 } // namespace
@@ -47,31 +48,35 @@ QString sqliteError(sqlite3 *db)
 HostCommands::HostCommands(QTextStream &out, QTextStream &err) : m_out(out), m_err(err)
 {
     add({QStringLiteral("seed"), QStringLiteral("seed [--boxes N] [--seed S] DB"),
-         QStringLiteral("Creates a new database file DB with deterministic demo data; on a PostgreSQL URL, sets up\n"
-                        "the server's objects when missing and writes the same data into its empty tables."),
+         QT_TRANSLATE_NOOP("KorvaHost",
+                           "Creates a new database file DB with deterministic demo data; on a PostgreSQL URL, sets up\n"
+                           "the server's objects when missing and writes the same data into its empty tables."),
          false,
          [](CommandLine &line) {
              line.addOption({QStringLiteral("boxes")}, QStringLiteral("N"),
-                            QStringLiteral("boxes of demo data (default %1)").arg(oracle::DemoData::DefaultBoxes));
+                            KorvaHost::tr("boxes of demo data (default %1)").arg(oracle::DemoData::DefaultBoxes));
              line.addOption({QStringLiteral("seed")}, QStringLiteral("S"),
-                            QStringLiteral("seed of the generator (default %1)").arg(oracle::DemoData::DefaultSeed));
+                            KorvaHost::tr("seed of the generator (default %1)").arg(oracle::DemoData::DefaultSeed));
          },
          [this](const CommandLine &line) { return seed(line); }});
     add({QStringLiteral("server-setting"),
          QStringLiteral("server-setting DB KEY VALUE          KEY: role_password | clock_offset_seconds"),
-         QStringLiteral("Sets the password of the role KORVA_USER (stored as a salted hash) or the seconds the\n"
-                        "server's SYSDATE adds to the clock."),
+         QT_TRANSLATE_NOOP("KorvaHost",
+                           "Sets the password of the role KORVA_USER (stored as a salted hash) or the seconds the\n"
+                           "server's SYSDATE adds to the clock."),
          false, [](CommandLine &) {}, [this](const CommandLine &line) { return serverSetting(line); }});
     add({QStringLiteral("setup-server"), QStringLiteral("setup-server URL"),
-         QStringLiteral("Creates the KORVA server's schemas, tables, settings and packages on the PostgreSQL\n"
-                        "database URL (postgresql://user@host:port/db); a second run changes nothing."),
+         QT_TRANSLATE_NOOP("KorvaHost",
+                           "Creates the KORVA server's schemas, tables, settings and packages on the PostgreSQL\n"
+                           "database URL (postgresql://user@host:port/db); a second run changes nothing."),
          false, [](CommandLine &) {}, [this](const CommandLine &line) { return setupServer(line); }});
     add({QStringLiteral("sql"),
          QStringLiteral(
              "sql DB [--company N] [--types] [--param NAME=TEXT | NAME:n=NUMBER | NAME:d=DD/MM/YYYY[ HH:MM:SS]]...\n"
              "               (STATEMENT | -f FILE)"),
-         QStringLiteral("Runs a statement, or the statements of a script, on one connection in the Oracle dialect\n"
-                        "and prints each result tab-separated."),
+         QT_TRANSLATE_NOOP("KorvaHost",
+                           "Runs a statement, or the statements of a script, on one connection in the Oracle dialect\n"
+                           "and prints each result tab-separated."),
          false, &SqlOptions::declare, [this](const CommandLine &line) { return sql(SqlOptions::read(line)); }});
     add(grantCompanyCommand(m_out));
     add(revokeCompanyCommand(m_out));
@@ -91,9 +96,12 @@ const Subcommand *HostCommands::find(const QString &name) const
 
 QString HostCommands::usage() const
 {
-    QString text = QStringLiteral("usage:\n");
+    QString text = KorvaHost::tr("usage:") + QLatin1Char('\n');
     for (const Subcommand &c : m_commands) text += QStringLiteral("  korva-host ") + c.synopsis + QLatin1Char('\n');
-    text += QStringLiteral("'korva-host COMMAND --help' describes a command's options.\n");
+    text += KorvaHost::tr("'korva-host COMMAND --help' describes a command's options.") + QLatin1Char('\n');
+    text += KorvaHost::tr("Messages are in the session's language: Portuguese, or English with KORVA_LANGUAGE=3\n"
+                          "(1 Portuguese, 2 Spanish, 3 English; a Spanish session reads Portuguese).")
+            + QLatin1Char('\n');
     return text;
 }
 
@@ -103,6 +111,12 @@ int HostCommands::run(const QStringList &args)
 {
     std::optional<CommandLine> line;
     try {
+        const std::optional<int> session = languageFromEnvironment();
+        setLanguage(session.value_or(Portuguese));
+        if (!session)
+            throw CommandError::refused(KorvaHost::tr("KORVA_LANGUAGE must be 1 (Portuguese), 2 (Spanish) or 3 "
+                                                      "(English), not '%1'")
+                                            .arg(qEnvironmentVariable("KORVA_LANGUAGE")));
         if (!args.isEmpty()
             && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")
                 || args.first() == QLatin1String("help"))) {
@@ -110,10 +124,10 @@ int HostCommands::run(const QStringList &args)
             m_out.flush();
             return Ok;
         }
-        if (args.isEmpty()) throw CommandError::usage(QStringLiteral("no command given"));
+        if (args.isEmpty()) throw CommandError::usage(KorvaHost::tr("no command given"));
         const Subcommand *command = find(args.first());
-        if (!command) throw CommandError::usage(QStringLiteral("unknown command '%1'").arg(args.first()));
-        line.emplace(command->name, command->synopsis, command->summary);
+        if (!command) throw CommandError::usage(KorvaHost::tr("unknown command '%1'").arg(args.first()));
+        line.emplace(command->name, command->synopsis, command->summary ? KorvaHost::tr(command->summary) : QString());
         command->declare(*line);
         line->parse(args.mid(1));
         if (line->helpRequested()) {
@@ -129,7 +143,9 @@ int HostCommands::run(const QStringList &args)
         m_out.flush();
         m_err << kProgram << ": " << e.message() << '\n';
         if (e.showUsage()) {
-            if (line) m_err << line->usage() << "'korva-host " << args.first() << " --help' describes its options.\n";
+            if (line)
+                m_err << line->usage()
+                      << KorvaHost::tr("'korva-host %1 --help' describes its options.").arg(args.first()) << '\n';
             else m_err << usage();
         }
         m_err.flush();
@@ -147,29 +163,34 @@ int HostCommands::seed(const CommandLine &line)
             pg::setupServer(path);
             pg::seedDemoData(path, boxes, seedValue);
         } catch (const Exception &e) {
-            throw CommandError::failed(QStringLiteral("cannot seed: %1").arg(e.message()));
+            throw CommandError::failed(KorvaHost::tr("cannot seed: %1").arg(e.message()));
         }
-        m_out << kProgram << ": wrote " << boxes << " boxes (seed " << seedValue << ") into the "
-              << pg::displayName(path) << '\n';
+        m_out << kProgram << ": "
+              << KorvaHost::tr("wrote %1 boxes (seed %2) into the %3")
+                     .arg(QString::number(boxes), QString::number(seedValue), pg::displayName(path))
+              << '\n';
         return Ok;
     }
     if (QFileInfo::exists(path))
-        throw CommandError::usage(QStringLiteral("'%1' already exists; seed creates a new database").arg(path));
+        throw CommandError::usage(KorvaHost::tr("'%1' already exists; seed creates a new database").arg(path));
 
     SqliteFile file;
     const QByteArray native = QFile::encodeName(path);
     if (sqlite3_open_v2(native.constData(), &file.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         throw CommandError::failed(
-            QStringLiteral("cannot create database file '%1': %2").arg(path, sqliteError(file.db)));
+            KorvaHost::tr("cannot create database file '%1': %2").arg(path, sqliteError(file.db)));
     try {
         oracle::DemoData::seed(file.db, boxes, seedValue);
     } catch (const Exception &e) {
         sqlite3_close(file.db);
         file.db = nullptr;
         QFile::remove(path);
-        throw CommandError::failed(QStringLiteral("cannot seed '%1': %2").arg(path, e.message()));
+        throw CommandError::failed(KorvaHost::tr("cannot seed '%1': %2").arg(path, e.message()));
     }
-    m_out << kProgram << ": created '" << path << "' with " << boxes << " boxes (seed " << seedValue << ")\n";
+    m_out << kProgram << ": "
+          << KorvaHost::tr("created '%1' with %2 boxes (seed %3)")
+                 .arg(path, QString::number(boxes), QString::number(seedValue))
+          << '\n';
     return Ok;
 }
 
@@ -177,15 +198,16 @@ int HostCommands::setupServer(const CommandLine &line)
 {
     const QString url = line.arguments({QStringLiteral("URL")}).first();
     if (!backends::isServer(url))
-        throw CommandError::usage(QStringLiteral("'%1' is no PostgreSQL URL (postgresql://user@host:port/db); an "
-                                                 "embedded database file is created with seed")
+        throw CommandError::usage(KorvaHost::tr("'%1' is no PostgreSQL URL (postgresql://user@host:port/db); an "
+                                                "embedded database file is created with seed")
                                       .arg(url));
     try {
         pg::setupServer(url);
     } catch (const Exception &e) {
         throw CommandError::failed(e.message());
     }
-    m_out << kProgram << ": the KORVA server is set up on the " << pg::displayName(url) << '\n';
+    m_out << kProgram << ": " << KorvaHost::tr("the KORVA server is set up on the %1").arg(pg::displayName(url))
+          << '\n';
     return Ok;
 }
 
@@ -196,7 +218,7 @@ int HostCommands::serverSetting(const CommandLine &line)
     const QString &key = args[1];
     if (key != QLatin1String(oracle::ServerSettings::RolePassword)
         && key != QLatin1String(oracle::ServerSettings::ClockOffsetSeconds))
-        throw CommandError::usage(QStringLiteral("unknown server setting '%1'").arg(key));
+        throw CommandError::usage(KorvaHost::tr("unknown server setting '%1'").arg(key));
     if (backends::isServer(path)) {
         try {
             pg::setServerSetting(path, key, args[2]);
@@ -218,7 +240,7 @@ int HostCommands::serverSetting(const CommandLine &line)
     try {
         oracle::ServerSettings::set(connection->handle(), key, args[2]);
     } catch (const EDatabaseError &e) {
-        throw CommandError::failed(QStringLiteral("cannot write the setting into '%1': %2").arg(path, e.message()));
+        throw CommandError::failed(KorvaHost::tr("cannot write the setting into '%1': %2").arg(path, e.message()));
     } catch (const Exception &e) {
         throw CommandError::usage(e.message());
     }
@@ -232,7 +254,7 @@ int HostCommands::sql(const SqlOptions &opts)
         QFile f(opts.file);
         if (!f.open(QIODevice::ReadOnly))
             throw CommandError::usage(
-                QStringLiteral("cannot read script file '%1': %2").arg(opts.file, f.errorString()));
+                KorvaHost::tr("cannot read script file '%1': %2").arg(opts.file, f.errorString()));
         statements = SqlScript::split(QString::fromUtf8(f.readAll()));
     } else {
         statements << SqlScript::single(opts.statement);

@@ -15,7 +15,7 @@ struct SqlOptions;
 struct Subcommand {
     QString name;
     QString synopsis;                            // usage after "korva-host "; continuation lines indented
-    QString summary;                             // one line for --help
+    const char *summary = nullptr;               // for --help: English, marked with QT_TRANSLATE_NOOP("KorvaHost", ...)
     bool widgets = false;                        // shows windows: creates its QApplication once its arguments are read
     std::function<void(CommandLine &)> declare;  // adds the options
     std::function<int(const CommandLine &)> run; // throws CommandError; returns the status
@@ -29,6 +29,8 @@ struct Subcommand {
 // DB is an embedded database file or a PostgreSQL URL (postgresql://user@host:port/db);
 // more are added with add() ("open" by the executable, which loads windows).
 // Exit status: 0 done, 1 the database or a statement failed, 2 bad arguments.
+// Every message is in the session's language (Language.h): KORVA_LANGUAGE,
+// read when a command starts.
 class HostCommands {
 public:
     HostCommands(QTextStream &out, QTextStream &err);

@@ -1,4 +1,5 @@
 #include "HostSession.h"
+#include "Language.h"
 #include "backends/DatabaseName.h"
 #include "core/Exceptions.h"
 #include "core/Variant.h"
@@ -16,8 +17,8 @@ std::unique_ptr<db::Connection> openHostSession(const QString &database, int com
         // The password goes into the statement's text: only a plain word may.
         static const QRegularExpression ok(QStringLiteral("^[A-Za-z0-9]+$"));
         if (!ok.match(pw).hasMatch())
-            throw Exception(QCoreApplication::translate(
-                "korva-host", "The role password in KORVA_ROLE_PASSWORD may hold only letters and digits."));
+            throw Exception(
+                KorvaHost::tr("The role password in KORVA_ROLE_PASSWORD may hold only letters and digits."));
         conn->execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + pw, {});
     }
     conn->execute(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"), {});
@@ -29,9 +30,7 @@ std::unique_ptr<db::Connection> openHostSession(const QString &database, int com
         conn->execute(QStringLiteral("SELECT COUNT(*) FROM KORVA.EMPRESAS_PERMITIDAS WHERE CODIGO_EMPRESA = :e"),
                       {{QStringLiteral("E"), Variant::fromDouble(company)}});
     if (!permitted.rows || permitted.rows->value(0, 0).toDouble() < 1)
-        throw Exception(QCoreApplication::translate("korva-host", "Company %1 is not one of the companies this "
-                                                                  "login may see.")
-                            .arg(company));
+        throw Exception(KorvaHost::tr("Company %1 is not one of the companies this login may see.").arg(company));
     const QStringList names{QStringLiteral("SERVER NAME"), QStringLiteral("USER NAME"),
                             QStringLiteral("DEFAULT COMPANY"), QStringLiteral("LANGUAGE")};
     const QStringList values{database, user, QString::number(company), QString::number(language)};

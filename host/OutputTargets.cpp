@@ -1,5 +1,6 @@
 #include "OutputTargets.h"
 #include "CommandLine.h"
+#include "Language.h"
 #include "backends/DatabaseName.h"
 #include "core/AtomicFile.h"
 #include "core/Exceptions.h"
@@ -14,7 +15,7 @@ void OutputTargets::add(const QString &name)
     // named for what it is. A database on a server is no file here.
     if (const auto database = backends::isServer(m_database) ? std::nullopt : FileIdentity::of(m_database);
         database && database == FileIdentity::of(name))
-        throw CommandError::refused(OutputTarget::cannotWrite(name, QStringLiteral("é o próprio banco de dados")));
+        throw CommandError::refused(KorvaHost::tr("Cannot write the file \"%1\": it is the database itself").arg(name));
     OutputTarget target;
     try {
         target = OutputTarget::check(name);
@@ -23,7 +24,7 @@ void OutputTargets::add(const QString &name)
     }
     for (const OutputTarget &other : m_targets)
         if (other.identity() == target.identity())
-            throw CommandError::refused(QStringLiteral("%1 is named for two outputs").arg(name));
+            throw CommandError::refused(KorvaHost::tr("%1 is named for two outputs").arg(name));
     m_targets.push_back(std::move(target));
 }
 

@@ -1,5 +1,6 @@
 #include "ReportHost.h"
 #include "HostSession.h"
+#include "Language.h"
 #include "OutputTargets.h"
 #include "core/AtomicFile.h"
 #include "core/Exceptions.h"
@@ -89,7 +90,9 @@ QString savePicture(QWidget &window, const QString &file)
     try {
         AtomicFile out(file);
         if (!window.grab().save(&out.device(), "PNG"))
-            return out.writeError(out.deviceFailed() ? out.deviceError() : QStringLiteral("a imagem não foi gerada"));
+            return out.deviceFailed()
+                       ? out.writeError(out.deviceError())
+                       : KorvaHost::tr("Cannot write the file \"%1\": the picture was not made").arg(file);
         out.commit();
         return QString();
     } catch (const korva::Exception &e) {
@@ -111,8 +114,9 @@ Subcommand ReportHost::openCommand()
     return {QStringLiteral("open"),
             QStringLiteral(
                 "open DB [--company N] [--language N] [--user NAME] [--modeless] [--screenshot FILE] [--raise TEXT]"),
-            QStringLiteral("Plays the suite's host: opens DB as its own session, loads the report module and opens\n"
-                           "the window \"Relatório de Pallets e Produção\"."),
+            QT_TRANSLATE_NOOP("KorvaHost",
+                              "Plays the suite's host: opens DB as its own session, loads the report module and opens\n"
+                              "the window \"Relatório de Pallets e Produção\"."),
             true,
             &ReportHost::declareOpen,
             [this](const CommandLine &line) { return open(readOpen(line)); }};
@@ -121,33 +125,38 @@ Subcommand ReportHost::openCommand()
 void ReportHost::declareOpen(CommandLine &line)
 {
     line.addOption({QStringLiteral("company")}, QStringLiteral("N"),
-                   QStringLiteral("the session's company (default 1)"));
+                   KorvaHost::tr("the session's company (default 1)"));
     line.addOption({QStringLiteral("language")}, QStringLiteral("N"),
-                   QStringLiteral("the session's language: 1 Portuguese, 2 Spanish, 3 English (default 1)"));
+                   KorvaHost::tr("the session's language: 1 Portuguese, 2 Spanish, 3 English (default\n"
+                                 "KORVA_LANGUAGE, else 1); korva-host's messages follow it"));
     line.addOption({QStringLiteral("user")}, QStringLiteral("NAME"),
-                   QStringLiteral("the session's user (default KORVA)"));
-    line.addFlag({QStringLiteral("modeless")}, QStringLiteral("open the window modeless and wait until it is closed"));
+                   KorvaHost::tr("the session's user (default KORVA)"));
+    line.addFlag({QStringLiteral("modeless")}, KorvaHost::tr("open the window modeless and wait until it is closed"));
     line.addOption(
         {QStringLiteral("screenshot")}, QStringLiteral("FILE"),
-        QStringLiteral(
+        KorvaHost::tr(
             "unattended: answer message boxes with their default button, save the window as a PNG, close it"));
     line.addOption(
         {QStringLiteral("raise")}, QStringLiteral("TEXT"),
-        QStringLiteral("support: raise a database error with TEXT in the window's first event; with --screenshot\n"
-                       "the window its handler opens is saved instead"));
+        KorvaHost::tr("support: raise a database error with TEXT in the window's first event; with --screenshot\n"
+                      "the window its handler opens is saved instead"));
 }
 
 OpenOptions ReportHost::readOpen(const CommandLine &line)
 {
     OpenOptions o;
     o.company = line.integer(QStringLiteral("company"), o.company);
-    o.language = line.integer(QStringLiteral("language"), o.language);
+    o.language = line.integer(QStringLiteral("language"), language());
+    if (o.language < Portuguese || o.language > English)
+        throw CommandError::usage(KorvaHost::tr("--language needs 1, 2 or 3, not '%1'")
+                                      .arg(line.value(QStringLiteral("language"), QString())));
+    setLanguage(o.language); // the session's: korva-host's messages follow it from here on
     o.user = line.value(QStringLiteral("user"), o.user);
     o.modeless = line.isSet(QStringLiteral("modeless"));
     o.screenshot = line.value(QStringLiteral("screenshot"), QString());
     o.raise = line.value(QStringLiteral("raise"), QString());
     if (line.isSet(QStringLiteral("raise")) && o.raise.isEmpty())
-        throw CommandError::usage(QStringLiteral("--raise needs a text"));
+        throw CommandError::usage(KorvaHost::tr("--raise needs a text"));
     o.database = line.arguments({QStringLiteral("DB")}).first();
     return o;
 }
@@ -172,13 +181,13 @@ int ReportHost::open(const OpenOptions &o)
     const QString path = modulePath();
     void *module = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module)
-        throw CommandError::failed(QStringLiteral("cannot load %1: %2").arg(path, QString::fromLocal8Bit(dlerror())));
+        throw CommandError::failed(KorvaHost::tr("cannot load %1: %2").arg(path, QString::fromLocal8Bit(dlerror())));
     auto dbSync = reinterpret_cast<DBSyncFn>(dlsym(module, "DBSync"));
     auto exReport = reinterpret_cast<ExFn>(dlsym(module, "Ex_F_RPalletProducao"));
     auto libExit = reinterpret_cast<LibExitFn>(dlsym(module, "LibExit"));
     if (!dbSync || !exReport || !libExit) {
         dlclose(module);
-        throw CommandError::failed(QStringLiteral("%1 lacks DBSync, Ex_F_RPalletProducao or LibExit").arg(path));
+        throw CommandError::failed(KorvaHost::tr("%1 lacks DBSync, Ex_F_RPalletProducao or LibExit").arg(path));
     }
 
     QStringList failures;
@@ -199,8 +208,8 @@ int ReportHost::open(const OpenOptions &o)
         if (!o.screenshot.isEmpty()) {
             if (!picture.error.isEmpty()) failures << picture.error;
             else if (picture.taken) m_out << "screenshot: " << o.screenshot << '\n';
-            else if (!o.raise.isEmpty()) failures << QStringLiteral("the error's handler showed no window to save");
-            else failures << QStringLiteral("the report window was not shown, so there is no picture");
+            else if (!o.raise.isEmpty()) failures << KorvaHost::tr("the error's handler showed no window to save");
+            else failures << KorvaHost::tr("the report window was not shown, so there is no picture");
         }
     } catch (const std::exception &e) {
         failures << QString::fromUtf8(e.what());

@@ -16,7 +16,7 @@ namespace korva::host {
 struct OpenOptions {
     QString database;
     int company = 1;
-    int language = 1;
+    int language = 1; // also the language of korva-host's messages (Language.h)
     QString user = QStringLiteral("KORVA");
     bool modeless = false;
     QString screenshot; // unattended run: save the report window here and close it

@@ -1,6 +1,6 @@
 #include "ReportPresets.h"
 #include "CommandLine.h"
-#include "report/SavedFilters.h"
+#include "Language.h"
 #include "ui/UserSettings.h"
 
 namespace korva::host {
@@ -13,7 +13,7 @@ QString checkedName(const QString &name)
 {
     if (!SavedFilters::isValidName(name))
         throw CommandError::usage(
-            QStringLiteral("a filter set's name is a word of letters, digits, '-' and '_', not '%1'").arg(name));
+            KorvaHost::tr("a filter set's name is a word of letters, digits, '-' and '_', not '%1'").arg(name));
     return name;
 }
 
@@ -24,7 +24,7 @@ const QStringList &ReportPresets::filterOptions()
     return SavedFilters::options();
 }
 
-void ReportPresets::save(const QString &name, const CommandLine &line)
+report::FilterValues ReportPresets::values(const CommandLine &line)
 {
     report::FilterValues values;
     for (const QString &option : filterOptions()) {
@@ -34,26 +34,38 @@ void ReportPresets::save(const QString &name, const CommandLine &line)
             values.insert(option, line.pair(option)->first + u' ' + line.pair(option)->second);
         else values.insert(option, *line.value(option));
     }
-    auto settings = ui::UserSettings::open();
-    if (!SavedFilters(*settings).save(checkedName(name), values))
-        throw CommandError::failed(
-            QStringLiteral("cannot save the filter set '%1' in %2").arg(name, settings->fileName()));
+    return values;
 }
 
-QStringList ReportPresets::arguments(const QString &name, const CommandLine &given)
+void ReportPresets::save(const QString &name, const CommandLine &line)
+{
+    auto settings = ui::UserSettings::open();
+    if (!SavedFilters(*settings).save(checkedName(name), values(line)))
+        throw CommandError::failed(
+            KorvaHost::tr("cannot save the filter set '%1' in %2").arg(name, settings->fileName()));
+}
+
+report::FilterValues ReportPresets::load(const QString &name, const CommandLine &given)
 {
     auto settings = ui::UserSettings::open();
     const SavedFilters sets(*settings);
     if (!sets.contains(checkedName(name)))
-        throw CommandError::usage(QStringLiteral("there is no filter set '%1'").arg(name));
-    const report::FilterValues values = sets.load(name);
+        throw CommandError::usage(KorvaHost::tr("there is no filter set '%1'").arg(name));
+    report::FilterValues values = sets.load(name);
+    for (const QString &option : filterOptions())
+        if (given.isSet(option)) values.remove(option); // the line overrides the set
+    return values;
+}
+
+QStringList ReportPresets::arguments(const report::FilterValues &values)
+{
     QStringList args;
     for (const QString &option : filterOptions()) {
-        if (!values.contains(option) || given.isSet(option)) continue; // the line overrides the set
+        if (!values.contains(option) || !SavedFilters::isWellFormed(option, values.value(option))) continue;
         const QString value = values.value(option);
         args << QStringLiteral("--") + option;
         if (SavedFilters::isFlag(option)) continue;
-        if (SavedFilters::isDateRange(option)) args << value.section(u' ', 0, 0) << value.section(u' ', 1);
+        if (SavedFilters::isDateRange(option)) args << value.split(u' ', Qt::SkipEmptyParts);
         else args << value;
     }
     return args;

@@ -1,4 +1,5 @@
 #pragma once
+#include "report/SavedFilters.h"
 #include <QString>
 #include <QStringList>
 
@@ -15,12 +16,18 @@ public:
     // The options a set holds, as they are given on a command line.
     static const QStringList &filterOptions();
 
+    // The filters given on the line, as a set holds them.
+    static report::FilterValues values(const CommandLine &line);
     // Saves the filters given on the line under the name, replacing a set of
     // that name; raises CommandError::usage for a name that is no plain word.
     static void save(const QString &name, const CommandLine &line);
-    // The set's filters that `given` does not name, as arguments to put
-    // before it; raises CommandError::usage for an unknown set.
-    static QStringList arguments(const QString &name, const CommandLine &given);
+    // The set's filters that `given` does not name; raises CommandError::usage
+    // for an unknown set.
+    static report::FilterValues load(const QString &name, const CommandLine &given);
+    // The filters as arguments to put before the line's own. A value not
+    // written as its filter takes it is left out: it cannot be given, and the
+    // check of the set (report::checkSavedFilters) names it.
+    static QStringList arguments(const report::FilterValues &values);
 };
 
 } // namespace korva::host

@@ -1,5 +1,6 @@
 #include "ReportRun.h"
 #include "HostSession.h"
+#include "Language.h"
 #include "OutputTargets.h"
 #include "ReportHost.h"
 #include "ReportPresets.h"
@@ -11,6 +12,7 @@
 #include "print/ReportExports.h"
 #include "report/PalletFilterPanel.h"
 #include "report/PalletReport.h"
+#include "report/SavedFilterCheck.h"
 #include "report/U_RPalletProducao.h"
 #include "session/U_Library.h"
 #include "ui/DialogService.h"
@@ -41,7 +43,7 @@ PalletFilterValues filtersFrom(const ReportRunOptions &o)
     f.empresa = session::EmpresaAtual();
     if (o.empresa) {
         if (!report::PalletFilterChecks::companyListed(*o.empresa))
-            throw CommandError::usage(QStringLiteral("company %1 is not in the report window's list").arg(*o.empresa));
+            throw CommandError::usage(KorvaHost::tr("company %1 is not in the report window's list").arg(*o.empresa));
         f.empresa = Variant::fromDouble(*o.empresa);
     }
     const std::pair<CodeFilter, const std::optional<QString> *> codes[] = {
@@ -78,6 +80,22 @@ PalletFilterValues filtersFrom(const ReportRunOptions &o)
     return f;
 }
 
+// What would have waited for a person, in words.
+QString waitedFor(const QList<ui::UnattendedRequest> &requests)
+{
+    QStringList out;
+    for (const ui::UnattendedRequest &r : requests) {
+        switch (r.kind) {
+        case ui::UnattendedRequest::Kind::Window: out << KorvaHost::tr("the window \"%1\"").arg(r.title); break;
+        case ui::UnattendedRequest::Kind::SaveDialog:
+            out << KorvaHost::tr("the save dialog \"%1\"").arg(r.title);
+            break;
+        case ui::UnattendedRequest::Kind::PrintDialog: out << KorvaHost::tr("the print dialog"); break;
+        }
+    }
+    return out.join(QStringLiteral(", "));
+}
+
 // A picture of the report window with the filters set, as a person would see it.
 void takePicture(ui::UnattendedWatch &watch, const PalletFilterValues &filters, const QString &file)
 {
@@ -93,28 +111,31 @@ void takePicture(ui::UnattendedWatch &watch, const PalletFilterValues &filters, 
 
 Subcommand ReportRun::reportCommand()
 {
-    return {
-        QStringLiteral("report"),
-        QStringLiteral("report DB (--pdf FILE | --xlsx FILE | --xlsx-plano FILE | --csv FILE)...\n"
-                       "      [--company N] [--user NAME] [--empresa N]\n"
-                       "      [--camara N] [--pallet N] [--endereco CODE] [--ordem-producao N]\n"
-                       "      [--produto CODE] [--mix N] [--destino N] [--etiqueta CODE]\n"
-                       "      [--data DD/MM/YYYY DD/MM/YYYY] [--tipo-data producao|embalagem]\n"
-                       "      [--data-alocacao DD/MM/YYYY DD/MM/YYYY] [--data-abate DD/MM/YYYY DD/MM/YYYY]\n"
-                       "      [--sem-data-embalagem] [--valida-palletizacao] [--sintetico] [--screenshot PNG]\n"
-                       "      [--overwrite] [--preset NAME] [--save-preset NAME]\n"
-                       "      [--lock-timeout SECONDS] [--statement-timeout SECONDS]"),
-        QStringLiteral("Runs the report window without a person: sets the filters as a user would and writes\n"
-                       "the analytic (or synthetic) listing to a PDF file (with bookmarks for its groups), to an\n"
-                       "xlsx file that keeps its groups and subtotals, and its rows, in the listing's columns under\n"
-                       "its headings, to a flat xlsx or a CSV file: at least one of them. Each file replaces its\n"
-                       "target only when the whole run is complete. Message boxes are printed as\n"
-                       "\"dialog: KIND: TEXT\" and answered with their default button. A file name may hold\n"
-                       "{data} (today, yyyy-mm-dd) and {hora} (hhmm); such a file that exists is refused\n"
-                       "unless --overwrite is given."),
-        true,
-        &ReportRun::declare,
-        [this](const CommandLine &line) { return runLine(line); }};
+    return {QStringLiteral("report"),
+            QStringLiteral("report DB (--pdf FILE | --xlsx FILE | --xlsx-plano FILE | --csv FILE)...\n"
+                           "      [--company N] [--user NAME] [--empresa N]\n"
+                           "      [--camara N] [--pallet N] [--endereco CODE] [--ordem-producao N]\n"
+                           "      [--produto CODE] [--mix N] [--destino N] [--etiqueta CODE]\n"
+                           "      [--data DD/MM/YYYY DD/MM/YYYY] [--tipo-data producao|embalagem]\n"
+                           "      [--data-alocacao DD/MM/YYYY DD/MM/YYYY] [--data-abate DD/MM/YYYY DD/MM/YYYY]\n"
+                           "      [--sem-data-embalagem] [--valida-palletizacao] [--sintetico] [--screenshot PNG]\n"
+                           "      [--overwrite] [--preset NAME] [--save-preset NAME]\n"
+                           "      [--lock-timeout SECONDS] [--statement-timeout SECONDS]"),
+            QT_TRANSLATE_NOOP(
+                "KorvaHost",
+                "Runs the report window without a person: sets the filters as a user would and writes\n"
+                "the analytic (or synthetic) listing to a PDF file (with bookmarks for its groups), to an\n"
+                "xlsx file that keeps its groups and subtotals, and its rows, in the listing's columns under\n"
+                "its headings, to a flat xlsx or a CSV file: at least one of them. Each file replaces its\n"
+                "target only when the whole run is complete. Message boxes are printed as\n"
+                "\"dialog: KIND: TEXT\" and answered with their default button. A file name may hold\n"
+                "{data} (today, yyyy-mm-dd) and {hora} (hhmm); such a file that exists is refused\n"
+                "unless --overwrite is given. A saved set (--preset) that names what no longer exists\n"
+                "stops the run. The session's language is KORVA_LANGUAGE (1 Portuguese, the default;\n"
+                "3 English), also for these messages."),
+            true,
+            &ReportRun::declare,
+            [this](const CommandLine &line) { return runLine(line); }};
 }
 
 // A saved set's filters go before the line's own, which override them; a set
@@ -124,9 +145,10 @@ int ReportRun::runLine(const CommandLine &line)
     const auto preset = line.value(QStringLiteral("preset"));
     const auto saveAs = line.value(QStringLiteral("save-preset"));
     if (!preset && !saveAs) return run(read(line));
+    const report::FilterValues fromSet = preset ? ReportPresets::load(*preset, line) : report::FilterValues();
     CommandLine merged(QStringLiteral("report"), reportCommand().synopsis);
     declare(merged);
-    merged.parse((preset ? ReportPresets::arguments(*preset, line) : QStringList()) + line.given());
+    merged.parse(ReportPresets::arguments(fromSet) + line.given());
     const bool outputs = merged.isSet(QStringLiteral("pdf")) || merged.isSet(QStringLiteral("xlsx"))
                          || merged.isSet(QStringLiteral("csv"));
     if (saveAs) {
@@ -135,58 +157,64 @@ int ReportRun::runLine(const CommandLine &line)
         m_out << "preset: " << *saveAs << '\n';
         if (!outputs) return Ok;
     }
-    return run(read(merged));
+    ReportRunOptions options = read(merged);
+    if (preset) {
+        // The set's values as it holds them, those the line could not take included.
+        report::FilterValues values = ReportPresets::values(merged);
+        values.insert(fromSet);
+        options.preset = ReportRunOptions::Preset{*preset, values, fromSet.keys()};
+    }
+    return run(options);
 }
 
 void ReportRun::declare(CommandLine &line)
 {
-    line.addOption({QStringLiteral("pdf")}, QStringLiteral("FILE"), QStringLiteral("write the listing to a PDF file"));
+    line.addOption({QStringLiteral("pdf")}, QStringLiteral("FILE"), KorvaHost::tr("write the listing to a PDF file"));
     line.addOption({QStringLiteral("xlsx")}, QStringLiteral("FILE"),
-                   QStringLiteral("write the listing to a spreadsheet with its groups, subtotals and outline"));
+                   KorvaHost::tr("write the listing to a spreadsheet with its groups, subtotals and outline"));
     line.addOption({QStringLiteral("xlsx-plano")}, QStringLiteral("FILE"),
-                   QStringLiteral("write the listing's rows to a flat spreadsheet (sheet \"Relatório\")"));
+                   KorvaHost::tr("write the listing's rows to a flat spreadsheet (sheet \"Relatório\")"));
     line.addOption({QStringLiteral("csv")}, QStringLiteral("FILE"),
-                   QStringLiteral("write the listing's rows to a CSV file (UTF-8, \";\" after each value)"));
+                   KorvaHost::tr("write the listing's rows to a CSV file (UTF-8, \";\" after each value)"));
     ServerTimeouts::declare(line);
     line.addOption({QStringLiteral("company")}, QStringLiteral("N"),
-                   QStringLiteral("the session's company (default 1)"));
+                   KorvaHost::tr("the session's company (default 1)"));
     line.addOption({QStringLiteral("user")}, QStringLiteral("NAME"),
-                   QStringLiteral("the session's user (default KORVA)"));
+                   KorvaHost::tr("the session's user (default KORVA)"));
     line.addOption({QStringLiteral("empresa")}, QStringLiteral("N"),
-                   QStringLiteral("company N of the window's list; 0 = all"));
+                   KorvaHost::tr("company N of the window's list; 0 = all"));
     const struct {
-        const char *name, *value, *what;
-    } codes[] = {{"camara", "N", "cold chamber"},
-                 {"pallet", "N", "pallet"},
-                 {"endereco", "CODE", "warehouse address"},
-                 {"ordem-producao", "N", "production order"},
-                 {"produto", "CODE", "product"},
-                 {"mix", "N", "product mix"},
-                 {"destino", "N", "destination country"},
-                 {"etiqueta", "CODE", "box label"}};
+        const char *name, *value, *description;
+    } codes[] = {{"camara", "N", QT_TRANSLATE_NOOP("KorvaHost", "filter on the cold chamber")},
+                 {"pallet", "N", QT_TRANSLATE_NOOP("KorvaHost", "filter on the pallet")},
+                 {"endereco", "CODE", QT_TRANSLATE_NOOP("KorvaHost", "filter on the warehouse address")},
+                 {"ordem-producao", "N", QT_TRANSLATE_NOOP("KorvaHost", "filter on the production order")},
+                 {"produto", "CODE", QT_TRANSLATE_NOOP("KorvaHost", "filter on the product")},
+                 {"mix", "N", QT_TRANSLATE_NOOP("KorvaHost", "filter on the product mix")},
+                 {"destino", "N", QT_TRANSLATE_NOOP("KorvaHost", "filter on the destination country")},
+                 {"etiqueta", "CODE", QT_TRANSLATE_NOOP("KorvaHost", "filter on the box label")}};
     for (const auto &c : codes)
-        line.addOption({QString::fromLatin1(c.name)}, QString::fromLatin1(c.value),
-                       QStringLiteral("filter on the %1").arg(QString::fromLatin1(c.what)));
+        line.addOption({QString::fromLatin1(c.name)}, QString::fromLatin1(c.value), KorvaHost::tr(c.description));
     line.addPairOption(QStringLiteral("data"), QStringLiteral("DD/MM/YYYY"), QStringLiteral("DD/MM/YYYY"),
-                       QStringLiteral("production (or packing) date range"));
+                       KorvaHost::tr("production (or packing) date range"));
     line.addOption({QStringLiteral("tipo-data")}, QStringLiteral("producao|embalagem"),
-                   QStringLiteral("which date --data filters on (default producao)"));
+                   KorvaHost::tr("which date --data filters on (default producao)"));
     line.addPairOption(QStringLiteral("data-alocacao"), QStringLiteral("DD/MM/YYYY"), QStringLiteral("DD/MM/YYYY"),
-                       QStringLiteral("allocation date range"));
+                       KorvaHost::tr("allocation date range"));
     line.addPairOption(QStringLiteral("data-abate"), QStringLiteral("DD/MM/YYYY"), QStringLiteral("DD/MM/YYYY"),
-                       QStringLiteral("slaughter date range"));
-    line.addFlag({QStringLiteral("sem-data-embalagem")}, QStringLiteral("leave out the packing date column"));
+                       KorvaHost::tr("slaughter date range"));
+    line.addFlag({QStringLiteral("sem-data-embalagem")}, KorvaHost::tr("leave out the packing date column"));
     line.addFlag({QStringLiteral("valida-palletizacao")},
-                 QStringLiteral("only product lines that validate palletisation at shipping"));
-    line.addFlag({QStringLiteral("sintetico")}, QStringLiteral("the synthetic listing instead of the analytic one"));
+                 KorvaHost::tr("only product lines that validate palletisation at shipping"));
+    line.addFlag({QStringLiteral("sintetico")}, KorvaHost::tr("the synthetic listing instead of the analytic one"));
     line.addOption({QStringLiteral("screenshot")}, QStringLiteral("PNG"),
-                   QStringLiteral("save a picture of the window with the filters set"));
+                   KorvaHost::tr("save a picture of the window with the filters set"));
     line.addOption({QStringLiteral("preset")}, QStringLiteral("NAME"),
-                   QStringLiteral("run a saved filter set; the filters given beside it override its own"));
+                   KorvaHost::tr("run a saved filter set; the filters given beside it override its own"));
     line.addOption({QStringLiteral("save-preset")}, QStringLiteral("NAME"),
-                   QStringLiteral("save the filters given (and those of --preset) as a set of that name"));
+                   KorvaHost::tr("save the filters given (and those of --preset) as a set of that name"));
     line.addFlag({QStringLiteral("overwrite")},
-                 QStringLiteral("replace an existing file whose name holds {data} or {hora}"));
+                 KorvaHost::tr("replace an existing file whose name holds {data} or {hora}"));
 }
 
 namespace {
@@ -200,7 +228,7 @@ QString wholeNumber(const CommandLine &line, const char *name)
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
     if (!digits.match(text).hasMatch())
         throw CommandError::usage(
-            QStringLiteral("--%1 needs a whole number from 0 to 9999999999, not '%2'").arg(option, text));
+            KorvaHost::tr("--%1 needs a whole number from 0 to 9999999999, not '%2'").arg(option, text));
     return text;
 }
 
@@ -213,7 +241,7 @@ QString textCode(const CommandLine &line, const char *name)
     for (const char32_t c : text.toUcs4())
         if (!QChar::isPrint(c) || c == QChar::ReplacementCharacter || c > QChar::LastValidCodePoint)
             throw CommandError::usage(
-                QStringLiteral("--%1: the field cannot take the character U+%2 of '%3'")
+                KorvaHost::tr("--%1: the field cannot take the character U+%2 of '%3'")
                     .arg(option, QStringLiteral("%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper(), text));
     return text;
 }
@@ -229,8 +257,7 @@ QString datedName(const QString &name, const QDateTime &now, bool overwrite)
     dated.replace(QLatin1String("{hora}"), now.toString(QStringLiteral("HHmm")));
     if (!overwrite && QFileInfo::exists(dated))
         throw CommandError::refused(
-            QStringLiteral("Não foi possível gravar o arquivo \"%1\": o arquivo já existe (--overwrite o substitui)")
-                .arg(dated));
+            KorvaHost::tr("Cannot write the file \"%1\": it exists already (--overwrite replaces it)").arg(dated));
     return dated;
 }
 
@@ -243,9 +270,9 @@ std::optional<ReportRunOptions::DateRange> dateRange(const CommandLine &line, co
     static const QRegularExpression form(QStringLiteral("^[0-9]{2}/[0-9]{2}/[0-9]{4}$"));
     for (const QString &date : {range->first, range->second}) {
         if (!form.match(date).hasMatch())
-            throw CommandError::usage(QStringLiteral("--%1 needs dates as DD/MM/YYYY, not '%2'").arg(option, date));
+            throw CommandError::usage(KorvaHost::tr("--%1 needs dates as DD/MM/YYYY, not '%2'").arg(option, date));
         if (!QDate::fromString(date, QStringLiteral("dd/MM/yyyy")).isValid())
-            throw CommandError::usage(QStringLiteral("--%1: '%2' is not a date").arg(option, date));
+            throw CommandError::usage(KorvaHost::tr("--%1: '%2' is not a date").arg(option, date));
     }
     return range;
 }
@@ -268,7 +295,7 @@ ReportRunOptions ReportRun::read(const CommandLine &line)
     if (o.pdf.isEmpty() && o.xlsx.isEmpty() && o.xlsxPlano.isEmpty() && o.csv.isEmpty()
         && !line.isSet(QStringLiteral("save-preset")))
         throw CommandError::usage(
-            QStringLiteral("report needs at least one of --pdf FILE, --xlsx FILE, --xlsx-plano FILE, --csv FILE"));
+            KorvaHost::tr("report needs at least one of --pdf FILE, --xlsx FILE, --xlsx-plano FILE, --csv FILE"));
     o.company = line.integer(QStringLiteral("company"), o.company);
     o.timeouts = ServerTimeouts::read(line);
     o.user = line.value(QStringLiteral("user"), o.user);
@@ -304,7 +331,7 @@ int ReportRun::run(const ReportRunOptions &o)
     qputenv("KORVA_DIALOGS", "stdout"); // message boxes are printed and answered
     std::unique_ptr<db::Connection> conn;
     try {
-        conn = openHostSession(o.database, o.company, o.user, 1);
+        conn = openHostSession(o.database, o.company, o.user, language());
         o.timeouts.apply(*conn);
     } catch (const korva::Exception &e) {
         throw CommandError::failed(e.message());
@@ -325,6 +352,14 @@ int ReportRun::run(const ReportRunOptions &o)
         } else {
             library::StartWithoutWindows(conn.get());
         }
+        // A scheduled report must not quietly report something else than its set says.
+        if (o.preset) {
+            const report::SavedFilterCheck check = report::checkSavedFilters(o.preset->values, o.preset->fromSet);
+            if (!check.missing.isEmpty())
+                throw CommandError::failed(KorvaHost::tr("the filter set '%1' names filters that no longer exist in "
+                                                         "the system: %2; the report was not written")
+                                               .arg(o.preset->name, check.missingAsOptions()));
+        }
         report::PalletReportRequest request{filtersFrom(o), {o.pdf, o.xlsx, o.xlsxPlano, o.csv}};
         if (picture) takePicture(watch, request.filters, o.screenshot);
 
@@ -334,8 +369,8 @@ int ReportRun::run(const ReportRunOptions &o)
         run.writeOutputs(request, listing, exporter);
         run.close();
         if (!watch.requests().isEmpty())
-            throw CommandError::failed(QStringLiteral("nobody is there to answer %1; the report was not written")
-                                           .arg(watch.requests().join(QStringLiteral(", "))));
+            throw CommandError::failed(KorvaHost::tr("nobody is there to answer %1; the report was not written")
+                                           .arg(waitedFor(watch.requests())));
         // A file not finished means a check stopped the run before writing it.
         for (const QString &file : outputs)
             if (!file.isEmpty() && !batch.holds(file)) throw Stopped{};
@@ -354,10 +389,10 @@ int ReportRun::run(const ReportRunOptions &o)
     } catch (const CommandError &e) {
         failure = e;
     } catch (const Stopped &) {
-        failure = CommandError::failed(QStringLiteral("the report was not written"));
+        failure = CommandError::failed(KorvaHost::tr("the report was not written"));
     } catch (const EAbort &) {
         // a warning stopped the run; it has been printed
-        failure = CommandError::failed(QStringLiteral("the report was not written"));
+        failure = CommandError::failed(KorvaHost::tr("the report was not written"));
     } catch (const std::exception &e) {
         // Printed as the error dialog words it; nobody is there to close a dialog.
         const auto *k = dynamic_cast<const korva::Exception *>(&e);
@@ -368,7 +403,7 @@ int ReportRun::run(const ReportRunOptions &o)
             // the server cannot word it: the raw text
         }
         m_out << ui::dialogLine(QStringLiteral("error"), text) << '\n';
-        failure = CommandError::failed(QStringLiteral("the report was not written"));
+        failure = CommandError::failed(KorvaHost::tr("the report was not written"));
     }
     watch.stopWatching();
     library::LibExit();

@@ -1,6 +1,7 @@
 #pragma once
 #include "HostCommands.h"
 #include "ServerTimeouts.h"
+#include "report/SavedFilters.h"
 #include <QString>
 #include <QTextStream>
 #include <functional>
@@ -37,6 +38,14 @@ struct ReportRunOptions {
     bool validaPalletizacao = false;
     bool sintetico = false;
     ServerTimeouts timeouts; // on a server: how long a statement may wait and run
+    // A saved set the filters came from (--preset): checked on the database
+    // before the run, which stops when the set names what no longer exists.
+    struct Preset {
+        QString name;
+        report::FilterValues values; // every filter of the run, the set's included
+        QStringList fromSet;         // the filters the set gave (the line overrides the others)
+    };
+    std::optional<Preset> preset;
 };
 
 class ReportRun {
@@ -53,9 +62,9 @@ public:
     static void declare(CommandLine &line);
     static ReportRunOptions read(const CommandLine &line);
     // 0 written; throws CommandError: failed (1) when a file cannot be
-    // written, the run failed or a warning stopped it, no file being left or
-    // replaced; bad arguments (2) for an
-    // --empresa not in the window's list.
+    // written, the run failed, a warning stopped it or the saved set names
+    // what no longer exists, no file being left or replaced; bad arguments
+    // (2) for an --empresa not in the window's list.
     int run(const ReportRunOptions &options);
     // The line, with a saved filter set applied (--preset) or saved (--save-preset).
     int runLine(const CommandLine &line);

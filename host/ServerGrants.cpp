@@ -1,4 +1,5 @@
 #include "ServerGrants.h"
+#include "Language.h"
 #include "backends/DatabaseName.h"
 #include "core/Exceptions.h"
 #include "pg/PgServer.h"
@@ -10,11 +11,6 @@ namespace korva::host {
 namespace {
 
 constexpr qsizetype kMostCodes = 10000; // codes after the first in one command
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("korva-host", text);
-}
 
 struct GrantArguments {
     QString url;
@@ -29,14 +25,16 @@ GrantArguments read(const CommandLine &line)
     GrantArguments g{args[0], args[1], {}};
     if (!backends::isServer(g.url))
         throw CommandError::usage(
-            tr("'%1' is no PostgreSQL URL (postgresql://user@host:port/db): companies are granted on a server")
+            KorvaHost::tr(
+                "'%1' is no PostgreSQL URL (postgresql://user@host:port/db): companies are granted on a server")
                 .arg(g.url));
-    if (g.login.isEmpty()) throw CommandError::usage(tr("the login must not be empty"));
+    if (g.login.isEmpty()) throw CommandError::usage(KorvaHost::tr("the login must not be empty"));
     for (const QString &code : args.mid(2)) {
         bool ok = false;
         const int c = code.toInt(&ok);
         if (!ok || c < 1 || c > 9999)
-            throw CommandError::usage(tr("'%1' is no company code (a whole number from 1 to 9999)").arg(code));
+            throw CommandError::usage(
+                KorvaHost::tr("'%1' is no company code (a whole number from 1 to 9999)").arg(code));
         if (!g.companies.contains(c)) g.companies << c;
     }
     return g;
@@ -46,7 +44,7 @@ QString codes(const QList<int> &companies)
 {
     QStringList out;
     for (int c : companies) out << QString::number(c);
-    return out.isEmpty() ? tr("none") : out.join(QStringLiteral(", "));
+    return out.isEmpty() ? KorvaHost::tr("none") : out.join(QStringLiteral(", "));
 }
 
 int change(QTextStream &out, const CommandLine &line, bool grant)
@@ -61,7 +59,8 @@ int change(QTextStream &out, const CommandLine &line, bool grant)
         throw CommandError::failed(e.message());
     }
     out << QStringLiteral("korva-host: ")
-        << tr("the login \"%1\" may see the companies %2 on the %3").arg(g.login, codes(now), pg::displayName(g.url))
+        << KorvaHost::tr("the login \"%1\" may see the companies %2 on the %3")
+               .arg(g.login, codes(now), pg::displayName(g.url))
         << '\n';
     return Ok;
 }
@@ -72,8 +71,10 @@ Subcommand grantCompanyCommand(QTextStream &out)
 {
     return {QStringLiteral("grant-company"),
             QStringLiteral("grant-company URL LOGIN CODE..."),
-            tr("Lets the login LOGIN see the companies CODE... on the PostgreSQL database URL; the login becomes\n"
-               "a user of the module (it may enable the role KORVA_USER with the role password)."),
+            QT_TRANSLATE_NOOP(
+                "KorvaHost",
+                "Lets the login LOGIN see the companies CODE... on the PostgreSQL database URL; the login becomes\n"
+                "a user of the module (it may enable the role KORVA_USER with the role password)."),
             false,
             [](CommandLine &) {},
             [&out](const CommandLine &line) { return change(out, line, true); }};
@@ -81,13 +82,15 @@ Subcommand grantCompanyCommand(QTextStream &out)
 
 Subcommand revokeCompanyCommand(QTextStream &out)
 {
-    return {QStringLiteral("revoke-company"),
-            QStringLiteral("revoke-company URL LOGIN CODE..."),
-            tr("Takes the companies CODE... from the login LOGIN on the PostgreSQL database URL; without\n"
-               "companies left it is no longer a user of the module."),
-            false,
-            [](CommandLine &) {},
-            [&out](const CommandLine &line) { return change(out, line, false); }};
+    return {
+        QStringLiteral("revoke-company"),
+        QStringLiteral("revoke-company URL LOGIN CODE..."),
+        QT_TRANSLATE_NOOP("KorvaHost",
+                          "Takes the companies CODE... from the login LOGIN on the PostgreSQL database URL; without\n"
+                          "companies left it is no longer a user of the module."),
+        false,
+        [](CommandLine &) {},
+        [&out](const CommandLine &line) { return change(out, line, false); }};
 }
 
 } // namespace korva::host

@@ -1,4 +1,5 @@
 #include "ServerTimeouts.h"
+#include "Language.h"
 #include "db/Connection.h"
 #include "pg/PgConnection.h"
 #include "pg/PgUtil.h"
@@ -9,11 +10,10 @@ namespace korva::host {
 void ServerTimeouts::declare(CommandLine &line)
 {
     line.addOption({QStringLiteral("lock-timeout")}, QStringLiteral("SECONDS"),
-                   QCoreApplication::translate("korva-host", "on a server, the longest wait for a lock (default %1)")
-                       .arg(DefaultLockSeconds));
-    line.addOption({QStringLiteral("statement-timeout")}, QStringLiteral("SECONDS"),
-                   QCoreApplication::translate("korva-host", "on a server, the longest a statement runs (default %1)")
-                       .arg(DefaultStatementSeconds));
+                   KorvaHost::tr("on a server, the longest wait for a lock (default %1)").arg(DefaultLockSeconds));
+    line.addOption(
+        {QStringLiteral("statement-timeout")}, QStringLiteral("SECONDS"),
+        KorvaHost::tr("on a server, the longest a statement runs (default %1)").arg(DefaultStatementSeconds));
 }
 
 ServerTimeouts ServerTimeouts::read(const CommandLine &line)

@@ -1,5 +1,6 @@
 #include "SqlOptions.h"
 #include "CommandLine.h"
+#include "Language.h"
 #include "core/DateTime.h"
 #include "db/SqlParams.h"
 #include <QDateTime>
@@ -14,7 +15,7 @@ std::optional<ParamOption> ParamOption::parse(const QString &arg, QString *error
     const qsizetype eq = arg.indexOf(QLatin1Char('='));
     if (eq <= 0) {
         *error =
-            QStringLiteral("--param needs NAME=TEXT, NAME:n=NUMBER or NAME:d=DD/MM/YYYY[ HH:MM:SS], not '%1'").arg(arg);
+            KorvaHost::tr("--param needs NAME=TEXT, NAME:n=NUMBER or NAME:d=DD/MM/YYYY[ HH:MM:SS], not '%1'").arg(arg);
         return std::nullopt;
     }
     ParamOption p;
@@ -29,7 +30,7 @@ std::optional<ParamOption> ParamOption::parse(const QString &arg, QString *error
     }
     static const QRegularExpression nameRe(QStringLiteral("^[A-Za-z0-9_$#]+$"));
     if (!nameRe.match(name).hasMatch()) {
-        *error = QStringLiteral("invalid parameter name '%1'").arg(name);
+        *error = KorvaHost::tr("invalid parameter name '%1'").arg(name);
         return std::nullopt;
     }
     p.name = name;
@@ -39,7 +40,7 @@ std::optional<ParamOption> ParamOption::parse(const QString &arg, QString *error
         bool ok = false;
         const double v = value.trimmed().toDouble(&ok); // "." as the decimal point
         if (!ok || !std::isfinite(v)) {
-            *error = QStringLiteral("parameter %1: '%2' is not a number").arg(name, value);
+            *error = KorvaHost::tr("parameter %1: '%2' is not a number").arg(name, value);
             return std::nullopt;
         }
         p.value = Variant::fromDouble(v);
@@ -58,7 +59,7 @@ std::optional<ParamOption> ParamOption::parse(const QString &arg, QString *error
             p.kind = Kind::DateTime;
         }
         if (!d.isValid() || !t.isValid()) {
-            *error = QStringLiteral("parameter %1: '%2' is not a date DD/MM/YYYY[ HH:MM:SS]").arg(name, value);
+            *error = KorvaHost::tr("parameter %1: '%2' is not a date DD/MM/YYYY[ HH:MM:SS]").arg(name, value);
             return std::nullopt;
         }
         p.value = Variant::fromDateTime(DateTime::fromQDateTime(QDateTime(d, t)));
@@ -71,12 +72,12 @@ std::optional<ParamOption> ParamOption::parse(const QString &arg, QString *error
 void SqlOptions::declare(CommandLine &line)
 {
     line.addOption({QStringLiteral("company")}, QStringLiteral("N"),
-                   QStringLiteral("the session's company (KORVA.PKG_KORVA.SET_EMPRESA)"));
-    line.addFlag({QStringLiteral("types")}, QStringLiteral("print a line of field types under the column names"));
+                   KorvaHost::tr("the session's company (KORVA.PKG_KORVA.SET_EMPRESA)"));
+    line.addFlag({QStringLiteral("types")}, KorvaHost::tr("print a line of field types under the column names"));
     line.addOption({QStringLiteral("param")}, QStringLiteral("NAME=TEXT|NAME:n=NUMBER|NAME:d=DD/MM/YYYY[ HH:MM:SS]"),
-                   QStringLiteral("binds a parameter of the statements; repeat for more"), CommandLine::Repeat::Many);
+                   KorvaHost::tr("binds a parameter of the statements; repeat for more"), CommandLine::Repeat::Many);
     line.addOption({QStringLiteral("f")}, QStringLiteral("FILE"),
-                   QStringLiteral("a script: \";\" ends a statement, a line holding only \"/\" ends a block"));
+                   KorvaHost::tr("a script: \";\" ends a statement, a line holding only \"/\" ends a block"));
 }
 
 SqlOptions SqlOptions::read(const CommandLine &line)
@@ -90,19 +91,19 @@ SqlOptions SqlOptions::read(const CommandLine &line)
         const auto p = ParamOption::parse(arg, &error);
         if (!p) throw CommandError::usage(error);
         if (const QString key = db::sqlParamKey(p->name); !names.contains(key)) names.insert(key);
-        else throw CommandError::usage(QStringLiteral("--param %1 is given twice").arg(p->name));
+        else throw CommandError::usage(KorvaHost::tr("--param %1 is given twice").arg(p->name));
         o.params << *p;
     }
     const auto file = line.value(QStringLiteral("f"));
     const QStringList args = line.arguments({QStringLiteral("DB")}, 1);
     o.database = args.first();
     if (file) {
-        if (args.size() > 1) throw CommandError::usage(QStringLiteral("give either a statement or -f FILE, not both"));
+        if (args.size() > 1) throw CommandError::usage(KorvaHost::tr("give either a statement or -f FILE, not both"));
         o.file = *file;
     } else {
-        if (args.size() < 2) throw CommandError::usage(QStringLiteral("sql needs a statement or -f FILE"));
+        if (args.size() < 2) throw CommandError::usage(KorvaHost::tr("sql needs a statement or -f FILE"));
         o.statement = args[1];
-        if (o.statement.trimmed().isEmpty()) throw CommandError::usage(QStringLiteral("the statement is empty"));
+        if (o.statement.trimmed().isEmpty()) throw CommandError::usage(KorvaHost::tr("the statement is empty"));
     }
     return o;
 }

@@ -5,6 +5,7 @@
 #include "core/Exceptions.h"
 #include "db/Query.h"
 #include "report/PalletFilterPanel.h"
+#include "report/SavedFilterCheck.h"
 #include "report/U_RPalletProducao.h"
 #include "session/U_Library.h"
 #include "ui/Application.h"
@@ -15,7 +16,7 @@
 #include "ui/RadioGroup.h"
 #include "ui/SpeedButton.h"
 #include "ui/UserSettings.h"
-#include <QRegularExpression>
+#include <QHash>
 #include <QToolBar>
 
 namespace korva::report {
@@ -35,14 +36,6 @@ std::optional<DateTime> parseDate(const QString &text)
     const QDate d = QDate::fromString(text, kDateFormat);
     if (!d.isValid()) return std::nullopt;
     return DateTime::fromQDate(d);
-}
-
-// A whole code as the numeric fields take it: at most 10 digits.
-std::optional<double> wholeCode(const QString &text)
-{
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
-    if (!digits.match(text).hasMatch()) return std::nullopt;
-    return text.toDouble();
 }
 
 } // namespace
@@ -133,65 +126,52 @@ void TF_RPalletProducao::B_LimparClick(QObject *)
     cbFiltrosSalvos->setCurrentIndex(0);
 }
 
+// What the set names that no longer exists (report::checkSavedFilters, the
+// rules an unattended run stops on) is left neutral and named in one warning;
+// the rest applies.
 void TF_RPalletProducao::applyFilters(const FilterValues &values)
 {
     B_LimparClick(this);
-    QStringList dropped;
-    auto drop = [&dropped](QCheckBox *box, const QString &value) {
-        dropped << QStringLiteral("%1 %2").arg(QString(box->text()).remove(u'&'), value);
-    };
+    const SavedFilterCheck check = checkSavedFilters(values);
+    const auto applies = [&](const QString &option) { return values.contains(option) && check.applies(option); };
 
-    if (values.contains(QStringLiteral("empresa"))) {
-        const QString company = values.value(QStringLiteral("empresa"));
-        const std::optional<double> code = wholeCode(company);
-        if (code && dblEmpresa->containsKey(Variant::fromDouble(*code)))
-            dblEmpresa->setKeyValue(Variant::fromDouble(*code));
-        else dropped << QStringLiteral("Empresa %1").arg(company);
-    }
+    if (applies(QStringLiteral("empresa")))
+        dblEmpresa->setKeyValue(Variant::fromDouble(values.value(QStringLiteral("empresa")).toDouble()));
     for (const PalletFilterPanel::CodeControls &f : m_panel->codes()) {
-        if (!values.contains(f.row->option)) continue;
+        if (!applies(f.row->option)) continue;
         const QString code = values.value(f.row->option);
-        // The mix is typed as text and read as a whole number.
-        const bool wholeNumber = f.number || f.row->filter == CodeFilter::Mix;
-        const std::optional<double> number = wholeNumber ? wholeCode(code) : std::nullopt;
-        const bool wellFormed = wholeNumber ? number.has_value() : !code.isEmpty() && code.size() <= 30;
-        const QString description =
-            wellFormed && f.label
-                ? PalletFilterChecks::describe(f.row->filter, code, m_panel->code(CodeFilter::Camara).number->Value())
-                : QString();
-        if (!wellFormed || (f.label && description.isEmpty())) {
-            drop(f.box, code);
-            continue;
-        }
         f.box->setChecked(true);
-        if (f.number) f.number->setValue(*number);
+        if (f.number) f.number->setValue(code.toDouble());
         else f.field->setText(code);
-        if (f.label) f.label->setText(description);
+        if (f.label) f.label->setText(check.descriptions.value(f.row->option));
     }
     for (const PalletFilterPanel::DateControls &f : m_panel->dates()) {
-        if (!values.contains(f.row->option)) continue;
-        const QString range = values.value(f.row->option);
-        const std::optional<DateTime> ini = parseDate(range.section(u' ', 0, 0));
-        const std::optional<DateTime> fim = parseDate(range.section(u' ', 1).trimmed());
-        if (!ini || !fim) {
-            drop(f.box, range);
-            continue;
-        }
+        if (!applies(f.row->option)) continue;
+        const QStringList range = values.value(f.row->option).split(u' ', Qt::SkipEmptyParts);
         f.box->setChecked(true);
-        f.ini->setDate(ini);
-        f.fim->setDate(fim);
+        f.ini->setDate(parseDate(range.value(0)));
+        f.fim->setDate(parseDate(range.value(1)));
     }
-    if (cbDataProducao->isChecked() && values.value(QStringLiteral("tipo-data")) == u"embalagem")
+    if (cbDataProducao->isChecked() && applies(QStringLiteral("tipo-data"))
+        && values.value(QStringLiteral("tipo-data")) == u"embalagem")
         rdgTipoData->setItemIndex(1);
     cbExibirDataEmb->setChecked(!values.contains(QStringLiteral("sem-data-embalagem")));
     cbValidaPalletizacao->setChecked(values.contains(QStringLiteral("valida-palletizacao")));
     rgTipoImpressao->setItemIndex(values.contains(QStringLiteral("sintetico")) ? 1 : 0);
 
-    if (!dropped.isEmpty())
-        ui::DialogService::instance().warning(
-            QStringLiteral("Os filtros abaixo não existem mais no sistema e não foram aplicados:\n%1")
-                .arg(dropped.join(QStringLiteral(", "))),
-            this);
+    if (check.missing.isEmpty()) return;
+    // Each named by its caption in the panel, in the session's language.
+    QHash<QString, QString> captions{{QStringLiteral("empresa"), QStringLiteral("Empresa")},
+                                     {QStringLiteral("tipo-data"), rdgTipoData->title()}};
+    for (const PalletFilterPanel::CodeControls &f : m_panel->codes()) captions.insert(f.row->option, f.box->text());
+    for (const PalletFilterPanel::DateControls &f : m_panel->dates()) captions.insert(f.row->option, f.box->text());
+    QStringList dropped;
+    for (const SavedFilterCheck::Missing &m : check.missing)
+        dropped << QStringLiteral("%1 %2").arg(captions.value(m.option).remove(u'&'), m.value);
+    ui::DialogService::instance().warning(
+        QStringLiteral("Os filtros abaixo não existem mais no sistema e não foram aplicados:\n%1")
+            .arg(dropped.join(QStringLiteral(", "))),
+        this);
 }
 
 QString TF_RPalletProducao::sessionUser()

@@ -1,4 +1,5 @@
 #include "SavedFilters.h"
+#include <QDate>
 #include <QRegularExpression>
 
 namespace korva::report {
@@ -52,6 +53,31 @@ bool SavedFilters::isValidName(const QString &name)
 {
     static const QRegularExpression word(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
     return word.match(name).hasMatch();
+}
+
+bool SavedFilters::isWellFormed(const QString &option, const QString &value)
+{
+    static const QRegularExpression company(QStringLiteral("^[0-9]{1,9}$"));
+    static const QRegularExpression code(QStringLiteral("^[0-9]{1,10}$"));
+    static const QRegularExpression date(QStringLiteral("^[0-9]{2}/[0-9]{2}/[0-9]{4}$"));
+    if (option == u"empresa") return company.match(value).hasMatch();
+    if (option == u"produto" || option == u"etiqueta") {
+        if (value.isEmpty()) return false;
+        for (const char32_t c : value.toUcs4())
+            if (!QChar::isPrint(c) || c == QChar::ReplacementCharacter || c > QChar::LastValidCodePoint) return false;
+        return true;
+    }
+    if (isDateRange(option)) {
+        const QStringList dates = value.split(u' ', Qt::SkipEmptyParts);
+        if (dates.size() != 2) return false;
+        for (const QString &d : dates)
+            if (!date.match(d).hasMatch() || !QDate::fromString(d, QStringLiteral("dd/MM/yyyy")).isValid())
+                return false;
+        return true;
+    }
+    if (option == u"tipo-data") return value == u"producao" || value == u"embalagem";
+    if (isFlag(option)) return true;
+    return options().contains(option) && code.match(value).hasMatch();
 }
 
 QStringList SavedFilters::names() const

@@ -26,6 +26,12 @@ public:
     // A set's name is a word of letters, digits, '-' and '_' (it is a section
     // of the file and an argument of the command line).
     static bool isValidName(const QString &name);
+    // Whether a value is written as its filter takes it: a company as a whole
+    // number of at most nine digits; the other codes of numeric fields and the
+    // mix as whole numbers of at most ten digits (what the fields show); a
+    // product or a label as printable characters; a date range as two real
+    // dates, dd/mm/yyyy; the date type as "producao" or "embalagem".
+    static bool isWellFormed(const QString &option, const QString &value);
 
     QStringList names() const;
     bool contains(const QString &name) const;

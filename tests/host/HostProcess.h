@@ -19,12 +19,14 @@ struct HostRun {
 enum class Desktop { Offscreen, None };
 
 // Prepares p to run korva-host with the test's environment, without a role
-// password unless one is given; Desktop::None as on a server without a display.
+// password unless one is given and in the default language (Portuguese);
+// Desktop::None as on a server without a display.
 inline void prepareKorvaHost(QProcess &p, const QByteArray &rolePassword = QByteArray(),
                              Desktop desktop = Desktop::Offscreen)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("KORVA_ROLE_PASSWORD"));
+    env.remove(QStringLiteral("KORVA_LANGUAGE"));
     if (desktop == Desktop::None) {
         for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             env.remove(QString::fromLatin1(name));

@@ -11,7 +11,10 @@
 #include "oracle/schema/ServerSettings.h"
 #include <QBuffer>
 #include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 #include <sqlite3.h>
 
 using namespace korva;
@@ -118,6 +121,7 @@ private slots:
     void commandLine();
     void typedOptions_data();
     void typedOptions();
+    void catalogIsComplete();
 
     void schemaTables();
     void sessionTablesArePrivate();
@@ -320,18 +324,18 @@ void TestHost::paramOption_data()
                           << Variant::fromDateTime(DateTime::fromDate(2024, 3, 5)) << "";
     QTest::newRow("date-time") << "fim:d=05/03/2024 23:59:59" << true << "fim" << int(K::DateTime)
                                << Variant::fromDateTime(DateTime::fromDateTime(2024, 3, 5, 23, 59, 59)) << "";
-    QTest::newRow("no =") << "codigo" << false << "" << 0 << Variant() << "--param needs NAME=TEXT";
-    QTest::newRow("no name") << "=1" << false << "" << 0 << Variant() << "--param needs NAME=TEXT";
-    QTest::newRow("bad name") << "a b=1" << false << "" << 0 << Variant() << "invalid parameter name 'a b'";
-    QTest::newRow("not a number") << "x:n=abc" << false << "" << 0 << Variant() << "parameter x: 'abc' is not a number";
+    QTest::newRow("no =") << "codigo" << false << "" << 0 << Variant() << "--param precisa de NAME=TEXT";
+    QTest::newRow("no name") << "=1" << false << "" << 0 << Variant() << "--param precisa de NAME=TEXT";
+    QTest::newRow("bad name") << "a b=1" << false << "" << 0 << Variant() << "nome de parâmetro inválido 'a b'";
+    QTest::newRow("not a number") << "x:n=abc" << false << "" << 0 << Variant() << "parâmetro x: 'abc' não é um número";
     QTest::newRow("decimal comma") << "x:n=1,5" << false << "" << 0 << Variant()
-                                   << "parameter x: '1,5' is not a number";
+                                   << "parâmetro x: '1,5' não é um número";
     QTest::newRow("impossible date") << "x:d=31/02/2024" << false << "" << 0 << Variant()
-                                     << "parameter x: '31/02/2024' is not a date";
+                                     << "parâmetro x: '31/02/2024' não é uma data";
     QTest::newRow("iso date") << "x:d=2024-03-05" << false << "" << 0 << Variant()
-                              << "parameter x: '2024-03-05' is not a date";
+                              << "parâmetro x: '2024-03-05' não é uma data";
     QTest::newRow("bad time") << "x:d=05/03/2024 25:00:00" << false << "" << 0 << Variant()
-                              << "parameter x: '05/03/2024 25:00:00' is not a date";
+                              << "parâmetro x: '05/03/2024 25:00:00' não é uma data";
 }
 
 void TestHost::paramOption()
@@ -446,17 +450,20 @@ void TestHost::commandLine_data()
                           << "" << false << true;
     QTest::newRow("short help") << QStringList{"-h"} << "" << QStringList{} << ""
                                 << "" << false << true;
-    QTest::newRow("one value of two") << QStringList{"db", "--data", "01/03/2024"} << "--data needs two values"
+    QTest::newRow("one value of two") << QStringList{"db", "--data", "01/03/2024"} << "--data precisa de dois valores"
                                       << QStringList{} << ""
                                       << "" << false << false;
-    QTest::newRow("two values twice") << QStringList{"--data", "a", "b", "--data", "c", "d"} << "--data is given twice"
-                                      << QStringList{} << ""
+    QTest::newRow("two values twice") << QStringList{"--data", "a", "b", "--data", "c", "d"}
+                                      << "--data foi informado duas vezes" << QStringList{} << ""
                                       << "" << false << false;
-    QTest::newRow("unknown option") << QStringList{"db", "--verbose"} << "verbose" << QStringList{} << ""
+    QTest::newRow("unknown option") << QStringList{"db", "--verbose"} << "opção desconhecida '--verbose'"
+                                    << QStringList{} << ""
                                     << "" << false << false;
-    QTest::newRow("missing value") << QStringList{"db", "--company"} << "--company" << QStringList{} << ""
+    QTest::newRow("missing value") << QStringList{"db", "--company"} << "--company precisa de um valor" << QStringList{}
+                                   << ""
                                    << "" << false << false;
-    QTest::newRow("flag with a value") << QStringList{"db", "--sintetico=1"} << "sintetico" << QStringList{} << ""
+    QTest::newRow("flag with a value") << QStringList{"db", "--sintetico=1"} << "--sintetico não recebe valor"
+                                       << QStringList{} << ""
                                        << "" << false << false;
 }
 
@@ -487,7 +494,7 @@ void TestHost::commandLine()
     QCOMPARE(line.isSet(QStringLiteral("sintetico")), flag);
     QCOMPARE(line.helpRequested(), help);
     // The help lists every option, the two-value one with both values.
-    QVERIFY(line.help().startsWith(QStringLiteral("usage: korva-host sample DB [--data FROM TO]\n")));
+    QVERIFY(line.help().startsWith(QStringLiteral("uso: korva-host sample DB [--data FROM TO]\n")));
     for (const char *option : {"-h, --help", "--company N", "--sintetico", "--data FROM TO", "-f FILE"})
         QVERIFY2(line.help().contains(QLatin1String(option)), option);
 }
@@ -498,11 +505,11 @@ void TestHost::typedOptions_data()
     QTest::addColumn<QString>("error"); // empty: all values read
     QTest::newRow("all good") << QStringList{"db", "--company", " 7 "} << "";
     QTest::newRow("not a whole number") << QStringList{"db", "--company", "7.5"}
-                                        << "--company needs a whole number from 0, not '7.5'";
+                                        << "--company precisa de um número inteiro a partir de 0, não '7.5'";
     QTest::newRow("below the minimum") << QStringList{"db", "--company", "-1"}
-                                       << "--company needs a whole number from 0, not '-1'";
-    QTest::newRow("no file") << QStringList{"--company", "7"} << "sample needs DB";
-    QTest::newRow("one file too many") << QStringList{"db", "x.db", "--company", "7"} << "unexpected argument 'x.db'";
+                                       << "--company precisa de um número inteiro a partir de 0, não '-1'";
+    QTest::newRow("no file") << QStringList{"--company", "7"} << "sample precisa de DB";
+    QTest::newRow("one file too many") << QStringList{"db", "x.db", "--company", "7"} << "argumento inesperado 'x.db'";
 }
 
 // The typed readers refuse a value with a message that names the option.
@@ -524,6 +531,59 @@ void TestHost::typedOptions()
         QCOMPARE(e.status(), BadArguments);
         QCOMPARE(e.message(), error);
     }
+}
+
+namespace {
+
+// A catalog's messages, "CONTEXT|SOURCE" → the translation, "<unfinished>"
+// for one lupdate found without its translation.
+QMap<QString, QString> catalogMessages(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {{QStringLiteral("<no file>"), file}};
+    QXmlStreamReader xml(&f);
+    QMap<QString, QString> out;
+    QString context, source;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == u"name") {
+            context = xml.readElementText();
+        } else if (xml.name() == u"source") {
+            source = xml.readElementText();
+        } else if (xml.name() == u"translation") {
+            const bool unfinished = xml.attributes().value(QStringLiteral("type")) == u"unfinished";
+            const QString text = xml.readElementText();
+            out.insert(context + u'|' + source, unfinished || text.isEmpty() ? QStringLiteral("<unfinished>") : text);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Every text of korva-host has its Portuguese: the catalog holds what lupdate
+// finds in the code, each translated, and no text the code no longer has.
+void TestHost::catalogIsComplete()
+{
+    QTemporaryDir dir;
+    const QString updated = dir.filePath(QStringLiteral("korva-host_pt_BR.ts"));
+    QVERIFY(QFile::copy(QStringLiteral(KORVA_HOST_TS), updated));
+    QFile::setPermissions(updated, QFile::ReadOwner | QFile::WriteOwner);
+    QProcess lupdate;
+    lupdate.start(QStringLiteral(KORVA_LUPDATE),
+                  QString::fromUtf8(KORVA_HOST_LUPDATE_OPTIONS).split(u' ', Qt::SkipEmptyParts)
+                      + QStringList{QStringLiteral(KORVA_HOST_DIR), QStringLiteral("-ts"), updated});
+    QVERIFY(lupdate.waitForFinished(120000));
+    QVERIFY2(lupdate.exitStatus() == QProcess::NormalExit && lupdate.exitCode() == 0,
+             lupdate.readAllStandardError().constData());
+
+    const QMap<QString, QString> current = catalogMessages(updated);
+    QVERIFY(current.size() > 50);
+    QStringList untranslated;
+    for (auto it = current.cbegin(); it != current.cend(); ++it)
+        if (it.value() == u"<unfinished>") untranslated << it.key();
+    QVERIFY2(untranslated.isEmpty(), qPrintable(QStringLiteral("no Portuguese for: ") + untranslated.join(u'\n')));
+    QCOMPARE(current.keys(), catalogMessages(QStringLiteral(KORVA_HOST_TS)).keys());
 }
 
 // ---------------------------------------------------------------- schema and demo data

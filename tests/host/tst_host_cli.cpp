@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <libpq-fe.h>
@@ -92,6 +93,8 @@ private slots:
     void openRaisesAnError();
     void badDatabaseFiles_data();
     void badDatabaseFiles();
+    void messagesInTheSessionsLanguage_data();
+    void messagesInTheSessionsLanguage();
 
 private:
     // The demo database: a file, or a PostgreSQL URL.
@@ -119,16 +122,16 @@ void TestHostCli::help_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("usage");
-    QTest::newRow("korva-host") << QStringList{"--help"} << "usage:\n  korva-host seed ";
-    QTest::newRow("seed") << QStringList{"seed", "--help"} << "usage: korva-host seed [--boxes N] [--seed S] DB\n";
+    QTest::newRow("korva-host") << QStringList{"--help"} << "uso:\n  korva-host seed ";
+    QTest::newRow("seed") << QStringList{"seed", "--help"} << "uso: korva-host seed [--boxes N] [--seed S] DB\n";
     QTest::newRow("server-setting") << QStringList{"server-setting", "-h"}
-                                    << "usage: korva-host server-setting DB KEY VALUE";
+                                    << "uso: korva-host server-setting DB KEY VALUE";
     QTest::newRow("sql") << QStringList{"sql", "DB", "--help", "select 1 from dual"}
-                         << "usage: korva-host sql DB [--company N]";
-    QTest::newRow("open") << QStringList{"open", "--help"} << "usage: korva-host open DB [--company N]";
+                         << "uso: korva-host sql DB [--company N]";
+    QTest::newRow("open") << QStringList{"open", "--help"} << "uso: korva-host open DB [--company N]";
     QTest::newRow("report") << QStringList{
         "report",
-        "--help"} << "usage: korva-host report DB (--pdf FILE | --xlsx FILE | --xlsx-plano FILE | --csv FILE)...\n";
+        "--help"} << "uso: korva-host report DB (--pdf FILE | --xlsx FILE | --xlsx-plano FILE | --csv FILE)...\n";
 }
 
 // Every command describes itself on stdout, exits 0 and does nothing else, also
@@ -168,6 +171,7 @@ void TestHostCli::badArguments_data()
     QTest::newRow("open flag with value") << QStringList{"open", "DB", "--modeless=1"};
     QTest::newRow("open raise without text") << QStringList{"open", "DB", "--raise"};
     QTest::newRow("open raise empty text") << QStringList{"open", "DB", "--raise", ""};
+    QTest::newRow("open unknown language") << QStringList{"open", "DB", "--language", "4"};
 }
 
 void TestHostCli::badArguments()
@@ -179,8 +183,8 @@ void TestHostCli::badArguments()
     const Run r = korvaHost(args, QByteArray(), Desktop::None);
     QCOMPARE(r.status, 2);
     QVERIFY2(r.err.startsWith(QStringLiteral("korva-host: ")), qPrintable(r.err));
-    QVERIFY2(r.err.contains(QStringLiteral("usage: korva-host ") + args.value(0))
-                 || r.err.contains(QStringLiteral("usage:\n")),
+    QVERIFY2(r.err.contains(QStringLiteral("uso: korva-host ") + args.value(0))
+                 || r.err.contains(QStringLiteral("uso:\n")),
              qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("x.db"))));
@@ -421,7 +425,7 @@ void TestHostCli::openReportUnattended()
              0);
     QCOMPARE(r.status, 1);
     QCOMPARE(r.out, QStringLiteral("dialog: warning: Data/hora do servidor é muito diferente do computador local.\n"));
-    QVERIFY2(r.err.contains(QStringLiteral("no picture")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("não há imagem")), qPrintable(r.err));
     QVERIFY(!QFile::exists(png));
 
     r = korvaHost({QStringLiteral("open"), m_demo.missing(), QStringLiteral("--screenshot"), png});
@@ -523,7 +527,8 @@ void TestHostCli::badDatabaseFiles_data()
     QTest::newRow("read-only, sql delete") << "read-only" << QStringList{"sql", "FILE", "delete from korva_pcp.pallet"}
                                            << 1 << "ORA-16000: database open for read-only access";
     QTest::newRow("read-only, open") << "read-only" << open << 0 << "";
-    QTest::newRow("read-only, server-setting") << "read-only" << setting << 1 << "cannot write the setting";
+    QTest::newRow("read-only, server-setting")
+        << "read-only" << setting << 1 << "não foi possível gravar a configuração";
     // A good file is not changed by reading it either.
     QTest::newRow("good, sql") << "good" << sql << 0 << "";
     QTest::newRow("good, open") << "good" << open << 0 << "";
@@ -592,6 +597,70 @@ void TestHostCli::badDatabaseFiles()
         r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QRegularExpression(QStringLiteral("^korva-host: ")));
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().contains(file) && lines.first().contains(message), qPrintable(r.err));
+}
+
+void TestHostCli::messagesInTheSessionsLanguage_data()
+{
+    QTest::addColumn<QStringList>("args"); // DB, CSV and MISSING stand for files of the test
+    QTest::addColumn<QString>("language"); // KORVA_LANGUAGE; empty: unset
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("message");
+    const QStringList command{"relatorio"};
+    const QStringList date{"report", "DB", "--csv", "CSV", "--data", "31/02/2024", "01/03/2024"};
+    const QStringList script{"sql", "DB", "-f", "MISSING"};
+    const QStringList warned{"report", "DB", "--csv", "CSV", "--destino", "999"};
+    const QStringList help{"report", "--help"};
+    QTest::newRow("unknown command") << command << "" << 2 << false << "comando desconhecido 'relatorio'";
+    QTest::newRow("unknown command, English") << command << "3" << 2 << true << "unknown command 'relatorio'";
+    QTest::newRow("unknown command, Spanish session")
+        << command << "2" << 2 << false << "comando desconhecido 'relatorio'";
+    // Refused before the report's application object exists.
+    QTest::newRow("impossible date") << date << "1" << 2 << false << "--data: '31/02/2024' não é uma data";
+    QTest::newRow("impossible date, English") << date << "3" << 2 << true << "--data: '31/02/2024' is not a date";
+    QTest::newRow("missing script") << script << "" << 2 << false << "não foi possível ler o arquivo de script";
+    QTest::newRow("missing script, English") << script << "3" << 2 << true << "cannot read script file";
+    // Stopped once the report runs; the module's own warning stays as the module words it.
+    QTest::newRow("stopped report") << warned << "" << 1 << false << "korva-host: o relatório não foi gravado\n";
+    QTest::newRow("stopped report, English")
+        << warned << "3" << 1 << true << "korva-host: the report was not written\n";
+    QTest::newRow("help") << help << "" << 0 << false << "grava a listagem num arquivo PDF";
+    QTest::newRow("help, English") << help << "3" << 0 << true << "write the listing to a PDF file";
+    // open's --language is the session's language.
+    QTest::newRow("open --language 3") << QStringList{"open", "DB", "--language", "3", "--raise", ""} << "" << 2 << true
+                                       << "--raise needs a text";
+    QTest::newRow("open --language 1 over KORVA_LANGUAGE=3")
+        << QStringList{"open", "DB", "--language", "1", "--raise", ""} << "3" << 2 << false
+        << "--raise precisa de um texto";
+    QTest::newRow("no such language") << QStringList{"sql", "DB", "select 1 from dual"} << "7" << 2 << false
+                                      << "KORVA_LANGUAGE deve ser 1 (português), 2 (espanhol) ou 3 (inglês), não '7'";
+}
+
+// korva-host's own messages are Portuguese unless the session's language is
+// English; the module's stay as it words them.
+void TestHostCli::messagesInTheSessionsLanguage()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, language);
+    QFETCH(int, status);
+    QFETCH(bool, english);
+    QFETCH(QString, message);
+    QTemporaryDir out;
+    const QString csv = out.filePath(QStringLiteral("r.csv"));
+    args.replaceInStrings(QRegularExpression(QStringLiteral("^DB$")), dbFile());
+    args.replaceInStrings(QRegularExpression(QStringLiteral("^CSV$")), csv);
+    args.replaceInStrings(QRegularExpression(QStringLiteral("^MISSING$")), out.filePath(QStringLiteral("nada.sql")));
+    const Run r = korva::testing::korvaHostIn(args, [&](QProcessEnvironment &env) {
+        if (!language.isEmpty()) env.insert(QStringLiteral("KORVA_LANGUAGE"), language);
+    });
+    QCOMPARE(r.status, status);
+    QVERIFY2((r.out + r.err).contains(message), qPrintable(r.out + r.err));
+    // The usage that follows a refusal speaks the same language.
+    QVERIFY2(!(r.out + r.err).contains(english ? QStringLiteral("uso:") : QStringLiteral("usage:")),
+             qPrintable(r.out + r.err));
+    if (status == 1)
+        QVERIFY2(r.out.contains(QStringLiteral("dialog: warning: Destino não encontrado")), qPrintable(r.out));
+    QVERIFY(!QFile::exists(csv));
 }
 
 QTEST_GUILESS_MAIN(TestHostCli)

@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -117,6 +118,8 @@ class TestReportCli : public QObject {
     QTemporaryDir dir;
     korva::testing::DemoDatabase demo;
     QString db;
+    // A database whose rows a test removes, made when first needed.
+    std::unique_ptr<korva::testing::DemoDatabase> scratch;
 
     // One value the server computes on the demo database.
     QString scalar(const QString &sql)
@@ -511,8 +514,101 @@ private slots:
                                          out.filePath(QStringLiteral("b.csv"))},
                                         as(bia));
         QCOMPARE(r.status, 2);
-        QVERIFY2(r.err.contains(QStringLiteral("there is no filter set 'estoque'")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("não existe conjunto de filtros 'estoque'")), qPrintable(r.err));
         QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("b.csv"))));
+    }
+
+    // A saved set is checked by the window's rules: what it names that no
+    // longer exists (removed after it was saved, or never there) stops an
+    // unattended run with status 1 and one message naming it, and no file is
+    // written or replaced. Filters the line gives are not the set's.
+    void savedSetNamingWhatNoLongerExists_data()
+    {
+        QTest::addColumn<QStringList>("saved"); // the options saved with --save-preset
+        QTest::addColumn<QByteArray>("byHand"); // or the set as written into the settings by hand
+        QTest::addColumn<QString>("removal");   // what is deleted from the database after saving
+        QTest::addColumn<QStringList>("line");  // options given beside --preset
+        QTest::addColumn<QString>("leftOut");   // what the message names; empty: the run goes on
+        // Each row removes rows no other row uses: they share one database.
+        QTest::newRow("a company no longer permitted")
+            << QStringList{"--empresa", "2"} << QByteArray()
+            << "DELETE FROM korva.empresas_permitidas WHERE codigo_empresa = 2" << QStringList{} << "--empresa 2";
+        QTest::newRow("a company never permitted")
+            << QStringList{"--empresa", "3"} << QByteArray() << "" << QStringList{} << "--empresa 3";
+        QTest::newRow("a chamber removed")
+            << QStringList{"--camara", "20", "--sintetico"} << QByteArray()
+            << "DELETE FROM korva_mat.camara WHERE codigo_camara = 20" << QStringList{} << "--camara 20";
+        QTest::newRow("a product removed")
+            << QStringList{"--produto", "1008"} << QByteArray()
+            << "DELETE FROM korva_ven.produto WHERE codigo_produto = '1008'" << QStringList{} << "--produto 1008";
+        QTest::newRow("a mix removed") << QStringList{"--mix", "5"} << QByteArray()
+                                       << "DELETE FROM korva_ven.produto_mix WHERE id_produto_mix = 5" << QStringList{}
+                                       << "--mix 5";
+        QTest::newRow("a destination no order goes to")
+            << QStringList{"--destino", "728"} << QByteArray() << "" << QStringList{} << "--destino 728";
+        QTest::newRow("an address of another chamber")
+            << QStringList{"--camara", "2", "--endereco", "5"} << QByteArray() << "" << QStringList{} << "--endereco 5";
+        QTest::newRow("a pallet and an order that never existed")
+            << QStringList{"--pallet", "999999", "--ordem-producao", "999999"} << QByteArray() << "" << QStringList{}
+            << "--pallet 999999, --ordem-producao 999999";
+        QTest::newRow("a date written by hand")
+            << QStringList{} << QByteArray("[filtros.estoque]\ndata-abate=31/02/2026 01/03/2026\n") << ""
+            << QStringList{} << "--data-abate 31/02/2026 01/03/2026";
+        QTest::newRow("a chamber the line replaces")
+            << QStringList{"--camara", "999"} << QByteArray() << "" << QStringList{"--camara", "1"} << "";
+    }
+    void savedSetNamingWhatNoLongerExists()
+    {
+        QFETCH(QStringList, saved);
+        QFETCH(QByteArray, byHand);
+        QFETCH(QString, removal);
+        QFETCH(QStringList, line);
+        QFETCH(QString, leftOut);
+        if (!scratch) {
+            scratch = std::make_unique<korva::testing::DemoDatabase>();
+            KORVA_CREATE_DEMO_DATABASE(*scratch, 200);
+        }
+        const QString base = scratch->name();
+        QTemporaryDir user, out;
+        const auto asUser = [&user](QProcessEnvironment &env) {
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), user.path());
+        };
+        if (byHand.isEmpty()) {
+            const Run r = korva::testing::korvaHostIn(
+                QStringList{QStringLiteral("report"), base, QStringLiteral("--save-preset"), QStringLiteral("estoque")}
+                    + saved,
+                asUser);
+            QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+        } else {
+            QVERIFY(QDir(user.path()).mkpath(QStringLiteral("KORVA")));
+            QVERIFY(writeFile(user.filePath(QStringLiteral("KORVA/relatorios.ini")), byHand));
+        }
+        if (!removal.isEmpty()) {
+            const Run r = korvaHost({QStringLiteral("sql"), base, removal});
+            QVERIFY2(r.status == 0, qPrintable(r.err));
+        }
+
+        const QString csv = out.filePath(QStringLiteral("estoque.csv"));
+        QVERIFY(writeFile(csv, "antigo"));
+        const Run r = korva::testing::korvaHostIn(QStringList{QStringLiteral("report"), base,
+                                                              QStringLiteral("--preset"), QStringLiteral("estoque"),
+                                                              QStringLiteral("--csv"), csv, QStringLiteral("--pdf"),
+                                                              out.filePath(QStringLiteral("estoque.pdf"))}
+                                                      + line,
+                                                  asUser);
+        if (leftOut.isEmpty()) {
+            QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+            QVERIFY(readAll(csv) != "antigo");
+            return;
+        }
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.err,
+                 QStringLiteral("korva-host: o conjunto de filtros 'estoque' tem filtros que não existem mais no "
+                                "sistema: %1; o relatório não foi gravado\n")
+                     .arg(leftOut));
+        QVERIFY2(!r.out.contains(QStringLiteral("dialog:")), qPrintable(r.out));
+        QCOMPARE(filesIn(out.path()), QStringList{"estoque.csv"});
+        QCOMPARE(readAll(csv), QByteArray("antigo"));
     }
 
     // A few rows of the analytic spreadsheet against their boxes on the server.
@@ -611,10 +707,11 @@ private slots:
         QTest::addColumn<QString>("printed");
         QTest::addColumn<bool>("usage");
         QTest::newRow("no output")
-            << QStringList{} << "report needs at least one of --pdf FILE, --xlsx FILE, --xlsx-plano FILE, --csv FILE"
+            << QStringList{}
+            << "report precisa de pelo menos uma saída entre --pdf FILE, --xlsx FILE, --xlsx-plano FILE, --csv FILE"
             << true;
         QTest::newRow("one file twice") << QStringList{"--pdf", "same", "--csv", "same"}
-                                        << "same is named for two outputs" << false;
+                                        << "same foi informado para duas saídas" << false;
     }
     void outputsRequired()
     {
@@ -627,7 +724,7 @@ private slots:
         QCOMPARE(r.status, 2);
         QVERIFY2(r.err.contains(printed.replace(QStringLiteral("same"), out.filePath(QStringLiteral("same")))),
                  qPrintable(r.err));
-        QCOMPARE(r.err.contains(QStringLiteral("usage: korva-host report DB")), usage);
+        QCOMPARE(r.err.contains(QStringLiteral("uso: korva-host report DB")), usage);
         QVERIFY(filesIn(out.path()).isEmpty());
     }
 };

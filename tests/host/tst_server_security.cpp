@@ -141,13 +141,13 @@ private slots:
             QCOMPARE(owner.run(QStringLiteral("CREATE ROLE %1 LOGIN").arg(QLatin1String(login))), QString());
         r = korvaHost({QStringLiteral("grant-company"), ownerUrl, QStringLiteral("ana"), QStringLiteral("1"),
                        QStringLiteral("7")});
-        QVERIFY2(r.status == 0 && r.out.contains(QStringLiteral("the login \"ana\" may see the companies 1, 7")),
+        QVERIFY2(r.status == 0 && r.out.contains(QStringLiteral("o login \"ana\" pode ver as empresas 1, 7")),
                  qPrintable(r.out + r.err));
         r = korvaHost({QStringLiteral("grant-company"), ownerUrl, QStringLiteral("bruno"), QStringLiteral("2"),
                        QStringLiteral("7")});
         QCOMPARE(r.status, 0);
         r = korvaHost({QStringLiteral("revoke-company"), ownerUrl, QStringLiteral("bruno"), QStringLiteral("7")});
-        QVERIFY2(r.status == 0 && r.out.contains(QStringLiteral("the login \"bruno\" may see the companies 2 ")),
+        QVERIFY2(r.status == 0 && r.out.contains(QStringLiteral("o login \"bruno\" pode ver as empresas 2 ")),
                  qPrintable(r.out + r.err));
     }
 
@@ -284,16 +284,16 @@ private slots:
         QTest::newRow("ana, company 7") << "ana" << kPassword << QStringList{"--company", "7"} << 0 << ""
                                         << "1,7";
         QTest::newRow("ana, --empresa 2") << "ana" << kPassword << QStringList{"--empresa", "2"} << 2
-                                          << "company 2 is not in the report window's list"
+                                          << "a empresa 2 não está na lista da janela do relatório"
                                           << "";
         QTest::newRow("ana, --company 2") << "ana" << kPassword << QStringList{"--company", "2"} << 1
-                                          << "Company 2 is not one of the companies this login may see."
+                                          << "A empresa 2 não está entre as empresas que este login pode ver."
                                           << "";
         QTest::newRow("bruno, all companies")
             << "bruno" << kPassword << QStringList{"--company", "2", "--empresa", "0"} << 0 << ""
             << "2";
         QTest::newRow("bruno, --company 1") << "bruno" << kPassword << QStringList{"--company", "1"} << 1
-                                            << "Company 1 is not one of the companies this login may see."
+                                            << "A empresa 1 não está entre as empresas que este login pode ver."
                                             << "";
         QTest::newRow("carla, right password") << "carla" << kPassword << QStringList{} << 1 << "ORA-01924"
                                                << "";
@@ -371,9 +371,10 @@ private slots:
         QVERIFY2(r.status == status, qPrintable(QString::number(r.status) + r.out + r.err));
         QCOMPARE(QFile::exists(png), status == 0);
         if (status != 0)
-            QVERIFY2(r.err.contains(
-                         QStringLiteral("Company %1 is not one of the companies this login may see.").arg(company)),
-                     qPrintable(r.err));
+            QVERIFY2(
+                r.err.contains(
+                    QStringLiteral("A empresa %1 não está entre as empresas que este login pode ver.").arg(company)),
+                qPrintable(r.err));
     }
 
     // While another client holds a lock on the boxes, a report ends at its

@@ -271,7 +271,7 @@ COMMIT;)")
         QVERIFY2(r.out.contains(QStringLiteral("dialog: error: ORA-03113: end-of-file on communication channel "
                                                "(database \"demo\" on ")),
                  qPrintable(r.out));
-        QVERIFY2(r.err.contains(QStringLiteral("the report was not written")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("o relatório não foi gravado")), qPrintable(r.err));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 

@@ -175,7 +175,7 @@ private slots:
         QTest::newRow("a missing folder")
             << "missingFolder" << QStringList{"--screenshot", "TARGET", "--csv", "r.csv"} << "não existe";
         QTest::newRow("one file named twice through a symlinked folder")
-            << "sameFile" << QStringList{"--pdf", "r.pdf", "--csv", "TARGET"} << "is named for two outputs";
+            << "sameFile" << QStringList{"--pdf", "r.pdf", "--csv", "TARGET"} << "foi informado para duas saídas";
     }
     void refusedTargets()
     {
@@ -464,25 +464,26 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("message");
         QTest::newRow("a pallet that is not a number")
-            << QStringList{"--pallet", "abc"} << "--pallet needs a whole number";
-        QTest::newRow("a negative chamber") << QStringList{"--camara", "-3"} << "--camara needs a whole number";
-        QTest::newRow("a chamber with decimals") << QStringList{"--camara", "1.5"} << "--camara needs a whole number";
-        QTest::newRow("a destination of 11 digits")
-            << QStringList{"--destino", "12345678901"} << "from 0 to 9999999999";
-        QTest::newRow("a mix that is not a number") << QStringList{"--mix", "abc"} << "--mix needs a whole number";
+            << QStringList{"--pallet", "abc"} << "--pallet precisa de um número inteiro";
+        QTest::newRow("a negative chamber") << QStringList{"--camara", "-3"} << "--camara precisa de um número inteiro";
+        QTest::newRow("a chamber with decimals")
+            << QStringList{"--camara", "1.5"} << "--camara precisa de um número inteiro";
+        QTest::newRow("a destination of 11 digits") << QStringList{"--destino", "12345678901"} << "de 0 a 9999999999";
+        QTest::newRow("a mix that is not a number")
+            << QStringList{"--mix", "abc"} << "--mix precisa de um número inteiro";
         QTest::newRow("a product with a tab") << QStringList{"--produto", "A\tB"} << "U+0009";
         QTest::newRow("a label with a line feed") << QStringList{"--etiqueta", "12\n34"} << "U+000A";
-        QTest::newRow("a date without its zeros")
-            << QStringList{"--data", "1/2/2024", "31/3/2024"} << "--data needs dates as DD/MM/YYYY, not '1/2/2024'";
+        QTest::newRow("a date without its zeros") << QStringList{"--data", "1/2/2024", "31/3/2024"}
+                                                  << "--data precisa de datas como DD/MM/YYYY, não '1/2/2024'";
         QTest::newRow("an ISO date") << QStringList{"--data-abate", "2024-01-01", "31/03/2024"}
-                                     << "--data-abate needs dates as DD/MM/YYYY";
+                                     << "--data-abate precisa de datas como DD/MM/YYYY";
         QTest::newRow("an impossible date")
-            << QStringList{"--data-alocacao", "01/02/2024", "31/02/2024"} << "'31/02/2024' is not a date";
+            << QStringList{"--data-alocacao", "01/02/2024", "31/02/2024"} << "'31/02/2024' não é uma data";
         QTest::newRow("an option given twice")
-            << QStringList{"--pallet", "1", "--pallet", "2"} << "--pallet is given twice";
+            << QStringList{"--pallet", "1", "--pallet", "2"} << "--pallet foi informado duas vezes";
         QTest::newRow("a flag given twice")
-            << QStringList{"--sintetico", "--sintetico"} << "--sintetico is given twice";
-        QTest::newRow("an output given twice") << QStringList{"--csv", "b.csv"} << "--csv is given twice";
+            << QStringList{"--sintetico", "--sintetico"} << "--sintetico foi informado duas vezes";
+        QTest::newRow("an output given twice") << QStringList{"--csv", "b.csv"} << "--csv foi informado duas vezes";
     }
     void refusedValues()
     {

@@ -664,6 +664,73 @@ private slots:
         QVERIFY(!control<QCheckBox>("cbCamara")->isChecked());
     }
 
+    // A set that applied whole no longer does once a code it names is gone
+    // from the database (report::checkSavedFilters, which also stops an
+    // unattended run): that filter is left neutral and named in the one
+    // warning, the rest applies.
+    void savedSetWhoseCodeWasRemoved_data()
+    {
+        QTest::addColumn<FilterValues>("set");
+        QTest::addColumn<QString>("removal"); // empty: nothing to remove, the code never fitted
+        QTest::addColumn<QString>("named");   // as the warning names what was left out
+        QTest::addColumn<FilterValues>("applied");
+        const FilterValues rest{{"empresa", "7"}, {"sintetico", "true"}};
+        const auto with = [&rest](const QString &option, const QString &code) {
+            FilterValues v = rest;
+            v.insert(option, code);
+            return v;
+        };
+        QTest::newRow("a chamber") << with("camara", "12") << "DELETE FROM korva_mat.camara WHERE codigo_camara = 12"
+                                   << "Câmara 12" << rest;
+        QTest::newRow("a pallet") << with("pallet", "99") << "DELETE FROM korva_pcp.pallet WHERE id_pallet = 99"
+                                  << "Pallet 99" << rest;
+        QTest::newRow("an address") << with("endereco", "1")
+                                    << "DELETE FROM korva_mat.endereco_almoxarifado WHERE id_endereco_almoxarifado = 1"
+                                    << "Endereço 1" << rest;
+        QTest::newRow("a production order")
+            << with("ordem-producao", "50") << "DELETE FROM korva_pcp.tabela_pcp WHERE id_tabela_pcp = 50"
+            << "Ordem de Produção 50" << rest;
+        QTest::newRow("a product") << with("produto", "1001")
+                                   << "DELETE FROM korva_ven.produto WHERE codigo_produto = '1001'"
+                                   << "Produto 1001" << rest;
+        QTest::newRow("a mix") << with("mix", "8") << "DELETE FROM korva_ven.produto_mix WHERE id_produto_mix = 8"
+                               << "Mix de Produto 8" << rest;
+        QTest::newRow("a destination's only order")
+            << with("destino", "249") << "DELETE FROM korva_ven.ordem_venda WHERE id_ordem_venda = 500"
+            << "Destino 249" << rest;
+        QTest::newRow("a company's permission")
+            << with("empresa", "1") << "DELETE FROM korva.empresas_permitidas WHERE codigo_empresa = 1"
+            << "Empresa 1" << rest;
+        QTest::newRow("an address of another chamber")
+            << FilterValues{{"empresa", "7"}, {"camara", "13"}, {"endereco", "1"}, {"sintetico", "true"}} << ""
+            << "Endereço 1" << FilterValues{{"empresa", "7"}, {"camara", "13"}, {"sintetico", "true"}};
+    }
+    void savedSetWhoseCodeWasRemoved()
+    {
+        QFETCH(FilterValues, set);
+        QFETCH(QString, removal);
+        QFETCH(QString, named);
+        QFETCH(FilterValues, applied);
+        {
+            auto settings = ui::UserSettings::open();
+            QVERIFY(SavedFilters(*settings).save(QStringLiteral("turno"), set));
+        }
+        if (!removal.isEmpty()) {
+            reopen(false);
+            chooseSet(QStringLiteral("turno"));
+            QVERIFY(warnings().isEmpty());
+            QCOMPARE(form->currentFilters(), set);
+            fixture->exec(removal);
+        }
+        reopen(false);
+        chooseSet(QStringLiteral("turno"));
+        QVERIFY(handled.isEmpty());
+        const QStringList shown = warnings();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].endsWith(QStringLiteral("não foram aplicados:\n") + named), qPrintable(shown[0]));
+        QCOMPARE(form->currentFilters(), applied);
+    }
+
     // A name that is no plain word is refused; an existing one is replaced
     // only when the user says so.
     void savingAsksForAPlainNewName()

@@ -600,7 +600,10 @@ void TestUi::unattendedRunsShutWindowsThatWait()
         QCOMPARE(shown->isVisible(), !waits);
     }
     watch.stopWatching();
-    QCOMPARE(watch.requests(), waits ? QStringList{QStringLiteral("the window \"Visualização\"")} : QStringList());
+    using Request = ui::UnattendedRequest;
+    const QList<Request> expected =
+        waits ? QList<Request>{{Request::Kind::Window, QStringLiteral("Visualização")}} : QList<Request>();
+    QCOMPARE(watch.requests(), expected);
     watch.clear();
 }
 
@@ -622,8 +625,9 @@ void TestUi::unattendedDialogsNeedingAPersonAreRefused()
                                  ui::DialogButton::No},
                                 nullptr),
              ui::DialogButton::No);
-    QCOMPARE(watch.requests(),
-             (QStringList{QStringLiteral("the print dialog"), QStringLiteral("the save dialog \"Salvar relatório\"")}));
+    using Request = ui::UnattendedRequest;
+    QCOMPARE(watch.requests(), (QList<Request>{{Request::Kind::PrintDialog, QString()},
+                                               {Request::Kind::SaveDialog, QStringLiteral("Salvar relatório")}}));
     watch.clear();
 }
 

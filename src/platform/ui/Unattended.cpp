@@ -28,9 +28,9 @@ void UnattendedWatch::stopWatching()
     m_allowed = nullptr;
 }
 
-void UnattendedWatch::record(const QString &what)
+void UnattendedWatch::record(const UnattendedRequest &request)
 {
-    m_requests << what;
+    m_requests << request;
 }
 
 bool UnattendedWatch::eventFilter(QObject *watched, QEvent *event)
@@ -47,8 +47,8 @@ bool UnattendedWatch::eventFilter(QObject *watched, QEvent *event)
     if (w == m_allowed || (m_allowed && m_allowed->isAncestorOf(w)) || w->property("korvaInformational").toBool())
         return false;
     const QString title = w->windowTitle().isEmpty() ? w->objectName() : w->windowTitle();
-    record(QStringLiteral("the window \"%1\"")
-               .arg(title.isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : title));
+    record(
+        {UnattendedRequest::Kind::Window, title.isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : title});
     // Shut once it is up: a modal window's own event loop then returns.
     QTimer::singleShot(0, w, [w] {
         if (auto *d = qobject_cast<QDialog *>(w)) d->reject();
@@ -69,7 +69,7 @@ QString UnattendedResponder::saveFile(const SaveFileRequest &request, QWidget *)
 {
     records.push_back(DialogRecord{QStringLiteral("save"), request.title, request.fileName, {}});
     if (onDialog) onDialog(records.back());
-    UnattendedWatch::instance().record(QStringLiteral("the save dialog \"%1\"").arg(request.title));
+    UnattendedWatch::instance().record({UnattendedRequest::Kind::SaveDialog, request.title});
     return QString();
 }
 
@@ -77,7 +77,7 @@ bool UnattendedResponder::print(QPrinter &, QWidget *)
 {
     records.push_back(DialogRecord{QStringLiteral("print"), QString(), QString(), {}});
     if (onDialog) onDialog(records.back());
-    UnattendedWatch::instance().record(QStringLiteral("the print dialog"));
+    UnattendedWatch::instance().record({UnattendedRequest::Kind::PrintDialog, QString()});
     return false;
 }
 

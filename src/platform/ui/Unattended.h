@@ -1,10 +1,19 @@
 #pragma once
 #include "ui/DialogService.h"
+#include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QStringList>
+#include <QString>
 
 namespace korva::ui {
+
+// Something that would wait for a person: the caller words it.
+struct UnattendedRequest {
+    enum class Kind { Window, SaveDialog, PrintDialog };
+    Kind kind;
+    QString title; // the window's or the save dialog's; empty for the print dialog
+    bool operator==(const UnattendedRequest &) const = default;
+};
 
 // An unattended run has nobody to answer a window. The watch records every
 // request for a person (a print or save dialog asked of the dialog service, a
@@ -20,8 +29,8 @@ public:
     void watchWindows(QWidget *allowed);
     void stopWatching();
 
-    void record(const QString &what);
-    const QStringList &requests() const { return m_requests; }
+    void record(const UnattendedRequest &request);
+    const QList<UnattendedRequest> &requests() const { return m_requests; }
     void clear() { m_requests.clear(); }
 
 protected:
@@ -31,7 +40,7 @@ private:
     UnattendedWatch() = default;
     QPointer<QWidget> m_allowed;
     bool m_watching = false;
-    QStringList m_requests;
+    QList<UnattendedRequest> m_requests;
 };
 
 // Prints each message box as a "dialog: KIND: TEXT" line and answers it with

@@ -1,0 +1,39 @@
+#pragma once
+// One set of rules for a saved filter set wherever it is applied: the window
+// leaves out what fails them with one warning, an unattended run stops.
+#include "report/SavedFilters.h"
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace korva::report {
+
+// What of a saved set can no longer be applied, and the descriptions of the
+// codes that can, as their labels show them.
+struct SavedFilterCheck {
+    struct Missing {
+        QString option; // the filter's name in the set ("camara")
+        QString value;  // as the set holds it
+        bool operator==(const Missing &) const = default;
+    };
+    QList<Missing> missing; // in the panel's order
+    QMap<QString, QString> descriptions;
+
+    bool applies(const QString &option) const;
+    // "--camara 99, --produto 1001": the filters left out as options of korva-host.
+    QString missingAsOptions() const;
+};
+
+// Checks the filters of `values` named in `options` (every filter of `values`
+// when empty) on the session's database: a code must be written as its field
+// takes it and name something that still exists (a company the session is
+// permitted, a chamber, a pallet, an address in the chamber chosen, a
+// production order, a product, a mix, a destination some sales order goes
+// to); a date range must be two real dates, dd/mm/yyyy; the date type
+// "producao" or "embalagem". The other filters of `values` give the context
+// (the chamber an address is looked for in). A label is any text typed and
+// is not looked up. A server error propagates.
+SavedFilterCheck checkSavedFilters(const FilterValues &values, const QStringList &options = {});
+
+} // namespace korva::report

@@ -2,7 +2,9 @@
 // through korva-host and as raw SQL each login types itself. Three logins:
 // ana (companies 1 and 7), bruno (company 2) and carla (no grants).
 #include "HostProcess.h"
+#include "PgClient.h"
 #include "PgCluster.h"
+#include "ReadBack.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -13,48 +15,13 @@
 namespace {
 
 using korva::testing::HostRun;
+using korva::testing::readAll;
+using Client = korva::testing::PgClient;
 using korva::testing::korvaHost;
 using korva::testing::PgCluster;
 
 constexpr int kBoxes = 600;
 const QByteArray kPassword = "SEGREDO1";
-
-// A client of its own, as psql is: its first value, or "ERROR: ..." when it fails.
-class Client {
-public:
-    explicit Client(const QString &url) : m_conn(PQconnectdb(url.toUtf8().constData())) {}
-    ~Client() { PQfinish(m_conn); }
-    Client(const Client &) = delete;
-    Client &operator=(const Client &) = delete;
-    bool ok() const { return PQstatus(m_conn) == CONNECTION_OK; }
-    QString run(const QString &sql, const QStringList &params = {})
-    {
-        std::vector<QByteArray> values;
-        std::vector<const char *> pointers;
-        for (const QString &p : params) values.push_back(p.toUtf8());
-        for (const QByteArray &v : values) pointers.push_back(v.constData());
-        PGresult *r = params.isEmpty()
-                          ? PQexec(m_conn, sql.toUtf8().constData())
-                          : PQexecParams(m_conn, sql.toUtf8().constData(), static_cast<int>(pointers.size()), nullptr,
-                                         pointers.data(), nullptr, nullptr, 0);
-        QString out;
-        const ExecStatusType status = PQresultStatus(r);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-            out = QStringLiteral("ERROR: ") + QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-        else if (PQntuples(r) > 0) out = QString::fromUtf8(PQgetvalue(r, 0, 0));
-        PQclear(r);
-        return out;
-    }
-
-private:
-    PGconn *m_conn;
-};
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Each company-scoped table, and how the owner counts the rows of some
 // companies (%1): by its company, or that of the row it hangs from; a row

@@ -3,6 +3,7 @@
 // PDF text), eight runs at once while another client writes, a connection
 // lost in the middle of a run, and a server that is down or refuses the login.
 #include "HostProcess.h"
+#include "PgClient.h"
 #include "PgCluster.h"
 #include "ReadBack.h"
 #include "core/Exceptions.h"
@@ -20,17 +21,13 @@
 namespace {
 
 using korva::testing::HostRun;
+using korva::testing::readAll;
+using Client = korva::testing::PgClient;
 using korva::testing::korvaHost;
 using korva::testing::PgCluster;
 
 constexpr int kBoxes = 600;
 const QByteArray kPassword = "SEGREDO1";
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The PDF's text without the minute it was issued at.
 QString pdfText(const QString &pdf)
@@ -39,32 +36,6 @@ QString pdfText(const QString &pdf)
     return korva::testing::runReader(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
         .replace(issued, QStringLiteral("Emissão: -"));
 }
-
-// A client of its own on the test's database.
-class Client {
-public:
-    explicit Client(const QString &url) : m_conn(PQconnectdb(url.toUtf8().constData())) {}
-    ~Client() { PQfinish(m_conn); }
-    Client(const Client &) = delete;
-    Client &operator=(const Client &) = delete;
-    bool ok() const { return PQstatus(m_conn) == CONNECTION_OK; }
-    // Runs a statement; its first value, or "ERROR: ..." when it fails.
-    QString run(const QString &sql)
-    {
-        PGresult *r = PQexec(m_conn, sql.toUtf8().constData());
-        QString out;
-        const ExecStatusType status = PQresultStatus(r);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-            out = QStringLiteral("ERROR: ") + QString::fromUtf8(PQresultErrorMessage(r));
-        else if (PQntuples(r) > 0) out = QString::fromUtf8(PQgetvalue(r, 0, 0));
-        PQclear(r);
-        return out;
-    }
-    int backendPid() const { return PQbackendPID(m_conn); }
-
-private:
-    PGconn *m_conn;
-};
 
 } // namespace
 

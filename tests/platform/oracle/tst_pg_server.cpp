@@ -246,6 +246,10 @@ private slots:
                                       << "ORA-01476: divisor is equal to zero";
         QTest::newRow("bad date") << "SELECT to_date('30/02/2024', 'DD/MM/YYYY') FROM dual"
                                   << "ORA-01839: date not valid for month specified";
+        QTest::newRow("scalar subquery of several rows")
+            << "SELECT p.id_pallet, (SELECT l.id_lote_entrada FROM korva_pcp.lote_entrada l "
+               "WHERE l.id_pallet = p.id_pallet) FROM korva_pcp.pallet p"
+            << "ORA-01427: single-row subquery returns more than one row";
     }
 
     // The same fault gives the same text on both; the session goes on.

@@ -140,6 +140,18 @@ private slots:
             << "2.5x05/03/2026";
         // DECODE, NVL, CASE
         QTest::newRow("decode null matches null") << "select decode(null, null, 'y', 'n') from dual" << none << "y";
+        // ... also when the NULLs are columns, or a bound empty text (which is NULL).
+        QTest::newRow("decode of two null columns")
+            << "select decode(p.id_camara, e.busca, 'y', 'n') from korva_pcp.pallet p, korva_mat.endereco e "
+               "where p.id_pallet = 3 and e.id_endereco = 5"
+            << none << "y";
+        QTest::newRow("decode of a null column and bound empty text")
+            << "select decode(p.id_camara, :t, 'y', 'n'), decode(c.nome, :t, 'y', 'n') from korva_pcp.pallet p, "
+               "korva_pcp.caixa c where p.id_pallet = 3 and c.id_caixa = 4"
+            << QVariantMap{{"t", QString()}} << "y|y";
+        QTest::newRow("decode of bound empty text and null")
+            << "select decode(:t, null, 'y', 'n'), decode(:t, '', 'y', 'n'), decode(null, :t, 'y', 'n') from dual"
+            << QVariantMap{{"t", QString()}} << "y|y|y";
         QTest::newRow("decode default") << "select decode(3, 1, 'um', 2, 'dois', 'outro') from dual" << none << "outro";
         QTest::newRow("decode no default gives null") << "select decode(3, 1, 'um') from dual" << none << "\\N";
         QTest::newRow("decode number param vs 0")

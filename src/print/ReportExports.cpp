@@ -86,8 +86,8 @@ db::Field *campoExato(db::Query &q, const QString &campo)
     return nullptr;
 }
 
-// A value on one CSV line: without the separator, and a line break inside
-// it would end the record early, so it becomes a blank.
+// A value or a heading on one CSV line: without the separator, and a line
+// break inside it would end the record early, so it becomes a blank.
 QString valorCsv(const QString &text)
 {
     QString v = text;
@@ -255,7 +255,7 @@ void ReportExporter::exportar_csv_filtro_fields(db::Query &DataSet, const QStrin
             if (!f) continue;
             if (!d.contains(QStringLiteral("descricao")))
                 throw Exception(QStringLiteral("A coluna %1 não informa a \"descricao\".").arg(i + 1));
-            cabecalho += d.value(QStringLiteral("descricao")).toVariant().toString() + QLatin1Char(';');
+            cabecalho += valorCsv(d.value(QStringLiteral("descricao")).toVariant().toString()) + QLatin1Char(';');
             campos.push_back(f);
         }
         QByteArray dados("\xEF\xBB\xBF");

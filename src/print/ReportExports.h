@@ -72,7 +72,9 @@ public:
     bool exportar_excel_filtro_fields(db::Query &Q_Registro, const QString &pFields, const QString &caminho);
     // The records from the current one on to a CSV file (UTF-8 with BOM, ";"
     // after every value, CR LF), with the columns of a JSON array of
-    // {"campo", "descricao"}. Errors propagate as "Erro ao Gerar Arquivo!".
+    // {"campo", "descricao"}. Headings and values alike lose any ";" and have
+    // their line breaks turned into blanks, so every line holds one field per
+    // column. Errors propagate as "Erro ao Gerar Arquivo!".
     void exportar_csv_filtro_fields(db::Query &DataSet, const QString &caminho, const QString &pJsonArrayStr);
     // The report to a PDF file; asks before replacing a file. The report keeps
     // the PDF device, the file name and the print dialog switched off.

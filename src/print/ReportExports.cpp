@@ -208,6 +208,7 @@ bool ReportExporter::exportarPlanilha(db::Query &Q_Registro, const std::vector<C
             for (std::size_t i = 0; i < colunas.size(); ++i)
                 writeCell(planilha, static_cast<int>(i), linha, *colunas[i].field);
         XLS.write();
+        if (m_unattended) return true;
         const ui::MessageRequest ask{ui::MessageKind::Confirmation,
                                      QStringLiteral(".:: Processo Concluído ::."),
                                      QStringLiteral("Exportação concluída! ") + kCrLf

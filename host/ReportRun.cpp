@@ -365,6 +365,7 @@ int ReportRun::run(const ReportRunOptions &o)
 
         report::PalletReport run;
         ReportExporter exporter;
+        exporter.setUnattended(true); // nobody to open the spreadsheet for
         reporting::ReportLayout &listing = run.open(request);
         run.writeOutputs(request, listing, exporter);
         run.close();

@@ -86,8 +86,8 @@ db::Field *campoExato(db::Query &q, const QString &campo)
     return nullptr;
 }
 
-// A value on one CSV line: without the separator, and a line break inside
-// it would end the record early, so it becomes a blank.
+// A value or a heading on one CSV line: without the separator, and a line
+// break inside it would end the record early, so it becomes a blank.
 QString valorCsv(const QString &text)
 {
     QString v = text;
@@ -208,6 +208,7 @@ bool ReportExporter::exportarPlanilha(db::Query &Q_Registro, const std::vector<C
             for (std::size_t i = 0; i < colunas.size(); ++i)
                 writeCell(planilha, static_cast<int>(i), linha, *colunas[i].field);
         XLS.write();
+        if (m_unattended) return true;
         const ui::MessageRequest ask{ui::MessageKind::Confirmation,
                                      QStringLiteral(".:: Processo Concluído ::."),
                                      QStringLiteral("Exportação concluída! ") + kCrLf
@@ -255,7 +256,7 @@ void ReportExporter::exportar_csv_filtro_fields(db::Query &DataSet, const QStrin
             if (!f) continue;
             if (!d.contains(QStringLiteral("descricao")))
                 throw Exception(QStringLiteral("A coluna %1 não informa a \"descricao\".").arg(i + 1));
-            cabecalho += d.value(QStringLiteral("descricao")).toVariant().toString() + QLatin1Char(';');
+            cabecalho += valorCsv(d.value(QStringLiteral("descricao")).toVariant().toString()) + QLatin1Char(';');
             campos.push_back(f);
         }
         QByteArray dados("\xEF\xBB\xBF");

@@ -46,6 +46,11 @@ public:
     ReportExporter(const ReportExporter &) = delete;
     ReportExporter &operator=(const ReportExporter &) = delete;
 
+    // A run without a person (the command line, a schedule): nobody is there
+    // to look at a written spreadsheet, so the xlsx exports ask nothing once
+    // the file is written. A person's export, the default, is offered it.
+    void setUnattended(bool unattended) { m_unattended = unattended; }
+
     // The spreadsheet writer: its workbook lives as long as the exporter, so
     // each spreadsheet export adds one more empty sheet to the file.
     xlsx::Workbook XLS;
@@ -64,15 +69,17 @@ public:
     void exportar_excel(db::Query &Q_Registro, const QString &caminho, int NumeroTotalColunas);
     // Every field of every record to an xlsx file through XLS: the sheet
     // "Relatório" then the empty sheets of this and earlier calls. Replaces a
-    // file without asking, offers to open it, and shows its own failure
-    // message. True when the file was written.
+    // file without asking, offers to open it (unless unattended), and shows
+    // its own failure message. True when the file was written.
     bool exportar_excel2(db::Query &Q_Registro, const QString &caminho);
     // As exportar_excel2, for the fields whose display name, enclosed in
     // commas, occurs in pFields (",A,B,").
     bool exportar_excel_filtro_fields(db::Query &Q_Registro, const QString &pFields, const QString &caminho);
     // The records from the current one on to a CSV file (UTF-8 with BOM, ";"
     // after every value, CR LF), with the columns of a JSON array of
-    // {"campo", "descricao"}. Errors propagate as "Erro ao Gerar Arquivo!".
+    // {"campo", "descricao"}. Headings and values alike lose any ";" and have
+    // their line breaks turned into blanks, so every line holds one field per
+    // column. Errors propagate as "Erro ao Gerar Arquivo!".
     void exportar_csv_filtro_fields(db::Query &DataSet, const QString &caminho, const QString &pJsonArrayStr);
     // The report to a PDF file; asks before replacing a file. The report keeps
     // the PDF device, the file name and the print dialog switched off.
@@ -98,6 +105,7 @@ private:
     QWidget *dialogParent() const;
 
     Window m_window;
+    bool m_unattended = false;
 };
 
 } // namespace korva

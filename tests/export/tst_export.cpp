@@ -18,6 +18,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -332,7 +335,7 @@ private slots:
             R"({"campo":"DATA_TEXTO","descricao":"Data"},{"campo":"DATA_EMBALAGEM","descricao":"Embalagem"}])");
         QTest::newRow("array order, from the first record")
             << 1 << columns
-            << QByteArray("\xEF\xBB\xBFPeso; kg;Código;Data;Embalagem;\r\n"
+            << QByteArray("\xEF\xBB\xBFPeso kg;Código;Data;Embalagem;\r\n"
                           "25,5;1;25/12/2023;25/12/2023 10:30:00;\r\n"
                           "1234,125;2;xy;01/03/2024;\r\n"
                           ";3;;;\r\n"
@@ -340,9 +343,21 @@ private slots:
         QTest::newRow("from the current record")
             << 3 << columns
             << QByteArray(
-                   "\xEF\xBB\xBFPeso; kg;Código;Data;Embalagem;\r\n;3;;;\r\n0,5;4;texto;05/03/2024 23:59:00;\r\n");
+                   "\xEF\xBB\xBFPeso kg;Código;Data;Embalagem;\r\n;3;;;\r\n0,5;4;texto;05/03/2024 23:59:00;\r\n");
         QTest::newRow("line break in a value") << 4 << QStringLiteral(R"([{"campo":"PRODUTO","descricao":"Produto"}])")
                                                << QByteArray("\xEF\xBB\xBFProduto;\r\nFígado Bovino;\r\n");
+        // A heading follows the values' rule: one field per column on every line.
+        QTest::newRow("separator and line breaks in headings and values")
+            << 2
+            << QString::fromUtf8(
+                   QJsonDocument(
+                       QJsonArray{QJsonObject{{QStringLiteral("campo"), QStringLiteral("ID")},
+                                              {QStringLiteral("descricao"), QStringLiteral("Código\r\n\"interno\"")}},
+                                  QJsonObject{{QStringLiteral("campo"), QStringLiteral("PRODUTO")},
+                                              {QStringLiteral("descricao"), QStringLiteral("Produto;\nnome")}}})
+                       .toJson())
+            << QByteArray("\xEF\xBB\xBF"
+                          "Código \"interno\";Produto nome;\r\n2;Coxão Mole;\r\n3;;\r\n4;Fígado Bovino;\r\n");
         QTest::newRow("no columns") << 1 << QStringLiteral("[]") << QByteArray("\xEF\xBB\xBF\r\n\r\n\r\n\r\n\r\n");
     }
 

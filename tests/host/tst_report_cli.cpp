@@ -283,10 +283,8 @@ private slots:
         QVERIFY2(r.out.contains(QStringLiteral("xlsx-plano: ") + xlsx) && r.out.contains(QStringLiteral("csv: ") + csv),
                  qPrintable(r.out));
         QCOMPARE(filesIn(out.path()), (QStringList{"r.csv", "r.pdf", "r.xlsx"}));
-        // The question after the spreadsheet export is printed on one line and answered No (its default).
-        QVERIFY2(r.out.contains(
-                     QStringLiteral("dialog: confirmation: Exportação concluída! Deseja visualizar a planilha?\n")),
-                 qPrintable(r.out));
+        // Nobody is there: the run asks nothing (such as whether to open the spreadsheet).
+        QVERIFY2(!r.out.contains(QStringLiteral("dialog:")), qPrintable(r.out));
 
         const Workbook wb = readXlsx(xlsx);
         QCOMPARE(wb.sheets.value(0), QStringLiteral("Relatório"));

@@ -10,10 +10,12 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -209,6 +211,7 @@ private slots:
         QVERIFY(details > 0);
 
         compareTotals(sheet, pdfText(pdf), totalLabels);
+        labelsFollowTheColumns(sheet, totalLabels);
     }
 
     // The grouped sheet opened in LibreOffice, made to compute every formula
@@ -255,6 +258,33 @@ private slots:
     }
 
 private:
+    // A row of several totals names them in the order of its columns (the
+    // boxes' column stands after the weight's, the PDF prints them the other
+    // way round): each caption's column, from the "label=column" entries,
+    // left of the next one's. There are such rows where the entries name
+    // totals of more than one column.
+    static void labelsFollowTheColumns(const Sheet &sheet, const QStringList &totalLabels)
+    {
+        const QStringList headings = sheet.rows.first().formulas;
+        QSet<QString> totalled;
+        for (const QString &entry : totalLabels) totalled << entry.section(QLatin1Char('='), 1);
+        int checked = 0;
+        for (const SheetRow &row : sheet.rows) {
+            const QStringList captions = row.first.split(QStringLiteral(" / "));
+            if (captions.size() < 2) continue;
+            QList<qsizetype> columns;
+            for (const QString &caption : captions)
+                for (const QString &entry : totalLabels)
+                    if (entry.section(QLatin1Char('='), 0, 0) == caption)
+                        columns << headings.indexOf(entry.section(QLatin1Char('='), 1));
+            if (columns.size() != captions.size()) continue;
+            QVERIFY2(std::is_sorted(columns.begin(), columns.end()) && columns.first() < columns.last(),
+                     qPrintable(row.first));
+            ++checked;
+        }
+        QCOMPARE(checked > 0, totalled.size() > 1);
+    }
+
     // Every total the PDF prints after each label, in the sheet's rows of that
     // label in the column named after "=" ("label=column heading").
     static void compareTotals(const Sheet &sheet, const QString &text, const QStringList &totalLabels)

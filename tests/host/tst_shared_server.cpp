@@ -299,13 +299,15 @@ COMMIT;)")
     {
         QTest::addColumn<QString>("database");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no server there") << "postgresql://korva@/demo?host=NOWHERE&port=5432"
-                                         << "ORA-12541: TNS:no listener (database \"demo\" on NOWHERE:5432 as korva)";
+        // A server on a Unix socket is named by its folder, the port apart.
+        QTest::newRow("no server there")
+            << "postgresql://korva@/demo?host=NOWHERE&port=5432"
+            << "ORA-12541: TNS:no listener (database \"demo\" on NOWHERE (port 5432) as korva)";
         QTest::newRow("login refused") << "postgresql://ninguem@/demo?host=SOCKET&port=5432"
                                        << "ORA-01017: invalid username/password; logon denied (database \"demo\" on "
-                                          "SOCKET:5432 as ninguem)";
+                                          "SOCKET (port 5432) as ninguem)";
         QTest::newRow("no such database") << "postgresql://korva@/nao_existe?host=SOCKET&port=5432"
-                                          << "(database \"nao_existe\" on SOCKET:5432 as korva)";
+                                          << "(database \"nao_existe\" on SOCKET (port 5432) as korva)";
     }
     void serverUnavailableAtStart()
     {

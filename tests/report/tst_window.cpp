@@ -586,6 +586,22 @@ private slots:
         QVERIFY(!form->Q_Relatorio->isActive());
     }
 
+    // A person's export from the window offers to open the spreadsheet it
+    // wrote (the run from the command line asks nothing).
+    void windowExportOffersTheSpreadsheet()
+    {
+        QTemporaryDir dir;
+        form->xlsxPlanoOutputFile = dir.filePath(QStringLiteral("r.xlsx"));
+        form->csvOutputFile = dir.filePath(QStringLiteral("r.csv"));
+        QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
+        QVERIFY(handled.isEmpty());
+        QVERIFY(QFileInfo::exists(form->xlsxPlanoOutputFile) && QFileInfo::exists(form->csvOutputFile));
+        QStringList asked;
+        for (const ui::DialogRecord &r : dialogs->records) asked << r.kind + QLatin1Char(':') + r.text;
+        QCOMPARE(asked,
+                 QStringList{QStringLiteral("confirmation:Exportação concluída! \r\nDeseja visualizar a planilha?")});
+    }
+
     // A set saved from the panel comes back whole, described, in another
     // window, and is kept as readable lines under its name.
     void savedFilterSetComesBackWhole()

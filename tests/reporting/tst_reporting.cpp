@@ -193,6 +193,7 @@ private slots:
     void pdfDeviceRefusesUnwritableFile();
     void outlineOfGroups();
     void sheetKeepsGroups();
+    void sheetLabelsFollowTheColumns();
     void pdfEmbedsPostScriptOutlines_data();
     void pdfEmbedsPostScriptOutlines();
     void pdfFileCompleteOrAbsent();
@@ -1522,6 +1523,51 @@ void TestReporting::sheetKeepsGroups()
     QStringList rows;
     for (const testing::SheetRow &r : read.rows)
         rows << QStringLiteral("%1|%2|%3|%4").arg(r.level).arg(r.first, r.formulas.value(1)).arg(r.shown.value(1));
+    QCOMPARE(rows, expected);
+}
+
+// A subtotal or total row is labelled by its band's captions in the order of
+// the columns of the sums they stand before, not in their order on the page:
+// the first caption's sum (of a field no detail column shows) has its column
+// at the right. As in the listings, each caption is right-aligned in a wide
+// box that ends just before its sum, the second's reaching back over the
+// first sum.
+void TestReporting::sheetLabelsFollowTheColumns()
+{
+    Group &g = layout->addGroup(QStringLiteral("gGrupo"), QStringLiteral("GRUPO"));
+    nameDetail().addDataText(QStringLiteral("valor"), QStringLiteral("VALOR"), 80, 0, 20);
+    auto totals = [](Band &band, const QString &of, Group *group) {
+        band.height = 4;
+        band.addLabel(QStringLiteral("lSub") + of, QStringLiteral("Sub ") + of + QLatin1Char(':'), 0, 0, Font(),
+                      Alignment::Right, 25);
+        band.addRunningSum(QStringLiteral("sSub") + of, QStringLiteral("SUB"), group, 27, 0, 10);
+        band.addLabel(QStringLiteral("lValor") + of, QStringLiteral("Valor ") + of + QLatin1Char(':'), 8, 0, Font(),
+                      Alignment::Right, 70);
+        band.addRunningSum(QStringLiteral("sValor") + of, QStringLiteral("VALOR"), group, 80, 0, 20);
+    };
+    totals(g.footer(), QStringLiteral("do grupo"), &g);
+    totals(layout->summary(), QStringLiteral("geral"), nullptr);
+    load({{"A", 1, "a1", 1}, {"A", 2, "a2", 2}, {"B", 3, "b1", 4}});
+
+    QTemporaryDir tmp;
+    const QString xlsx = tmp.filePath(QStringLiteral("rotulos.xlsx"));
+    SheetDevice sheet(
+        xlsx, QStringLiteral("Lista"),
+        {{QStringLiteral("NOME"), QStringLiteral("Nome")}, {QStringLiteral("VALOR"), QStringLiteral("Valor")}});
+    ReportEngine(*layout).generate(sheet);
+    const testing::Sheet read = testing::readSheet(xlsx);
+    QVERIFY2(read.wrong.isEmpty(), qPrintable(read.wrong.join('\n')));
+    QStringList rows;
+    for (const testing::SheetRow &r : read.rows) rows << r.formulas.join(QLatin1Char('|'));
+    const QStringList expected = {
+        "Nome|Valor|SUB",
+        "a1|1|1",
+        "a2|2|2",
+        "Valor do grupo: / Sub do grupo:|=SUBTOTAL(9,B2:B3)|=SUBTOTAL(9,C2:C3)",
+        "b1|4|3",
+        "Valor do grupo: / Sub do grupo:|=SUBTOTAL(9,B5:B5)|=SUBTOTAL(9,C5:C5)",
+        "Valor geral: / Sub geral:|=SUBTOTAL(9,B2:B6)|=SUBTOTAL(9,C2:C6)",
+    };
     QCOMPARE(rows, expected);
 }
 

@@ -659,6 +659,44 @@ void fReformataRastreabilidade(sqlite3_context *ctx, ServerSession &ss, const st
     resultText(ctx, t.startsWith(prefix) ? t : prefix + t);
 }
 
+// ora_single_row(x), an aggregate: the value of a scalar sub-select's one row
+// (NULL when it has none); a second row is ORA-01427, as in Oracle. The value
+// is kept as it came (a date stays a date).
+struct SingleRow {
+    sqlite3_value *value;
+    bool seen;
+};
+
+void singleRowStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *row = static_cast<SingleRow *>(sqlite3_aggregate_context(ctx, sizeof(SingleRow)));
+    if (!row) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (row->seen) {
+        const QByteArray m = oraText(1427).toUtf8();
+        sqlite3_result_error(ctx, m.constData(), static_cast<int>(m.size()));
+        return;
+    }
+    row->seen = true;
+    row->value = sqlite3_value_dup(argv[0]);
+    if (!row->value) sqlite3_result_error_nomem(ctx);
+}
+
+// Also called after an error, to free the value.
+void singleRowFinal(sqlite3_context *ctx)
+{
+    auto *row = static_cast<SingleRow *>(sqlite3_aggregate_context(ctx, 0));
+    if (row && row->value) {
+        sqlite3_result_value(ctx, row->value);
+        sqlite3_value_free(row->value);
+        row->value = nullptr;
+    } else {
+        sqlite3_result_null(ctx);
+    }
+}
+
 struct Registration {
     const char *name;
     int args; // -1: any number
@@ -715,6 +753,8 @@ void registerFunctions(sqlite3 *db, ServerSession *session)
         sqlite3_create_function_v2(db, r.name, r.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, session, r.fn, nullptr,
                                    nullptr, nullptr);
     }
+    sqlite3_create_function_v2(db, "ora_single_row", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                               singleRowStep, singleRowFinal, nullptr);
 }
 
 } // namespace korva::oracle

@@ -18,6 +18,8 @@ public:
     QString numberColumnText(const QString &column) const override;
     QString rowid(const QString &tableAlias) const override;
     QString nullSafeEquals(const QString &a, const QString &b) const override;
+    // PostgreSQL refuses a second row itself (SQLSTATE 21000, ORA-01427).
+    QString singleRowAggregate() const override { return QString(); }
     QString likeWithoutEscape() const override;
     // A condition of "a, b LEFT JOIN c ON ..." sees only b; in one join tree it sees both.
     QString requiredTablesSeparator() const override { return QStringLiteral(" CROSS JOIN "); }

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <cerrno>
 #include <optional>
+#include <pg_config_manual.h>
 #include <poll.h>
 
 namespace korva::pg {
@@ -193,6 +194,35 @@ Result exec(PGconn *conn, const QString &sql, const QStringList &params, const Q
     return r;
 }
 
+namespace {
+
+// A host that libpq takes for the folder of a Unix socket.
+bool isSocketFolder(const QString &host)
+{
+    return host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@'));
+}
+
+// Where libpq connects when the URL names no host: the host of the
+// environment (PGHOST, PGHOSTADDR), else the socket folder it was built with.
+QString defaultHost()
+{
+    QString host, hostaddr;
+    if (PQconninfoOption *defaults = PQconndefaults()) {
+        for (PQconninfoOption *o = defaults; o->keyword; ++o) {
+            if (!o->val) continue;
+            if (qstrcmp(o->keyword, "host") == 0) host = QString::fromUtf8(o->val);
+            else if (qstrcmp(o->keyword, "hostaddr") == 0) hostaddr = QString::fromUtf8(o->val);
+        }
+        PQconninfoFree(defaults);
+    }
+    if (!host.isEmpty()) return host;
+    if (!hostaddr.isEmpty()) return hostaddr;
+    const QString folder = QStringLiteral(DEFAULT_PGSOCKET_DIR);
+    return folder.isEmpty() ? QStringLiteral("localhost") : folder;
+}
+
+} // namespace
+
 QString displayName(const QString &url)
 {
     char *err = nullptr;
@@ -201,18 +231,27 @@ QString displayName(const QString &url)
         PQfreemem(err);
         return QStringLiteral("(a database URL that cannot be read)");
     }
-    QString user, host, port, db;
+    QString user, host, hostaddr, port, db, service;
     for (PQconninfoOption *o = options; o->keyword; ++o) {
         if (!o->val) continue;
         const QString v = QString::fromUtf8(o->val);
         if (qstrcmp(o->keyword, "user") == 0) user = v;
         else if (qstrcmp(o->keyword, "host") == 0) host = v;
+        else if (qstrcmp(o->keyword, "hostaddr") == 0) hostaddr = v;
         else if (qstrcmp(o->keyword, "port") == 0) port = v;
         else if (qstrcmp(o->keyword, "dbname") == 0) db = v;
+        else if (qstrcmp(o->keyword, "service") == 0) service = v;
     }
     PQconninfoFree(options);
-    QString where = host.isEmpty() ? QStringLiteral("localhost") : host;
-    if (!port.isEmpty()) where += QLatin1Char(':') + port;
+    // A server on a Unix socket is named by its folder, the port (which names
+    // the socket file in it) apart; one on TCP as host:port.
+    QString where;
+    if (!host.isEmpty()) where = host;
+    else if (!hostaddr.isEmpty()) where = hostaddr;
+    else if (!service.isEmpty()) where = QStringLiteral("the server of service \"%1\"").arg(service);
+    else where = defaultHost();
+    const bool tcp = (!host.isEmpty() || !hostaddr.isEmpty() || service.isEmpty()) && !isSocketFolder(where);
+    if (!port.isEmpty()) where += tcp ? QLatin1Char(':') + port : QStringLiteral(" (port %1)").arg(port);
     return QStringLiteral("database \"%1\" on %2%3")
         .arg(db.isEmpty() ? user : db, where, user.isEmpty() ? QString() : QStringLiteral(" as ") + user);
 }

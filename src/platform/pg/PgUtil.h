@@ -27,7 +27,9 @@ EDatabaseError notConnected(const QString &serverName);
 // with isNull() is NULL); raises the mapped error unless it succeeds.
 Result exec(PGconn *conn, const QString &sql, const QStringList &params = {}, const QString &serverName = {});
 
-// A URL without anything secret in it, for messages: user, host, port, database.
+// A URL without anything secret in it, for messages: user, database and where
+// the server is: "host:port", or the folder of its Unix socket (the port
+// apart), also the one libpq takes when the URL names no host.
 QString displayName(const QString &url);
 
 } // namespace korva::pg

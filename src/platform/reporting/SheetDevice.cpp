@@ -1,5 +1,6 @@
 #include "reporting/SheetDevice.h"
 #include "reporting/DataPipeline.h"
+#include <algorithm>
 #include <functional>
 
 namespace korva::reporting {
@@ -43,6 +44,23 @@ QString joined(std::span<const PageItem> items, const std::function<bool(const T
         if (const auto *t = std::get_if<TextItem>(&item); t && !t->text.trimmed().isEmpty() && take(*t))
             texts << t->text.trimmed();
     return texts.join(separator);
+}
+
+// The running sum a caption stands before: on its line, the nearest one that
+// starts at or after the caption's right edge (a right-aligned caption's box
+// may reach back over the sums before it), or none.
+const RunningSum *captionedSum(const Band &band, const Element &caption)
+{
+    constexpr double kTolerance = 0.01; // mm
+    const double right = caption.left + caption.width;
+    const RunningSum *nearest = nullptr;
+    for (const auto &e : band.elements()) {
+        if (!e->visible || e->kind() != ElementKind::RunningSum) continue;
+        const bool sameLine = e->top < caption.top + caption.height && caption.top < e->top + e->height;
+        if (sameLine && e->left >= right - kTolerance && (!nearest || e->left < nearest->left))
+            nearest = static_cast<const RunningSum *>(e.get());
+    }
+    return nearest;
 }
 
 } // namespace
@@ -90,13 +108,22 @@ void SheetDevice::groupEnded(const Group &, int)
 
 QString SheetDevice::labels(const Band &band, std::span<const PageItem> items) const
 {
-    return joined(
-        items,
-        [&band](const TextItem &t) {
-            const Element *e = band.findElement(t.name);
-            return e && e->kind() == ElementKind::Label;
-        },
-        QStringLiteral(" / "));
+    // The captions printed, each under the column of the sum it stands before,
+    // so that the label reads in the order of the row's values; captions of no
+    // column lead, as printed.
+    std::vector<std::pair<int, QString>> captions;
+    for (const PageItem &item : items) {
+        const auto *t = std::get_if<TextItem>(&item);
+        if (!t || t->text.trimmed().isEmpty()) continue;
+        const Element *e = band.findElement(t->name);
+        if (!e || e->kind() != ElementKind::Label) continue;
+        const RunningSum *sum = captionedSum(band, *e);
+        captions.emplace_back(sum ? columnOf(sum->fieldName) : -1, t->text.trimmed());
+    }
+    std::stable_sort(captions.begin(), captions.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList texts;
+    for (const auto &c : captions) texts << c.second;
+    return texts.join(QStringLiteral(" / "));
 }
 
 std::vector<int> SheetDevice::sumColumns(const Band &band) const

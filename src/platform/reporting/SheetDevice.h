@@ -5,7 +5,9 @@
 // entry, its outline title), a row for each detail line with the values of
 // the chosen columns, a subtotal row for each group footer printed with the
 // SUBTOTAL of each running sum under its column, and the summary's totals over
-// every row. So the sheet shows the groups and totals the PDF shows.
+// every row. A subtotal or total row is labelled by the band's captions, in
+// the order of the columns of the sums they stand before. So the sheet shows
+// the groups and totals the PDF shows.
 #include "reporting/ReportDocument.h"
 #include "xlsx/GroupedSheet.h"
 #include <QHash>

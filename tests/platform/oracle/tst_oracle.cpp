@@ -140,6 +140,18 @@ private slots:
             << "2.5x05/03/2026";
         // DECODE, NVL, CASE
         QTest::newRow("decode null matches null") << "select decode(null, null, 'y', 'n') from dual" << none << "y";
+        // ... also when the NULLs are columns, or a bound empty text (which is NULL).
+        QTest::newRow("decode of two null columns")
+            << "select decode(p.id_camara, e.busca, 'y', 'n') from korva_pcp.pallet p, korva_mat.endereco e "
+               "where p.id_pallet = 3 and e.id_endereco = 5"
+            << none << "y";
+        QTest::newRow("decode of a null column and bound empty text")
+            << "select decode(p.id_camara, :t, 'y', 'n'), decode(c.nome, :t, 'y', 'n') from korva_pcp.pallet p, "
+               "korva_pcp.caixa c where p.id_pallet = 3 and c.id_caixa = 4"
+            << QVariantMap{{"t", QString()}} << "y|y";
+        QTest::newRow("decode of bound empty text and null")
+            << "select decode(:t, null, 'y', 'n'), decode(:t, '', 'y', 'n'), decode(null, :t, 'y', 'n') from dual"
+            << QVariantMap{{"t", QString()}} << "y|y|y";
         QTest::newRow("decode default") << "select decode(3, 1, 'um', 2, 'dois', 'outro') from dual" << none << "outro";
         QTest::newRow("decode no default gives null") << "select decode(3, 1, 'um') from dual" << none << "\\N";
         QTest::newRow("decode number param vs 0")
@@ -255,6 +267,31 @@ private slots:
         QTest::newRow("count distinct") << "select count(distinct id_pallet) from korva_pcp.caixa" << none << "2";
         QTest::newRow("inline view") << "select x.n from (select count(*) n from korva_pcp.caixa) x" << none << "4";
         QTest::newRow("scalar subquery") << "select (select max(peso) from korva_pcp.caixa) from dual" << none << "20";
+        // A scalar subquery of one row gives its value, of none NULL (several: ORA-01427, in errors).
+        QTest::newRow("scalar subquery of one row")
+            << "select (select descricao from korva_mat.camara where id_camara = 2), "
+               "(select data_alocacao from korva_pcp.pallet where id_pallet = 2) from dual"
+            << none << "Túnel de Congelamento|2026-03-02 00:00:00";
+        QTest::newRow("scalar subquery of no row")
+            << "select nvl((select descricao from korva_mat.camara where id_camara = 9), 'nenhuma') from dual" << none
+            << "nenhuma";
+        QTest::newRow("scalar subquery, one row or none per row")
+            << "select p.id_pallet, (select c.descricao from korva_mat.camara c where c.id_camara = p.id_camara) "
+               "from korva_pcp.pallet p order by p.id_pallet"
+            << none << "1|Câmara Fria 01\n2|Túnel de Congelamento\n3|\\N\n99|Câmara Fria 01\n100|\\N";
+        QTest::newRow("scalar subquery in a comparison")
+            << "select id_caixa from korva_pcp.caixa where id_pallet = (select id_pallet from korva_pcp.pallet "
+               "where id_endereco = :e)"
+            << QVariantMap{{"e", 5.0}} << "3";
+        QTest::newRow("scalar subquery of one row of the outer row's value")
+            << "select p.id_pallet, (select p.id_camara from korva_mat.camara c where c.codigo_camara = 10) "
+               "from korva_pcp.pallet p order by p.id_pallet"
+            << none << "1|1\n2|2\n3|\\N\n99|1\n100|9";
+        QTest::newRow("scalar subquery of distinct equal rows")
+            << "select (select distinct id_pallet from korva_pcp.caixa where id_pallet = 1) from dual" << none << "1";
+        QTest::newRow("scalar subquery of one group")
+            << "select (select count(*) from korva_pcp.caixa where id_pallet = 1 group by id_pallet) from dual" << none
+            << "2";
         // dates
         QTest::newRow("date through nvl and decode")
             << "select nvl(data_alocacao, to_date('01/01/2000','DD/MM/YYYY')), decode(1, 1, data_alocacao) from "
@@ -552,6 +589,26 @@ private slots:
         QTest::newRow("unknown procedure")
             << "BEGIN korva.nao_existe; END;" << none
             << "ORA-06550: line 1, column 7:\nPLS-00201: identifier 'KORVA.NAO_EXISTE' must be declared";
+        // A scalar subquery of several rows, wherever it stands; rows of one value are rows all the same.
+        const QString manyRows = QStringLiteral("ORA-01427: single-row subquery returns more than one row");
+        QTest::newRow("scalar subquery of two rows")
+            << "select (select peso from korva_pcp.caixa where id_pallet = 1) from dual" << none << manyRows;
+        QTest::newRow("scalar subquery of two equal rows in a comparison")
+            << "select count(*) from korva_pcp.pallet where id_pallet = (select id_pallet from korva_pcp.caixa where "
+               "upper(nome) = 'PICANHA')"
+            << none << manyRows;
+        QTest::newRow("scalar subquery of two rows for one outer row")
+            << "select p.id_pallet, (select c.id_caixa from korva_pcp.caixa c where c.id_pallet = p.id_pallet) from "
+               "korva_pcp.pallet p"
+            << none << manyRows;
+        QTest::newRow("scalar subquery of two rows of the outer row's value")
+            << "select p.id_pallet, (select p.id_camara from korva_mat.camara c) from korva_pcp.pallet p" << none
+            << manyRows;
+        QTest::newRow("scalar subquery of a union")
+            << "select (select 1 from dual union all select 2 from dual) from dual" << none << manyRows;
+        QTest::newRow("scalar subquery of two rows in an update")
+            << "update korva_pcp.pallet set id_camara = (select id_camara from korva_mat.camara) where id_pallet = 3"
+            << none << manyRows;
     }
 
     void errors()
@@ -564,6 +621,8 @@ private slots:
             QFAIL("no error raised");
         } catch (const EDatabaseError &e) {
             QCOMPARE(e.message(), error);
+            // The code is the text's number ("ORA-01427: ..." is 1427).
+            QCOMPARE(e.oracleCode(), error.mid(4, 5).toInt());
         }
         // the session stays usable
         QCOMPARE(run(QStringLiteral("select count(*) from korva_mat.camara")), QStringLiteral("2"));

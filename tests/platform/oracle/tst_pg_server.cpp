@@ -15,6 +15,7 @@
 #include "report/ReportQueries.h"
 #include <QTemporaryDir>
 #include <QTest>
+#include <pg_config_manual.h>
 
 using namespace korva;
 using bench::ReportFilters;
@@ -58,6 +59,29 @@ QString firstDifference(const QString &a, const QString &b)
                 .arg(x.value(i), y.value(i));
     return QString();
 }
+
+// An environment variable set for a scope (an empty value unsets it).
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const QString &value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        if (value.isEmpty()) qunsetenv(name);
+        else qputenv(name, value.toUtf8());
+    }
+    ~ScopedEnv()
+    {
+        if (m_had) qputenv(m_name, m_old);
+        else qunsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
 
 } // namespace
 
@@ -246,6 +270,10 @@ private slots:
                                       << "ORA-01476: divisor is equal to zero";
         QTest::newRow("bad date") << "SELECT to_date('30/02/2024', 'DD/MM/YYYY') FROM dual"
                                   << "ORA-01839: date not valid for month specified";
+        QTest::newRow("scalar subquery of several rows")
+            << "SELECT p.id_pallet, (SELECT l.id_lote_entrada FROM korva_pcp.lote_entrada l "
+               "WHERE l.id_pallet = p.id_pallet) FROM korva_pcp.pallet p"
+            << "ORA-01427: single-row subquery returns more than one row";
     }
 
     // The same fault gives the same text on both; the session goes on.
@@ -313,6 +341,51 @@ private slots:
                          && e.message().contains(named),
                      qPrintable(e.message()));
         }
+    }
+
+    // Messages name a server on a Unix socket by its folder (the one libpq
+    // takes when the URL names no host too), one on TCP as host:port; never
+    // a password.
+    void displayName_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("pghost"); // the environment's, empty: unset
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("TCP host and port") << "postgresql://ana:segredo@db.example:5433/korva"
+                                           << ""
+                                           << "database \"korva\" on db.example:5433 as ana";
+        QTest::newRow("TCP host") << "postgresql://db.example/korva"
+                                  << ""
+                                  << "database \"korva\" on db.example";
+        QTest::newRow("socket folder in the URL") << "postgresql://ana@/korva?host=/srv/pg/sock&port=5433"
+                                                  << ""
+                                                  << "database \"korva\" on /srv/pg/sock (port 5433) as ana";
+        QTest::newRow("socket folder, encoded") << "postgresql://%2Fsrv%2Fpg%2Fsock/korva"
+                                                << ""
+                                                << "database \"korva\" on /srv/pg/sock";
+        QTest::newRow("socket folder as key=value") << "host=/srv/pg/sock dbname=korva password=segredo"
+                                                    << ""
+                                                    << "database \"korva\" on /srv/pg/sock";
+        QTest::newRow("no host: libpq's socket folder") << "postgresql:///korva"
+                                                        << ""
+                                                        << "database \"korva\" on " DEFAULT_PGSOCKET_DIR;
+        QTest::newRow("no host: the environment's folder") << "postgresql:///korva?port=5434"
+                                                           << "/run/korva"
+                                                           << "database \"korva\" on /run/korva (port 5434)";
+        QTest::newRow("no host: the environment's host") << "postgresql:///korva"
+                                                         << "pg.example"
+                                                         << "database \"korva\" on pg.example";
+        QTest::newRow("a service") << "service=korva dbname=korva"
+                                   << ""
+                                   << "database \"korva\" on the server of service \"korva\"";
+    }
+    void displayName()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, pghost);
+        QFETCH(QString, expected);
+        const ScopedEnv host("PGHOST", pghost), hostaddr("PGHOSTADDR", {}), service("PGSERVICE", {});
+        QCOMPARE(pg::displayName(url), expected);
     }
 
     // A password is libpq's business: one written into the URL is refused, and never repeated.

@@ -236,11 +236,7 @@ Expr ExpressionTranslator::expr(const Node &n, const Scope &scope)
     case Node::InList:
     case Node::InSelect:
     case Node::Exists: return predicate(n, scope);
-    case Node::ScalarSelect: {
-        SelectResult sub = m_subSelects.select(*n.sub, &scope);
-        if (sub.columns.size() != 1) raiseOra(913);
-        return {QLatin1Char('(') + sub.sql + QLatin1Char(')'), sub.columns[0].type};
-    }
+    case Node::ScalarSelect: return m_subSelects.scalar(*n.sub, scope);
     case Node::Function: return translateFunction(n, scope, *this);
     case Node::Case: return caseExpr(n, scope);
     }

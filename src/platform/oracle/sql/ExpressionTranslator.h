@@ -27,6 +27,9 @@ QString orderSuffix(const OrderItem &oi);
 class SubSelects {
 public:
     virtual SelectResult select(const Select &sel, const Scope *parent) = 0;
+    // A scalar sub-select as a value: its one row's, NULL without a row, and
+    // ORA-01427 for a second row, as in Oracle.
+    virtual Expr scalar(const Select &sel, const Scope &scope) = 0;
     // "value [NOT] IN (sub-select)" as an SQLite condition.
     virtual QString in(const Expr &value, const Select &sel, bool negated, const Scope &scope) = 0;
 

@@ -24,6 +24,10 @@ public:
     virtual QString rowid(const QString &tableAlias) const = 0;
     // a = b where NULL matches NULL.
     virtual QString nullSafeEquals(const QString &a, const QString &b) const = 0;
+    // The aggregate that gives the value of the one row it is given (NULL of
+    // none) and fails with ORA-01427 on a second; empty when the engine
+    // refuses a scalar sub-select's second row by itself.
+    virtual QString singleRowAggregate() const = 0;
     // What follows "x LIKE p" when the statement names no escape character
     // (Oracle has none by default).
     virtual QString likeWithoutEscape() const = 0;
@@ -60,6 +64,8 @@ public:
         return QStringLiteral("CAST(") + alias + QStringLiteral(".rowid AS TEXT)");
     }
     QString nullSafeEquals(const QString &a, const QString &b) const override { return a + QStringLiteral(" IS ") + b; }
+    // SQLite takes a scalar sub-select's first row and leaves the rest.
+    QString singleRowAggregate() const override { return QStringLiteral("ora_single_row"); }
     QString likeWithoutEscape() const override { return QString(); }
     // SQLite lets a join condition see every table before it, and CROSS JOIN would fix the join order.
     QString requiredTablesSeparator() const override { return QStringLiteral(", "); }

@@ -139,6 +139,71 @@ bool readsSources(const Node &n, const Scope &scope)
                           [&](const OrderItem &oi) { return readsSources(*oi.expr, scope); });
 }
 
+// Whether an expression of a query block reads columns of the block's own
+// sources, and whether it reads others (an enclosing block's, or any a
+// sub-select in it may read).
+void columnsRead(const Node &n, const Scope &scope, bool &own, bool &others)
+{
+    if (n.sub) {
+        others = true;
+        return;
+    }
+    if (n.kind == Node::Column) {
+        bool mine = sourceIndex(n, scope) >= 0;
+        if (!mine && n.parts.size() == 2)
+            mine = std::any_of(scope.sources.begin(), scope.sources.end(),
+                               [&](const Source &s) { return s.answersTo(n.parts[0].name); });
+        if (!mine && n.parts.size() == 1 && n.parts[0].name == u"ROWID")
+            mine = scope.sources.size() == 1 && scope.sources[0].isTable;
+        (mine ? own : others) = true;
+        return;
+    }
+    for (const NodeP &a : n.args) columnsRead(*a, scope, own, others);
+    for (const NodeP &a : n.partitionBy) columnsRead(*a, scope, own, others);
+    for (const OrderItem &oi : n.overOrder) columnsRead(*oi.expr, scope, own, others);
+}
+
+// An aggregate of the query block itself: not a window, not one of a sub-select.
+bool aggregates(const Node &n)
+{
+    if (isAggregateCall(n) && !n.hasOver) return true;
+    return std::any_of(n.args.begin(), n.args.end(), [](const NodeP &a) { return aggregates(*a); });
+}
+
+bool aggregatesOrWindows(const Node &n)
+{
+    if (isAggregateCall(n) || n.hasOver) return true;
+    return std::any_of(n.args.begin(), n.args.end(), [](const NodeP &a) { return aggregatesOrWindows(*a); });
+}
+
+// A sub-select that never gives a second row: one query block that aggregates
+// without GROUP BY (one row, or none after HAVING).
+bool atMostOneRow(const Select &sel)
+{
+    if (sel.cores.size() != 1) return false;
+    const SelectCore &c = sel.cores.front();
+    return c.groupBy.empty() && std::any_of(c.items.begin(), c.items.end(), [](const SelectItem &it) {
+               return it.expr && aggregates(*it.expr);
+           });
+}
+
+// A query block of one item that nothing but its FROM and WHERE shape: its
+// item may become an aggregate over its rows.
+bool plainBlock(const Select &sel)
+{
+    if (sel.cores.size() != 1 || !sel.orderBy.empty()) return false;
+    const SelectCore &c = sel.cores.front();
+    return !c.distinct && c.groupBy.empty() && !c.having && c.items.size() == 1 && !c.items[0].star
+           && !aggregatesOrWindows(*c.items[0].expr);
+}
+
+// The single-row aggregate a scalar sub-select's item is to go through, and
+// whether it did.
+struct SingleRowItem {
+    QString aggregate;
+    bool applied = false;
+};
+
 class StatementTranslator : public SubSelects {
 public:
     StatementTranslator(const Catalog &catalog, const ParamTypes &paramTypes, const Dialect &dialect)
@@ -201,6 +266,32 @@ public:
         return result;
     }
 
+    // A scalar sub-select. SQLite takes its first row where Oracle refuses a
+    // second (ORA-01427): unless it cannot give one (an aggregate without
+    // GROUP BY), the engine's single-row aggregate sees its rows. A plain
+    // block's item goes through it in place, which keeps the statement's
+    // depth and plan; any other block is read to its second row at most.
+    // The aggregate cannot be the block's where its item reads only an
+    // enclosing block's columns (SQLite makes it the enclosing block's).
+    Expr scalar(const Select &sel, const Scope &scope) override
+    {
+        SingleRowItem single{m_ex.dialect().singleRowAggregate()};
+        if (single.aggregate.isEmpty() || atMostOneRow(sel)) return plainScalar(select(sel, &scope));
+        SelectResult sub;
+        if (plainBlock(sel)) sub.sql = core(sel.cores.front(), &scope, sub.columns, nullptr, false, &single);
+        else sub = select(sel, &scope);
+        if (single.applied || sub.columns.size() != 1) return plainScalar(sub);
+        return {QStringLiteral("(SELECT ") + single.aggregate + QLatin1Char('(') + quotedName(sub.columns[0].name)
+                    + QStringLiteral(") FROM (") + sub.sql + QStringLiteral(" LIMIT 2))"),
+                sub.columns[0].type};
+    }
+
+    static Expr plainScalar(const SelectResult &sub)
+    {
+        if (sub.columns.size() != 1) raiseOra(913);
+        return {QLatin1Char('(') + sub.sql + QLatin1Char(')'), sub.columns[0].type};
+    }
+
     // "value IN (sub-select)". A sub-select of UNION branches is taken branch by
     // branch (value IN (a) OR value IN (b)), and a branch whose one column reads
     // nothing of its own rows (select outer.x from t where ...) becomes
@@ -257,9 +348,10 @@ public:
         return !readsSources(*c.items[0].expr, inner);
     }
 
-    // One query block; with probe, "SELECT 1 FROM ... WHERE ..." for EXISTS.
+    // One query block; with probe, "SELECT 1 FROM ... WHERE ..." for EXISTS;
+    // with single, its one item through the single-row aggregate where it can.
     QString core(const SelectCore &c, const Scope *parent, std::vector<Column> &outCols,
-                 const std::vector<OrderItem> *orderBy, bool probe = false)
+                 const std::vector<OrderItem> *orderBy, bool probe = false, SingleRowItem *single = nullptr)
     {
         Scope scope;
         scope.parent = parent;
@@ -285,7 +377,7 @@ public:
 
         QStringList items;
         if (probe) items << QStringLiteral("1");
-        else selectList(c, scope, items, outCols);
+        else selectList(c, scope, items, outCols, single);
 
         QString sql = QStringLiteral("SELECT ");
         const bool groupsAsDistinct = !probe && onlyGroupsRows(c);
@@ -327,27 +419,30 @@ public:
                                [&](const NodeP &g) { return sameExpression(*g, n); });
         };
         for (const SelectItem &it : c.items)
-            if (it.star || hasAggregate(*it.expr) || !grouped(*it.expr)) return false;
+            if (it.star || aggregatesOrWindows(*it.expr) || !grouped(*it.expr)) return false;
         return std::all_of(c.groupBy.begin(), c.groupBy.end(), [&](const NodeP &g) {
             return std::any_of(c.items.begin(), c.items.end(),
                                [&](const SelectItem &it) { return sameExpression(*it.expr, *g); });
         });
     }
 
-    static bool hasAggregate(const Node &n)
-    {
-        if (isAggregateCall(n) || n.hasOver) return true;
-        return std::any_of(n.args.begin(), n.args.end(), [](const NodeP &a) { return hasAggregate(*a); });
-    }
-
-    void selectList(const SelectCore &c, const Scope &scope, QStringList &items, std::vector<Column> &outCols)
+    void selectList(const SelectCore &c, const Scope &scope, QStringList &items, std::vector<Column> &outCols,
+                    SingleRowItem *single = nullptr)
     {
         for (const SelectItem &it : c.items) {
             if (it.star) {
                 starItems(it, scope, items, outCols);
                 continue;
             }
-            const Expr e = m_ex.expr(*it.expr, scope);
+            Expr e = m_ex.expr(*it.expr, scope);
+            if (single) {
+                bool own = false, others = false;
+                columnsRead(*it.expr, scope, own, others);
+                if (own || !others) {
+                    e.sql = single->aggregate + QLatin1Char('(') + e.sql + QLatin1Char(')');
+                    single->applied = true;
+                }
+            }
             QString name;
             if (it.hasAlias) name = it.alias.name;
             else if (it.expr->kind == Node::Column) name = it.expr->parts.back().name;

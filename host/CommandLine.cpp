@@ -18,6 +18,30 @@ QString dashed(const QString &name)
 
 } // namespace
 
+QString escapedArgument(QByteArrayView bytes)
+{
+    QString out;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const uchar lead = uchar(bytes[i]);
+        // The length a sequence starting here has when it is whole UTF-8.
+        qsizetype length = lead < 0x80                    ? 1
+                           : lead >= 0xC2 && lead <= 0xDF ? 2
+                           : lead >= 0xE0 && lead <= 0xEF ? 3
+                           : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                          : 0;
+        if (length > 1 && (i + length > bytes.size() || !bytes.sliced(i, length).isValidUtf8())) length = 0;
+        if (length == 0 || lead < 0x20 || lead == 0x7F) {
+            out += QStringLiteral("\\x") + QStringLiteral("%1").arg(uint(lead), 2, 16, QLatin1Char('0')).toUpper();
+            ++i;
+            continue;
+        }
+        out += QString::fromUtf8(bytes.sliced(i, length));
+        i += length;
+    }
+    return out;
+}
+
 CommandLine::CommandLine(QString command, QString synopsis, QString summary)
     : m_command(std::move(command)), m_synopsis(std::move(synopsis)), m_summary(std::move(summary))
 {

@@ -39,6 +39,10 @@ private:
     bool m_showUsage = true;
 };
 
+// An argument as the system gave it, for a message: bytes that are not UTF-8,
+// and control characters, shown as \xHH; the rest as it reads.
+QString escapedArgument(QByteArrayView bytes);
+
 // The arguments of one subcommand, on QCommandLineParser: options anywhere
 // among the positional arguments, "--" ends the options, --help / -h on every
 // subcommand. Adds what QCommandLineParser lacks: options that take two values

@@ -109,6 +109,23 @@ QString HostCommands::usage() const
 // printed with the usage when the arguments were wrong.
 int HostCommands::run(const QStringList &args)
 {
+    return run(args, nullptr);
+}
+
+int HostCommands::run(int argc, const char *const argv[])
+{
+    QStringList args;
+    std::optional<QByteArray> undecodable;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView arg(argv[i]);
+        if (!undecodable && !arg.isValidUtf8()) undecodable = arg.toByteArray();
+        args << QString::fromUtf8(arg);
+    }
+    return run(args, undecodable ? &*undecodable : nullptr);
+}
+
+int HostCommands::run(const QStringList &args, const QByteArray *undecodable)
+{
     std::optional<CommandLine> line;
     try {
         const std::optional<int> session = languageFromEnvironment();
@@ -117,6 +134,10 @@ int HostCommands::run(const QStringList &args)
             throw CommandError::refused(KorvaHost::tr("KORVA_LANGUAGE must be 1 (Portuguese), 2 (Spanish) or 3 "
                                                       "(English), not '%1'")
                                             .arg(qEnvironmentVariable("KORVA_LANGUAGE")));
+        if (undecodable)
+            throw CommandError::refused(KorvaHost::tr("the argument \"%1\" is not UTF-8 text; names are taken "
+                                                      "byte for byte, so it cannot be used")
+                                            .arg(escapedArgument(*undecodable)));
         if (!args.isEmpty()
             && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")
                 || args.first() == QLatin1String("help"))) {

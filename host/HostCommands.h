@@ -41,10 +41,15 @@ public:
 
     // args: the arguments after the program name. Returns the exit status.
     int run(const QStringList &args);
+    // The program's argv as the system gives it. An argument that is not
+    // UTF-8 is refused (status 2), never changed: a changed name would name
+    // another file, or none.
+    int run(int argc, const char *const argv[]);
 
     QString usage() const;
 
 private:
+    int run(const QStringList &args, const QByteArray *undecodable);
     int seed(const CommandLine &line);
     int setupServer(const CommandLine &line);
     int serverSetting(const CommandLine &line);

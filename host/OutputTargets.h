@@ -7,7 +7,8 @@ namespace korva::host {
 
 // The files a command is asked to write, checked together before anything is
 // opened: each must be writable (OutputTarget::check), none may be the
-// database file itself under any of its names, and no file may be named twice.
+// database file itself or one of its journal files under any of their names,
+// nor this program's own output or error stream, and no file may be named twice.
 // A refusal is a CommandError::refused (status 2) naming the file.
 class OutputTargets {
 public:

@@ -130,9 +130,9 @@ Subcommand ReportRun::reportCommand()
                 "target only when the whole run is complete. Message boxes are printed as\n"
                 "\"dialog: KIND: TEXT\" and answered with their default button. A file name may hold\n"
                 "{data} (today, yyyy-mm-dd) and {hora} (hhmm); such a file that exists is refused\n"
-                "unless --overwrite is given. A saved set (--preset) that names what no longer exists\n"
-                "stops the run. The session's language is KORVA_LANGUAGE (1 Portuguese, the default;\n"
-                "3 English), also for these messages."),
+                "unless --overwrite is given, also when another run creates it meanwhile. A saved\n"
+                "set (--preset) that names what no longer exists stops the run. The session's language\n"
+                "is KORVA_LANGUAGE (1 Portuguese, the default; 3 English), also for these messages."),
             true,
             &ReportRun::declare,
             [this](const CommandLine &line) { return runLine(line); }};
@@ -246,18 +246,24 @@ QString textCode(const CommandLine &line, const char *name)
     return text;
 }
 
+QString existsAlready(const QString &file)
+{
+    return KorvaHost::tr("Cannot write the file \"%1\": it exists already (--overwrite replaces it)").arg(file);
+}
+
 // A daily run's name: {data} becomes today (yyyy-mm-dd), {hora} the time
 // (hhmm). Such a file that exists already is refused unless --overwrite, so
-// that a run never replaces a day's report silently.
-QString datedName(const QString &name, const QDateTime &now, bool overwrite)
+// that a run never replaces a day's report silently; the name then goes to
+// createOnly, since another run may create it while this one writes.
+QString datedName(const QString &name, const QDateTime &now, bool overwrite, QStringList &createOnly)
 {
     if (!name.contains(QLatin1String("{data}")) && !name.contains(QLatin1String("{hora}"))) return name;
     QString dated = name;
     dated.replace(QLatin1String("{data}"), now.toString(QStringLiteral("yyyy-MM-dd")));
     dated.replace(QLatin1String("{hora}"), now.toString(QStringLiteral("HHmm")));
-    if (!overwrite && QFileInfo::exists(dated))
-        throw CommandError::refused(
-            KorvaHost::tr("Cannot write the file \"%1\": it exists already (--overwrite replaces it)").arg(dated));
+    if (overwrite) return dated;
+    if (QFileInfo::exists(dated)) throw CommandError::refused(existsAlready(dated));
+    createOnly << dated;
     return dated;
 }
 
@@ -291,7 +297,7 @@ ReportRunOptions ReportRun::read(const CommandLine &line)
                                                           {"csv", &o.csv},
                                                           {"screenshot", &o.screenshot}};
     for (const auto &[name, file] : outputs)
-        *file = datedName(line.value(QString::fromLatin1(name), QString()), now, o.overwrite);
+        *file = datedName(line.value(QString::fromLatin1(name), QString()), now, o.overwrite, o.createOnly);
     if (o.pdf.isEmpty() && o.xlsx.isEmpty() && o.xlsxPlano.isEmpty() && o.csv.isEmpty()
         && !line.isSet(QStringLiteral("save-preset")))
         throw CommandError::usage(
@@ -346,6 +352,7 @@ int ReportRun::run(const ReportRunOptions &o)
         // Each file is written under a temporary name beside its target; they
         // replace their targets together once the whole run is complete.
         FileBatch batch;
+        for (const QString &file : o.createOnly) batch.createOnly(file);
         if (picture) {
             library::Startup();
             library::DBSync(conn.get());
@@ -377,6 +384,9 @@ int ReportRun::run(const ReportRunOptions &o)
             if (!file.isEmpty() && !batch.holds(file)) throw Stopped{};
         try {
             batch.commit();
+        } catch (const TargetExists &e) {
+            // Another run made it meanwhile; its file stays as it is.
+            throw CommandError::refused(existsAlready(e.target()));
         } catch (const korva::Exception &e) {
             throw CommandError::failed(e.message());
         }

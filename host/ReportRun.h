@@ -26,6 +26,7 @@ struct ReportRunOptions {
     // Names holding {data} or {hora} are a daily run's: such a file that
     // exists already is refused unless overwrite is set.
     bool overwrite = false;
+    QStringList createOnly; // those names: created, never put over a file made meanwhile
     // The host's session values, as for `open`.
     int company = 1;
     QString user = QStringLiteral("KORVA");

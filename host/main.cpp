@@ -6,12 +6,12 @@
 #include <QApplication>
 #include <QTextStream>
 #include <memory>
+#include <vector>
 
 int main(int argc, char *argv[])
 {
-    QStringList args;
-    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-
+    // As given: the application takes its own options out of argv.
+    const std::vector<const char *> given(argv, argv + argc);
     korva::host::installExitCleanup();
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -36,7 +36,7 @@ int main(int argc, char *argv[])
     };
     korva::host::ReportRun report(out, startReport);
     commands.add(report.reportCommand());
-    const korva::host::Subcommand *command = commands.find(args.value(0));
+    const korva::host::Subcommand *command = commands.find(argc > 1 ? QString::fromUtf8(given[1]) : QString());
     if (!command || !command->widgets) app = std::make_unique<QCoreApplication>(argc, argv);
-    return commands.run(args);
+    return commands.run(int(given.size()), given.data());
 }

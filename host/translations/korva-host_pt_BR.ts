@@ -178,10 +178,6 @@ e imprime cada resultado separado por tabulações.</translation>
         <translation>Não foi possível gravar o arquivo &quot;%1&quot;: é o próprio banco de dados</translation>
     </message>
     <message>
-        <source>%1 is named for two outputs</source>
-        <translation>%1 foi informado para duas saídas</translation>
-    </message>
-    <message>
         <source>Cannot write the file &quot;%1&quot;: the picture was not made</source>
         <translation>Não foi possível gravar o arquivo &quot;%1&quot;: a imagem não foi gerada</translation>
     </message>
@@ -448,28 +444,6 @@ the window its handler opens is saved instead</source>
         <translation>o comando está vazio</translation>
     </message>
     <message>
-        <source>Runs the report window without a person: sets the filters as a user would and writes
-the analytic (or synthetic) listing to a PDF file (with bookmarks for its groups), to an
-xlsx file that keeps its groups and subtotals, and its rows, in the listing&apos;s columns under
-its headings, to a flat xlsx or a CSV file: at least one of them. Each file replaces its
-target only when the whole run is complete. Message boxes are printed as
-&quot;dialog: KIND: TEXT&quot; and answered with their default button. A file name may hold
-{data} (today, yyyy-mm-dd) and {hora} (hhmm); such a file that exists is refused
-unless --overwrite is given. A saved set (--preset) that names what no longer exists
-stops the run. The session&apos;s language is KORVA_LANGUAGE (1 Portuguese, the default;
-3 English), also for these messages.</source>
-        <translation>Executa a janela do relatório sem operador: preenche os filtros como um usuário faria e grava
-a listagem analítica (ou sintética) num arquivo PDF (com marcadores para os seus grupos), num
-arquivo xlsx que mantém os seus grupos e subtotais, e as suas linhas, nas colunas da listagem e
-sob os seus títulos, numa planilha xlsx simples ou num arquivo CSV: pelo menos um deles. Cada
-arquivo substitui o seu destino só quando toda a execução termina. As mensagens são impressas
-como &quot;dialog: KIND: TEXT&quot; e respondidas com o botão padrão. Um nome de arquivo pode conter
-{data} (hoje, aaaa-mm-dd) e {hora} (hhmm); um arquivo assim que já existe é recusado, a não
-ser com --overwrite. Um conjunto salvo (--preset) que cita o que não existe mais interrompe
-a execução. O idioma da sessão é KORVA_LANGUAGE (1 português, o padrão; 3 inglês), também
-para estas mensagens.</translation>
-    </message>
-    <message>
         <source>the filter set &apos;%1&apos; names filters that no longer exist in the system: %2; the report was not written</source>
         <translation>o conjunto de filtros &apos;%1&apos; tem filtros que não existem mais no sistema: %2; o relatório não foi gravado</translation>
     </message>
@@ -520,6 +494,44 @@ ele deixa de ser usuário do módulo.</translation>
     <message>
         <source>on a server, the longest a statement runs (default %1)</source>
         <translation>num servidor, o tempo mais longo de um comando (padrão %1)</translation>
+    </message>
+    <message>
+        <source>the argument &quot;%1&quot; is not UTF-8 text; names are taken byte for byte, so it cannot be used</source>
+        <translation>o argumento &quot;%1&quot; não é texto UTF-8; os nomes são usados byte a byte, então ele não pode ser usado</translation>
+    </message>
+    <message>
+        <source>Cannot write the file &quot;%1&quot;: it is this program&apos;s own output or error stream</source>
+        <translation>Não foi possível gravar o arquivo &quot;%1&quot;: é a própria saída ou saída de erros do programa</translation>
+    </message>
+    <message>
+        <source>Cannot write the file &quot;%1&quot;: it is a journal file of the database (%2)</source>
+        <translation>Não foi possível gravar o arquivo &quot;%1&quot;: é um arquivo de diário do banco de dados (%2)</translation>
+    </message>
+    <message>
+        <source>Cannot write the file &quot;%1&quot;: it is named for two outputs</source>
+        <translation>Não foi possível gravar o arquivo &quot;%1&quot;: foi informado para duas saídas</translation>
+    </message>
+    <message>
+        <source>Runs the report window without a person: sets the filters as a user would and writes
+the analytic (or synthetic) listing to a PDF file (with bookmarks for its groups), to an
+xlsx file that keeps its groups and subtotals, and its rows, in the listing&apos;s columns under
+its headings, to a flat xlsx or a CSV file: at least one of them. Each file replaces its
+target only when the whole run is complete. Message boxes are printed as
+&quot;dialog: KIND: TEXT&quot; and answered with their default button. A file name may hold
+{data} (today, yyyy-mm-dd) and {hora} (hhmm); such a file that exists is refused
+unless --overwrite is given, also when another run creates it meanwhile. A saved
+set (--preset) that names what no longer exists stops the run. The session&apos;s language
+is KORVA_LANGUAGE (1 Portuguese, the default; 3 English), also for these messages.</source>
+        <translation>Executa a janela do relatório sem operador: preenche os filtros como um usuário faria e grava
+a listagem analítica (ou sintética) num arquivo PDF (com marcadores para os seus grupos), num
+arquivo xlsx que mantém os seus grupos e subtotais, e as suas linhas, nas colunas da listagem e
+sob os seus títulos, numa planilha xlsx simples ou num arquivo CSV: pelo menos um deles. Cada
+arquivo substitui o seu destino só quando toda a execução termina. As mensagens são impressas
+como &quot;dialog: KIND: TEXT&quot; e respondidas com o botão padrão. Um nome de arquivo pode conter
+{data} (hoje, aaaa-mm-dd) e {hora} (hhmm); um arquivo assim que já existe é recusado, a não
+ser com --overwrite, também quando outra execução o cria nesse meio-tempo. Um conjunto salvo
+(--preset) que cita o que não existe mais interrompe a execução. O idioma da sessão é
+KORVA_LANGUAGE (1 português, o padrão; 3 inglês), também para estas mensagens.</translation>
     </message>
 </context>
 </TS>

@@ -1,8 +1,10 @@
 // korva-host run unattended, as a scheduled job meets faults and bad input:
-// targets that must not be written (the database itself, devices, FIFOs,
-// read-only files, names too long), outputs that fail after others were
-// finished, full disks, signals at several moments, and filter values the
-// window's fields cannot hold. Each case checks the exit status, the message,
+// targets that must not be written (the database itself and its journal,
+// devices, FIFOs, the program's own output, read-only files and folders,
+// names too long), outputs that fail after others were finished or while they
+// are put in place, two runs on one daily name, full disks, signals at several
+// moments, names that are not UTF-8, and filter values the window's fields
+// cannot hold. Each case checks the exit status, the message,
 // the files left in the folder with their bytes, and the database's checksum.
 #include "HostProcess.h"
 #include "ReadBack.h"
@@ -12,9 +14,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 #include <csignal>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -124,6 +129,52 @@ Run korvaHostWithFileLimit(const QStringList &args, rlim_t bytes)
     return finishKorvaHost(p);
 }
 
+// korva-host run through sh, so that an argument may hold bytes that are not
+// UTF-8 (a QString cannot): "\0351" in an argument stands for the byte 0xE9.
+Run korvaHostWithBytes(const QStringList &args)
+{
+    QProcess p;
+    prepareKorvaHost(p);
+    const QString script =
+        QStringLiteral("n=$#; for a; do set -- \"$@\" \"$(printf '%b' \"$a\")\"; done; shift $n; exec \"$@\"");
+    p.start(QStringLiteral("/bin/sh"),
+            QStringList{QStringLiteral("-c"), script, QStringLiteral("sh"), QStringLiteral(KORVA_HOST_BIN)} + args);
+    return finishKorvaHost(p);
+}
+
+// The same bytes as a native name: "\0351" becomes the byte 0xE9.
+QByteArray nativeName(const QString &withEscapes)
+{
+    QByteArray out = QFile::encodeName(withEscapes);
+    static const QRegularExpression octal(QStringLiteral("\\\\0([0-7]{3})"));
+    for (auto m = octal.globalMatch(withEscapes); m.hasNext();) {
+        const auto match = m.next();
+        out.replace(match.captured(0).toUtf8(), QByteArray(1, char(match.captured(1).toInt(nullptr, 8))));
+    }
+    return out;
+}
+
+// A write transaction held open on an SQLite database by this process, as
+// another program holds one: its rollback journal exists meanwhile.
+class OpenTransaction {
+public:
+    bool begin(const QString &database)
+    {
+        return sqlite3_open(QFile::encodeName(database).constData(), &m_db) == SQLITE_OK
+               && sqlite3_exec(m_db, "BEGIN IMMEDIATE; CREATE TABLE pela_metade(x);", nullptr, nullptr, nullptr)
+                      == SQLITE_OK;
+    }
+    ~OpenTransaction()
+    {
+        if (!m_db) return;
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
 } // namespace
 
 class TestUnattended : public QObject {
@@ -176,6 +227,27 @@ private slots:
             << "missingFolder" << QStringList{"--screenshot", "TARGET", "--csv", "r.csv"} << "não existe";
         QTest::newRow("one file named twice through a symlinked folder")
             << "sameFile" << QStringList{"--pdf", "r.pdf", "--csv", "TARGET"} << "foi informado para duas saídas";
+        QTest::newRow("a read-only folder, even to root")
+            << "readOnlyFolder" << QStringList{"--pdf", "TARGET"} << "não permite gravar (Permission denied)";
+        // SQLite's companion files, named however the database is.
+        const char *journal = "é um arquivo de diário do banco de dados (";
+        QTest::newRow("the database's journal while a transaction is open")
+            << "liveJournal" << QStringList{"--csv", "TARGET"} << journal;
+        QTest::newRow("the database's write-ahead log") << "wal" << QStringList{"--pdf", "TARGET"} << journal;
+        QTest::newRow("the log's index, through ./") << "dottedShm" << QStringList{"--xlsx", "TARGET"} << journal;
+        QTest::newRow("the journal through a symlinked folder")
+            << "linkedFolderJournal" << QStringList{"--csv", "TARGET"} << journal;
+        QTest::newRow("the journal, the database named by a symlink")
+            << "databaseByLink" << QStringList{"--csv", "TARGET"} << journal;
+        QTest::newRow("the journal under a symlink's name")
+            << "journalOfLink" << QStringList{"--csv", "TARGET"} << journal;
+        QTest::newRow("a symlink to the journal") << "linkToJournal" << QStringList{"--csv", "TARGET"} << journal;
+        // The program's own output: a pipe, here, as under cron or a script.
+        for (const char *stream : {"/dev/stdout", "/dev/stderr", "/proc/self/fd/1", "/dev/fd/2"})
+            QTest::addRow("%s", stream) << QString::fromLatin1(stream) << QStringList{"--csv", "TARGET"}
+                                        << "é a própria saída ou saída de erros do programa";
+        QTest::newRow("the file the output is redirected to")
+            << "redirected" << QStringList{"--csv", "TARGET"} << "é a própria saída ou saída de erros do programa";
     }
     void refusedTargets()
     {
@@ -188,7 +260,10 @@ private slots:
         QVERIFY(QFile::copy(m_db, db));
         QString target = in("alvo");
         BoundSocket socket;
-        if (kind == u"database") {
+        OpenTransaction transaction;
+        if (kind.startsWith(u'/')) {
+            target = kind;
+        } else if (kind == u"database") {
             target = db;
         } else if (kind == u"hardLink") {
             QCOMPARE(::link(QFile::encodeName(db).constData(), QFile::encodeName(target).constData()), 0);
@@ -218,6 +293,34 @@ private slots:
         } else if (kind == u"sameFile") {
             QVERIFY(QFile::link(dir.path(), in("pasta")));
             target = in("pasta/r.pdf");
+        } else if (kind == u"readOnlyFolder") {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("leitura")));
+            QCOMPARE(::chmod(QFile::encodeName(in("leitura")).constData(), 0555), 0);
+            target = in("leitura/r.pdf");
+        } else if (kind == u"liveJournal") {
+            target = db + QStringLiteral("-journal");
+            QVERIFY(transaction.begin(db));
+            QVERIFY(QFileInfo(target).size() > 0);
+        } else if (kind == u"wal") {
+            target = db + QStringLiteral("-wal");
+        } else if (kind == u"dottedShm") {
+            target = dir.path() + QStringLiteral("/./base.db-shm");
+        } else if (kind == u"linkedFolderJournal") {
+            QVERIFY(QFile::link(dir.path(), in("pasta")));
+            target = in("pasta/base.db-journal");
+        } else if (kind == u"databaseByLink") {
+            QVERIFY(QFile::link(db, in("apelido.db")));
+            db = in("apelido.db");
+            target = in("base.db-journal");
+        } else if (kind == u"journalOfLink") {
+            QVERIFY(QFile::link(db, in("apelido.db")));
+            target = in("apelido.db-journal");
+        } else if (kind == u"linkToJournal") {
+            QVERIFY(QFile::link(in("base.db-journal"), in("saida.csv")));
+            target = in("saida.csv");
+        } else if (kind == u"redirected") {
+            target = in("saida.log");
+            QVERIFY(writeFile(target, "antigo"));
         }
         options.replaceInStrings(QStringLiteral("TARGET"), target);
         options.replaceInStrings(QRegularExpression(QStringLiteral("^(r|outro)\\.")),
@@ -227,7 +330,17 @@ private slots:
         const QByteArray dbSum = checksum(db);
         const auto before = contents(dir.path());
 
-        const Run r = korvaHost(QStringList{QStringLiteral("report"), db} + options);
+        const QStringList args = QStringList{QStringLiteral("report"), db} + options;
+        Run r;
+        if (kind == u"redirected") {
+            QProcess p;
+            prepareKorvaHost(p);
+            p.setStandardOutputFile(target, QIODevice::Append);
+            p.start(QStringLiteral(KORVA_HOST_BIN), args);
+            r = finishKorvaHost(p);
+        } else {
+            r = korvaHost(args);
+        }
         QCOMPARE(r.status, 2);
         // One message naming the target, before anything was opened.
         QCOMPARE(r.err.trimmed().count(QLatin1Char('\n')), 0);
@@ -333,6 +446,49 @@ private slots:
         QVERIFY(readAll(csv).startsWith("\xEF\xBB\xBF"));
     }
 
+    // Two runs on one daily name at once, as two timers firing together: both
+    // pass the check before either writes, and only one may create the file.
+    // The other is refused (2) naming it, and the file holds one whole report.
+    void datedNameRace_data()
+    {
+        QTest::addColumn<QString>("commitFault");
+        QTest::newRow("renamed without replacing") << "";
+        QTest::newRow("linked, where renaming cannot refuse to replace") << "link";
+    }
+    void datedNameRace()
+    {
+        QFETCH(QString, commitFault);
+        QTemporaryDir dir;
+        const QString reference = dir.filePath(QStringLiteral("referencia.csv"));
+        QCOMPARE(korvaHost({QStringLiteral("report"), m_db, QStringLiteral("--csv"), reference}).status, 0);
+        const QByteArray whole = readAll(reference);
+        QVERIFY(whole.size() > 100);
+        for (int round = 0; round < 20; ++round) {
+            QTemporaryDir folder;
+            const QString pattern = folder.filePath(QStringLiteral("estoque-{data}.csv"));
+            std::array<QProcess, 2> runs;
+            for (QProcess &p : runs) {
+                prepareKorvaHost(p);
+                QProcessEnvironment env = p.processEnvironment();
+                env.insert(QStringLiteral("KORVA_TEST_COMMIT"), commitFault);
+                p.setProcessEnvironment(env);
+            }
+            for (QProcess &p : runs)
+                p.start(QStringLiteral(KORVA_HOST_BIN),
+                        {QStringLiteral("report"), m_db, QStringLiteral("--csv"), pattern});
+            const Run first = finishKorvaHost(runs[0]), second = finishKorvaHost(runs[1]);
+            const QStringList files = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+            QCOMPARE(files.size(), 1);
+            const QString csv = folder.filePath(files.first());
+            const Run &lost = first.status == 0 ? second : first;
+            QVERIFY2((first.status == 0) != (second.status == 0),
+                     qPrintable(QStringLiteral("round %1: %2 and %3").arg(round).arg(first.status).arg(second.status)));
+            QCOMPARE(lost.status, 2);
+            QVERIFY2(lost.err.contains(QStringLiteral("\"%1\": o arquivo já existe").arg(csv)), qPrintable(lost.err));
+            QCOMPARE(readAll(csv), whole);
+        }
+    }
+
     // ---------------------------------------------------------------- all outputs or none
 
     void allOrNone_data()
@@ -385,6 +541,63 @@ private slots:
         QCOMPARE(contents(dir.path()), before);
         if (kind == u"fullDisk") QCOMPARE(readAll(xlsx), QByteArray("antigo"));
         QCOMPARE(checksum(m_db), dbSum);
+    }
+
+    // Putting the finished files in place fails, or a signal comes, at each of
+    // its moves: every target is then as it was (replaced files back, new
+    // names gone, a daily name not created), with nothing left beside them.
+    void commitAllOrNone_data()
+    {
+        QTest::addColumn<QString>("fault"); // KORVA_TEST_COMMIT
+        QTest::addColumn<int>("status");
+        QTest::newRow("no fault") << "" << 0;
+        for (int step = 1; step <= 4; ++step) {
+            QTest::addRow("move %d fails", step) << QStringLiteral("fail@%1").arg(step) << 1;
+            QTest::addRow("SIGTERM before move %d", step) << QStringLiteral("signal@%1").arg(step) << 128 + SIGTERM;
+        }
+    }
+    void commitAllOrNone()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("o1")) && QDir(dir.path()).mkdir(QStringLiteral("o2")));
+        const QString pdf = dir.filePath(QStringLiteral("o1/r.pdf")), csv = dir.filePath(QStringLiteral("o2/r.csv")),
+                      xlsx = dir.filePath(QStringLiteral("o2/r.xlsx")),
+                      daily = dir.filePath(QStringLiteral("o1/plano-{data}.xlsx"));
+        QVERIFY(writeFile(pdf, "antigo pdf") && writeFile(csv, "antigo csv"));
+        QVERIFY(::chmod(QFile::encodeName(csv).constData(), 0640) == 0);
+        const auto before =
+            std::make_pair(contents(dir.filePath(QStringLiteral("o1"))), contents(dir.filePath(QStringLiteral("o2"))));
+        QProcess p;
+        prepareKorvaHost(p);
+        QProcessEnvironment env = p.processEnvironment();
+        env.insert(QStringLiteral("KORVA_TEST_COMMIT"), fault);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KORVA_HOST_BIN),
+                {QStringLiteral("report"), m_db, QStringLiteral("--pdf"), pdf, QStringLiteral("--csv"), csv,
+                 QStringLiteral("--xlsx"), xlsx, QStringLiteral("--xlsx-plano"), daily});
+        const Run r = finishKorvaHost(p);
+        QVERIFY2(r.status == status, qPrintable(QString::number(r.status) + r.out + r.err));
+        const auto after =
+            std::make_pair(contents(dir.filePath(QStringLiteral("o1"))), contents(dir.filePath(QStringLiteral("o2"))));
+        if (status != 0) {
+            if (status == 1)
+                QVERIFY2(r.err.contains(QStringLiteral("Permission denied"))
+                             && !r.out.contains(QStringLiteral("pdf: ")),
+                         qPrintable(r.out + r.err));
+            QCOMPARE(after, before);
+            QCOMPARE(permissions(csv), 0640);
+            return;
+        }
+        // Every target new, the replaced file's mode kept, nothing else beside them.
+        const QString dated =
+            dir.filePath(QStringLiteral("o1/plano-%1.xlsx").arg(QDate::currentDate().toString(Qt::ISODate)));
+        QCOMPARE(after.first.keys(), (QStringList{QFileInfo(dated).fileName(), QStringLiteral("r.pdf")}));
+        QCOMPARE(after.second.keys(), (QStringList{QStringLiteral("r.csv"), QStringLiteral("r.xlsx")}));
+        QVERIFY(readAll(pdf).startsWith("%PDF") && readAll(csv).startsWith("\xEF\xBB\xBF"));
+        QVERIFY(readAll(xlsx).startsWith("PK") && readAll(dated).startsWith("PK"));
+        QCOMPARE(permissions(csv), 0640);
     }
 
     // ---------------------------------------------------------------- signals
@@ -453,6 +666,68 @@ private slots:
         QVERIFY2(r.status == 0, qPrintable(r.err));
         QCOMPARE(temporaries(dir.path()), QStringList{live});
         for (const QString &name : others) QVERIFY2(QFileInfo::exists(dir.filePath(name)), qPrintable(name));
+    }
+
+    // ---------------------------------------------------------------- names byte for byte
+
+    // An argument that is not UTF-8 is refused (2) with its bytes shown, by
+    // every command, before anything is opened: read as text it would become
+    // another name, and two names would land on one file.
+    void namesTakenByteForByte_data()
+    {
+        QTest::addColumn<QStringList>("args"); // DIR is the case's folder, DB a copy of the demo database
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a CSV name") << QStringList{"report", "DB", "--csv", "DIR/rel\\0351.csv"} << 2
+                                    << "DIR/rel\\xE9.csv";
+        QTest::newRow("the database's name")
+            << QStringList{"report", "DIR/base\\0351.db", "--csv", "DIR/r.csv"} << 2 << "DIR/base\\xE9.db";
+        QTest::newRow("a folder's name") << QStringList{"report", "DB", "--pdf", "DIR/pasta\\0351/r.pdf"} << 2
+                                         << "DIR/pasta\\xE9/r.pdf";
+        QTest::newRow("a filter's value, a lone continuation byte")
+            << QStringList{"report", "DB", "--csv", "DIR/r.csv", "--produto", "A\\0200B"} << 2 << "A\\x80B";
+        QTest::newRow("sql's database") << QStringList{"sql", "DIR/base\\0351.db", "SELECT 1 FROM DUAL"} << 2
+                                        << "DIR/base\\xE9.db";
+        QTest::newRow("seed's database, an overlong slash")
+            << QStringList{"seed", "DIR/novo\\0300\\0257.db"} << 2 << "DIR/novo\\xC0\\xAF.db";
+        // UTF-8 is taken as it is, accents included.
+        QTest::newRow("a CSV name in UTF-8") << QStringList{"report", "DB", "--csv", "DIR/relé.csv"} << 0 << "";
+    }
+    void namesTakenByteForByte()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("demo.db"));
+        QVERIFY(QFile::copy(m_db, db));
+        // The names the arguments stand for exist, so that only their bytes are in question.
+        QCOMPARE(::link(QFile::encodeName(db).constData(),
+                        nativeName(dir.filePath(QStringLiteral("base\\0351.db"))).constData()),
+                 0);
+        QCOMPARE(::mkdir(nativeName(dir.filePath(QStringLiteral("pasta\\0351"))).constData(), 0755), 0);
+        // QTemporaryDir cannot name them.
+        const auto removeThem = qScopeGuard([&] {
+            ::unlink(nativeName(dir.filePath(QStringLiteral("base\\0351.db"))).constData());
+            ::rmdir(nativeName(dir.filePath(QStringLiteral("pasta\\0351"))).constData());
+        });
+        args.replaceInStrings(QStringLiteral("DIR"), dir.path());
+        args.replaceInStrings(QRegularExpression(QStringLiteral("^DB$")), db);
+        shown.replace(QStringLiteral("DIR"), dir.path());
+        const QByteArray dbSum = checksum(db);
+        const auto before = contents(dir.path());
+
+        const Run r = korvaHostWithBytes(args);
+        QVERIFY2(r.status == status, qPrintable(r.out + r.err));
+        QCOMPARE(checksum(db), dbSum);
+        if (status == 0) {
+            QVERIFY(readAll(dir.filePath(QStringLiteral("relé.csv"))).startsWith("\xEF\xBB\xBF"));
+            QCOMPARE(contents(dir.path()).size(), before.size() + 1);
+            return;
+        }
+        QCOMPARE(r.err.trimmed().count(QLatin1Char('\n')), 0);
+        QVERIFY2(r.err.contains(QStringLiteral("o argumento \"%1\" não é texto UTF-8").arg(shown)), qPrintable(r.err));
+        QCOMPARE(contents(dir.path()), before);
     }
 
     // ---------------------------------------------------------------- filter values

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h> // renameat2
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -48,6 +50,21 @@ void releaseSlot(int slot)
 }
 
 FileBatch *g_batch = nullptr;
+
+// While a batch is committed a signal that ends the process is held (its
+// number kept here) and raised again once the targets are settled.
+std::atomic<bool> g_committing{false};
+std::atomic<int> g_heldSignal{0};
+
+// ".NAME.korva-PID-XXXXXX" beside path, for mkstemp.
+QByteArray temporaryPattern(const QString &path)
+{
+    const QFileInfo info(path);
+    QString head = info.fileName().left(24);
+    if (!head.isEmpty() && head.back().isHighSurrogate()) head.chop(1);
+    return QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + head + QStringLiteral(".korva-"))
+           + QByteArray::number(qint64(::getpid())) + "-XXXXXX";
+}
 
 // ".NAME.korva-PID-XXXXXX": the owner's process id, and a short head of the
 // target's name so that a person can tell what it was.
@@ -157,13 +174,8 @@ private:
 
 AtomicFile::AtomicFile(const QString &target) : m_target(OutputTarget::check(target))
 {
-    const QFileInfo info(m_target.path());
-    removeStaleTemporaries(info.absolutePath());
-    QString head = info.fileName().left(24);
-    if (!head.isEmpty() && head.back().isHighSurrogate()) head.chop(1);
-    QByteArray pattern =
-        QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + head + QStringLiteral(".korva-"))
-        + QByteArray::number(qint64(::getpid())) + "-XXXXXX";
+    removeStaleTemporaries(QFileInfo(m_target.path()).absolutePath());
+    QByteArray pattern = temporaryPattern(m_target.path());
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) throw Exception(writeError(systemError(errno)));
     m_temp = QFile::decodeName(pattern);
@@ -231,6 +243,124 @@ void AtomicFile::removeLiveTemporaries() noexcept
         if (const char *path = slot.load()) ::unlink(path);
 }
 
+TargetExists::TargetExists(const QString &target)
+    : Exception(OutputTarget::cannotWrite(target, QStringLiteral("o arquivo já existe"))), m_target(target)
+{}
+
+namespace {
+
+// What KORVA_TEST_COMMIT asks of a commit (FileBatch::commit).
+struct CommitFaults {
+    int failAt = 0;   // this move fails with EACCES
+    int signalAt = 0; // SIGTERM before this move
+    bool plainLink = false;
+};
+
+CommitFaults commitFaults()
+{
+    CommitFaults faults;
+    for (const QByteArray &item : qgetenv("KORVA_TEST_COMMIT").split(',')) {
+        if (item.startsWith("fail@")) faults.failAt = item.mid(5).toInt();
+        else if (item.startsWith("signal@")) faults.signalAt = item.mid(7).toInt();
+        else if (item == "link") faults.plainLink = true;
+    }
+    return faults;
+}
+
+// Moves temp to path only if nothing is there; EEXIST when something is.
+// Where the filesystem cannot rename without replacing, link() is just as
+// exclusive.
+int moveToNewName(const QByteArray &temp, const QByteArray &path, bool plainLink)
+{
+    if (!plainLink) {
+        if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE) == 0) return 0;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+    }
+    if (::link(temp.constData(), path.constData()) != 0) return errno;
+    ::unlink(temp.constData());
+    return 0;
+}
+
+// Keeps what path holds under a hidden name beside it, so that it can be put
+// back: a hard link, or where there is none the file itself moved aside.
+// `kept` stays empty when nothing is there.
+int keepOld(const QString &path, QByteArray &kept)
+{
+    const QByteArray native = QFile::encodeName(path);
+    QByteArray name = temporaryPattern(path);
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return errno;
+    ::close(fd);
+    // The name carries this process's id: no other process takes it meanwhile.
+    ::unlink(name.constData());
+    if (::link(native.constData(), name.constData()) != 0) {
+        if (errno == ENOENT) return 0;
+        if (::rename(native.constData(), name.constData()) != 0) return errno == ENOENT ? 0 : errno;
+    }
+    kept = name;
+    return 0;
+}
+
+// A target whose new file is in place, and what it held before.
+struct Placed {
+    QString target;
+    QByteArray path;
+    QByteArray kept; // empty: there was no file
+};
+
+// Puts back what a target held; false when it could not.
+bool putBack(const Placed &p)
+{
+    if (p.kept.isEmpty()) return ::unlink(p.path.constData()) == 0 || errno == ENOENT;
+    if (::rename(p.kept.constData(), p.path.constData()) != 0) return false;
+    // Two links of one file: rename() leaves both.
+    ::unlink(p.kept.constData());
+    return true;
+}
+
+// Where the old file of a target that could not be put back is.
+QString notPutBack(const Placed &p)
+{
+    return p.kept.isEmpty() ? QStringLiteral("; o arquivo novo \"%1\" não pôde ser removido").arg(p.target)
+                            : QStringLiteral("; o conteúdo anterior de \"%1\" ficou em \"%2\"")
+                                  .arg(p.target, QFile::decodeName(p.kept));
+}
+
+// The targets put back, last first; the text names any that could not be.
+QString putBackAll(const std::vector<Placed> &placed)
+{
+    QString note;
+    for (auto p = placed.rbegin(); p != placed.rend(); ++p)
+        if (!putBack(*p)) note += notPutBack(*p);
+    return note;
+}
+
+// Marks the commit for the signal handler; a signal held meanwhile is raised
+// again when it ends.
+struct Committing {
+    Committing()
+    {
+        g_heldSignal.store(0);
+        g_committing.store(true);
+    }
+    ~Committing()
+    {
+        g_committing.store(false);
+        if (const int signal = g_heldSignal.exchange(0)) ::raise(signal);
+    }
+};
+
+struct Interrupted {};
+
+} // namespace
+
+bool FileBatch::holdSignal(int signal) noexcept
+{
+    // Stored before the flag is read, so that a commit ending meanwhile still sees it.
+    g_heldSignal.store(signal);
+    return g_committing.load();
+}
+
 FileBatch::FileBatch()
 {
     Q_ASSERT(!g_batch);
@@ -240,15 +370,21 @@ FileBatch::FileBatch()
 FileBatch::~FileBatch()
 {
     for (const Finished &f : m_files) {
-        ::unlink(QFile::encodeName(f.temp).constData());
+        if (!f.temp.isEmpty()) ::unlink(QFile::encodeName(f.temp).constData());
         releaseSlot(f.slot);
     }
     g_batch = nullptr;
 }
 
+void FileBatch::createOnly(const QString &target)
+{
+    m_createOnly << target;
+}
+
 void FileBatch::adopt(AtomicFile &file)
 {
-    m_files.push_back({file.target(), file.m_target.path(), file.m_temp, file.m_slot});
+    m_files.push_back(
+        {file.target(), file.m_target.path(), file.m_temp, file.m_slot, m_createOnly.contains(file.target())});
     file.m_committed = true;
 }
 
@@ -260,13 +396,47 @@ bool FileBatch::holds(const QString &target) const
 void FileBatch::commit()
 {
     g_batch = nullptr; // files finished from now on go straight to their targets
-    while (!m_files.empty()) {
-        const Finished f = m_files.front();
-        if (::rename(QFile::encodeName(f.temp).constData(), QFile::encodeName(f.path).constData()) != 0)
-            throw Exception(OutputTarget::cannotWrite(f.target, systemError(errno)));
-        releaseSlot(f.slot);
-        m_files.erase(m_files.begin());
+    // A file made meanwhile by another run stops the batch before anything was replaced.
+    std::stable_partition(m_files.begin(), m_files.end(), [](const Finished &f) { return f.createOnly; });
+    const CommitFaults faults = commitFaults();
+    std::vector<Placed> placed;
+    const Committing committing;
+    try {
+        int step = 0;
+        for (Finished &f : m_files) {
+            if (++step == faults.signalAt) ::raise(SIGTERM);
+            if (g_heldSignal.load()) throw Interrupted{};
+            const QByteArray temp = QFile::encodeName(f.temp);
+            Placed p{f.target, QFile::encodeName(f.path), QByteArray()};
+            int error = step == faults.failAt ? EACCES : 0;
+            if (error == 0 && f.createOnly) {
+                error = moveToNewName(temp, p.path, faults.plainLink);
+                if (error == EEXIST) throw TargetExists(f.target);
+            } else if (error == 0 && (error = keepOld(f.path, p.kept)) == 0
+                       && ::rename(temp.constData(), p.path.constData()) != 0) {
+                error = errno;
+                if (!p.kept.isEmpty() && !putBack(p))
+                    throw Exception(OutputTarget::cannotWrite(f.target, systemError(error)) + notPutBack(p));
+            }
+            if (error != 0) throw Exception(OutputTarget::cannotWrite(f.target, systemError(error)));
+            placed.push_back(p);
+            releaseSlot(f.slot);
+            f.slot = -1;
+            f.temp.clear();
+        }
+        if (g_heldSignal.load()) throw Interrupted{};
+    } catch (const TargetExists &e) {
+        if (const QString note = putBackAll(placed); !note.isEmpty()) throw Exception(e.message() + note);
+        throw;
+    } catch (const Interrupted &) {
+        // Committing raises the signal again on the way out.
+        throw Exception(QStringLiteral("a gravação foi interrompida por um sinal") + putBackAll(placed));
+    } catch (const Exception &e) {
+        throw Exception(e.message() + putBackAll(placed));
     }
+    for (const Placed &p : placed)
+        if (!p.kept.isEmpty()) ::unlink(p.kept.constData());
+    m_files.clear();
 }
 
 } // namespace korva

@@ -1,7 +1,9 @@
 #pragma once
+#include "core/Exceptions.h"
 #include "core/OutputTarget.h"
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -62,10 +64,23 @@ private:
     bool m_committed = false;
 };
 
+// A create-only target that another process created while the file was
+// written: it is left as that process made it.
+class TargetExists : public Exception {
+public:
+    explicit TargetExists(const QString &target);
+    const QString &target() const { return m_target; }
+    QString className() const override { return QStringLiteral("TargetExists"); }
+
+private:
+    QString m_target;
+};
+
 // The files of one job that replace their targets together: while a batch is
 // open, each AtomicFile's commit() only hands its finished temporary file
-// over; commit() then moves them all, in the order they were finished. A batch
-// destroyed before its commit removes them, leaving every target as it was.
+// over; commit() then moves them all, and either every target ends up with
+// its new file or every target is left as it was. A batch destroyed before
+// its commit removes them, leaving every target as it was.
 // One batch at a time, on the thread that writes the files.
 class FileBatch {
 public:
@@ -74,22 +89,42 @@ public:
     FileBatch(const FileBatch &) = delete;
     FileBatch &operator=(const FileBatch &) = delete;
 
+    // The target (as named to AtomicFile) is created, never replaced: its
+    // move fails with TargetExists when a file of that name exists by then,
+    // even one made a moment before by another process.
+    void createOnly(const QString &target);
     // Whether a file was finished for this target (as named to AtomicFile).
     bool holds(const QString &target) const;
-    // Moves every finished file over its target; raises korva::Exception on
-    // the first that cannot be moved (those after it are removed).
+    // Moves every finished file over its target, the create-only ones first.
+    // Each replaced file is kept under a hidden name beside it until all are
+    // in place; when a move fails every target is put back as it was (what
+    // cannot be put back is named in the message) and korva::Exception, or
+    // TargetExists, is raised. A signal held meanwhile (holdSignal) also puts
+    // them back, and is then raised again.
+    //
+    // KORVA_TEST_COMMIT, for tests only, injects faults: "fail@N" makes the
+    // N-th move (from 1) fail as a folder that refuses writing would,
+    // "signal@N" sends the process SIGTERM before it, "link" moves
+    // create-only files as a filesystem without RENAME_NOREPLACE does.
     void commit();
+
+    // For the handler of a signal that ends the process: true while a batch
+    // is being committed, the signal being then held until every target is
+    // either in place or back as it was. Safe in a signal handler.
+    static bool holdSignal(int signal) noexcept;
 
 private:
     friend class AtomicFile;
     struct Finished {
         QString target; // as given
         QString path;   // links followed
-        QString temp;
+        QString temp;   // empty once moved
         int slot;
+        bool createOnly = false;
     };
     void adopt(AtomicFile &file);
     std::vector<Finished> m_files;
+    QStringList m_createOnly;
 };
 
 } // namespace korva

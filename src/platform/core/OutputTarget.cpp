@@ -58,6 +58,24 @@ QString followLinks(const QString &name, int &error)
 
 } // namespace
 
+QString followSymlinks(const QString &name)
+{
+    int error = 0;
+    return followLinks(name, error);
+}
+
+std::optional<FileIdentity> FileIdentity::named(const QString &path)
+{
+    const QString file = followSymlinks(path);
+    if (file.isEmpty()) return std::nullopt;
+    if (auto existing = of(file)) return existing;
+    const QFileInfo info(file);
+    auto folder = of(info.absolutePath());
+    if (!folder) return std::nullopt;
+    folder->newName = info.fileName();
+    return folder;
+}
+
 std::optional<FileIdentity> FileIdentity::of(const QString &path)
 {
     struct stat st {};
@@ -88,6 +106,9 @@ OutputTarget OutputTarget::check(const QString &name)
     if (::stat(folderNative.constData(), &dir) != 0)
         throw refuse(errno == ENOENT ? QStringLiteral("a pasta \"%1\" não existe").arg(folder) : systemError(errno));
     if (!S_ISDIR(dir.st_mode)) throw refuse(QStringLiteral("\"%1\" não é uma pasta").arg(folder));
+    // Root passes access(); a folder marked read-only is still not written into.
+    if ((dir.st_mode & 0222) == 0)
+        throw refuse(QStringLiteral("a pasta \"%1\" não permite gravar (%2)").arg(folder, systemError(EACCES)));
     if (::access(folderNative.constData(), W_OK | X_OK) != 0)
         throw refuse(QStringLiteral("a pasta \"%1\" não permite gravar (%2)").arg(folder, systemError(errno)));
     // The temporary file beside it has a short name of its own; the name
@@ -99,6 +120,9 @@ OutputTarget OutputTarget::check(const QString &name)
     if (QFile::encodeName(t.m_path).size() >= PATH_MAX) throw refuse(systemError(ENAMETOOLONG));
 
     struct stat st {};
+    // What the system opens under the name: a link of /proc or /dev/fd may
+    // stand for a pipe or a socket that has no path of its own.
+    if (::stat(QFile::encodeName(name).constData(), &st) == 0 && !S_ISREG(st.st_mode)) throw refuse(kindOf(st.st_mode));
     if (::stat(QFile::encodeName(t.m_path).constData(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) throw refuse(kindOf(st.st_mode));
         // Checked by the permission bits too: root may write any file, but a

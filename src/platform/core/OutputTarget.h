@@ -18,7 +18,15 @@ struct FileIdentity {
     bool operator==(const FileIdentity &) const = default;
     // The identity of an existing file; nullopt when there is none under that name.
     static std::optional<FileIdentity> of(const QString &path);
+    // The identity of the file a name stands for, links followed: an existing
+    // file's, or its folder's and its name's while it does not exist; nullopt
+    // when the folder does not exist either.
+    static std::optional<FileIdentity> named(const QString &path);
 };
+
+// The file a name ends at once its symlinks are followed (absolute); empty
+// when a link cannot be read.
+QString followSymlinks(const QString &name);
 
 // A name given for a file to write, checked before anything is written: it
 // must be a regular file that may be written, or a new name in a folder that
@@ -29,6 +37,7 @@ public:
     // Raises korva::Exception naming the file and the reason when it may not
     // be written: an empty name, a missing or read-only folder, a device, FIFO,
     // socket or folder, a read-only file, a name too long for its folder.
+    // Read-only is read from the permission bits too, which root would pass.
     static OutputTarget check(const QString &name);
 
     const QString &name() const { return m_name; } // as given

@@ -709,7 +709,8 @@ private slots:
             << "report precisa de pelo menos uma saída entre --pdf FILE, --xlsx FILE, --xlsx-plano FILE, --csv FILE"
             << true;
         QTest::newRow("one file twice") << QStringList{"--pdf", "same", "--csv", "same"}
-                                        << "same foi informado para duas saídas" << false;
+                                        << "Não foi possível gravar o arquivo \"same\": foi informado para duas saídas"
+                                        << false;
     }
     void outputsRequired()
     {

@@ -29,6 +29,8 @@
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace korva::host {
@@ -191,6 +193,20 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// Why a write into the folder's file did not fit, which SQLite does not tell
+// (it keeps no errno when a write is cut short): the process's file size
+// limit when the disk still has room for a page, else the disk.
+QString fullReason(const QByteArray &folder)
+{
+    constexpr qint64 kLargestPage = 65536;
+    rlimit limit{};
+    struct statvfs disk {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        && ::statvfs(folder.constData(), &disk) == 0 && qint64(disk.f_bavail * disk.f_frsize) >= kLargestPage)
+        return systemReason(EFBIG);
+    return systemReason(ENOSPC);
+}
+
 } // namespace
 
 // A server is seeded in one transaction; a file is made under a temporary
@@ -242,7 +258,8 @@ int HostCommands::seed(const CommandLine &line)
             oracle::sqliteutil::exec(file.db, "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF");
             oracle::DemoData::seed(file.db, boxes, seedValue);
         } catch (const oracle::sqliteutil::SqliteError &e) {
-            throw failed(e.reason());
+            throw failed((e.code() & 0xff) == SQLITE_FULL ? fullReason(QFile::encodeName(named.absolutePath()))
+                                                          : e.reason());
         } catch (const Exception &e) {
             throw failed(e.message());
         }

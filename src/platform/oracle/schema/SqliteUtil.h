@@ -2,7 +2,6 @@
 #include "core/Exceptions.h"
 #include <QByteArray>
 #include <QString>
-#include <cerrno>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -11,30 +10,32 @@ namespace korva::oracle::sqliteutil {
 
 // A failure of the engine: the message names the statement for a developer;
 // reason() is what a user is told, in the system's words where the system
-// gave one (a full disk: "No space left on device").
+// gave them; code() is SQLite's (extended) result code.
 class SqliteError : public EDatabaseError {
 public:
-    SqliteError(const QString &message, QString reason) : EDatabaseError(message), m_reason(std::move(reason)) {}
+    explicit SqliteError(const QString &message, sqlite3 *db)
+        : EDatabaseError(message), m_code(sqlite3_extended_errcode(db)), m_reason(reasonOf(db))
+    {}
+    int code() const { return m_code; }
+    // SQLite keeps no errno for a write that did not fit (SQLITE_FULL: a full
+    // disk, or a file size limit): its own words then.
     const QString &reason() const { return m_reason; }
 
 private:
+    static QString reasonOf(sqlite3 *db)
+    {
+        const int code = sqlite3_extended_errcode(db) & 0xff;
+        if ((code == SQLITE_IOERR || code == SQLITE_CANTOPEN) && sqlite3_system_errno(db) != 0)
+            return QString::fromLocal8Bit(std::strerror(sqlite3_system_errno(db)));
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    int m_code;
     QString m_reason;
 };
 
-// Why the last call on db failed. SQLite words a full disk as "database or
-// disk is full" and keeps no errno for it; other I/O errors keep theirs.
-inline QString reasonOf(sqlite3 *db)
-{
-    const int code = sqlite3_extended_errcode(db) & 0xff;
-    if (code == SQLITE_FULL) return QString::fromLocal8Bit(std::strerror(ENOSPC));
-    if ((code == SQLITE_IOERR || code == SQLITE_CANTOPEN) && sqlite3_system_errno(db) != 0)
-        return QString::fromLocal8Bit(std::strerror(sqlite3_system_errno(db)));
-    return QString::fromUtf8(sqlite3_errmsg(db));
-}
-
 [[noreturn]] inline void fail(sqlite3 *db, const QString &what)
 {
-    throw SqliteError(what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db)), reasonOf(db));
+    throw SqliteError(what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db)), db);
 }
 
 inline void exec(sqlite3 *db, const char *sql)
@@ -43,7 +44,7 @@ inline void exec(sqlite3 *db, const char *sql)
     if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : "unknown error");
         sqlite3_free(err);
-        throw SqliteError(msg, reasonOf(db));
+        throw SqliteError(msg, db);
     }
 }
 

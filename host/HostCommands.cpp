@@ -289,8 +289,8 @@ void HostCommands::tellKeptPassword(pg::RolePasswordSetup password, const QStrin
     if (password != pg::RolePasswordSetup::Kept) return;
     m_out.flush();
     m_err << kProgram << ": "
-          << KorvaHost::tr("the %1 already has a role password, which was kept: KORVA_ROLE_PASSWORD sets it only "
-                           "where none is stored; 'korva-host server-setting URL role_password NEW' replaces it")
+          << KorvaHost::tr("%1: the role password stored there was kept; KORVA_ROLE_PASSWORD sets it only where "
+                           "none is stored; 'korva-host server-setting URL role_password NEW' replaces it")
                  .arg(pg::displayName(url))
           << '\n';
     m_err.flush();

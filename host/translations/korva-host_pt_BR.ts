@@ -522,8 +522,8 @@ ele deixa de ser usuário do módulo.</translation>
         <translation>o banco de dados &apos;%1&apos; não existe</translation>
     </message>
     <message>
-        <source>the %1 already has a role password, which was kept: KORVA_ROLE_PASSWORD sets it only where none is stored; &apos;korva-host server-setting URL role_password NEW&apos; replaces it</source>
-        <translation>o %1 já tem uma senha do papel, que foi mantida: KORVA_ROLE_PASSWORD só a define onde nenhuma está gravada; &apos;korva-host server-setting URL role_password NOVA&apos; a substitui</translation>
+        <source>%1: the role password stored there was kept; KORVA_ROLE_PASSWORD sets it only where none is stored; &apos;korva-host server-setting URL role_password NEW&apos; replaces it</source>
+        <translation>%1: a senha do papel gravada ali foi mantida; KORVA_ROLE_PASSWORD só a define onde nenhuma está gravada; &apos;korva-host server-setting URL role_password NOVA&apos; a substitui</translation>
     </message>
     <message>
         <source>cannot write the setting %1 into &apos;%2&apos;: %3</source>

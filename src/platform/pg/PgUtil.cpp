@@ -104,7 +104,7 @@ EDatabaseError connectionError(PGconn *conn, const QString &serverName)
     // The server is there and has no database of that name.
     static const QRegularExpression missing(QStringLiteral("database \"[^\"]*\" does not exist"));
     if (missing.match(why).hasMatch())
-        return EDatabaseError(QStringLiteral("The %1 does not exist").arg(serverName), 12514);
+        return EDatabaseError(QStringLiteral("The database does not exist on the server (%1)").arg(serverName), 12514);
     // The server is there, but TLS found its certificate untrustworthy or not the named host's.
     if (why.contains(QLatin1String("certificate")))
         return EDatabaseError(oraText(29024) + QStringLiteral(" (") + serverName + QStringLiteral("): ")

@@ -345,12 +345,13 @@ int HostCommands::serverSetting(const CommandLine &line)
     const auto cannotWrite = [&](const QString &why) {
         return CommandError::failed(KorvaHost::tr("cannot write the setting %1 into '%2': %3").arg(key, path, why));
     };
-    if (sqlite3_db_readonly(connection->handle(), "main") == 1)
-        throw cannotWrite(KorvaHost::tr("the database file is read-only"));
     try {
         oracle::ServerSettings::set(connection->handle(), key, args[2]);
     } catch (const oracle::sqliteutil::SqliteError &e) {
-        throw cannotWrite(e.reason());
+        // A file without write permission is opened read-only: SQLite's words for it are its own.
+        throw cannotWrite(sqlite3_db_readonly(connection->handle(), "main") == 1
+                              ? KorvaHost::tr("the database file is read-only")
+                              : e.reason());
     } catch (const EDatabaseError &e) {
         throw cannotWrite(e.message());
     } catch (const Exception &e) {

@@ -8,7 +8,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -65,14 +64,6 @@ QStringList directOnServer(const QString &url, const char *sql)
     PQclear(r);
     PQfinish(conn);
     return rows;
-}
-
-// An X display that no server serves on this machine (":N" without its socket).
-QString unservedDisplay()
-{
-    int n = 4242;
-    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) ++n;
-    return QStringLiteral(":%1").arg(n);
 }
 
 } // namespace
@@ -288,7 +279,7 @@ void TestHostCli::databaseNames_data()
     QTest::newRow("another kind of URL, seed")
         << QStringList{"seed", "DB"} << "mysql://ana:segredo@localhost/korva" << 2 << foreign;
     QTest::newRow("another kind of URL, server-setting")
-        << QStringList{"server-setting", "DB", "clock_offset_seconds", "0"} << "file://ana:segredo@/tmp/x.db" << 2
+        << QStringList{"server-setting", "DB", "clock_offset_seconds", "0"} << "file://ana:segredo@servidor/x.db" << 2
         << foreign;
     QTest::newRow("another kind of URL, grant-company")
         << QStringList{"grant-company", "DB", "ana", "1"} << "mysql://ana:segredo@localhost/korva" << 2 << foreign;
@@ -331,7 +322,8 @@ void TestHostCli::withoutDisplay_data()
     const QStringList open{"open", "DB"};
     const QStringList picture{"open", "DB", "--screenshot", "PNG"};
     const QStringList report{"report", "DB", "--csv", "CSV", "--screenshot", "PNG"};
-    const QString display = QStringLiteral("DISPLAY=%1").arg(unservedDisplay());
+    // A display whose socket is a name in the test's folder where nothing listens.
+    const QString display = QStringLiteral("DISPLAY=%1:0").arg(m_dir.filePath(QStringLiteral("sem-servidor-x")));
     QTest::newRow("open, nothing named") << open << QStringList{} << 1
                                          << "DISPLAY e WAYLAND_DISPLAY não estão definidas";
     QTest::newRow("open --screenshot, nothing named")

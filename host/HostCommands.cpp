@@ -23,6 +23,7 @@
 #include <QHash>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -207,6 +208,26 @@ QString fullReason(const QByteArray &folder)
     return systemReason(ENOSPC);
 }
 
+// Holds back SIGINT, SIGTERM and SIGHUP while it lives: one that came between
+// the temporary file's creation and its registration for removal would leave
+// the file behind. A signal held is delivered when it ends.
+class HeldSignals {
+public:
+    HeldSignals()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &m_before);
+    }
+    ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &m_before, nullptr); }
+    HeldSignals(const HeldSignals &) = delete;
+    HeldSignals &operator=(const HeldSignals &) = delete;
+
+private:
+    sigset_t m_before;
+};
+
 } // namespace
 
 // A server is seeded in one transaction; a file is made under a temporary
@@ -240,6 +261,7 @@ int HostCommands::seed(const CommandLine &line)
     // the folder. Its name is never the database's.
     std::optional<AtomicFile> temporary;
     try {
+        const HeldSignals held;
         temporary.emplace(path);
     } catch (const Exception &e) {
         throw CommandError::refused(e.message());

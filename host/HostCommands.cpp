@@ -1,10 +1,12 @@
 #include "HostCommands.h"
+#include "DatabaseArgument.h"
 #include "Language.h"
 #include "ResultPrinter.h"
 #include "ServerGrants.h"
 #include "SqlOptions.h"
 #include "SqlScript.h"
 #include "backends/DatabaseName.h"
+#include "core/AtomicFile.h"
 #include "core/DateTime.h"
 #include "core/Exceptions.h"
 #include "db/Database.h"
@@ -13,14 +15,24 @@
 #include "oracle/OracleConnection.h"
 #include "oracle/schema/DemoData.h"
 #include "oracle/schema/ServerSettings.h"
+#include "oracle/schema/SqliteUtil.h"
 #include "pg/PgServer.h"
 #include "pg/PgUtil.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace korva::host {
 
@@ -174,15 +186,83 @@ int HostCommands::run(const QStringList &args, const QByteArray *undecodable)
     }
 }
 
+namespace {
+
+// Moves the finished database to its name unless something took the name
+// meanwhile; 0, or the system's error. Where the file system cannot rename
+// without replacing, a hard link does the same: it fails on an existing name.
+int moveToFreeName(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+    if (::link(from.constData(), to.constData()) != 0) return errno;
+    ::unlink(from.constData());
+    return 0;
+}
+
+// Puts a file's (or a folder's entries') data on the disk; 0, or the system's error.
+int syncToDisk(const QByteArray &path, int flags)
+{
+    const int fd = ::open(path.constData(), flags | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int result = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return result;
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Why a write into the folder's file did not fit, which SQLite does not tell
+// (it keeps no errno when a write is cut short): the process's file size
+// limit when the disk still has room for a page, else the disk.
+QString fullReason(const QByteArray &folder)
+{
+    constexpr qint64 kLargestPage = 65536;
+    rlimit limit{};
+    struct statvfs disk {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        && ::statvfs(folder.constData(), &disk) == 0 && qint64(disk.f_bavail * disk.f_frsize) >= kLargestPage)
+        return systemReason(EFBIG);
+    return systemReason(ENOSPC);
+}
+
+// Holds back SIGINT, SIGTERM and SIGHUP while it lives: one that came between
+// the temporary file's creation and its registration for removal would leave
+// the file behind. A signal held is delivered when it ends.
+class HeldSignals {
+public:
+    HeldSignals()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &m_before);
+    }
+    ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &m_before, nullptr); }
+    HeldSignals(const HeldSignals &) = delete;
+    HeldSignals &operator=(const HeldSignals &) = delete;
+
+private:
+    sigset_t m_before;
+};
+
+} // namespace
+
+// A server is seeded in one transaction; a file is made under a temporary
+// name beside its name and takes the name only once complete, so a seed that
+// fails or is stopped leaves no database, and the name free for the next.
 int HostCommands::seed(const CommandLine &line)
 {
     const int boxes = line.integer(QStringLiteral("boxes"), oracle::DemoData::DefaultBoxes, 0);
     const quint32 seedValue = line.unsignedInteger(QStringLiteral("seed"), oracle::DemoData::DefaultSeed);
-    const QString path = line.arguments({QStringLiteral("DB")}).first();
+    const QString path = checkedDatabase(line.arguments({QStringLiteral("DB")}).first());
     if (backends::isServer(path)) {
+        pg::RolePasswordSetup password;
         try {
-            pg::setupServer(path);
-            pg::seedDemoData(path, boxes, seedValue);
+            password = pg::seedDemoData(path, boxes, seedValue);
         } catch (const Exception &e) {
             throw CommandError::failed(KorvaHost::tr("cannot seed: %1").arg(e.message()));
         }
@@ -190,24 +270,54 @@ int HostCommands::seed(const CommandLine &line)
               << KorvaHost::tr("wrote %1 boxes (seed %2) into the %3")
                      .arg(QString::number(boxes), QString::number(seedValue), pg::displayName(path))
               << '\n';
+        tellKeptPassword(password, path);
         return Ok;
     }
-    if (QFileInfo::exists(path))
+    const QFileInfo named(path);
+    if (named.exists() || named.isSymLink())
         throw CommandError::usage(KorvaHost::tr("'%1' already exists; seed creates a new database").arg(path));
 
-    SqliteFile file;
-    const QByteArray native = QFile::encodeName(path);
-    if (sqlite3_open_v2(native.constData(), &file.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-        throw CommandError::failed(
-            KorvaHost::tr("cannot create database file '%1': %2").arg(path, sqliteError(file.db)));
+    // The temporary file is AtomicFile's: hidden, with this process's id, removed
+    // when a signal stops the run and, after a kill, by the next file made in
+    // the folder. Its name is never the database's.
+    std::optional<AtomicFile> temporary;
     try {
-        oracle::DemoData::seed(file.db, boxes, seedValue);
+        const HeldSignals held;
+        temporary.emplace(path);
     } catch (const Exception &e) {
-        sqlite3_close(file.db);
-        file.db = nullptr;
-        QFile::remove(path);
-        throw CommandError::failed(KorvaHost::tr("cannot seed '%1': %2").arg(path, e.message()));
+        throw CommandError::refused(e.message());
     }
+    const QByteArray native = QFile::encodeName(temporary->tempPath());
+    const auto failed = [&](const QString &why) {
+        return CommandError::failed(KorvaHost::tr("cannot seed '%1': %2").arg(path, why));
+    };
+    {
+        SqliteFile file;
+        if (sqlite3_open_v2(native.constData(), &file.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw failed(sqliteError(file.db));
+        try {
+            // Nothing else sees the file until it is whole: no journal on the disk
+            // and no sync of each step; it is put on the disk once, before its move.
+            oracle::sqliteutil::exec(file.db, "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF");
+            oracle::DemoData::seed(file.db, boxes, seedValue);
+        } catch (const oracle::sqliteutil::SqliteError &e) {
+            throw failed((e.code() & 0xff) == SQLITE_FULL ? fullReason(QFile::encodeName(named.absolutePath()))
+                                                          : e.reason());
+        } catch (const Exception &e) {
+            throw failed(e.message());
+        }
+        const int closed = sqlite3_close(file.db);
+        file.db = nullptr;
+        if (closed != SQLITE_OK) throw failed(QString::fromUtf8(sqlite3_errstr(closed)));
+    }
+    if (const int error = syncToDisk(native, O_RDONLY)) throw failed(systemReason(error));
+    if (const int error = moveToFreeName(native, QFile::encodeName(path))) {
+        if (error == EEXIST)
+            throw CommandError::usage(KorvaHost::tr("'%1' already exists; seed creates a new database").arg(path));
+        throw failed(systemReason(error));
+    }
+    // The new name on the disk too.
+    syncToDisk(QFile::encodeName(named.absolutePath()), O_RDONLY | O_DIRECTORY);
     m_out << kProgram << ": "
           << KorvaHost::tr("created '%1' with %2 boxes (seed %3)")
                  .arg(path, QString::number(boxes), QString::number(seedValue))
@@ -215,31 +325,48 @@ int HostCommands::seed(const CommandLine &line)
     return Ok;
 }
 
+// A role password given to a server that has another one keeps the stored
+// one: said on stderr, with the command that replaces it.
+void HostCommands::tellKeptPassword(pg::RolePasswordSetup password, const QString &url)
+{
+    if (password != pg::RolePasswordSetup::Kept) return;
+    m_out.flush();
+    m_err << kProgram << ": "
+          << KorvaHost::tr("%1: the role password stored there was kept; KORVA_ROLE_PASSWORD sets it only where "
+                           "none is stored; 'korva-host server-setting URL role_password NEW' replaces it")
+                 .arg(pg::displayName(url))
+          << '\n';
+    m_err.flush();
+}
+
 int HostCommands::setupServer(const CommandLine &line)
 {
-    const QString url = line.arguments({QStringLiteral("URL")}).first();
+    const QString url = checkedDatabase(line.arguments({QStringLiteral("URL")}).first());
     if (!backends::isServer(url))
         throw CommandError::usage(KorvaHost::tr("'%1' is no PostgreSQL URL (postgresql://user@host:port/db); an "
                                                 "embedded database file is created with seed")
                                       .arg(url));
+    pg::RolePasswordSetup password;
     try {
-        pg::setupServer(url);
+        password = pg::setupServer(url);
     } catch (const Exception &e) {
         throw CommandError::failed(e.message());
     }
     m_out << kProgram << ": " << KorvaHost::tr("the KORVA server is set up on the %1").arg(pg::displayName(url))
           << '\n';
+    tellKeptPassword(password, url);
     return Ok;
 }
 
 int HostCommands::serverSetting(const CommandLine &line)
 {
     const QStringList args = line.arguments({QStringLiteral("DB"), QStringLiteral("KEY"), QStringLiteral("VALUE")});
-    const QString &path = args[0];
+    const QString path = checkedDatabase(args[0]);
     const QString &key = args[1];
     if (key != QLatin1String(oracle::ServerSettings::RolePassword)
         && key != QLatin1String(oracle::ServerSettings::ClockOffsetSeconds))
         throw CommandError::usage(KorvaHost::tr("unknown server setting '%1'").arg(key));
+    requireDatabase(path);
     if (backends::isServer(path)) {
         try {
             pg::setServerSetting(path, key, args[2]);
@@ -258,10 +385,18 @@ int HostCommands::serverSetting(const CommandLine &line)
     } catch (const Exception &e) {
         throw CommandError::failed(e.message());
     }
+    const auto cannotWrite = [&](const QString &why) {
+        return CommandError::failed(KorvaHost::tr("cannot write the setting %1 into '%2': %3").arg(key, path, why));
+    };
     try {
         oracle::ServerSettings::set(connection->handle(), key, args[2]);
+    } catch (const oracle::sqliteutil::SqliteError &e) {
+        // A file without write permission is opened read-only: SQLite's words for it are its own.
+        throw cannotWrite(sqlite3_db_readonly(connection->handle(), "main") == 1
+                              ? KorvaHost::tr("the database file is read-only")
+                              : e.reason());
     } catch (const EDatabaseError &e) {
-        throw CommandError::failed(KorvaHost::tr("cannot write the setting into '%1': %2").arg(path, e.message()));
+        throw cannotWrite(e.message());
     } catch (const Exception &e) {
         throw CommandError::usage(e.message());
     }
@@ -285,10 +420,12 @@ int HostCommands::sql(const SqlOptions &opts)
     QHash<QString, const ParamOption *> given;
     for (const ParamOption &opt : opts.params) given.insert(db::sqlParamKey(opt.name), &opt);
 
+    const QString name = checkedDatabase(opts.database);
+    requireDatabase(name);
     ResultPrinter printer(m_out, opts.types);
     const ScriptStatement *current = nullptr;
     try {
-        const auto connection = backends::openDatabase(opts.database);
+        const auto connection = backends::openDatabase(name);
         db::Database database;
         database.setDatabaseName(kDatabaseName);
         database.setLoginPrompt(false);

@@ -1,5 +1,6 @@
 #pragma once
 #include "CommandLine.h"
+#include "pg/PgServer.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -54,6 +55,7 @@ private:
     int setupServer(const CommandLine &line);
     int serverSetting(const CommandLine &line);
     int sql(const SqlOptions &options);
+    void tellKeptPassword(pg::RolePasswordSetup password, const QString &url);
 
     QTextStream &m_out;
     QTextStream &m_err;

@@ -1,4 +1,5 @@
 #include "HostSession.h"
+#include "DatabaseArgument.h"
 #include "Language.h"
 #include "backends/DatabaseName.h"
 #include "core/Exceptions.h"
@@ -11,6 +12,7 @@ namespace korva::host {
 
 std::unique_ptr<db::Connection> openHostSession(const QString &database, int company, const QString &user, int language)
 {
+    requireDatabase(checkedDatabase(database));
     auto conn = backends::openDatabase(database, user);
     const QString pw = qEnvironmentVariable("KORVA_ROLE_PASSWORD");
     if (!pw.isEmpty()) {

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace korva::host {
 
@@ -83,7 +84,66 @@ void scheduleScreenshot(const QString &file, bool raised, Picture &picture)
     timer->start();
 }
 
+// What Qt said while the widget application was being made: held back, and
+// given to the usual handler once it is made, or replaced by one line when
+// there is no display.
+struct StartMessages {
+    QtMessageHandler previous = nullptr;
+    QList<std::pair<QtMsgType, QString>> held;
+    QByteArray noDisplay; // the line, made before Qt runs: nothing is translated inside its handler
+};
+StartMessages g_start;
+
+void holdStartMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type != QtFatalMsg) {
+        g_start.held.append({type, text});
+        return;
+    }
+    // Qt found no platform to run on and would abort: a run without a display
+    // is no crash. Nothing is written yet but temporary files.
+    AtomicFile::removeLiveTemporaries();
+    std::fflush(stdout);
+    std::fputs(g_start.noDisplay.constData(), stderr);
+    std::fflush(stderr);
+    ::_exit(Failed);
+}
+
 } // namespace
+
+QString noDisplayMessage()
+{
+    QStringList given;
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!qEnvironmentVariableIsEmpty(name))
+            given << QString::fromLatin1(name) + QLatin1Char('=') + qEnvironmentVariable(name);
+    return KorvaHost::tr("no display can be reached to show the window (%1); QT_QPA_PLATFORM=offscreen draws it "
+                         "without one")
+        .arg(given.isEmpty() ? KorvaHost::tr("DISPLAY and WAYLAND_DISPLAY are not set")
+                             : given.join(QStringLiteral(", ")));
+}
+
+bool noDisplayGiven()
+{
+    return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+           && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+std::unique_ptr<QApplication> startWidgetApplication(int &argc, char **argv)
+{
+    g_start.noDisplay = QByteArrayLiteral("korva-host: ") + noDisplayMessage().toUtf8() + '\n';
+    g_start.held.clear();
+    g_start.previous = qInstallMessageHandler(holdStartMessage);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(g_start.previous);
+    for (const auto &[type, text] : std::as_const(g_start.held)) {
+        const QMessageLogContext context;
+        if (g_start.previous) g_start.previous(type, context, text);
+        else std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+    }
+    g_start.held.clear();
+    return app;
+}
 
 QString savePicture(QWidget &window, const QString &file)
 {
@@ -168,6 +228,10 @@ int ReportHost::open(const OpenOptions &o)
         OutputTargets(o.database).add(o.screenshot);
         qputenv("KORVA_DIALOGS", "stdout");
     }
+    // The window needs a display; where none is named, Qt's default platform
+    // has none to reach (a display named but not there is met when the
+    // application is made: startWidgetApplication).
+    if (noDisplayGiven()) throw CommandError::failed(noDisplayMessage());
     if (!o.raise.isEmpty()) qputenv("KORVA_RAISE", o.raise.toUtf8());
     std::unique_ptr<db::Connection> conn;
     try {

@@ -4,7 +4,9 @@
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
+#include <memory>
 
+class QApplication;
 class QWidget;
 
 namespace korva::host {
@@ -27,6 +29,18 @@ struct OpenOptions {
 // with the run's other files while a FileBatch is open). Returns the reason it
 // could not, naming the file; empty when saved.
 QString savePicture(QWidget &window, const QString &file);
+
+// Creates the widget application of a command that shows windows. Where no
+// display can be reached Qt aborts in its constructor; instead, its own
+// messages are held back and korva-host prints one line naming the display
+// and exits with status 1.
+std::unique_ptr<QApplication> startWidgetApplication(int &argc, char **argv);
+
+// The message for a run that has no display to show a window on: names the
+// variables that point to one, or says that none is set.
+QString noDisplayMessage();
+// Whether the environment names neither a display nor a Qt platform.
+bool noDisplayGiven();
 
 class ReportHost {
 public:

@@ -13,6 +13,7 @@
 #include "report/PalletFilterPanel.h"
 #include "report/PalletReport.h"
 #include "report/SavedFilterCheck.h"
+#include "report/SavedFilters.h"
 #include "report/U_RPalletProducao.h"
 #include "session/U_Library.h"
 #include "ui/DialogService.h"
@@ -21,6 +22,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <memory>
 
 namespace korva::host {
@@ -233,16 +235,32 @@ QString wholeNumber(const CommandLine &line, const char *name)
 }
 
 // Codes of the text fields: any printable character, as typed on a keyboard;
-// a control character or a byte that is no text (U+FFFD) cannot be typed.
+// a control character or a byte that is no text (U+FFFD) cannot be typed. A
+// code made only of blanks and invisible characters (U+00A0, U+200B, U+FEFF,
+// ...) shows an empty field, which means every code: it is refused, as an
+// empty code is, rather than run as "all".
 QString textCode(const CommandLine &line, const char *name)
 {
     const QString option = QString::fromLatin1(name);
     const QString text = line.value(option, QString());
-    for (const char32_t c : text.toUcs4())
+    const auto hex = [](char32_t c) { return QStringLiteral("%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper(); };
+    const QList<uint> characters = text.toUcs4();
+    for (const char32_t c : characters)
         if (!QChar::isPrint(c) || c == QChar::ReplacementCharacter || c > QChar::LastValidCodePoint)
             throw CommandError::usage(
-                KorvaHost::tr("--%1: the field cannot take the character U+%2 of '%3'")
-                    .arg(option, QStringLiteral("%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper(), text));
+                KorvaHost::tr("--%1: the field cannot take the character U+%2 of '%3'").arg(option, hex(c), text));
+    // An empty code (an unset variable in a script, say) would list every code too.
+    if (characters.isEmpty())
+        throw CommandError::usage(
+            KorvaHost::tr("--%1 needs a code; an empty one would be taken as every code").arg(option));
+    if (std::all_of(characters.begin(), characters.end(), &report::SavedFilters::isInvisible)) {
+        QStringList shown;
+        for (const char32_t c : characters)
+            if (!shown.contains(QStringLiteral("U+") + hex(c))) shown << QStringLiteral("U+") + hex(c);
+        throw CommandError::usage(KorvaHost::tr("--%1: the code holds only blank or invisible characters (%2), which "
+                                                "the field shows as empty")
+                                      .arg(option, shown.join(u' ')));
+    }
     return text;
 }
 

@@ -1,4 +1,5 @@
 #include "ServerGrants.h"
+#include "DatabaseArgument.h"
 #include "Language.h"
 #include "backends/DatabaseName.h"
 #include "core/Exceptions.h"
@@ -22,7 +23,7 @@ GrantArguments read(const CommandLine &line)
 {
     const QStringList args =
         line.arguments({QStringLiteral("URL"), QStringLiteral("LOGIN"), QStringLiteral("CODE")}, kMostCodes);
-    GrantArguments g{args[0], args[1], {}};
+    GrantArguments g{checkedDatabase(args[0]), args[1], {}};
     if (!backends::isServer(g.url))
         throw CommandError::usage(
             KorvaHost::tr(

@@ -19,7 +19,7 @@ int main(int argc, char *argv[])
     korva::host::HostCommands commands(out, err);
     // A command that shows windows creates its widget application (and so needs a
     // display) only once its arguments are read; the others run in a core application.
-    const auto startWidgets = [&] { app = std::make_unique<QApplication>(argc, argv); };
+    const auto startWidgets = [&] { app = korva::host::startWidgetApplication(argc, argv); };
     korva::host::ReportHost host(out, startWidgets);
     commands.add(host.openCommand());
     // A report needs widgets only for a picture of its window. A scheduled run

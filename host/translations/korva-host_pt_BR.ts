@@ -142,10 +142,6 @@ e imprime cada resultado separado por tabulações.</translation>
         <translation>&apos;%1&apos; já existe; seed cria um banco de dados novo</translation>
     </message>
     <message>
-        <source>cannot create database file &apos;%1&apos;: %2</source>
-        <translation>não foi possível criar o arquivo de banco de dados &apos;%1&apos;: %2</translation>
-    </message>
-    <message>
         <source>cannot seed &apos;%1&apos;: %2</source>
         <translation>não foi possível gravar os dados de demonstração em &apos;%1&apos;: %2</translation>
     </message>
@@ -164,10 +160,6 @@ e imprime cada resultado separado por tabulações.</translation>
     <message>
         <source>unknown server setting &apos;%1&apos;</source>
         <translation>configuração do servidor desconhecida &apos;%1&apos;</translation>
-    </message>
-    <message>
-        <source>cannot write the setting into &apos;%1&apos;: %2</source>
-        <translation>não foi possível gravar a configuração em &apos;%1&apos;: %2</translation>
     </message>
     <message>
         <source>cannot read script file &apos;%1&apos;: %2</source>
@@ -510,6 +502,54 @@ ele deixa de ser usuário do módulo.</translation>
     <message>
         <source>Cannot write the file &quot;%1&quot;: it is named for two outputs</source>
         <translation>Não foi possível gravar o arquivo &quot;%1&quot;: foi informado para duas saídas</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a URL of a kind korva-host does not know: a database is a file or a PostgreSQL URL (postgresql://user@host:port/db)</source>
+        <translation>&apos;%1&apos; é uma URL de um tipo que o korva-host não conhece: um banco de dados é um arquivo ou uma URL do PostgreSQL (postgresql://user@host:port/db)</translation>
+    </message>
+    <message>
+        <source>the database &apos;%1&apos; does not exist</source>
+        <translation>o banco de dados &apos;%1&apos; não existe</translation>
+    </message>
+    <message>
+        <source>%1: the role password stored there was kept; KORVA_ROLE_PASSWORD sets it only where none is stored; &apos;korva-host server-setting URL role_password NEW&apos; replaces it</source>
+        <translation>%1: a senha do papel gravada ali foi mantida; KORVA_ROLE_PASSWORD só a define onde nenhuma está gravada; &apos;korva-host server-setting URL role_password NOVA&apos; a substitui</translation>
+    </message>
+    <message>
+        <source>cannot write the setting %1 into &apos;%2&apos;: %3</source>
+        <translation>não foi possível gravar a configuração %1 em &apos;%2&apos;: %3</translation>
+    </message>
+    <message>
+        <source>the database file is read-only</source>
+        <translation>o arquivo do banco de dados é somente leitura</translation>
+    </message>
+    <message>
+        <source>no display can be reached to show the window (%1); QT_QPA_PLATFORM=offscreen draws it without one</source>
+        <translation>nenhuma tela pode ser alcançada para mostrar a janela (%1); QT_QPA_PLATFORM=offscreen a desenha sem tela</translation>
+    </message>
+    <message>
+        <source>DISPLAY and WAYLAND_DISPLAY are not set</source>
+        <translation>DISPLAY e WAYLAND_DISPLAY não estão definidas</translation>
+    </message>
+    <message>
+        <source>the filter set &apos;%1&apos; is kept in &apos;%2&apos;, which holds %3 bytes; a file of filter sets may hold at most %4 bytes (1 MB)</source>
+        <translation>o conjunto de filtros &apos;%1&apos; fica em &apos;%2&apos;, que tem %3 bytes; um arquivo de conjuntos de filtros pode ter no máximo %4 bytes (1 MB)</translation>
+    </message>
+    <message>
+        <source>the filter set &apos;%1&apos; is kept in &apos;%2&apos;, which cannot be read: it is not written as a settings file ([section] and NAME=VALUE lines)</source>
+        <translation>o conjunto de filtros &apos;%1&apos; fica em &apos;%2&apos;, que não pode ser lido: não está escrito como um arquivo de configurações (linhas [seção] e NOME=VALOR)</translation>
+    </message>
+    <message>
+        <source>the filter set &apos;%1&apos; in &apos;%2&apos; holds %3 characters for --%4; a filter&apos;s value may hold at most %5</source>
+        <translation>o conjunto de filtros &apos;%1&apos; em &apos;%2&apos; tem %3 caracteres em --%4; o valor de um filtro pode ter no máximo %5</translation>
+    </message>
+    <message>
+        <source>--%1 needs a code; an empty one would be taken as every code</source>
+        <translation>--%1 precisa de um código; um vazio seria tomado como todos os códigos</translation>
+    </message>
+    <message>
+        <source>--%1: the code holds only blank or invisible characters (%2), which the field shows as empty</source>
+        <translation>--%1: o código tem só caracteres em branco ou invisíveis (%2), que o campo mostra vazio</translation>
     </message>
     <message>
         <source>Runs the report window without a person: sets the filters as a user would and writes

@@ -1,6 +1,7 @@
 #include "SavedFilters.h"
 #include <QDate>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace korva::report {
 
@@ -62,10 +63,10 @@ bool SavedFilters::isWellFormed(const QString &option, const QString &value)
     static const QRegularExpression date(QStringLiteral("^[0-9]{2}/[0-9]{2}/[0-9]{4}$"));
     if (option == u"empresa") return company.match(value).hasMatch();
     if (option == u"produto" || option == u"etiqueta") {
-        if (value.isEmpty()) return false;
-        for (const char32_t c : value.toUcs4())
+        const QList<uint> characters = value.toUcs4();
+        for (const char32_t c : characters)
             if (!QChar::isPrint(c) || c == QChar::ReplacementCharacter || c > QChar::LastValidCodePoint) return false;
-        return true;
+        return !std::all_of(characters.begin(), characters.end(), &isInvisible);
     }
     if (isDateRange(option)) {
         const QStringList dates = value.split(u' ', Qt::SkipEmptyParts);
@@ -78,6 +79,17 @@ bool SavedFilters::isWellFormed(const QString &option, const QString &value)
     if (option == u"tipo-data") return value == u"producao" || value == u"embalagem";
     if (isFlag(option)) return true;
     return options().contains(option) && code.match(value).hasMatch();
+}
+
+bool SavedFilters::isInvisible(char32_t c)
+{
+    if (QChar::isSpace(c) || QChar::category(c) == QChar::Other_Format) return true;
+    // Default-ignorable characters of other categories (combining grapheme
+    // joiner, Hangul and Khmer fillers, variation selectors), and the blank
+    // Braille pattern, which is drawn as a space.
+    return c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 || (c >= 0x180B && c <= 0x180F)
+           || c == 0x2800 || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFFA0
+           || (c >= 0xE0100 && c <= 0xE01EF);
 }
 
 QStringList SavedFilters::names() const

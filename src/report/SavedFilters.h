@@ -29,9 +29,15 @@ public:
     // Whether a value is written as its filter takes it: a company as a whole
     // number of at most nine digits; the other codes of numeric fields and the
     // mix as whole numbers of at most ten digits (what the fields show); a
-    // product or a label as printable characters; a date range as two real
-    // dates, dd/mm/yyyy; the date type as "producao" or "embalagem".
+    // product or a label as printable characters, not all of them invisible;
+    // a date range as two real dates, dd/mm/yyyy; the date type as "producao"
+    // or "embalagem".
     static bool isWellFormed(const QString &option, const QString &value);
+    // Whether a character shows nothing by itself: a blank (U+0020, U+00A0,
+    // U+2028, ...), a format character (U+200B, U+2060, U+FEFF, ...) or
+    // another one that is drawn as nothing (fillers, variation selectors). A
+    // code made only of them looks like an empty field, which means "all".
+    static bool isInvisible(char32_t c);
 
     QStringList names() const;
     bool contains(const QString &name) const;

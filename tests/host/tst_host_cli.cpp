@@ -6,6 +6,7 @@
 #include "ImageChecks.h"
 #include "oracle/schema/ServerSettings.h"
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -79,6 +80,10 @@ private slots:
     void seedRefusesExistingFile();
     void missingDatabase_data();
     void missingDatabase();
+    void databaseNames_data();
+    void databaseNames();
+    void withoutDisplay_data();
+    void withoutDisplay();
     void serverSettings();
     void valueFormats();
     void types();
@@ -217,21 +222,146 @@ void TestHostCli::seedRefusesExistingFile()
 
 void TestHostCli::missingDatabase_data()
 {
-    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("args"); // MISSING: the database; OUT: a file beside it
     QTest::newRow("sql") << QStringList{"sql", "MISSING", "select 1 from dual"};
     QTest::newRow("server-setting") << QStringList{"server-setting", "MISSING", "clock_offset_seconds", "0"};
+    QTest::newRow("report") << QStringList{"report", "MISSING", "--csv", "OUT"};
+    QTest::newRow("open") << QStringList{"open", "MISSING", "--screenshot", "OUT"};
 }
 
+// A database that is not there is named as missing, in words: neither the
+// server's "no listener" nor the file's ORA-01157, and nothing is created.
 void TestHostCli::missingDatabase()
 {
     QFETCH(QStringList, args);
     const QString missing = m_demo.missing();
-    args.replaceInStrings(QStringLiteral("MISSING"), missing);
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("saida"));
+    args.replaceInStrings(QStringLiteral("MISSING"), missing).replaceInStrings(QStringLiteral("OUT"), file);
     const Run r = korvaHost(args);
     QCOMPARE(r.status, 1);
-    QVERIFY2(r.err.contains(korva::testing::DemoDatabase::isPostgres() ? QStringLiteral("\"nao_existe\"") : missing),
-             qPrintable(r.err));
+    const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    if (korva::testing::DemoDatabase::isPostgres())
+        QVERIFY2(lines.first().contains(QStringLiteral("database \"nao_existe\""))
+                     && lines.first().contains(QStringLiteral("does not exist")),
+                 qPrintable(r.err));
+    else QCOMPARE(lines.first(), QStringLiteral("korva-host: o banco de dados '%1' não existe").arg(missing));
+    QVERIFY2(!r.err.contains(QStringLiteral("ORA-")), qPrintable(r.err));
     QVERIFY(!QFile::exists(missing));
+    QVERIFY(!QFile::exists(file));
+}
+
+// A database URL is read in any case of its scheme, and a password in it is
+// refused without being shown; a name written as a URL of another kind is
+// no file to create or open.
+void TestHostCli::databaseNames_data()
+{
+    QTest::addColumn<QStringList>("args"); // DB: the name; OUT: a file in a folder of the test
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    const QString refused = QStringLiteral("A password in the database URL is refused");
+    const QString foreign = QStringLiteral("é uma URL de um tipo que o korva-host não conhece");
+    const QStringList sql{"sql", "DB", "select 1 from dual"};
+    QTest::newRow("POSTGRESQL:// with a password, sql")
+        << sql << "POSTGRESQL://ana:segredo@localhost/korva" << 1 << refused;
+    QTest::newRow("PostgreSQL:// with a password, setup-server")
+        << QStringList{"setup-server", "DB"} << "PostgreSQL://ana:segredo@localhost/korva" << 1 << refused;
+    QTest::newRow("Postgres:// with a password, seed")
+        << QStringList{"seed", "DB"} << "Postgres://ana:segredo@localhost/korva" << 1 << refused;
+    QTest::newRow("a password as a parameter, report")
+        << QStringList{"report", "DB", "--csv", "OUT"} << "postgresql://ana@localhost/korva?password=segredo" << 1
+        << refused;
+    QTest::newRow("a URL libpq cannot read quotes it")
+        << sql << "POSTGRESQL://ana:%7Bsegredo@[::1/korva" << 1 << "The database URL cannot be read";
+    QTest::newRow("another kind of URL, sql") << sql << "mysql://ana:segredo@localhost/korva" << 2 << foreign;
+    QTest::newRow("another kind of URL, seed")
+        << QStringList{"seed", "DB"} << "mysql://ana:segredo@localhost/korva" << 2 << foreign;
+    QTest::newRow("another kind of URL, server-setting")
+        << QStringList{"server-setting", "DB", "clock_offset_seconds", "0"} << "file://ana:segredo@servidor/x.db" << 2
+        << foreign;
+    QTest::newRow("another kind of URL, grant-company")
+        << QStringList{"grant-company", "DB", "ana", "1"} << "mysql://ana:segredo@localhost/korva" << 2 << foreign;
+    QTest::newRow("another kind of URL, open")
+        << QStringList{"open", "DB", "--screenshot", "OUT"} << "mysql://ana:segredo@localhost/korva" << 2 << foreign;
+    if (korva::testing::DemoDatabase::isPostgres())
+        QTest::newRow("the demo server, its scheme in capitals") << sql << "UPPER" << 0 << "";
+}
+
+void TestHostCli::databaseNames()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, name);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    if (name == u"UPPER") name = QStringLiteral("POSTGRESQL") + dbFile().mid(dbFile().indexOf(QLatin1String("://")));
+    QTemporaryDir out;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(out.path())); // where a name taken for a file would be made
+    args.replaceInStrings(QStringLiteral("DB"), name)
+        .replaceInStrings(QStringLiteral("OUT"), out.filePath(QStringLiteral("saida")));
+    const Run r = korvaHost(args);
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(r.status, status);
+    QVERIFY2((r.out + r.err).contains(message), qPrintable(r.err));
+    QVERIFY2(!(r.out + r.err).contains(QStringLiteral("segredo")), qPrintable(r.out + r.err));
+    if (status == 0) QCOMPARE(r.out, QStringLiteral("1\n1\n"));
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// open shows a window: without a display it says so in one line and ends
+// with status 1, where Qt would abort. A report's picture is drawn off
+// screen when no display is named, as before.
+void TestHostCli::withoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("args");        // DB: the demo database; PNG: a picture in a folder of the test
+    QTest::addColumn<QStringList>("environment"); // NAME=VALUE set after display and platform are removed
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("named"); // in the one message
+    const QStringList open{"open", "DB"};
+    const QStringList picture{"open", "DB", "--screenshot", "PNG"};
+    const QStringList report{"report", "DB", "--csv", "CSV", "--screenshot", "PNG"};
+    // A display whose socket is a name in the test's folder where nothing listens.
+    const QString display = QStringLiteral("DISPLAY=%1:0").arg(m_dir.filePath(QStringLiteral("sem-servidor-x")));
+    QTest::newRow("open, nothing named") << open << QStringList{} << 1
+                                         << "DISPLAY e WAYLAND_DISPLAY não estão definidas";
+    QTest::newRow("open --screenshot, nothing named")
+        << picture << QStringList{} << 1 << "DISPLAY e WAYLAND_DISPLAY não estão definidas";
+    QTest::newRow("open --screenshot, a display nobody serves") << picture << QStringList{display} << 1 << display;
+    QTest::newRow("open --screenshot, a platform that does not exist")
+        << picture << QStringList{"QT_QPA_PLATFORM=nenhuma"} << 1 << "QT_QPA_PLATFORM=nenhuma";
+    QTest::newRow("report --screenshot, nothing named") << report << QStringList{} << 0 << "";
+    QTest::newRow("report --screenshot, a display nobody serves") << report << QStringList{display} << 1 << display;
+}
+
+void TestHostCli::withoutDisplay()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, environment);
+    QFETCH(int, status);
+    QFETCH(QString, named);
+    QTemporaryDir out;
+    const QString png = out.filePath(QStringLiteral("janela.png")), csv = out.filePath(QStringLiteral("r.csv"));
+    args.replaceInStrings(QRegularExpression(QStringLiteral("^DB$")), dbFile())
+        .replaceInStrings(QRegularExpression(QStringLiteral("^PNG$")), png)
+        .replaceInStrings(QRegularExpression(QStringLiteral("^CSV$")), csv);
+    const Run r = korva::testing::korvaHostIn(args, [&](QProcessEnvironment &env) {
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+        for (const QString &setting : environment)
+            env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    });
+    QCOMPARE(r.status, status);
+    if (status == 0) {
+        QCOMPARE(QImage(png).size(), QSize(572, 536));
+        return;
+    }
+    // One line, without Qt's own; nothing written.
+    QCOMPARE(r.err, QStringLiteral("korva-host: nenhuma tela pode ser alcançada para mostrar a janela (%1); "
+                                   "QT_QPA_PLATFORM=offscreen a desenha sem tela\n")
+                        .arg(named));
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TestHostCli::serverSettings()
@@ -512,7 +642,7 @@ void TestHostCli::badDatabaseFiles_data()
     const QList<std::pair<const char *, QStringList>> commands{
         {"sql", sql}, {"open", open}, {"server-setting", setting}};
     const QList<std::pair<const char *, const char *>> bad{
-        {"missing", "file does not exist"},
+        {"missing", "o banco de dados"},
         {"empty", "file holds no tables"},
         {"text", "file is not a database"},
         {"truncated in half", "ORA-01157"},
@@ -528,7 +658,9 @@ void TestHostCli::badDatabaseFiles_data()
                                            << 1 << "ORA-16000: database open for read-only access";
     QTest::newRow("read-only, open") << "read-only" << open << 0 << "";
     QTest::newRow("read-only, server-setting")
-        << "read-only" << setting << 1 << "não foi possível gravar a configuração";
+        << "read-only" << setting << 1
+        << "não foi possível gravar a configuração clock_offset_seconds em '%1': o arquivo do banco de dados é "
+           "somente leitura";
     // A good file is not changed by reading it either.
     QTest::newRow("good, sql") << "good" << sql << 0 << "";
     QTest::newRow("good, open") << "good" << open << 0 << "";
@@ -596,7 +728,12 @@ void TestHostCli::badDatabaseFiles()
     const QStringList lines =
         r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QRegularExpression(QStringLiteral("^korva-host: ")));
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().contains(file) && lines.first().contains(message), qPrintable(r.err));
+    QVERIFY2(lines.first().contains(file)
+                 && lines.first().contains(QString(message).replace(QStringLiteral("%1"), file)),
+             qPrintable(r.err));
+    // In words: no statement of the server's own.
+    for (const char *sql : {"INSERT", "SELECT", "server_settings"})
+        QVERIFY2(!r.err.contains(QLatin1String(sql)), qPrintable(r.err));
 }
 
 void TestHostCli::messagesInTheSessionsLanguage_data()

@@ -8,6 +8,7 @@
 #include "ReadBack.h"
 #include "core/Exceptions.h"
 #include "db/QueryProgress.h"
+#include "oracle/schema/ServerSettings.h"
 #include "pg/PgConnection.h"
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <csignal>
 #include <libpq-fe.h>
 #include <thread>
 
@@ -292,6 +294,145 @@ COMMIT;)")
         QCOMPARE(looks, 5);
         QCOMPARE(conn->execute(QStringLiteral("select 1 n from dual"), {}).rows->value(0, 0).toString(),
                  QStringLiteral("1"));
+    }
+
+    // KORVA_ROLE_PASSWORD is stored only where no password is: a setup or a
+    // seed given another one keeps the stored one and says so, with the
+    // command that replaces it; never showing either password.
+    void setupKeepsTheStoredRolePassword()
+    {
+        QVERIFY2(cluster.createDatabase(QStringLiteral("senha")), qPrintable(cluster.error()));
+        const QString db = cluster.url(QStringLiteral("senha"));
+        const QString kept = QStringLiteral("korva-host: database \"senha\" on %1 (port %2) as korva: a senha do papel "
+                                            "gravada ali foi mantida; KORVA_ROLE_PASSWORD só a define onde nenhuma "
+                                            "está gravada; 'korva-host server-setting URL role_password NOVA' a "
+                                            "substitui\n")
+                                 .arg(cluster.socketDir())
+                                 .arg(cluster.port());
+        const struct {
+            QStringList args;
+            QByteArray password;
+            bool keeps;
+        } steps[] = {{{QStringLiteral("setup-server"), db}, "PRIMEIRA1", false},
+                     {{QStringLiteral("setup-server"), db}, "SEGUNDA2", true},
+                     {{QStringLiteral("seed"), QStringLiteral("--boxes"), QStringLiteral("50"), db}, "SEGUNDA2", true},
+                     {{QStringLiteral("setup-server"), db}, "PRIMEIRA1", false},
+                     {{QStringLiteral("setup-server"), db}, QByteArray(), false}};
+        Client owner(db);
+        for (const auto &step : steps) {
+            const HostRun r = korvaHost(step.args, step.password);
+            QVERIFY2(r.status == 0, qPrintable(r.err));
+            QCOMPARE(r.err, step.keeps ? kept : QString());
+            for (const char *password : {"PRIMEIRA1", "SEGUNDA2"})
+                QVERIFY(!(r.out + r.err).contains(QLatin1String(password)));
+            const QString stored = owner.run(QStringLiteral("SELECT value FROM korva_server.settings WHERE key = "
+                                                            "'role_password'"));
+            QVERIFY(korva::oracle::ServerSettings::matchesHash(stored, QStringLiteral("PRIMEIRA1")));
+            QVERIFY(!korva::oracle::ServerSettings::matchesHash(stored, QStringLiteral("SEGUNDA2")));
+        }
+    }
+
+    // A server's table, korva_server's own included, with columns the server
+    // does not know (or without its own) is refused by setup-server and seed,
+    // naming the table and the columns; nothing is written.
+    void setupRefusesColumnsItDoesNotKnow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("a column added to korva_server.settings")
+            << "ALTER TABLE korva_server.settings ADD COLUMN nota text"
+            << "its table korva_server.settings has columns the server does not know: nota";
+        QTest::newRow("two columns added to korva_server.error_messages")
+            << "ALTER TABLE korva_server.error_messages ADD COLUMN a integer, ADD COLUMN b integer"
+            << "its table korva_server.error_messages has columns the server does not know: a, b";
+        QTest::newRow("a column added to korva_server.company_grants")
+            << "ALTER TABLE korva_server.company_grants ADD COLUMN desde date"
+            << "its table korva_server.company_grants has columns the server does not know: desde";
+        QTest::newRow("a column of korva_server.settings dropped")
+            << "ALTER TABLE korva_server.settings DROP COLUMN value"
+            << "its table korva_server.settings lacks the server's columns value";
+        QTest::newRow("a column added to a KORVA table")
+            << "ALTER TABLE korva_pcp.pallet ADD COLUMN \"OBS\" text"
+            << "its table korva_pcp.pallet has columns the server does not know: OBS";
+    }
+    void setupRefusesColumnsItDoesNotKnow()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, named);
+        static int databases = 0;
+        const QString name = QStringLiteral("colunas_%1").arg(++databases);
+        QVERIFY2(cluster.createDatabase(name), qPrintable(cluster.error()));
+        const QString db = cluster.url(name);
+        QCOMPARE(korvaHost({QStringLiteral("setup-server"), db}).status, 0);
+        Client owner(db);
+        QCOMPARE(owner.run(change), QString());
+        const QString settings = owner.run(QStringLiteral("SELECT count(*) FROM korva_server.settings"));
+        for (const QString &command : {QStringLiteral("setup-server"), QStringLiteral("seed")}) {
+            const HostRun r = korvaHost({command, db});
+            QCOMPARE(r.status, 1);
+            QVERIFY2(r.err.contains(QStringLiteral("database \"%1\"").arg(name))
+                         && r.err.contains(QStringLiteral("has another shape than a KORVA server's: ") + named),
+                     qPrintable(r.err));
+        }
+        QCOMPARE(owner.run(QStringLiteral("SELECT count(*) FROM korva_server.settings")), settings);
+        QCOMPARE(owner.run(QStringLiteral("SELECT count(*) FROM korva_pcp.lote_entrada")), QStringLiteral("0"));
+    }
+
+    // A seed stopped at any moment (its session just opened, its rows being
+    // copied, its tables being analysed) leaves the server as it was: a new
+    // database without the server's tables. The next seed writes them whole.
+    void seedStoppedLeavesTheServerAsItWas_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("moment"); // what the seed's session runs, as pg_stat_activity shows it (LIKE)
+        for (int signal : {SIGINT, SIGTERM, SIGKILL})
+            for (const char *moment : {"%", "COPY %", "ANALYZE %"})
+                QTest::addRow("%s while it runs %s",
+                              signal == SIGINT    ? "SIGINT"
+                              : signal == SIGTERM ? "SIGTERM"
+                                                  : "SIGKILL",
+                              moment)
+                    << signal << QString::fromLatin1(moment);
+    }
+    void seedStoppedLeavesTheServerAsItWas()
+    {
+        QFETCH(int, signal);
+        QFETCH(QString, moment);
+        constexpr int kSeeded = 100000; // seconds of copying: each moment falls within the run
+        static int databases = 0;
+        const QString name = QStringLiteral("parada_%1").arg(++databases);
+        QVERIFY2(cluster.createDatabase(name), qPrintable(cluster.error()));
+        const QString db = cluster.url(name);
+        Client watcher(db);
+        QVERIFY(watcher.ok());
+        QProcess p;
+        korva::testing::prepareKorvaHost(p);
+        p.start(QStringLiteral(KORVA_HOST_BIN),
+                {QStringLiteral("seed"), QStringLiteral("--boxes"), QString::number(kSeeded), db});
+        QVERIFY(p.waitForStarted());
+        const auto reached = [&] {
+            return watcher.run(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = $1 AND pid <> "
+                                              "pg_backend_pid() AND query LIKE $2"),
+                               {name, moment})
+                   != u"0";
+        };
+        while (p.state() == QProcess::Running && !reached()) QTest::qWait(2);
+        if (p.state() == QProcess::Running) ::kill(pid_t(p.processId()), signal);
+        const HostRun r = korva::testing::finishKorvaHost(p);
+
+        QVERIFY2(r.status == (signal == SIGKILL ? -1 : 128 + signal) || r.status == 0,
+                 qPrintable(QString::number(r.status) + r.err));
+        const QString boxes = QStringLiteral("SELECT count(*) FROM korva_pcp.lote_entrada");
+        if (r.status == 0) {
+            QCOMPARE(watcher.run(boxes), QString::number(kSeeded));
+            return;
+        }
+        // What another session sees: nothing of the seed's.
+        QCOMPARE(watcher.run(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname LIKE 'korva%'")),
+                 QStringLiteral("0"));
+        const HostRun again = korvaHost({QStringLiteral("seed"), QStringLiteral("--boxes"), QStringLiteral("200"), db});
+        QVERIFY2(again.status == 0, qPrintable(again.err));
+        QCOMPARE(watcher.run(boxes), QStringLiteral("200"));
     }
 
     // At start: one message naming the server, status 1, nothing written.

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <array>
 #include <csignal>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -116,6 +117,31 @@ private:
     QString m_path;
     bool m_mounted = false;
 };
+
+// The boxes of a seeded database file, read straight from the file; -1 when
+// it is no complete database.
+qint64 boxesIn(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    qint64 n = -1;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM korva_pcp__lote_entrada", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
+// What the folder holds besides korva-host's temporary files.
+QStringList otherThanTemporaries(const QString &dir)
+{
+    QStringList names = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &t : temporaries(dir)) names.removeAll(t);
+    return names;
+}
 
 Run korvaHostWithFileLimit(const QStringList &args, rlim_t bytes)
 {
@@ -730,6 +756,113 @@ private slots:
         QCOMPARE(contents(dir.path()), before);
     }
 
+    // ---------------------------------------------------------------- seed
+
+    // A seed stopped at any moment leaves no database under its name, only
+    // temporary files after a kill, which the next seed removes; the name is
+    // free for it. A seed that finished first left the whole database.
+    void seedStoppedLeavesNoDatabase_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<qint64>("size"); // of its temporary file, in bytes, when it is stopped
+        // The moments are what the seed has done: made its file, written its
+        // tables and some boxes, about half of its boxes (some 60 MB in all).
+        for (int signal : {SIGINT, SIGTERM, SIGKILL})
+            for (const qint64 size : {0, 1 << 20, 32 << 20})
+                QTest::addRow("%s when its file holds %lld bytes",
+                              signal == SIGINT    ? "SIGINT"
+                              : signal == SIGTERM ? "SIGTERM"
+                                                  : "SIGKILL",
+                              size)
+                    << signal << size;
+    }
+    void seedStoppedLeavesNoDatabase()
+    {
+        QFETCH(int, signal);
+        QFETCH(qint64, size);
+        constexpr int kBoxes = 300000; // two seconds or so: each moment falls within the run
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("nova.db"));
+        QProcess p;
+        prepareKorvaHost(p);
+        p.start(QStringLiteral(KORVA_HOST_BIN),
+                {QStringLiteral("seed"), QStringLiteral("--boxes"), QString::number(kBoxes), db});
+        QVERIFY(p.waitForStarted());
+        const auto reached = [&] {
+            const QStringList t = temporaries(dir.path());
+            return !t.isEmpty() && QFileInfo(dir.filePath(t.first())).size() >= size;
+        };
+        while (!reached() && p.state() == QProcess::Running) QTest::qWait(2);
+        if (p.state() == QProcess::Running) ::kill(pid_t(p.processId()), signal);
+        const Run r = finishKorvaHost(p);
+
+        const int stopped = signal == SIGKILL ? -1 : 128 + signal;
+        QVERIFY2(r.status == stopped || r.status == 0, qPrintable(QString::number(r.status) + r.err));
+        if (r.status == 0) {
+            QCOMPARE(boxesIn(db), qint64(kBoxes));
+            return;
+        }
+        QVERIFY(!QFileInfo::exists(db));
+        QCOMPARE(otherThanTemporaries(dir.path()), QStringList());
+        if (signal != SIGKILL) QCOMPARE(temporaries(dir.path()), QStringList());
+
+        const Run again = korvaHost({QStringLiteral("seed"), QStringLiteral("--boxes"), QStringLiteral("100"), db});
+        QVERIFY2(again.status == 0, qPrintable(again.err));
+        QCOMPARE(boxesIn(db), qint64(100));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("nova.db")});
+    }
+
+    // A seed that cannot be done says why in the system's words, naming the
+    // file, and leaves the folder as it was.
+    void seedRefusedOrFailed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message"); // NAME: the database's name
+        QTest::newRow("the name exists") << "exists" << 2 << "'NAME' já existe; seed cria um banco de dados novo";
+        QTest::newRow("a symlink to nothing") << "danglingLink" << 2 << "'NAME' já existe";
+        QTest::newRow("a missing folder") << "missingFolder" << 2 << "não existe";
+        QTest::newRow("a full disk") << "fullDisk" << 1
+                                     << "não foi possível gravar os dados de demonstração em 'NAME': No space left on "
+                                        "device";
+        QTest::newRow("a file size limit")
+            << "sizeLimit" << 1 << "não foi possível gravar os dados de demonstração em 'NAME': File too large";
+        QTest::newRow("a URL of another kind with a password") << "otherUrl" << 2 << "URL de um tipo";
+    }
+    void seedRefusedOrFailed()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("dados"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("dados")));
+        std::optional<SmallDisk> disk;
+        if (kind == u"fullDisk") disk.emplace(folder);
+        QString name = QDir(folder).filePath(QStringLiteral("nova.db"));
+        if (kind == u"exists") {
+            QVERIFY(writeFile(name, "antigo"));
+        } else if (kind == u"danglingLink") {
+            QVERIFY(QFile::link(QStringLiteral("falta.db"), name));
+        } else if (kind == u"missingFolder") {
+            name = QDir(folder).filePath(QStringLiteral("falta/nova.db"));
+        } else if (kind == u"fullDisk") {
+            if (!disk->mounted()) QSKIP("only root mounts the small disk; the size limit row covers the others");
+        } else if (kind == u"otherUrl") {
+            QVERIFY(QDir::setCurrent(folder)); // where a name taken for a file would be made
+            name = QStringLiteral("mysql://ana:segredo@localhost/korva");
+        }
+        const auto before = contents(folder);
+        const QStringList args{QStringLiteral("seed"), QStringLiteral("--boxes"), QStringLiteral("2000"), name};
+        const Run r = kind == u"sizeLimit" ? korvaHostWithFileLimit(args, 64 * 1024) : korvaHost(args);
+        QVERIFY(QDir::setCurrent(dir.path()));
+        QCOMPARE(r.status, status);
+        QVERIFY2(r.err.contains(QString(message).replace(QStringLiteral("NAME"), name)), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QStringLiteral("segredo")), qPrintable(r.err));
+        QCOMPARE(contents(folder), before);
+    }
+
     // ---------------------------------------------------------------- filter values
 
     // Values a field cannot hold are refused before the database is opened:
@@ -748,6 +881,20 @@ private slots:
             << QStringList{"--mix", "abc"} << "--mix precisa de um número inteiro";
         QTest::newRow("a product with a tab") << QStringList{"--produto", "A\tB"} << "U+0009";
         QTest::newRow("a label with a line feed") << QStringList{"--etiqueta", "12\n34"} << "U+000A";
+        // Codes that show an empty field, which would mean every code.
+        const QString blanks = QStringLiteral("o código tem só caracteres em branco ou invisíveis");
+        QTest::newRow("a product of a line separator")
+            << QStringList{"--produto", "\u2028"} << QStringLiteral("--produto: %1 (U+2028)").arg(blanks);
+        QTest::newRow("a product of a no-break space")
+            << QStringList{"--produto", "\u00A0"} << QStringLiteral("--produto: %1 (U+00A0)").arg(blanks);
+        QTest::newRow("a label of blanks and a Hangul filler")
+            << QStringList{"--etiqueta", " \u3000\u3164 "}
+            << QStringLiteral("--etiqueta: %1 (U+0020 U+3000 U+3164)").arg(blanks);
+        QTest::newRow("a product of a zero-width space") << QStringList{"--produto", "\u200B"} << "U+200B";
+        QTest::newRow("a label of a word joiner") << QStringList{"--etiqueta", "\u2060"} << "U+2060";
+        QTest::newRow("an empty product") << QStringList{"--produto", ""} << "--produto precisa de um código";
+        // The byte order mark is dropped when the argument is read, or refused as a format character.
+        QTest::newRow("a label of a byte order mark") << QStringList{"--etiqueta", "\uFEFF"} << "--etiqueta";
         QTest::newRow("a date without its zeros") << QStringList{"--data", "1/2/2024", "31/3/2024"}
                                                   << "--data precisa de datas como DD/MM/YYYY, não '1/2/2024'";
         QTest::newRow("an ISO date") << QStringList{"--data-abate", "2024-01-01", "31/03/2024"}
@@ -792,6 +939,60 @@ private slots:
         const Run r = korvaHost(QStringList{QStringLiteral("report"), m_db, QStringLiteral("--csv"), csv} + options);
         QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
         QVERIFY(readAll(csv).startsWith("\xEF\xBB\xBF"));
+    }
+
+    // A file of filter sets too big to be one, or that is no settings file,
+    // and a value longer than any code stop the run, naming the set and the
+    // file; nothing is written and the file is kept. A set's code of blanks
+    // alone is refused as the line's is.
+    void presetsOutOfBounds_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QStringList>("options"); // after report DB; CSV: a file of the test
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("said"); // FILE: the settings file
+        const QByteArray big = "[filtros.estoque]\ncamara=1\n[outros]\nnota=" + QByteArray(1100000, 'x') + '\n';
+        const QStringList run{"--preset", "estoque", "--csv", "CSV"};
+        QTest::newRow("a file over 1 MB")
+            << big << run << 2
+            << QStringList{
+                   QStringLiteral("o conjunto de filtros 'estoque' fica em 'FILE', que tem %1 bytes").arg(big.size()),
+                   "no máximo 1048576 bytes (1 MB)"};
+        QTest::newRow("saving into a file over 1 MB")
+            << big << QStringList{"--save-preset", "novo", "--camara", "1"} << 2
+            << QStringList{"o conjunto de filtros 'novo' fica em 'FILE'"};
+        QTest::newRow("a value over 4096 characters")
+            << "[filtros.estoque]\nproduto=" + QByteArray(5000, '1') + '\n'
+            << run << 2
+            << QStringList{"o conjunto de filtros 'estoque' em 'FILE' tem 5000 caracteres em --produto; o valor de "
+                           "um filtro pode ter no máximo 4096"};
+        QTest::newRow("no settings file") << QByteArray("[filtros.estoque\ncamara=1\n") << run << 2
+                                          << QStringList{"o conjunto de filtros 'estoque' fica em 'FILE', que não "
+                                                         "pode ser lido"};
+        QTest::newRow("a product of a Hangul filler")
+            << QByteArray("[filtros.estoque]\nproduto=\u3164\n") << run << 1
+            << QStringList{"o conjunto de filtros 'estoque' tem filtros que não existem mais no sistema: --produto "
+                           "\u3164"};
+    }
+    void presetsOutOfBounds()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QStringList, options);
+        QFETCH(int, status);
+        QFETCH(QStringList, said);
+        QTemporaryDir config, out;
+        const QString file = config.filePath(QStringLiteral("KORVA/relatorios.ini"));
+        QVERIFY(QDir(config.path()).mkdir(QStringLiteral("KORVA")));
+        QVERIFY(writeFile(file, settings));
+        options.replaceInStrings(QStringLiteral("CSV"), out.filePath(QStringLiteral("r.csv")));
+        const Run r = korva::testing::korvaHostIn(
+            QStringList{QStringLiteral("report"), m_db} + options,
+            [&](QProcessEnvironment &env) { env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path()); });
+        QCOMPARE(r.status, status);
+        for (const QString &part : said)
+            QVERIFY2(r.err.contains(QString(part).replace(QStringLiteral("FILE"), file)), qPrintable(r.err));
+        QCOMPARE(readAll(file), settings);
+        QCOMPARE(contents(out.path()), (QMap<QString, QByteArray>{}));
     }
 };
 

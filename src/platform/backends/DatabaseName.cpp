@@ -3,12 +3,25 @@
 #include "oracle/OraError.h"
 #include "oracle/OracleConnection.h"
 #include "pg/PgConnection.h"
+#include "pg/PgUtil.h"
+#include <QRegularExpression>
 
 namespace korva::backends {
 
 Backend backendOf(const QString &database)
 {
     return pg::PgConnection::isUrl(database) ? Backend::PostgreSql : Backend::Embedded;
+}
+
+bool isForeignUrl(const QString &database)
+{
+    static const QRegularExpression url(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    return !isServer(database) && url.match(database).hasMatch();
+}
+
+QString displayName(const QString &database)
+{
+    return isServer(database) ? pg::displayName(database) : pg::withoutPassword(database, database);
 }
 
 std::unique_ptr<db::Connection> openDatabase(const QString &database, const QString &user)

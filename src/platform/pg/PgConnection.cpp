@@ -467,7 +467,9 @@ PgConnection::~PgConnection() = default;
 
 bool PgConnection::isUrl(const QString &text)
 {
-    return text.startsWith(QLatin1String("postgresql://")) || text.startsWith(QLatin1String("postgres://"));
+    // A URL's scheme is read in any case (RFC 3986), as a user may type it.
+    return text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+           || text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }
 
 std::unique_ptr<PgConnection> PgConnection::open(const QString &url)

@@ -117,57 +117,82 @@ struct Connection {
     Result run(const QString &sql, const QStringList &params = {}) const { return exec(conn, sql, params, name); }
 };
 
+// The server's own tables beside the KORVA tables, with their columns in
+// order: its statements write them by position.
+const std::map<QString, QStringList> &ownTables()
+{
+    static const std::map<QString, QStringList> tables{
+        {QStringLiteral("korva_server.settings"), {QStringLiteral("key"), QStringLiteral("value")}},
+        {QStringLiteral("korva_server.dual"), {QStringLiteral("DUMMY")}},
+        {QStringLiteral("korva_server.error_messages"), {QStringLiteral("error"), QStringLiteral("message")}},
+        {QStringLiteral("korva_server.company_grants"), {QStringLiteral("login"), QStringLiteral("codigo_empresa")}},
+    };
+    return tables;
+}
+
+// Why a table of the server's has other columns than it should; empty when it has its own.
+QString otherColumns(const QString &table, const QStringList &actual, const QStringList &expected)
+{
+    if (actual == expected) return QString();
+    QStringList unknown, missing;
+    for (const QString &c : actual)
+        if (!expected.contains(c)) unknown << c;
+    for (const QString &c : expected)
+        if (!actual.contains(c)) missing << c;
+    if (!unknown.isEmpty())
+        return QStringLiteral("its table %1 has columns the server does not know: %2")
+            .arg(table, unknown.join(QStringLiteral(", ")));
+    if (!missing.isEmpty())
+        return QStringLiteral("its table %1 lacks the server's columns %2")
+            .arg(table, missing.join(QStringLiteral(", ")));
+    return QStringLiteral("its table %1 has other columns (%2) than the server's (%3)")
+        .arg(table, actual.join(QStringLiteral(", ")), expected.join(QStringLiteral(", ")));
+}
+
 // What keeps the database from being this server's; empty when nothing does.
 QString otherShape(const Connection &c, bool withTables)
 {
-    QSet<QString> ours{QStringLiteral("korva_server.settings"), QStringLiteral("korva_server.dual"),
-                       QStringLiteral("korva_server.error_messages"), QStringLiteral("korva_server.company_grants")};
-    std::map<QString, const TableSpec *> specs;
-    for (const TableSpec &t : oracle::serverTables()) {
-        const QString name = QString::fromLatin1(t.schema) + QLatin1Char('.') + QString::fromLatin1(t.name);
-        specs[name] = &t;
-        if (withTables) ours.insert(name);
-    }
+    std::map<QString, QStringList> ours = ownTables();
+    if (withTables)
+        for (const TableSpec &t : oracle::serverTables()) {
+            QStringList columns;
+            for (const ColumnSpec &col : t.columns) columns << QString::fromLatin1(col.name).toUpper();
+            ours[QString::fromLatin1(t.schema) + QLatin1Char('.') + QString::fromLatin1(t.name)] = columns;
+        }
     Result r = c.run(QStringLiteral(
-        "SELECT n.nspname || '.' || c.relname, a.attname, t.typname FROM pg_class c "
+        "SELECT n.nspname || '.' || c.relname, a.attname FROM pg_class c "
         "JOIN pg_namespace n ON n.oid = c.relnamespace "
         "LEFT JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
-        "LEFT JOIN pg_type t ON t.oid = a.atttypid "
         "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
         "AND n.nspname NOT LIKE 'pg\\_%' ORDER BY 1, a.attnum"));
-    std::map<QString, std::vector<std::pair<QString, QString>>> found;
-    for (int i = 0; i < PQntuples(r.get()); ++i)
-        found[QString::fromUtf8(PQgetvalue(r.get(), i, 0))].emplace_back(QString::fromUtf8(PQgetvalue(r.get(), i, 1)),
-                                                                         QString::fromUtf8(PQgetvalue(r.get(), i, 2)));
+    std::map<QString, QStringList> found;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        QStringList &columns = found[QString::fromUtf8(PQgetvalue(r.get(), i, 0))];
+        if (!PQgetisnull(r.get(), i, 1)) columns << QString::fromUtf8(PQgetvalue(r.get(), i, 1));
+    }
     QStringList foreign;
     for (const auto &[table, columns] : found) {
-        if (!ours.contains(table)) {
+        const auto spec = ours.find(table);
+        if (spec == ours.end()) {
             foreign << table;
             continue;
         }
-        const auto spec = specs.find(table);
-        if (spec == specs.end()) continue;
-        const TableSpec &t = *spec->second;
-        std::vector<QString> expected;
-        for (const ColumnSpec &col : t.columns) expected.push_back(QString::fromLatin1(col.name).toUpper());
-        std::vector<QString> actual;
-        for (const auto &col : columns) actual.push_back(col.first);
-        if (actual != expected)
-            return QStringLiteral("its table %1 has other columns (%2) than the server's (%3)")
-                .arg(table, QStringList(actual.begin(), actual.end()).join(QStringLiteral(", ")),
-                     QStringList(expected.begin(), expected.end()).join(QStringLiteral(", ")));
+        if (const QString why = otherColumns(table, columns, spec->second); !why.isEmpty()) return why;
     }
     if (!foreign.isEmpty())
         return QStringLiteral("it holds tables that are not the server's: %1").arg(foreign.join(QStringLiteral(", ")));
     return QString();
 }
 
-void setup(const QString &url, bool withTables)
+void requireShape(const Connection &c, bool withTables)
 {
-    const Connection c(url);
     if (const QString why = otherShape(c, withTables); !why.isEmpty())
         throw EDatabaseError(QStringLiteral("The %1 has another shape than a KORVA server's: %2.").arg(c.name, why));
-    Transaction tx(c.conn, c.name);
+}
+
+// Creates what is missing, inside the caller's transaction.
+RolePasswordSetup createObjects(const Connection &c, bool withTables)
+{
     for (const char *schema : oracle::serverSchemas())
         c.run(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + QString::fromLatin1(schema));
     c.run(QStringLiteral("CREATE SCHEMA IF NOT EXISTS korva_server"));
@@ -183,13 +208,24 @@ void setup(const QString &url, bool withTables)
               {QString::number(it.key()), it.value()});
     c.run(QStringLiteral("INSERT INTO korva_server.settings VALUES ($1, '0') ON CONFLICT DO NOTHING"),
           {QString::fromLatin1(oracle::ServerSettings::ClockOffsetSeconds)});
+    // The password is taken only when none is stored: a setup run again with
+    // another one says so, and server-setting is what replaces it.
     const QString password = qEnvironmentVariable("KORVA_ROLE_PASSWORD");
-    Result stored = c.run(QStringLiteral("SELECT 1 FROM korva_server.settings WHERE key = $1"),
+    RolePasswordSetup outcome = RolePasswordSetup::NotGiven;
+    Result stored = c.run(QStringLiteral("SELECT value FROM korva_server.settings WHERE key = $1"),
                           {QString::fromLatin1(oracle::ServerSettings::RolePassword)});
-    if (!password.isEmpty() && PQntuples(stored.get()) == 0)
-        c.run(QStringLiteral("INSERT INTO korva_server.settings VALUES ($1, $2)"),
-              {QString::fromLatin1(oracle::ServerSettings::RolePassword),
-               oracle::ServerSettings::hashPassword(password)});
+    if (!password.isEmpty()) {
+        if (PQntuples(stored.get()) == 0) {
+            c.run(QStringLiteral("INSERT INTO korva_server.settings VALUES ($1, $2)"),
+                  {QString::fromLatin1(oracle::ServerSettings::RolePassword),
+                   oracle::ServerSettings::hashPassword(password)});
+            outcome = RolePasswordSetup::Stored;
+        } else {
+            outcome = oracle::ServerSettings::matchesHash(QString::fromUtf8(PQgetvalue(stored.get(), 0, 0)), password)
+                          ? RolePasswordSetup::Unchanged
+                          : RolePasswordSetup::Kept;
+        }
+    }
     // The functions are replaced only when they changed, so a second run writes nothing.
     Result version = c.run(QStringLiteral("SELECT value FROM korva_server.settings WHERE key = 'functions_version'"));
     const QString current = functionsVersion();
@@ -204,7 +240,17 @@ void setup(const QString &url, bool withTables)
                              "ON CONFLICT (key) DO UPDATE SET value = excluded.value"),
               {current});
     }
+    return outcome;
+}
+
+RolePasswordSetup setup(const QString &url, bool withTables)
+{
+    const Connection c(url);
+    requireShape(c, withTables);
+    Transaction tx(c.conn, c.name);
+    const RolePasswordSetup password = createObjects(c, withTables);
     tx.commit();
+    return password;
 }
 
 // COPY text of a value: backslash, tab and line ends escaped.
@@ -223,12 +269,18 @@ QByteArray copyText(const QString &s)
     return out;
 }
 
-// The demo rows gathered per table and sent with COPY, one table after the other.
+// The demo rows sent with COPY as they are made: each table's rows gather
+// until a batch is full, which then goes to the server at once (one COPY at a
+// time on the connection), so that memory does not grow with the boxes.
 class CopyRows final : public oracle::DemoRows {
 public:
+    explicit CopyRows(const Connection &c) : m_c(c) {}
+
     class Rows final : public Table {
     public:
-        explicit Rows(int columns) : m_row(static_cast<std::size_t>(columns), QByteArray("\\N")) {}
+        Rows(const Connection &c, QString target, int columns)
+            : m_c(c), m_target(std::move(target)), m_row(static_cast<std::size_t>(columns), QByteArray("\\N"))
+        {}
         void bindNull(int i) override { at(i) = "\\N"; }
         void bind(int i, qint64 v) override { at(i) = QByteArray::number(v); }
         void bind(int i, double v) override
@@ -247,46 +299,56 @@ public:
         void run() override
         {
             for (std::size_t i = 0; i < m_row.size(); ++i) {
-                if (i) data += '\t';
-                data += m_row[i];
+                if (i) m_data += '\t';
+                m_data += m_row[i];
                 m_row[i] = "\\N";
             }
-            data += '\n';
+            m_data += '\n';
+            if (m_data.size() >= kBatchBytes) send();
         }
-        QByteArray data;
+        // Sends the rows gathered so far.
+        void send()
+        {
+            if (m_data.isEmpty()) return;
+            const QByteArray copy = (QStringLiteral("COPY ") + m_target + QStringLiteral(" FROM STDIN")).toUtf8();
+            Result start(PQexec(m_c.conn, copy.constData()));
+            if (PQresultStatus(start.get()) != PGRES_COPY_IN) throw errorOf(start.get(), m_c.name);
+            if (PQputCopyData(m_c.conn, m_data.constData(), static_cast<int>(m_data.size())) != 1
+                || PQputCopyEnd(m_c.conn, nullptr) != 1)
+                throw connectionError(m_c.conn, m_c.name);
+            Result done(PQgetResult(m_c.conn));
+            while (PGresult *rest = PQgetResult(m_c.conn)) PQclear(rest);
+            if (PQresultStatus(done.get()) != PGRES_COMMAND_OK) throw errorOf(done.get(), m_c.name);
+            m_data.clear();
+        }
 
     private:
+        // About five thousand boxes: few round trips, and a batch stays small beside the server's.
+        static constexpr qsizetype kBatchBytes = 1 << 20;
         QByteArray &at(int i) { return m_row.at(static_cast<std::size_t>(i - 1)); }
+        const Connection &m_c;
+        QString m_target;
         std::vector<QByteArray> m_row;
+        QByteArray m_data;
     };
 
     std::unique_ptr<Table> table(const QString &catalogName, const QStringList &columns) override
     {
-        auto rows = std::make_unique<Rows>(static_cast<int>(columns.size()));
         QStringList names;
         for (const QString &c : columns) names << quotedName(c.toUpper());
-        m_tables.push_back({PgDialect::tableName(catalogName) + QStringLiteral(" (") + names.join(QStringLiteral(", "))
-                                + QLatin1Char(')'),
-                            rows.get()});
-        m_owned.push_back(std::move(rows));
-        // The seeder's writers live as long as it runs; this sink keeps their rows.
+        m_owned.push_back(std::make_unique<Rows>(m_c,
+                                                 PgDialect::tableName(catalogName) + QStringLiteral(" (")
+                                                     + names.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                                                 static_cast<int>(columns.size())));
+        // The seeder drops its writers when a table is done; this sink keeps
+        // their last batch until finish().
         return std::make_unique<Forward>(m_owned.back().get());
     }
 
-    void send(const Connection &c)
+    // Sends what is left of every table.
+    void finish()
     {
-        for (const auto &[target, rows] : m_tables) {
-            if (rows->data.isEmpty()) continue;
-            const QByteArray copy = (QStringLiteral("COPY ") + target + QStringLiteral(" FROM STDIN")).toUtf8();
-            Result start(PQexec(c.conn, copy.constData()));
-            if (PQresultStatus(start.get()) != PGRES_COPY_IN) throw errorOf(start.get(), c.name);
-            if (PQputCopyData(c.conn, rows->data.constData(), static_cast<int>(rows->data.size())) != 1
-                || PQputCopyEnd(c.conn, nullptr) != 1)
-                throw connectionError(c.conn, c.name);
-            Result done(PQgetResult(c.conn));
-            if (PQresultStatus(done.get()) != PGRES_COMMAND_OK) throw errorOf(done.get(), c.name);
-            while (PGresult *rest = PQgetResult(c.conn)) PQclear(rest);
-        }
+        for (const auto &rows : m_owned) rows->send();
     }
 
 private:
@@ -304,7 +366,7 @@ private:
     private:
         Rows *m_rows;
     };
-    std::vector<std::pair<QString, Rows *>> m_tables;
+    const Connection &m_c;
     std::vector<std::unique_ptr<Rows>> m_owned;
 };
 
@@ -313,10 +375,12 @@ private:
 pg_conn *connectTo(const QString &url, QString *name)
 {
     *name = displayName(url);
+    const QByteArray text = libpqUrl(url).toUtf8();
     char *err = nullptr;
-    PQconninfoOption *options = PQconninfoParse(url.toUtf8().constData(), &err);
+    PQconninfoOption *options = PQconninfoParse(text.constData(), &err);
     if (!options) {
-        const QString why = err ? QString::fromUtf8(err).trimmed() : QString();
+        // libpq's reason may quote a piece of the URL, its password too.
+        const QString why = err ? withoutPassword(QString::fromUtf8(err).trimmed(), url) : QString();
         PQfreemem(err);
         throw EDatabaseError(QStringLiteral("The database URL cannot be read: %1").arg(why));
     }
@@ -327,7 +391,7 @@ pg_conn *connectTo(const QString &url, QString *name)
     if (password)
         throw EDatabaseError(QStringLiteral("A password in the database URL is refused: give it in the password "
                                             "file (PGPASSFILE), the service file or PGPASSWORD."));
-    PGconn *conn = PQconnectdb(url.toUtf8().constData());
+    PGconn *conn = PQconnectdb(text.constData());
     if (PQstatus(conn) != CONNECTION_OK) {
         const EDatabaseError e = connectionError(conn, *name);
         PQfinish(conn);
@@ -361,9 +425,9 @@ QStringList sessionTablesSql()
     return sql;
 }
 
-void setupServer(const QString &url)
+RolePasswordSetup setupServer(const QString &url)
 {
-    setup(url, true);
+    return setup(url, true);
 }
 
 void setupServerObjects(const QString &url)
@@ -371,10 +435,18 @@ void setupServerObjects(const QString &url)
     setup(url, false);
 }
 
-void seedDemoData(const QString &url, int boxes, quint32 seed)
+RolePasswordSetup seedDemoData(const QString &url, int boxes, quint32 seed)
 {
     const Connection c(url);
-    requireServer(c.conn, c.name);
+    requireShape(c, true);
+    Transaction tx(c.conn, c.name);
+    const RolePasswordSetup password = createObjects(c, true);
+    // A second seed of the same database waits here until this one ends, and
+    // then finds its rows; reports go on reading meanwhile.
+    QStringList tables;
+    for (const TableSpec &t : oracle::serverTables()) tables << qualified(t);
+    c.run(QStringLiteral("LOCK TABLE ") + tables.join(QStringLiteral(", "))
+          + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
     for (const TableSpec &t : oracle::serverTables()) {
         Result r = c.run(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(qualified(t)));
         if (*PQgetvalue(r.get(), 0, 0) == 't')
@@ -382,12 +454,12 @@ void seedDemoData(const QString &url, int boxes, quint32 seed)
                                                 "tables.")
                                      .arg(c.name, QString::fromLatin1(t.schema), QString::fromLatin1(t.name)));
     }
-    CopyRows rows;
+    CopyRows rows(c);
     oracle::DemoData::generate(rows, boxes, seed);
-    Transaction tx(c.conn, c.name);
-    rows.send(c);
-    tx.commit();
+    rows.finish();
     for (const TableSpec &t : oracle::serverTables()) c.run(QStringLiteral("ANALYZE ") + qualified(t));
+    tx.commit();
+    return password;
 }
 
 namespace {

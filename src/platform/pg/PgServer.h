@@ -11,20 +11,32 @@ struct pg_conn;
 // translated statements call, and the packages as functions in their schemas.
 namespace korva::pg {
 
-// Creates what is missing on the database a URL names. A second run changes
-// nothing. A database of another shape (tables that are not the server's, or
-// the server's tables with other columns) is refused with EDatabaseError
-// naming the database and what differs. The role password is taken from
-// KORVA_ROLE_PASSWORD on the first run, as for a new database file.
-void setupServer(const QString &url);
+// What a setup did with the role password KORVA_ROLE_PASSWORD gives.
+enum class RolePasswordSetup {
+    NotGiven,  // the variable is unset or empty
+    Stored,    // no password was stored: its hash is now
+    Unchanged, // the same password was stored already
+    Kept,      // another password is stored and stays: only server-setting replaces it
+};
+
+// Creates what is missing on the database a URL names, in one transaction. A
+// second run changes nothing. A database of another shape (tables that are
+// not the server's, or the server's tables, its own korva_server tables
+// included, with other columns) is refused with EDatabaseError naming the
+// database, the table and the columns. The role password is taken from
+// KORVA_ROLE_PASSWORD when none is stored, as for a new database file.
+RolePasswordSetup setupServer(const QString &url);
 // Only korva_server and the packages, without the KORVA tables: a database in
 // which statements create their own tables (the server's test fixtures).
 void setupServerObjects(const QString &url);
 
-// Writes the embedded server's demo data (same box count and seed, same rows)
-// into the tables of a server set up with setupServer. Raises EDatabaseError
-// when they already hold rows.
-void seedDemoData(const QString &url, int boxes, quint32 seed);
+// Sets up what is missing (setupServer) and writes the embedded server's demo
+// data (same box count and seed, same rows) into the empty tables, all in one
+// transaction: a seed that fails or is interrupted leaves the database as it
+// was. The rows go to the server in batches as they are made, so memory
+// stays flat in the number of boxes. Raises EDatabaseError when the tables
+// already hold rows.
+RolePasswordSetup seedDemoData(const QString &url, int boxes, quint32 seed);
 
 // Sets a server setting as on the embedded server: role_password (stored only
 // as a salted hash) or clock_offset_seconds. Raises korva::Exception for an

@@ -75,6 +75,9 @@ EDatabaseError errorOf(const PGresult *r, const QString &serverName)
     if (state == u"40P01") return oraError(60);
     if (state == u"57014") return oraError(1013);
     if (state == u"42501") return oraError(1031);
+    // The system's reason ("No space left on device") is in the server's message.
+    if (state == u"53100")
+        return EDatabaseError(QStringLiteral("The disk of the %1 is full: %2").arg(serverName, message), 1653);
     if (state == u"42601") return oraError(900);
     if (state.startsWith(QLatin1String("08")) || state == u"57P01" || state == u"57P02" || state == u"57P03")
         return connectionLost(serverName);
@@ -98,6 +101,10 @@ EDatabaseError connectionError(PGconn *conn, const QString &serverName)
     if (why.contains(QLatin1String("password")) || why.contains(QLatin1String("authentication"))
         || why.contains(QLatin1String("role \"")))
         return EDatabaseError(oraText(1017) + QStringLiteral(" (") + serverName + QLatin1Char(')'), 1017);
+    // The server is there and has no database of that name.
+    static const QRegularExpression missing(QStringLiteral("database \"[^\"]*\" does not exist"));
+    if (missing.match(why).hasMatch())
+        return EDatabaseError(QStringLiteral("The database does not exist on the server (%1)").arg(serverName), 12514);
     // The server is there, but TLS found its certificate untrustworthy or not the named host's.
     if (why.contains(QLatin1String("certificate")))
         return EDatabaseError(oraText(29024) + QStringLiteral(" (") + serverName + QStringLiteral("): ")
@@ -223,10 +230,43 @@ QString defaultHost()
 
 } // namespace
 
+QString libpqUrl(const QString &url)
+{
+    const qsizetype scheme = url.indexOf(QLatin1String("://"));
+    return scheme < 0 ? url : url.left(scheme).toLower() + url.mid(scheme);
+}
+
+QString withoutPassword(const QString &text, const QString &name)
+{
+    QStringList secrets;
+    const qsizetype scheme = name.indexOf(QLatin1String("://"));
+    if (scheme > 0) {
+        // The user information ends at the first '@' before the path, as libpq reads it.
+        const qsizetype start = scheme + 3;
+        const qsizetype at = name.indexOf(QLatin1Char('@'), start);
+        const qsizetype slash = name.indexOf(QLatin1Char('/'), start);
+        if (at >= 0 && (slash < 0 || at < slash)) {
+            const qsizetype colon = name.indexOf(QLatin1Char(':'), start);
+            if (colon >= 0 && colon < at) secrets << name.mid(colon + 1, at - colon - 1);
+        }
+    }
+    static const QRegularExpression query(QStringLiteral("[?&]password=([^&]*)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    for (auto it = query.globalMatch(name); it.hasNext();) secrets << it.next().captured(1);
+    QString out = text;
+    for (const QString &secret : std::as_const(secrets)) {
+        if (secret.isEmpty()) continue;
+        out.replace(secret, QStringLiteral("***"));
+        const QString decoded = QString::fromUtf8(QByteArray::fromPercentEncoding(secret.toUtf8()));
+        if (!decoded.isEmpty()) out.replace(decoded, QStringLiteral("***"));
+    }
+    return out;
+}
+
 QString displayName(const QString &url)
 {
     char *err = nullptr;
-    PQconninfoOption *options = PQconninfoParse(url.toUtf8().constData(), &err);
+    PQconninfoOption *options = PQconninfoParse(libpqUrl(url).toUtf8().constData(), &err);
     if (!options) {
         PQfreemem(err);
         return QStringLiteral("(a database URL that cannot be read)");

@@ -32,4 +32,13 @@ Result exec(PGconn *conn, const QString &sql, const QStringList &params = {}, co
 // apart), also the one libpq takes when the URL names no host.
 QString displayName(const QString &url);
 
+// The URL as libpq reads it: libpq knows the scheme only in lower case, and a
+// user may write POSTGRESQL:// or PostgreSQL://.
+QString libpqUrl(const QString &url);
+
+// text with the password that a URL-like name ("scheme://user:password@...",
+// or "?password=...") holds masked, as written and percent-decoded: for
+// messages that may quote the name (libpq's own, a file's).
+QString withoutPassword(const QString &text, const QString &name);
+
 } // namespace korva::pg

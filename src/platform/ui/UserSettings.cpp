@@ -1,4 +1,6 @@
 #include "ui/UserSettings.h"
+#include <QLibraryInfo>
+#include <QStandardPaths>
 
 namespace korva::ui {
 
@@ -6,6 +8,15 @@ std::unique_ptr<QSettings> UserSettings::open()
 {
     return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("KORVA"),
                                        QStringLiteral("relatorios"));
+}
+
+QStringList UserSettings::fileNames()
+{
+    QStringList files;
+    for (const QString &folder : {QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                                  QLibraryInfo::path(QLibraryInfo::SettingsPath)})
+        files << folder + QStringLiteral("/KORVA/relatorios.ini") << folder + QStringLiteral("/KORVA.ini");
+    return files;
 }
 
 bool UserSettings::flag(const QString &key, bool fallback)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace korva::ui {
@@ -11,6 +12,10 @@ namespace korva::ui {
 class UserSettings {
 public:
     static std::unique_ptr<QSettings> open();
+    // The files open() reads, as QSettings finds them: the user's own
+    // (KORVA/relatorios.ini, then KORVA.ini) and the system's fallbacks. Named
+    // without reading them: QSettings reads every one whole when it opens.
+    static QStringList fileNames();
     static bool flag(const QString &key, bool fallback);
     static void setFlag(const QString &key, bool value);
 };

@@ -2,14 +2,40 @@
 #include "core/Exceptions.h"
 #include <QByteArray>
 #include <QString>
+#include <cstring>
 #include <sqlite3.h>
 
 // Small helpers over the SQLite C API for the schema, settings and demo data code.
 namespace korva::oracle::sqliteutil {
 
+// A failure of the engine: the message names the statement for a developer;
+// reason() is what a user is told, in the system's words where the system
+// gave them; code() is SQLite's (extended) result code.
+class SqliteError : public EDatabaseError {
+public:
+    explicit SqliteError(const QString &message, sqlite3 *db)
+        : EDatabaseError(message), m_code(sqlite3_extended_errcode(db)), m_reason(reasonOf(db))
+    {}
+    int code() const { return m_code; }
+    // SQLite keeps no errno for a write that did not fit (SQLITE_FULL: a full
+    // disk, or a file size limit): its own words then.
+    const QString &reason() const { return m_reason; }
+
+private:
+    static QString reasonOf(sqlite3 *db)
+    {
+        const int code = sqlite3_extended_errcode(db) & 0xff;
+        if ((code == SQLITE_IOERR || code == SQLITE_CANTOPEN) && sqlite3_system_errno(db) != 0)
+            return QString::fromLocal8Bit(std::strerror(sqlite3_system_errno(db)));
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    int m_code;
+    QString m_reason;
+};
+
 [[noreturn]] inline void fail(sqlite3 *db, const QString &what)
 {
-    throw EDatabaseError(what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db)));
+    throw SqliteError(what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db)), db);
 }
 
 inline void exec(sqlite3 *db, const char *sql)
@@ -18,7 +44,7 @@ inline void exec(sqlite3 *db, const char *sql)
     if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : "unknown error");
         sqlite3_free(err);
-        throw EDatabaseError(msg);
+        throw SqliteError(msg, db);
     }
 }
 

@@ -21,9 +21,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
 #include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -131,7 +131,9 @@ int HostCommands::run(int argc, const char *const argv[])
     for (int i = 1; i < argc; ++i) {
         const QByteArrayView arg(argv[i]);
         if (!undecodable && !arg.isValidUtf8()) undecodable = arg.toByteArray();
-        args << QString::fromUtf8(arg);
+        // Byte for byte: a leading U+FEFF is a character of the argument, not a mark to drop.
+        QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        args << QString(decode(arg));
     }
     return run(args, undecodable ? &*undecodable : nullptr);
 }
@@ -229,26 +231,6 @@ QString fullReason(const QByteArray &folder)
     return systemReason(ENOSPC);
 }
 
-// Holds back SIGINT, SIGTERM and SIGHUP while it lives: one that came between
-// the temporary file's creation and its registration for removal would leave
-// the file behind. A signal held is delivered when it ends.
-class HeldSignals {
-public:
-    HeldSignals()
-    {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
-        pthread_sigmask(SIG_BLOCK, &held, &m_before);
-    }
-    ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &m_before, nullptr); }
-    HeldSignals(const HeldSignals &) = delete;
-    HeldSignals &operator=(const HeldSignals &) = delete;
-
-private:
-    sigset_t m_before;
-};
-
 } // namespace
 
 // A server is seeded in one transaction; a file is made under a temporary
@@ -282,7 +264,6 @@ int HostCommands::seed(const CommandLine &line)
     // the folder. Its name is never the database's.
     std::optional<AtomicFile> temporary;
     try {
-        const HeldSignals held;
         temporary.emplace(path);
     } catch (const Exception &e) {
         throw CommandError::refused(e.message());

@@ -893,8 +893,12 @@ private slots:
         QTest::newRow("a product of a zero-width space") << QStringList{"--produto", "\u200B"} << "U+200B";
         QTest::newRow("a label of a word joiner") << QStringList{"--etiqueta", "\u2060"} << "U+2060";
         QTest::newRow("an empty product") << QStringList{"--produto", ""} << "--produto precisa de um código";
-        // The byte order mark is dropped when the argument is read, or refused as a format character.
-        QTest::newRow("a label of a byte order mark") << QStringList{"--etiqueta", "\uFEFF"} << "--etiqueta";
+        // A byte order mark is a character of the argument, kept as read and refused as a format character.
+        // (Built from a QChar: a C string read as UTF-8 would lose it here already.)
+        const QString bom(QChar(0xFEFF));
+        QTest::newRow("a label of a byte order mark") << QStringList{"--etiqueta", bom} << "U+FEFF";
+        QTest::newRow("a product led by a byte order mark")
+            << QStringList{"--produto", bom + QStringLiteral("1004")} << "U+FEFF";
         QTest::newRow("a date without its zeros") << QStringList{"--data", "1/2/2024", "31/3/2024"}
                                                   << "--data precisa de datas como DD/MM/YYYY, não '1/2/2024'";
         QTest::newRow("an ISO date") << QStringList{"--data-abate", "2024-01-01", "31/03/2024"}

@@ -49,6 +49,25 @@ void releaseSlot(int slot)
     if (slot >= 0) std::free(g_live[slot].exchange(nullptr));
 }
 
+// Holds back SIGINT, SIGTERM and SIGHUP while it lives; one held is
+// delivered when it ends.
+class HeldSignals {
+public:
+    HeldSignals()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &m_before);
+    }
+    ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &m_before, nullptr); }
+    HeldSignals(const HeldSignals &) = delete;
+    HeldSignals &operator=(const HeldSignals &) = delete;
+
+private:
+    sigset_t m_before;
+};
+
 FileBatch *g_batch = nullptr;
 
 // While a batch is committed a signal that ends the process is held (its
@@ -176,10 +195,16 @@ AtomicFile::AtomicFile(const QString &target) : m_target(OutputTarget::check(tar
 {
     removeStaleTemporaries(QFileInfo(m_target.path()).absolutePath());
     QByteArray pattern = temporaryPattern(m_target.path());
-    const int fd = ::mkstemp(pattern.data());
+    int fd = -1;
+    {
+        // A signal between the file's creation and its registration would
+        // leave it behind: the ones that end a run wait until it is registered.
+        const HeldSignals held;
+        fd = ::mkstemp(pattern.data());
+        if (fd >= 0) m_slot = claimSlot(pattern);
+    }
     if (fd < 0) throw Exception(writeError(systemError(errno)));
     m_temp = QFile::decodeName(pattern);
-    m_slot = claimSlot(pattern);
     // The temporary file is private while it is written; the finished file
     // keeps the permissions of the file it replaces, or gets those a new file
     // would have.

@@ -573,5 +573,9 @@ ser com --overwrite, também quando outra execução o cria nesse meio-tempo. Um
 (--preset) que cita o que não existe mais interrompe a execução. O idioma da sessão é
 KORVA_LANGUAGE (1 português, o padrão; 3 inglês), também para estas mensagens.</translation>
     </message>
+    <message>
+        <source>the database URL &apos;%1&apos; holds a password, which is refused: give it in the password file (PGPASSFILE), the service file or PGPASSWORD</source>
+        <translation>a URL do banco de dados &apos;%1&apos; traz uma senha, o que é recusado: informe-a no arquivo de senhas (PGPASSFILE), no arquivo de serviços ou em PGPASSWORD</translation>
+    </message>
 </context>
 </TS>

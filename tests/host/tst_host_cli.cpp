@@ -261,17 +261,17 @@ void TestHostCli::databaseNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
-    const QString refused = QStringLiteral("A password in the database URL is refused");
+    const QString refused = QStringLiteral("traz uma senha, o que é recusado");
     const QString foreign = QStringLiteral("é uma URL de um tipo que o korva-host não conhece");
     const QStringList sql{"sql", "DB", "select 1 from dual"};
     QTest::newRow("POSTGRESQL:// with a password, sql")
-        << sql << "POSTGRESQL://ana:segredo@localhost/korva" << 1 << refused;
+        << sql << "POSTGRESQL://ana:segredo@localhost/korva" << 2 << refused;
     QTest::newRow("PostgreSQL:// with a password, setup-server")
-        << QStringList{"setup-server", "DB"} << "PostgreSQL://ana:segredo@localhost/korva" << 1 << refused;
+        << QStringList{"setup-server", "DB"} << "PostgreSQL://ana:segredo@localhost/korva" << 2 << refused;
     QTest::newRow("Postgres:// with a password, seed")
-        << QStringList{"seed", "DB"} << "Postgres://ana:segredo@localhost/korva" << 1 << refused;
+        << QStringList{"seed", "DB"} << "Postgres://ana:segredo@localhost/korva" << 2 << refused;
     QTest::newRow("a password as a parameter, report")
-        << QStringList{"report", "DB", "--csv", "OUT"} << "postgresql://ana@localhost/korva?password=segredo" << 1
+        << QStringList{"report", "DB", "--csv", "OUT"} << "postgresql://ana@localhost/korva?password=segredo" << 2
         << refused;
     QTest::newRow("a URL libpq cannot read quotes it")
         << sql << "POSTGRESQL://ana:%7Bsegredo@[::1/korva" << 1 << "The database URL cannot be read";

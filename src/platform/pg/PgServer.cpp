@@ -384,11 +384,8 @@ pg_conn *connectTo(const QString &url, QString *name)
         PQfreemem(err);
         throw EDatabaseError(QStringLiteral("The database URL cannot be read: %1").arg(why));
     }
-    bool password = false;
-    for (PQconninfoOption *o = options; o->keyword; ++o)
-        if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val) password = true;
     PQconninfoFree(options);
-    if (password)
+    if (urlHoldsPassword(url))
         throw EDatabaseError(QStringLiteral("A password in the database URL is refused: give it in the password "
                                             "file (PGPASSFILE), the service file or PGPASSWORD."));
     PGconn *conn = PQconnectdb(text.constData());

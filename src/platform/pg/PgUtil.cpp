@@ -236,6 +236,20 @@ QString libpqUrl(const QString &url)
     return scheme < 0 ? url : url.left(scheme).toLower() + url.mid(scheme);
 }
 
+bool urlHoldsPassword(const QString &url)
+{
+    const QByteArray text = libpqUrl(url).toUtf8();
+    char *err = nullptr;
+    PQconninfoOption *options = PQconninfoParse(text.constData(), &err);
+    PQfreemem(err);
+    if (!options) return false;
+    bool password = false;
+    for (PQconninfoOption *o = options; o->keyword; ++o)
+        if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val) password = true;
+    PQconninfoFree(options);
+    return password;
+}
+
 QString withoutPassword(const QString &text, const QString &name)
 {
     QStringList secrets;

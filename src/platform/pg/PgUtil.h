@@ -36,6 +36,11 @@ QString displayName(const QString &url);
 // user may write POSTGRESQL:// or PostgreSQL://.
 QString libpqUrl(const QString &url);
 
+// Whether the URL (or key=value string) gives a password, which libpq
+// should read from its password file, service file or PGPASSWORD instead.
+// An unreadable URL gives none here; opening it names what is wrong.
+bool urlHoldsPassword(const QString &url);
+
 // text with the password that a URL-like name ("scheme://user:password@...",
 // or "?password=...") holds masked, as written and percent-decoded: for
 // messages that may quote the name (libpq's own, a file's).

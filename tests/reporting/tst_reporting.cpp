@@ -1745,34 +1745,34 @@ void TestReporting::viewerPagingAndStatus()
     QCOMPARE(viewer.pageCount(), 0);
     viewer.generate();
     QCOMPARE(viewer.pageCount(), 3);
-    QCOMPARE(viewer.absolutePageNo(), 1);
+    QCOMPARE(viewer.navigator().current(), 1);
     QCOMPARE(pageSpy.count(), 1);
     QVERIFY(statusSpy.count() >= 2); // generating, then the page
     QCOMPARE(viewer.statusText(), QStringLiteral("Página 1 de 3"));
 
     pageSpy.clear();
-    for (int bad : {0, -1, 4, 99}) viewer.gotoPage(bad);
-    QCOMPARE(viewer.absolutePageNo(), 1);
+    for (int bad : {0, -1, 4, 99}) viewer.navigator().gotoPage(bad);
+    QCOMPARE(viewer.navigator().current(), 1);
     QCOMPARE(pageSpy.count(), 0);
-    viewer.priorPage();
+    viewer.navigator().priorPage();
     QCOMPARE(pageSpy.count(), 0);
-    viewer.gotoPage(3);
-    QCOMPARE(viewer.absolutePageNo(), 3);
+    viewer.navigator().gotoPage(3);
+    QCOMPARE(viewer.navigator().current(), 3);
     QCOMPARE(viewer.statusText(), QStringLiteral("Página 3 de 3"));
-    viewer.nextPage();
-    QCOMPARE(viewer.absolutePageNo(), 3);
-    viewer.firstPage();
-    viewer.nextPage();
-    QCOMPARE(viewer.absolutePageNo(), 2);
-    viewer.lastPage();
-    QCOMPARE(viewer.absolutePageNo(), 3);
+    viewer.navigator().nextPage();
+    QCOMPARE(viewer.navigator().current(), 3);
+    viewer.navigator().firstPage();
+    viewer.navigator().nextPage();
+    QCOMPARE(viewer.navigator().current(), 2);
+    viewer.navigator().lastPage();
+    QCOMPARE(viewer.navigator().current(), 3);
     QCOMPARE(pageSpy.count(), 4);
 
     // A failing generation empties the viewer and lets the error through.
     layout->detail().addDataText(QStringLiteral("bad"), QStringLiteral("NAO_EXISTE"), 50, 0, 10);
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, viewer.generate());
     QCOMPARE(viewer.pageCount(), 0);
-    QCOMPARE(viewer.absolutePageNo(), 0);
+    QCOMPARE(viewer.navigator().current(), 0);
 }
 
 void TestReporting::viewerZoom()

@@ -472,7 +472,8 @@ QRectF PageViewer::hitRect(const SearchHit &hit)
     const Page &page = m_screen.document.pageAt(hit.page - 1);
     const auto &t = std::get<TextItem>(page.items[static_cast<std::size_t>(hit.item)]);
     try {
-        const double whole = m_metrics.width(t.font, t.text);
+        // Where the painter starts the text: by its decided cut.
+        const double whole = m_metrics.drawnCut(t).width;
         double x = t.box.left();
         if (t.alignment == Alignment::Right) x = t.box.right() - whole;
         else if (t.alignment == Alignment::Center) x = t.box.left() + (t.box.width() - whole) / 2;

@@ -68,6 +68,9 @@ private:
     void render(Band &band, int row, double top, bool continuation = false);
     // A figure (number, date, page number) is never cut: see TextFit.h.
     void emitText(const TextElement &e, const QString &text, double x, double y, bool figure);
+    // Decides how the text is drawn in its box (TextItem::cut), once for
+    // every device: a figure too wide is shrunk to fit, any other text is cut.
+    // Either is told to the fit observer.
     void fitText(TextItem &t, bool figure);
     QString suppressedText(const DataText &d, QString text);
 
@@ -232,14 +235,15 @@ void Generator::emitText(const TextElement &e, const QString &text, double x, do
     }
     t.box = QRectF(x, yy, w, h);
     t.text = text;
-    if (!e.autoSize && !text.isEmpty() && (figure || textFitObserved())) fitText(t, figure);
+    fitText(t, figure);
     page->items.emplace_back(std::move(t));
 }
 
 void Generator::fitText(TextItem &t, bool figure)
 {
-    const TextCut cut = metrics.cut(t);
-    if (!cut.clipped) return;
+    t.cut = metrics.cut(t);
+    if (!t.cut->clipped) return;
+    const TextCut cut = *t.cut;
     TextFitNotice n;
     n.element = t.name;
     n.page = pageNo;
@@ -251,6 +255,7 @@ void Generator::fitText(TextItem &t, bool figure)
     const double size = std::floor(t.font.size * t.box.width() / cut.width * 20.0) / 20.0;
     if (figure && size >= kSmallestFigurePoints) {
         t.font.size = size;
+        t.cut = metrics.cut(t); // whole, at the smaller size
         n.kind = TextFitNotice::Kind::Shrunk;
     }
     n.pointSize = t.font.size;
@@ -311,6 +316,7 @@ void Generator::render(Band &band, int row, double top, bool continuation)
                 t.name = m.name;
                 t.box = QRectF(x, yy + i * lh, m.width, lh);
                 t.text = lines.at(i);
+                t.cut = metrics.cut(t); // wrapped to fit: cut only where one character is wider than the box
                 page->items.emplace_back(std::move(t));
             }
             break;

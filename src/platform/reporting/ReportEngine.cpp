@@ -184,7 +184,7 @@ double Generator::bandHeight(Band &band, int row)
 {
     double h = band.height;
     for (const auto &e : band.elements()) {
-        if (!e->visible || e->kind() != ElementKind::Memo) continue;
+        if (!setup.visible(*e) || e->kind() != ElementKind::Memo) continue;
         const auto &m = static_cast<const Memo &>(*e);
         if (!m.stretch) continue;
         const double lines = memoLines(m, row).size();
@@ -267,8 +267,8 @@ void Generator::render(Band &band, int row, double top, bool continuation)
     const PageSetup &ps = layout.pageSetup;
     for (const auto &ep : band.elements()) {
         Element &e = *ep;
-        if (!e.visible || (e.continuationOnly && !continuation)) continue;
-        const double x = ps.marginLeft + e.left;
+        if (!setup.visible(e) || (e.continuationOnly && !continuation)) continue;
+        const double x = ps.marginLeft + setup.left(e);
         const double yy = ps.marginTop + top + e.top;
         switch (e.kind()) {
         case ElementKind::Label: {
@@ -633,6 +633,18 @@ const QImage &RunSetup::picture(const Image &image) const
 {
     const auto it = m_pictures.find(&image);
     return it == m_pictures.end() ? image.picture : it->second;
+}
+
+bool RunSetup::visible(const Element &element) const
+{
+    const auto it = m_visible.find(&element);
+    return it == m_visible.end() ? element.visible : it->second;
+}
+
+double RunSetup::left(const Element &element) const
+{
+    const auto it = m_left.find(&element);
+    return it == m_left.end() ? element.left : it->second;
 }
 
 // ---------------------------------------------------------------- ReportGeneration

@@ -320,21 +320,31 @@ struct DocumentInfo {
 };
 
 // What a generation takes beside the layout, as it starts: the document's
-// description and, for this run only, the texts of labels and the pictures of
-// images (a company's logo, a period) that the layout leaves to the run.
+// description and, for this run only, what the layout leaves to the run: the
+// texts of labels and the pictures of images (a company's logo, a period),
+// and which elements print and where (a column an option hides, and the
+// column that moves into its room). The layout itself is never written for a
+// run, so runs with different setups may share it.
 class RunSetup {
 public:
     DocumentInfo info; // starts as the layout's
 
     void setText(const Label &label, QString text) { m_texts[&label] = std::move(text); }
     void setPicture(const Image &image, QImage picture) { m_pictures[&image] = std::move(picture); }
-    // The label's text, or the image's picture, for this run.
+    void setVisible(const Element &element, bool visible) { m_visible[&element] = visible; }
+    void setLeft(const Element &element, double left) { m_left[&element] = left; }
+    // The label's text, the image's picture, whether the element prints and
+    // its left edge, for this run: the layout's unless the run set them.
     const QString &text(const Label &label) const;
     const QImage &picture(const Image &image) const;
+    bool visible(const Element &element) const;
+    double left(const Element &element) const;
 
 private:
     std::unordered_map<const Label *, QString> m_texts;
     std::unordered_map<const Image *, QImage> m_pictures;
+    std::unordered_map<const Element *, bool> m_visible;
+    std::unordered_map<const Element *, double> m_left;
 };
 
 // A report: page setup, output settings, the bands and groups, the pipeline it

@@ -231,7 +231,7 @@ void TF_Print_Form5::B_ConfiguraClick(QObject *)
     PrintDialog1.Execute(this);
 }
 
-void TF_Print_Form5::Preview(QObject *, reporting::ReportLayout &Report)
+void TF_Print_Form5::Preview(QObject *, const reporting::ReportLayout &Report)
 {
     auto *preview = new TF_Preview(nullptr);
     ui::Application::instance().own(preview);

@@ -74,7 +74,7 @@ public:
     void B_ConfiguraClick(QObject *Sender);
     // Opens the preview window for the report, owned by the application
     // object, and releases it when the preview ends, also when it fails.
-    void Preview(QObject *Sender, reporting::ReportLayout &Report);
+    void Preview(QObject *Sender, const reporting::ReportLayout &Report);
 
     void DisparaVisualiza(QObject *Sender);
     void DisparaImprime(QObject *Sender);

@@ -341,7 +341,7 @@ TF_Preview::~TF_Preview()
     destroying();
 }
 
-void TF_Preview::Execute(reporting::ReportLayout &Report)
+void TF_Preview::Execute(const reporting::ReportLayout &Report)
 {
     ppViewer1->setReport(&Report);
     setWindowState(windowState() | Qt::WindowMaximized);

@@ -72,7 +72,7 @@ public:
     // Attaches the report to the viewer and shows the window modally; returns
     // when it closes. The report's settings are left as they are and the
     // report stays the caller's.
-    void Execute(reporting::ReportLayout &Report);
+    void Execute(const reporting::ReportLayout &Report);
 
     void NumEdit1Enter(QObject *Sender);
     void NumEdit1Exit(QObject *Sender);

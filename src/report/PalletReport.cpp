@@ -169,7 +169,7 @@ void PalletReport::openHeaderValuesWhenEmpty()
     Q_Cabecalho->open();
 }
 
-void PalletReport::writeOutputs(const PalletReportRequest &request, reporting::ReportLayout &listing,
+void PalletReport::writeOutputs(const PalletReportRequest &request, const reporting::ReportLayout &listing,
                                 ReportExporter &exporter, QWidget *dialogParent)
 {
     const ReportOutputs &o = request.outputs;

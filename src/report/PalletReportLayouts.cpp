@@ -268,7 +268,7 @@ QString filtersInWords(const ReportLayout &r, DataPipeline &pipeline, const RunS
     QStringList words;
     const Label *caption = nullptr;
     for (const auto &e : r.pageHeaderBand()->elements()) {
-        if (e->kind() == ElementKind::Label) caption = static_cast<const Label *>(e.get());
+        if (e->kind() == ElementKind::Label) caption = static_cast<const Label *>(e);
         if (e->kind() != ElementKind::DataText || !caption || !e->name.startsWith(u"ppDBTextFiltro")) continue;
         const QString field = static_cast<const DataText &>(*e).fieldName;
         const Variant v = pipeline.recordCount() > 0 ? pipeline.valueAt(0, field) : pipeline.valueWhenEmpty(field);
@@ -570,7 +570,7 @@ QList<TColunaExportacao> PalletReportLayouts::colunasDetalhe(const ReportLayout 
     return colunas;
 }
 
-void PalletReportLayouts::writeGroupedSheet(ReportLayout &report, const QString &fileName)
+void PalletReportLayouts::writeGroupedSheet(const ReportLayout &report, const QString &fileName)
 {
     std::vector<SheetDevice::Column> columns;
     for (const TColunaExportacao &c : colunasDetalhe(report)) columns.push_back({c.campo, c.descricao});

@@ -62,7 +62,7 @@ public:
     // Writes the listing as a spreadsheet that keeps its groups: the group
     // headings, the detail columns, the subtotals and grand totals the PDF
     // prints, as SUBTOTAL formulas (reporting::SheetDevice).
-    void writeGroupedSheet(reporting::ReportLayout &report, const QString &fileName);
+    void writeGroupedSheet(const reporting::ReportLayout &report, const QString &fileName);
 
     // A column: its heading in the page header and its value on the detail line.
     struct DetailColumn {

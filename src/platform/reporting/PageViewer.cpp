@@ -242,7 +242,7 @@ void PageViewer::clearPages()
     emit hitsChanged();
 }
 
-void PageViewer::setReport(ReportLayout *report)
+void PageViewer::setReport(const ReportLayout *report)
 {
     clearPages();
     m_report = report;
@@ -562,7 +562,7 @@ bool PageViewer::print()
     return printed;
 }
 
-void previewReport(ReportLayout &report, QWidget *parent)
+void previewReport(const ReportLayout &report, QWidget *parent)
 {
     QDialog dialog(parent);
     dialog.setWindowTitle(report.pageSetup.documentName);

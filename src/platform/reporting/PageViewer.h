@@ -30,9 +30,10 @@ public:
     explicit PageViewer(QWidget *parent = nullptr);
     ~PageViewer() override;
 
-    ReportLayout *report() const { return m_report; }
+    const ReportLayout *report() const { return m_report; }
     // Attaching a report drops the pages shown so far (and stops a generation).
-    void setReport(ReportLayout *report);
+    // The viewer only reads it.
+    void setReport(const ReportLayout *report);
 
     // Has the attached report generate all its pages into the viewer and shows
     // the first. Errors of the generation propagate; the viewer is then empty.
@@ -127,7 +128,7 @@ private:
     PageCanvas *m_canvas = nullptr;
     QListView *m_thumbnails = nullptr;
     ThumbnailModel *m_thumbnailModel = nullptr;
-    ReportLayout *m_report = nullptr;
+    const ReportLayout *m_report = nullptr;
     ScreenDevice m_screen;
     GenerationDriver *m_driver = nullptr;
     PageNavigator *m_navigator = nullptr;
@@ -141,6 +142,6 @@ private:
 };
 
 // Shows the report's pages in a modal window of the viewer alone.
-void previewReport(ReportLayout &report, QWidget *parent = nullptr);
+void previewReport(const ReportLayout &report, QWidget *parent = nullptr);
 
 } // namespace korva::reporting

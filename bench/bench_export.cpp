@@ -142,7 +142,7 @@ void BM_Excel2(benchmark::State &state)
     const QString file = g_dir->filePath(QStringLiteral("excel2.xlsx"));
     for (auto _ : state) {
         TF_Print_Form5 form;
-        if (!form.exportar_excel2(g->query, file)) state.SkipWithError("exportar_excel2 failed");
+        if (!form.exporter().exportar_excel2(g->query, file)) state.SkipWithError("exportar_excel2 failed");
     }
     state.SetItemsProcessed(state.iterations() * g->cells());
 }
@@ -161,7 +161,7 @@ void BM_Csv(benchmark::State &state)
     for (auto _ : state) {
         TF_Print_Form5 form;
         g->query.first();
-        form.exportar_csv_filtro_fields(g->query, file, columns);
+        form.exporter().exportar_csv_filtro_fields(g->query, file, columns);
     }
     state.SetItemsProcessed(state.iterations() * g->query.recordCount());
 }
@@ -208,7 +208,7 @@ int memoryProbe(const QString &what)
     resetPeak();
     if (what == u"excel2") {
         TF_Print_Form5 form;
-        form.exportar_excel2(report.query, dir.filePath(QStringLiteral("m.xlsx")));
+        form.exporter().exportar_excel2(report.query, dir.filePath(QStringLiteral("m.xlsx")));
     } else if (what == u"raw") {
         rawXlsx(report.query, dir.filePath(QStringLiteral("m.xlsx")), true);
     } else if (what == u"rawDefault") {
@@ -216,7 +216,8 @@ int memoryProbe(const QString &what)
     } else {
         TF_Print_Form5 form;
         report.query.first();
-        form.exportar_csv_filtro_fields(report.query, dir.filePath(QStringLiteral("m.csv")), every(report.query));
+        form.exporter().exportar_csv_filtro_fields(report.query, dir.filePath(QStringLiteral("m.csv")),
+                                                   every(report.query));
     }
     std::printf("%ld %ld\n", before, statusKb("VmHWM:"));
     return 0;

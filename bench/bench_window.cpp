@@ -174,7 +174,7 @@ int runPreviewCase(int boxes, bool analytic)
         auto *preview = qobject_cast<TF_Preview *>(QApplication::activeModalWidget());
         if (!preview || !preview->isVisible()) return;
         const reporting::PageViewer *viewer = preview->ppViewer1;
-        if (first == 0 && viewer->absolutePageNo() == 1) first = t.nsecsElapsed() / 1e9;
+        if (first == 0 && viewer->navigator().current() == 1) first = t.nsecsElapsed() / 1e9;
         if (first > 0 && !viewer->isGenerating()) {
             last = t.nsecsElapsed() / 1e9;
             pages = viewer->pageCount();

@@ -59,12 +59,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent)
                   [this](bool busy) {
                       if (busy) setCursor(Qt::BusyCursor);
                       else unsetCursor();
-                  }}),
-      XLS(m_exporter.XLS),
-      ExcelApp(m_exporter.ExcelApp),
-      OpenOffice(m_exporter.OpenOffice),
-      OpenDesktop(m_exporter.OpenDesktop),
-      DocOpenOffice(m_exporter.DocOpenOffice)
+                  }})
 {
     setObjectName(QStringLiteral("F_Print_Form5"));
     setWindowTitle(QStringLiteral("Relatorio"));
@@ -236,7 +231,7 @@ void TF_Print_Form5::B_ConfiguraClick(QObject *)
     PrintDialog1.Execute(this);
 }
 
-void TF_Print_Form5::Preview(QObject *, reporting::ReportLayout &Report)
+void TF_Print_Form5::Preview(QObject *, const reporting::ReportLayout &Report)
 {
     auto *preview = new TF_Preview(nullptr);
     ui::Application::instance().own(preview);
@@ -302,49 +297,6 @@ namespace korva {
 QWidget *TF_Print_Form5::dialogParent()
 {
     return isVisible() ? this : QApplication::activeWindow();
-}
-
-void TF_Print_Form5::exportar_excel(db::Query &Q_Registro, const QString &caminho, int NumeroTotalColunas)
-{
-    m_exporter.exportar_excel(Q_Registro, caminho, NumeroTotalColunas);
-}
-
-bool TF_Print_Form5::exportar_excel2(db::Query &Q_Registro, const QString &caminho)
-{
-    return m_exporter.exportar_excel2(Q_Registro, caminho);
-}
-
-bool TF_Print_Form5::exportar_excel_filtro_fields(db::Query &Q_Registro, const QString &pFields, const QString &caminho)
-{
-    return m_exporter.exportar_excel_filtro_fields(Q_Registro, pFields, caminho);
-}
-
-void TF_Print_Form5::exportar_csv_filtro_fields(db::Query &DataSet, const QString &caminho,
-                                                const QString &pJsonArrayStr)
-{
-    m_exporter.exportar_csv_filtro_fields(DataSet, caminho, pJsonArrayStr);
-}
-
-void TF_Print_Form5::exportar_pdf(reporting::ReportLayout &ppRelatorio, const QString &caminho)
-{
-    m_exporter.exportar_pdf(ppRelatorio, caminho);
-}
-
-void TF_Print_Form5::AbrePlanilha(const QString &arquivo)
-{
-    m_exporter.AbrePlanilha(arquivo);
-}
-
-bool TF_Print_Form5::exportar_excel_colunas(db::Query &Q_Registro, const QList<TColunaExportacao> &colunas,
-                                            const QString &caminho)
-{
-    return m_exporter.exportar_excel_colunas(Q_Registro, colunas, caminho);
-}
-
-void TF_Print_Form5::exportar_csv_colunas(db::Query &DataSet, const QList<TColunaExportacao> &colunas,
-                                          const QString &caminho)
-{
-    m_exporter.exportar_csv_colunas(DataSet, colunas, caminho);
 }
 
 void TF_Print_Form5::exportar_relatorio(db::Query &Q_Registro, reporting::ReportLayout &ppRelatorio,

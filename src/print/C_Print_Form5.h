@@ -5,16 +5,13 @@
 #include "ui/LanguageDispatcher.h"
 #include "ui/SpeedButton.h"
 #include <QFrame>
-#include <QList>
 #include <QPrinter>
 #include <QToolBar>
 #include <memory>
-#include <vector>
 
 namespace korva {
 
 namespace db {
-class Field;
 class Query;
 } // namespace db
 
@@ -41,7 +38,6 @@ private:
 // takes those handlers over and puts the guard in front of them.
 class TF_Print_Form5 : public ui::Form {
     Q_OBJECT
-    // First, so that XLS and the automation objects below can refer into it.
     ReportExporter m_exporter;
 
 public:
@@ -65,13 +61,6 @@ public:
     QWidget *ToolButton1;
     TPrintDialog PrintDialog1;
     ui::Translator *siLang_F_Print_Form5;
-    // The exporter's spreadsheet writer and what its AbrePlanilha opened; they
-    // live as long as the form.
-    xlsx::Workbook &XLS;
-    automation::ObjectPtr &ExcelApp;
-    automation::ObjectPtr &OpenOffice;
-    automation::ObjectPtr &OpenDesktop;
-    automation::ObjectPtr &DocOpenOffice;
 
     // Creation: takes over the click handlers bound to B_Visualiza and
     // B_Imprime and installs the guard (DisparaVisualiza, DisparaImprime).
@@ -85,29 +74,24 @@ public:
     void B_ConfiguraClick(QObject *Sender);
     // Opens the preview window for the report, owned by the application
     // object, and releases it when the preview ends, also when it fails.
-    void Preview(QObject *Sender, reporting::ReportLayout &Report);
+    void Preview(QObject *Sender, const reporting::ReportLayout &Report);
 
     void DisparaVisualiza(QObject *Sender);
     void DisparaImprime(QObject *Sender);
 
-    // Export, as ReportExporter does it (ReportExports.h).
-    void exportar_excel(db::Query &Q_Registro, const QString &caminho, int NumeroTotalColunas);
-    bool exportar_excel2(db::Query &Q_Registro, const QString &caminho);
-    bool exportar_excel_filtro_fields(db::Query &Q_Registro, const QString &pFields, const QString &caminho);
-    void exportar_csv_filtro_fields(db::Query &DataSet, const QString &caminho, const QString &pJsonArrayStr);
-    void exportar_pdf(reporting::ReportLayout &ppRelatorio, const QString &caminho);
-    void AbrePlanilha(const QString &arquivo);
-    bool exportar_excel_colunas(db::Query &Q_Registro, const QList<TColunaExportacao> &colunas, const QString &caminho);
-    void exportar_csv_colunas(db::Query &DataSet, const QList<TColunaExportacao> &colunas, const QString &caminho);
-    // Opens the export dialog for a query and a report.
+    // The exports of this window (ReportExports.h): their questions and
+    // messages open over it (over the active window while it is hidden), and
+    // it shows the busy cursor while they work. The exporter's spreadsheet
+    // writer and what its AbrePlanilha opened live as long as the window.
+    ReportExporter &exporter() { return m_exporter; }
+    // Opens the export dialog for a query and a report; the dialog exports
+    // with an exporter of its own.
     void exportar_relatorio(db::Query &Q_Registro, reporting::ReportLayout &ppRelatorio, int NumeroTotalColunas);
 
     // Where the base's form is placed below the tool bar.
     QWidget *clientArea() const { return m_client; }
 
 protected:
-    // The exports of this window, for a derived window's own outputs.
-    ReportExporter &exporter() { return m_exporter; }
     // A button at the end of the tool bar, in the look of the window's own.
     ui::SpeedButton *addToolBarButton(const QString &name, const QString &caption, const QString &hint);
     void FormShow() override;

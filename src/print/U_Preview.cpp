@@ -3,12 +3,14 @@
 #include "ui/Application.h"
 #include "ui/Look.h"
 #include "ui/UserSettings.h"
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace korva {
@@ -199,6 +201,60 @@ TF_Preview::TF_Preview(QWidget *owner) : ui::Form(owner)
     bar->addStretch();
     root->addWidget(ToolBar1);
 
+    // Find bar, above the page while a find is open.
+    findBar = new QFrame(this);
+    findBar->setObjectName(QStringLiteral("findBar"));
+    auto *fb = new QHBoxLayout(findBar);
+    fb->setContentsMargins(4, 2, 4, 2);
+    fb->addWidget(new QLabel(QStringLiteral("Localizar:"), findBar));
+    findText = new QLineEdit(findBar);
+    findText->setObjectName(QStringLiteral("findText"));
+    findText->setMinimumWidth(200);
+    fb->addWidget(findText);
+    auto findButton = [&](const QString &name, const QString &caption, const QString &hint) {
+        auto *b = new QToolButton(findBar);
+        b->setObjectName(name);
+        b->setText(caption);
+        b->setToolTip(hint);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRaise(true);
+        fb->addWidget(b);
+        return b;
+    };
+    QToolButton *findNextButton =
+        findButton(QStringLiteral("findNext"), QStringLiteral("Próximo"), QStringLiteral("Próxima ocorrência (F3)"));
+    QToolButton *findPriorButton = findButton(QStringLiteral("findPrevious"), QStringLiteral("Anterior"),
+                                              QStringLiteral("Ocorrência anterior (Shift+F3)"));
+    findIgnoreAccents = new QCheckBox(QStringLiteral("Ignorar acentos"), findBar);
+    findIgnoreAccents->setObjectName(QStringLiteral("findIgnoreAccents"));
+    findIgnoreAccents->setFocusPolicy(Qt::NoFocus);
+    findIgnoreAccents->setChecked(true); // as a browser's find bar: "figado" finds "FÍGADO"
+    fb->addWidget(findIgnoreAccents);
+    findCount = new QLabel(findBar);
+    findCount->setObjectName(QStringLiteral("findCount"));
+    fb->addWidget(findCount);
+    fb->addStretch();
+    QToolButton *findCloseButton =
+        findButton(QStringLiteral("findClose"), QStringLiteral("✕"), QStringLiteral("Fechar a busca (Esc)"));
+    findBar->hide();
+    root->addWidget(findBar);
+    connect(findNextButton, &QToolButton::clicked, this, [this] { ui::guarded([this] { findNext(); }); });
+    connect(findPriorButton, &QToolButton::clicked, this, [this] { ui::guarded([this] { findPrevious(); }); });
+    connect(findCloseButton, &QToolButton::clicked, this, [this] { ui::guarded([this] { hideFindBar(); }); });
+    connect(findText, &QLineEdit::textChanged, this, [this] { ui::guarded([this] { runFind(); }); });
+    connect(findIgnoreAccents, &QCheckBox::toggled, this, [this] { ui::guarded([this] { runFind(); }); });
+    // The field's own keys win over the window's.
+    auto *findKeys = new ui::PopupMenu(QStringLiteral("findMenu"), findText);
+    findKeys->addItem(QStringLiteral("findNextEnter"), QStringLiteral("Próximo"), QKeySequence(Qt::Key_Return),
+                      [this](QObject *) { findNext(); });
+    findKeys->addItem(QStringLiteral("findNextF3"), QStringLiteral("Próximo"), QKeySequence(Qt::Key_F3),
+                      [this](QObject *) { findNext(); });
+    findKeys->addItem(QStringLiteral("findPreviousF3"), QStringLiteral("Anterior"),
+                      QKeySequence(Qt::SHIFT | Qt::Key_F3), [this](QObject *) { findPrevious(); });
+    findKeys->addItem(QStringLiteral("findCloseEsc"), QStringLiteral("Fechar"), QKeySequence(Qt::Key_Escape),
+                      [this](QObject *) { hideFindBar(); });
+    ui::setPopupMenu(findText, findKeys);
+
     // The viewer: page width at first, 100 per cent as the percentage.
     ppViewer1 = new reporting::PageViewer(this);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
@@ -237,10 +293,10 @@ TF_Preview::TF_Preview(QWidget *owner) : ui::Form(owner)
     Localizar1 = PopupMenu1->addItem(QStringLiteral("Localizar1"), QStringLiteral("Localizar ..."),
                                      QKeySequence(Qt::CTRL | Qt::Key_F), [this](QObject *s) { Localizar1Click(s); });
     LocalizarProximo1 = PopupMenu1->addItem(QStringLiteral("LocalizarProximo1"), QStringLiteral("Localizar próximo"),
-                                            QKeySequence(Qt::Key_F3), [this](QObject *) { ppViewer1->findNext(); });
+                                            QKeySequence(Qt::Key_F3), [this](QObject *) { findNext(); });
     LocalizarAnterior1 =
         PopupMenu1->addItem(QStringLiteral("LocalizarAnterior1"), QStringLiteral("Localizar anterior"),
-                            QKeySequence(Qt::SHIFT | Qt::Key_F3), [this](QObject *) { ppViewer1->findPrevious(); });
+                            QKeySequence(Qt::SHIFT | Qt::Key_F3), [this](QObject *) { findPrevious(); });
     N3 = PopupMenu1->addSeparatorItem(QStringLiteral("N3"));
     Sair1 = PopupMenu1->addItem(QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape),
                                 [this](QObject *s) { Sair1Click(s); });
@@ -272,6 +328,7 @@ TF_Preview::TF_Preview(QWidget *owner) : ui::Form(owner)
         Miniaturas1->setChecked(on);
     });
     connect(ppViewer1, &reporting::PageViewer::zoomChanged, this, [this] { showZoom(); });
+    connect(ppViewer1, &reporting::PageViewer::hitsChanged, this, [this] { showFindCount(); });
 
     // NumEdit1 is the first control that takes the focus.
     setTabOrder(NumEdit1, AdrockComboBox1);
@@ -284,7 +341,7 @@ TF_Preview::~TF_Preview()
     destroying();
 }
 
-void TF_Preview::Execute(reporting::ReportLayout &Report)
+void TF_Preview::Execute(const reporting::ReportLayout &Report)
 {
     ppViewer1->setReport(&Report);
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -317,7 +374,7 @@ void TF_Preview::NumEdit1Enter(QObject *)
 void TF_Preview::NumEdit1Exit(QObject *)
 {
     const int page = static_cast<int>(strToInt(floatToStr(NumEdit1->Value())));
-    ppViewer1->gotoPage(page);
+    ppViewer1->navigator().gotoPage(page);
 }
 
 void TF_Preview::NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)
@@ -341,7 +398,7 @@ void TF_Preview::NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifier
     case Qt::Key_Left: h->setValue(h->value() - h->singleStep()); break;
     case Qt::Key_PageDown:
         if (v->value() == bottom) {
-            ppViewer1->nextPage();
+            ppViewer1->navigator().nextPage();
             v->setValue(0);
         } else {
             v->setValue(v->value() + 10 * v->singleStep());
@@ -349,18 +406,18 @@ void TF_Preview::NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifier
         break;
     case Qt::Key_PageUp:
         if (v->value() == 0) {
-            ppViewer1->priorPage();
+            ppViewer1->navigator().priorPage();
             v->setValue(range - visibleHeight);
         } else {
             v->setValue(v->value() - 10 * v->singleStep());
         }
         break;
     case Qt::Key_Home:
-        if (exactlyCtrl) ppViewer1->firstPage();
+        if (exactlyCtrl) ppViewer1->navigator().firstPage();
         else v->setValue(0);
         break;
     case Qt::Key_End:
-        if (exactlyCtrl) ppViewer1->lastPage();
+        if (exactlyCtrl) ppViewer1->navigator().lastPage();
         else v->setValue(range - visibleHeight);
         break;
     default: break;
@@ -369,7 +426,7 @@ void TF_Preview::NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifier
 
 void TF_Preview::ppViewer1PageChange(QObject *)
 {
-    NumEdit1->setValue(ppViewer1->absolutePageNo());
+    NumEdit1->setValue(ppViewer1->navigator().current());
 }
 
 void TF_Preview::ppViewer1StatusChange(QObject *)
@@ -389,19 +446,19 @@ void TF_Preview::fitPageField()
 
 void TF_Preview::SpeedButton3Click(QObject *)
 {
-    ppViewer1->firstPage();
+    ppViewer1->navigator().firstPage();
 }
 void TF_Preview::SpeedButton4Click(QObject *)
 {
-    ppViewer1->priorPage();
+    ppViewer1->navigator().priorPage();
 }
 void TF_Preview::SpeedButton5Click(QObject *)
 {
-    ppViewer1->nextPage();
+    ppViewer1->navigator().nextPage();
 }
 void TF_Preview::SpeedButton6Click(QObject *)
 {
-    ppViewer1->lastPage();
+    ppViewer1->navigator().lastPage();
 }
 
 void TF_Preview::AdrockComboBox1Change(QObject *)
@@ -441,7 +498,64 @@ void TF_Preview::Miniaturas1Click(QObject *)
 }
 void TF_Preview::Localizar1Click(QObject *)
 {
-    ppViewer1->showFindBar();
+    showFindBar();
+}
+
+// ---------------------------------------------------------------- find
+
+bool TF_Preview::findBarVisible() const
+{
+    return !findBar->isHidden();
+}
+
+void TF_Preview::showFindBar()
+{
+    if (!findBar->isAncestorOf(QApplication::focusWidget())) m_focusBeforeFind = QApplication::focusWidget();
+    findBar->show();
+    findText->setFocus(Qt::ShortcutFocusReason);
+    findText->selectAll();
+    showFindCount();
+}
+
+void TF_Preview::hideFindBar()
+{
+    const bool hadFocus = findBar->isAncestorOf(QApplication::focusWidget());
+    findBar->hide();
+    ppViewer1->find(QString(), false);
+    // The focus goes back to where it was before the bar took it.
+    if (hadFocus && m_focusBeforeFind) m_focusBeforeFind->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_Preview::runFind()
+{
+    ppViewer1->find(findText->text(), findIgnoreAccents->isChecked());
+}
+
+void TF_Preview::findNext()
+{
+    if (!ppViewer1->search().isActive()) {
+        if (!findBarVisible()) showFindBar();
+        return;
+    }
+    ppViewer1->findNext();
+}
+
+void TF_Preview::findPrevious()
+{
+    if (!ppViewer1->search().isActive()) {
+        if (!findBarVisible()) showFindBar();
+        return;
+    }
+    ppViewer1->findPrevious();
+}
+
+// Which hit of how many is shown, while the bar is open.
+void TF_Preview::showFindCount()
+{
+    const int hit = ppViewer1->currentHit();
+    if (findBarVisible() && ppViewer1->search().isActive() && hit >= 0)
+        findCount->setText(QStringLiteral("%1 de %2").arg(hit + 1).arg(ppViewer1->search().hits().size()));
+    else findCount->clear();
 }
 
 void TF_Preview::B_ImprimeClick(QObject *)

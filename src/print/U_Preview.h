@@ -4,19 +4,22 @@
 #include "ui/Form.h"
 #include "ui/PopupMenu.h"
 #include "ui/SpeedButton.h"
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 
 namespace korva {
 
 // The preview window: the page viewer of a report with a tool bar for printing
 // and closing, paging with a page-number field, a zoom selector, page
-// thumbnails and find, a status line, a popup menu with shortcuts and keyboard
-// scrolling. The report starts generating when the page field first receives
-// the focus after the window is shown, which happens as the window opens: the
-// first page shows at once and the rest follows in the background; closing
-// the window stops it.
+// thumbnails, a find bar above the page, a status line, a popup menu with
+// shortcuts and keyboard scrolling. The report starts generating when the
+// page field first receives the focus after the window is shown, which
+// happens as the window opens: the first page shows at once and the rest
+// follows in the background; closing the window stops it.
 class TF_Preview : public ui::Form {
     Q_OBJECT
 public:
@@ -44,6 +47,12 @@ public:
     QFrame *ToolButton8;
     ui::SpeedButton *B_Miniaturas; // thumbnails panel shown / hidden
     ui::SpeedButton *B_Localizar;  // the find bar
+    // Find: the text (Enter and F3 go on, Shift+F3 back, Esc closes the bar),
+    // whether accents are ignored, and which hit of how many is shown.
+    QFrame *findBar;
+    QLineEdit *findText;
+    QCheckBox *findIgnoreAccents;
+    QLabel *findCount;
     reporting::PageViewer *ppViewer1;
     QFrame *Panel1;
     QLabel *L_Status;
@@ -63,7 +72,7 @@ public:
     // Attaches the report to the viewer and shows the window modally; returns
     // when it closes. The report's settings are left as they are and the
     // report stays the caller's.
-    void Execute(reporting::ReportLayout &Report);
+    void Execute(const reporting::ReportLayout &Report);
 
     void NumEdit1Enter(QObject *Sender);
     void NumEdit1Exit(QObject *Sender);
@@ -85,11 +94,25 @@ public:
     void Miniaturas1Click(QObject *Sender);
     void Localizar1Click(QObject *Sender);
 
+    // The find bar takes the focus and selects its text; closing it ends the
+    // find and gives the focus back to where it was.
+    void showFindBar();
+    void hideFindBar();
+    bool findBarVisible() const;
+    // The next or previous hit; without a find, the bar opens.
+    void findNext();
+    void findPrevious();
+
 protected:
     void FormShow() override;
     void showZoom();
     // A window shown again enters its page field afresh.
     void hideEvent(QHideEvent *e) override;
+
+private:
+    void runFind();
+    void showFindCount();
+    QPointer<QWidget> m_focusBeforeFind;
 };
 
 } // namespace korva

@@ -1,6 +1,5 @@
 #include "print/U_RelatorioExportar.h"
 #include "core/Exceptions.h"
-#include "ui/Application.h"
 #include "ui/DialogService.h"
 #include <QIcon>
 #include <QStyle>
@@ -16,7 +15,13 @@ bool TSaveDialog::Execute(QWidget *parent)
     return true;
 }
 
-TF_RelatorioExportar::TF_RelatorioExportar(QWidget *parent) : TF_Consult_Form5(parent)
+TF_RelatorioExportar::TF_RelatorioExportar(QWidget *parent)
+    : TF_Consult_Form5(parent),
+      m_exporter({[this] { return this; },
+                  [this](bool busy) {
+                      if (busy) setCursor(Qt::BusyCursor);
+                      else unsetCursor();
+                  }})
 {
     setObjectName(QStringLiteral("F_RelatorioExportar"));
     setWindowTitle(QStringLiteral("Exportar"));
@@ -62,8 +67,6 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget *parent) : TF_Consult_Form5(p
     clientLayout()->addWidget(area);
 
     SaveDialog1.DefaultExt = QStringLiteral("xlsx");
-
-    ui::guarded([this] { FormCreate(); });
 }
 
 TF_RelatorioExportar::~TF_RelatorioExportar()
@@ -71,23 +74,10 @@ TF_RelatorioExportar::~TF_RelatorioExportar()
     destroying();
 }
 
-void TF_RelatorioExportar::FormCreate()
-{
-    F_Print_Form5 = new TF_Print_Form5(nullptr);
-    ui::Application::instance().own(F_Print_Form5);
-}
-
 void TF_RelatorioExportar::FormShow()
 {
     TF_Consult_Form5::FormShow();
     cxComboFormaExportar->setCurrentIndex(0);
-}
-
-void TF_RelatorioExportar::FormDestroy()
-{
-    TF_Consult_Form5::FormDestroy();
-    if (F_Print_Form5) ui::Application::instance().release(F_Print_Form5);
-    F_Print_Form5 = nullptr;
 }
 
 void TF_RelatorioExportar::b_arquivoClick(QObject *)
@@ -106,10 +96,10 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject *Sender)
     }
     if (cxComboFormaExportar->currentIndex() == 0) {
         if (!Q_Registro) throw Exception(QStringLiteral("Nenhum conjunto de dados foi informado para exportar."));
-        F_Print_Form5->exportar_excel2(*Q_Registro, caminho->text());
+        m_exporter.exportar_excel2(*Q_Registro, caminho->text());
     } else {
         if (!ppRelatorio) throw Exception(QStringLiteral("Nenhum relatório foi informado para exportar."));
-        F_Print_Form5->exportar_pdf(*ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
+        m_exporter.exportar_pdf(*ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
     }
 }
 

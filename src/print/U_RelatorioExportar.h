@@ -1,5 +1,6 @@
 #pragma once
 #include "print/C_Consult_Form5.h"
+#include "print/ReportExports.h"
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,8 +17,8 @@ struct TSaveDialog {
 };
 
 // The export dialog: the user picks a format (Excel or PDF) and a file path,
-// and saves; the export routines of a hidden report-parameter form write the
-// query or the report. Opened by TF_Print_Form5::exportar_relatorio.
+// and saves; the dialog's own exporter writes the query or the report.
+// Opened by TF_Print_Form5::exportar_relatorio.
 class TF_RelatorioExportar : public TF_Consult_Form5 {
     Q_OBJECT
 public:
@@ -34,17 +35,20 @@ public:
     QLineEdit *caminho;
     ui::SpeedButton *b_arquivo;
     TSaveDialog SaveDialog1;
-    // Hosts the export routines while the dialog lives; never shown.
-    TF_Print_Form5 *F_Print_Form5 = nullptr;
+
+    // Writes the files, its messages over the dialog. It lives as long as the
+    // dialog: each Excel save adds one more empty sheet to its workbook.
+    ReportExporter &exporter() { return m_exporter; }
 
     void b_arquivoClick(QObject *Sender);
     // "&Salvar".
     void B_LocalizaClick(QObject *Sender);
 
 protected:
-    void FormCreate();
     void FormShow() override;
-    void FormDestroy() override;
+
+private:
+    ReportExporter m_exporter;
 };
 
 } // namespace korva

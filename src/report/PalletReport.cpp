@@ -139,24 +139,20 @@ void PalletReport::bindParameters(const PalletFilterValues &f)
 
 // The date captions name the date the filter reads; the packing-date column
 // follows its option. Both are set for every run from its own filters, so
-// that a window gives what a fresh one gives whatever it ran before.
+// that a window gives what a fresh one gives whatever it ran before; the
+// listings' handlers hand them to each generation.
 void PalletReport::setUpListings(const PalletFilterValues &f)
 {
     const QString unfiltered = QStringLiteral("Data de Produção:");
     const bool dated = f.date(DateFilter::Producao).ticked;
     const bool packing = f.tipoEmbalagem;
-    auto setCaption = [this](const QString &label, const QString &caption) {
-        for (reporting::ReportLayout *r : {&m_layouts->ppRelatorioAna, &m_layouts->ppRelatorioSint})
-            if (auto *l = r->element<reporting::Label>(label)) l->text = caption;
-    };
-    setCaption(QStringLiteral("ppLabel23"), !dated    ? unfiltered
-                                            : packing ? QStringLiteral("Data da Etiqueta:")
-                                                      : QStringLiteral("Data da Produção:"));
-    setCaption(QStringLiteral("ppLabel40"), !dated    ? unfiltered
-                                            : packing ? QStringLiteral("Data da Etiqueta:")
-                                                      : QStringLiteral("Data de Produção:"));
+    m_layouts->setCaption(QStringLiteral("ppLabel23"), !dated    ? unfiltered
+                                                       : packing ? QStringLiteral("Data da Etiqueta:")
+                                                                 : QStringLiteral("Data da Produção:"));
+    m_layouts->setCaption(QStringLiteral("ppLabel40"), !dated    ? unfiltered
+                                                       : packing ? QStringLiteral("Data da Etiqueta:")
+                                                                 : QStringLiteral("Data de Produção:"));
     m_layouts->setPackingDateShown(f.exibirDataEmbalagem);
-    m_layouts->resetOutputs();
 }
 
 // A report that finds nothing still heads its page with the filters as
@@ -173,14 +169,11 @@ void PalletReport::openHeaderValuesWhenEmpty()
     Q_Cabecalho->open();
 }
 
-void PalletReport::writeOutputs(const PalletReportRequest &request, reporting::ReportLayout &listing,
+void PalletReport::writeOutputs(const PalletReportRequest &request, const reporting::ReportLayout &listing,
                                 ReportExporter &exporter, QWidget *dialogParent)
 {
     const ReportOutputs &o = request.outputs;
     if (!o.pdf.isEmpty()) {
-        listing.setDeviceType(reporting::DeviceType::PdfFile);
-        listing.output.outputFileName = o.pdf;
-        listing.output.showPrintDialog = false;
         reporting::PdfDevice device(o.pdf);
         reporting::ReportEngine(listing).generate(device);
     }

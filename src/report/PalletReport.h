@@ -69,8 +69,8 @@ public:
     reporting::ReportLayout &open(const PalletReportRequest &request, const QueryWatch &watch = {});
     // Writes the request's outputs from the open query. A failed export shows
     // its message and raises EAbort; a run that found nothing says so.
-    void writeOutputs(const PalletReportRequest &request, reporting::ReportLayout &listing, ReportExporter &exporter,
-                      QWidget *dialogParent = nullptr);
+    void writeOutputs(const PalletReportRequest &request, const reporting::ReportLayout &listing,
+                      ReportExporter &exporter, QWidget *dialogParent = nullptr);
     void close();
 
     // The layouts' print-time rules follow these filters (the footers of the

@@ -263,36 +263,43 @@ void bookmarks(Group &chamber, Group &address, Group *pallet)
 
 // The run's filters as the page header shows them, "Caption value", one
 // after the other; the captions whose value is empty are left out.
-QString filtersInWords(const ReportLayout &r, DataPipeline &pipeline)
+QString filtersInWords(const ReportLayout &r, DataPipeline &pipeline, const RunSetup &run)
 {
     QStringList words;
     const Label *caption = nullptr;
     for (const auto &e : r.pageHeaderBand()->elements()) {
-        if (e->kind() == ElementKind::Label) caption = static_cast<const Label *>(e.get());
+        if (e->kind() == ElementKind::Label) caption = static_cast<const Label *>(e);
         if (e->kind() != ElementKind::DataText || !caption || !e->name.startsWith(u"ppDBTextFiltro")) continue;
         const QString field = static_cast<const DataText &>(*e).fieldName;
         const Variant v = pipeline.recordCount() > 0 ? pipeline.valueAt(0, field) : pipeline.valueWhenEmpty(field);
         const QString value = v.isNullOrEmpty() ? QString() : v.toString().trimmed();
-        if (!value.isEmpty()) words << caption->text + QLatin1Char(' ') + value;
+        if (!value.isEmpty()) words << run.text(*caption) + QLatin1Char(' ') + value;
         caption = nullptr;
     }
     return words.join(QStringLiteral("; "));
 }
 
 // What the PDF file says of itself: the title, the user and the filters.
-void describeRun(const ReportLayout &r, DataPipeline &pipeline, DocumentInfo &info)
+void describeRun(const ReportLayout &r, DataPipeline &pipeline, RunSetup &run)
 {
+    DocumentInfo &info = run.info;
     info.title = QStringLiteral("Relação de Pallets e Produção");
     const QString user = QStringLiteral("P_USUARIO");
     const Variant v = pipeline.recordCount() > 0 ? pipeline.valueAt(0, user) : pipeline.valueWhenEmpty(user);
     info.author = v.isNullOrEmpty() ? QString() : v.toString();
-    info.subject = filtersInWords(r, pipeline);
+    info.subject = filtersInWords(r, pipeline, run);
 }
 
 bool ticked(const std::function<bool()> &box)
 {
     return box && box();
 }
+
+// The packing-date column and its heading on either listing, and the
+// analytic traceability column that moves into their room when they are hidden.
+const char *const kPackingDateNames[] = {"ppLabelEmbalagem", "ppDBTextEmbalagem", "ppLabelEmbalagemSint",
+                                         "ppDBTextEmbalagemSint"};
+const char *const kTraceabilityNames[] = {"ppLabelRastreabilidade", "ppDBTextRastreabilidade"};
 
 } // namespace
 
@@ -304,7 +311,6 @@ PalletReportLayouts::PalletReportLayouts(DataPipeline &pp_Relatorio) : m_pipelin
     };
     buildAnalitico();
     buildSintetico();
-    setPackingDateShown(true);
 }
 
 void PalletReportLayouts::buildAnalitico()
@@ -522,15 +528,33 @@ void PalletReportLayouts::resetOutputs()
     for (ReportLayout *r : {&ppRelatorioAna, &ppRelatorioSint}) r->output = builtOutput();
 }
 
-void PalletReportLayouts::setPackingDateShown(bool shown)
+void PalletReportLayouts::setCaption(const QString &labelName, const QString &caption)
 {
-    for (ReportLayout *r : {&ppRelatorioAna, &ppRelatorioSint})
-        for (const char *name :
-             {"ppLabelEmbalagem", "ppDBTextEmbalagem", "ppLabelEmbalagemSint", "ppDBTextEmbalagemSint"})
-            if (Element *e = r->findElement(QString::fromLatin1(name))) e->visible = shown;
-    const double left = shown ? kRastreabilidadeLeft : kRastreabilidadeLeftSemEmbalagem;
-    for (const char *name : {"ppLabelRastreabilidade", "ppDBTextRastreabilidade"})
-        ppRelatorioAna.findElement(QString::fromLatin1(name))->left = left;
+    m_captions.insert_or_assign(labelName.toUpper(), caption);
+}
+
+QString PalletReportLayouts::caption(const Label &label) const
+{
+    const auto it = m_captions.find(label.name.toUpper());
+    return it == m_captions.end() ? label.text : it->second;
+}
+
+bool PalletReportLayouts::prints(const Element &element) const
+{
+    for (const char *name : kPackingDateNames)
+        if (element.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return m_packingDateShown;
+    return element.visible;
+}
+
+void PalletReportLayouts::setUpRun(const ReportLayout &listing, RunSetup &run) const
+{
+    for (const auto &[name, text] : m_captions)
+        if (const auto *label = listing.element<Label>(name)) run.setText(*label, text);
+    for (const char *name : kPackingDateNames)
+        if (const Element *e = listing.findElement(QString::fromLatin1(name))) run.setVisible(*e, m_packingDateShown);
+    const double left = m_packingDateShown ? kRastreabilidadeLeft : kRastreabilidadeLeftSemEmbalagem;
+    for (const char *name : kTraceabilityNames)
+        if (const Element *e = listing.findElement(QString::fromLatin1(name))) run.setLeft(*e, left);
 }
 
 QList<TColunaExportacao> PalletReportLayouts::colunasDetalhe(const ReportLayout &report) const
@@ -538,15 +562,15 @@ QList<TColunaExportacao> PalletReportLayouts::colunasDetalhe(const ReportLayout 
     db::Query *query = m_pipeline.query();
     QList<TColunaExportacao> colunas;
     for (const DetailColumn &c : m_detailColumns) {
-        if (c.value->band()->report() != &report || !c.value->visible) continue;
+        if (c.value->band()->report() != &report || !prints(*c.value)) continue;
         // The layout names fields in any letter case; the export wants the query's own name.
         const db::Field *field = query ? query->findField(c.value->fieldName) : nullptr;
-        colunas.append({field ? field->fieldName() : c.value->fieldName, c.heading->text});
+        colunas.append({field ? field->fieldName() : c.value->fieldName, caption(*c.heading)});
     }
     return colunas;
 }
 
-void PalletReportLayouts::writeGroupedSheet(ReportLayout &report, const QString &fileName)
+void PalletReportLayouts::writeGroupedSheet(const ReportLayout &report, const QString &fileName)
 {
     std::vector<SheetDevice::Column> columns;
     for (const TColunaExportacao &c : colunasDetalhe(report)) columns.push_back({c.campo, c.descricao});
@@ -558,7 +582,7 @@ void PalletReportLayouts::writeGroupedSheet(ReportLayout &report, const QString 
 
 void PalletReportLayouts::loadLogo(const Image *logo, RunSetup &run)
 {
-    if (!logo || !logo->visible) return;
+    if (!logo || !run.visible(*logo)) return;
     auto fetched = m_logos.find(logo);
     if (fetched == m_logos.end()) {
         // Once for the life of the layouts, also when the fetch fails.
@@ -575,14 +599,16 @@ void PalletReportLayouts::loadLogo(const Image *logo, RunSetup &run)
 
 void PalletReportLayouts::ppRelatorioAnaBeforePrint(const ReportLayout &Sender, RunSetup &run)
 {
+    setUpRun(Sender, run);
     loadLogo(Sender.element<Image>(QStringLiteral("ppLogoAnalitico")), run);
-    describeRun(Sender, m_pipeline, run.info);
+    describeRun(Sender, m_pipeline, run);
 }
 
 void PalletReportLayouts::ppRelatorioSintBeforePrint(const ReportLayout &Sender, RunSetup &run)
 {
+    setUpRun(Sender, run);
     loadLogo(Sender.element<Image>(QStringLiteral("ppLogoSintetico")), run);
-    describeRun(Sender, m_pipeline, run.info);
+    describeRun(Sender, m_pipeline, run);
 }
 
 bool PalletReportLayouts::ppRodapeCamaraAnaBeforePrint(const Band &)

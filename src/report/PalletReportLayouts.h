@@ -14,8 +14,10 @@ namespace korva::report {
 // The two listings of the production pallet report and their print-time
 // rules: ppRelatorioAna, one line per box, and ppRelatorioSint, one line per
 // pallet, product and sales order. Both read the report query through the
-// window's pipeline pp_Relatorio; the window sets the captions of the date
-// labels (ppLabel23, ppLabel40) by name and supplies what the rules read.
+// window's pipeline pp_Relatorio; a run sets the captions of the date labels
+// (ppLabel23, ppLabel40) by name and the packing-date option, and supplies
+// what the rules read. What a run sets reaches each generation through its
+// RunSetup: the listings stay as built.
 class PalletReportLayouts {
 public:
     explicit PalletReportLayouts(reporting::DataPipeline &pp_Relatorio);
@@ -38,16 +40,21 @@ public:
     // Defaults to BuscaLogotipoEmpresa.
     std::function<QImage()> companyLogo;
 
-    // The packing-date option, on both layouts: the packing-date column and
-    // heading shown or hidden, and the analytic traceability column at its
-    // design place or moved left into the room the hidden column leaves.
-    void setPackingDateShown(bool shown);
+    // The caption the named label prints in the runs to come, on either
+    // listing; the label's own text until one is set.
+    void setCaption(const QString &labelName, const QString &caption);
+    QString caption(const reporting::Label &label) const;
+    // The packing-date option for the runs to come, on both layouts: the
+    // packing-date column and heading shown or hidden, and the analytic
+    // traceability column at its design place or moved left into the room the
+    // hidden column leaves. Shown until set otherwise.
+    void setPackingDateShown(bool shown) { m_packingDateShown = shown; }
     // Both listings' output as built: to the screen, a print asking for its
-    // printer. A run that wrote a file leaves its own settings behind; the
-    // next run starts from these.
+    // printer. Whoever prints or previews a listing starts from these, as an
+    // export of it (ReportExporter::exportar_pdf) leaves its own behind.
     void resetOutputs();
 
-    // The listing's detail columns that print with the current options, in the
+    // The listing's detail columns that print with the options set, in the
     // layout's order, each under its column heading and named as the report
     // query names the field: what an export of the listing's rows takes.
     QList<TColunaExportacao> colunasDetalhe(const reporting::ReportLayout &report) const;
@@ -55,7 +62,7 @@ public:
     // Writes the listing as a spreadsheet that keeps its groups: the group
     // headings, the detail columns, the subtotals and grand totals the PDF
     // prints, as SUBTOTAL formulas (reporting::SheetDevice).
-    void writeGroupedSheet(reporting::ReportLayout &report, const QString &fileName);
+    void writeGroupedSheet(const reporting::ReportLayout &report, const QString &fileName);
 
     // A column: its heading in the page header and its value on the detail line.
     struct DetailColumn {
@@ -64,7 +71,8 @@ public:
     };
 
     // Before-print handlers, bound to the layouts and footers of their names.
-    // The listings' own: the logo and the file's description, for the run.
+    // The listings' own: the captions and the packing-date option set, the
+    // logo and the file's description, for the run.
     void ppRelatorioAnaBeforePrint(const reporting::ReportLayout &Sender, reporting::RunSetup &run);
     void ppRelatorioSintBeforePrint(const reporting::ReportLayout &Sender, reporting::RunSetup &run);
     // The footers': whether the footer prints for the current record.
@@ -83,9 +91,15 @@ private:
     void buildSintetico();
     // The logo for the run, fetched once for the life of the layouts.
     void loadLogo(const reporting::Image *logo, reporting::RunSetup &run);
+    // What the options set change in the listing, for the run.
+    void setUpRun(const reporting::ReportLayout &listing, reporting::RunSetup &run) const;
+    // Whether the element prints with the options set.
+    bool prints(const reporting::Element &element) const;
 
     reporting::DataPipeline &m_pipeline;
     std::vector<DetailColumn> m_detailColumns; // of both listings
+    std::map<QString, QString> m_captions;     // by label name, upper-cased
+    bool m_packingDateShown = true;
     // The logos fetched, by element; none when the fetch failed.
     std::map<const reporting::Image *, std::optional<QImage>> m_logos;
 };

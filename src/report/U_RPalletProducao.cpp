@@ -330,6 +330,8 @@ void TF_RPalletProducao::VisualizaImprime(QObject *Sender)
         watch.run(open);
     });
     rememberFilters();
+    // Printed or previewed as built, whatever an export of the listing left behind.
+    m_report->layouts().resetOutputs();
     if (Sender == B_Imprime) {
         listing.output.allowPrintToFile = true;
         listing.setDeviceType(reporting::DeviceType::Printer);

@@ -206,7 +206,7 @@ private slots:
         m_dialogs->onDialog = [&](const ui::DialogRecord &r) {
             if (r.text == kConcluida) completeWhenAsked = !readXlsx(file).isEmpty();
         };
-        QVERIFY(form.exportar_excel2(*q, file));
+        QVERIFY(form.exporter().exportar_excel2(*q, file));
         QVERIFY(completeWhenAsked);
         QCOMPARE(m_dialogs->records.size(), size_t(1));
         QCOMPARE(m_dialogs->records[0].kind, QStringLiteral("confirmation"));
@@ -235,7 +235,7 @@ private slots:
         QCOMPARE(sheets[1].name, QStringLiteral("Planilha2"));
 
         // Again from the same form, over an existing file: one more empty sheet.
-        QVERIFY(form.exportar_excel2(*q, file));
+        QVERIFY(form.exporter().exportar_excel2(*q, file));
         sheets = readXlsx(file);
         QCOMPARE(sheets.size(), 3);
         QCOMPARE(sheets[0].rows.size(), 5);
@@ -251,14 +251,14 @@ private slots:
         TF_Print_Form5 form;
         auto q = m_fixture->openQuery(QStringLiteral("SELECT * FROM EXPORTA_TESTE WHERE ID < 0"));
         const QString file = dir.filePath(QStringLiteral("vazio.xlsx"));
-        QVERIFY(form.exportar_excel2(*q, file));
+        QVERIFY(form.exporter().exportar_excel2(*q, file));
         const QList<XlsxSheet> sheets = readXlsx(file);
         QCOMPARE(sheets.value(0).rows, QList<QStringList>{kFixtureHeadings});
 
         // A closed query is the routine's own failure: its message, not an exception.
         q->close();
         m_dialogs->records.clear();
-        QVERIFY(!form.exportar_excel2(*q, dir.filePath(QStringLiteral("fechado.xlsx"))));
+        QVERIFY(!form.exporter().exportar_excel2(*q, dir.filePath(QStringLiteral("fechado.xlsx"))));
         QCOMPARE(dialogTexts(), QStringList{QStringLiteral("information:") + kErroPlanilha});
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("fechado.xlsx"))));
     }
@@ -287,7 +287,7 @@ private slots:
         auto q = m_fixture->openQuery();
         q->last(); // starts at the first record all the same
         const QString file = dir.filePath(QStringLiteral("campos.xlsx"));
-        QVERIFY(form.exportar_excel_filtro_fields(*q, fields, file));
+        QVERIFY(form.exporter().exportar_excel_filtro_fields(*q, fields, file));
         const QList<XlsxSheet> sheets = readXlsx(file);
         QCOMPARE(sheets.size(), 2);
         if (headings.isEmpty()) {
@@ -308,7 +308,7 @@ private slots:
                                                {QStringLiteral("NAO_EXISTE"), QStringLiteral("Nada")},
                                                {QStringLiteral("DATA_PRODUCAO"), QStringLiteral("Produção")}};
         const QString xlsxFile = dir.filePath(QStringLiteral("colunas.xlsx"));
-        QVERIFY(form.exportar_excel_colunas(*q, colunas, xlsxFile));
+        QVERIFY(form.exporter().exportar_excel_colunas(*q, colunas, xlsxFile));
         const QList<XlsxSheet> sheets = readXlsx(xlsxFile);
         QCOMPARE(sheets.value(0).rows.value(0),
                  (QStringList{QStringLiteral("str:Produto"), QStringLiteral("str:Produção")}));
@@ -317,7 +317,8 @@ private slots:
                               QStringLiteral("datetime:2023-12-25T00:00:00|dd/mm/yyyy")}));
 
         const QString csvFile = dir.filePath(QStringLiteral("colunas.csv"));
-        form.exportar_csv_colunas(*q, colunas, csvFile); // from the first record although the query is at its end
+        // From the first record although the query is at its end.
+        form.exporter().exportar_csv_colunas(*q, colunas, csvFile);
         QCOMPARE(readAll(csvFile), QByteArray("\xEF\xBB\xBFProduto;Produção;\r\nPicanha Bovina;25/12/2023;\r\n"
                                               "Coxão Mole;01/03/2024;\r\n;;\r\nFígado Bovino;05/03/2024;\r\n"));
     }
@@ -371,7 +372,7 @@ private slots:
         auto q = m_fixture->openQuery();
         q->setRecNo(startAt);
         const QString file = dir.filePath(QStringLiteral("dados.csv"));
-        form.exportar_csv_filtro_fields(*q, file, json);
+        form.exporter().exportar_csv_filtro_fields(*q, file, json);
         QCOMPARE(readAll(file), bytes);
         QVERIFY(q->eof());
         QVERIFY(m_dialogs->records.empty());
@@ -405,7 +406,7 @@ private slots:
         auto q = m_fixture->openQuery();
         const QString file = dir.filePath(QStringLiteral("erro.csv"));
         try {
-            form.exportar_csv_filtro_fields(*q, file, json);
+            form.exporter().exportar_csv_filtro_fields(*q, file, json);
             QFAIL("no error");
         } catch (const Exception &e) {
             if (message.isEmpty())
@@ -432,7 +433,7 @@ private slots:
             if (r.text == kSucesso)
                 completeWhenTold = pdfText(file).contains(QStringLiteral("Relação de Caixas por Câmara e Pallet"));
         };
-        form.exportar_pdf(report.layout, file);
+        form.exporter().exportar_pdf(report.layout, file);
         QVERIFY(completeWhenTold);
         QCOMPARE(dialogTexts(), QStringList{QStringLiteral("information:") + kSucesso});
         QCOMPARE(report.layout.output.deviceType, reporting::DeviceType::PdfFile);
@@ -444,7 +445,7 @@ private slots:
         writeFile(file, "antigo");
         m_dialogs->records.clear();
         m_dialogs->messageAnswers = {ui::DialogButton::No};
-        form.exportar_pdf(report.layout, file);
+        form.exporter().exportar_pdf(report.layout, file);
         QCOMPARE(dialogTexts(), QStringList{QStringLiteral("warning:") + kSobrescrever});
         QCOMPARE(m_dialogs->records[0].buttons,
                  (std::vector<ui::DialogButton>{ui::DialogButton::Yes, ui::DialogButton::No}));
@@ -452,7 +453,7 @@ private slots:
 
         m_dialogs->records.clear();
         m_dialogs->messageAnswers = {ui::DialogButton::Yes};
-        form.exportar_pdf(report.layout, file);
+        form.exporter().exportar_pdf(report.layout, file);
         QCOMPARE(dialogTexts(),
                  (QStringList{QStringLiteral("warning:") + kSobrescrever, QStringLiteral("information:") + kSucesso}));
         QVERIFY(readAll(file).startsWith("%PDF"));
@@ -511,11 +512,11 @@ private slots:
             std::unique_ptr<FileSizeLimit> limit;
             if (target == u"full") limit = std::make_unique<FileSizeLimit>(2048);
             try {
-                if (routine == u"xlsx") written = form.exportar_excel2(*q, path);
+                if (routine == u"xlsx") written = form.exporter().exportar_excel2(*q, path);
                 else if (routine == u"csv")
-                    form.exportar_csv_filtro_fields(*q, path,
-                                                    QStringLiteral(R"([{"campo":"PRODUTO","descricao":"Produto"}])"));
-                else form.exportar_pdf(report.layout, path);
+                    form.exporter().exportar_csv_filtro_fields(
+                        *q, path, QStringLiteral(R"([{"campo":"PRODUTO","descricao":"Produto"}])"));
+                else form.exporter().exportar_pdf(report.layout, path);
             } catch (const Exception &e) {
                 error = e.message();
             }
@@ -552,7 +553,7 @@ private slots:
         TF_Print_Form5 form;
         {
             ScopedPath path(bin.path());
-            form.AbrePlanilha(file);
+            form.exporter().AbrePlanilha(file);
         }
         QCOMPARE(m_dialogs->records.size(), size_t(1));
         QCOMPARE(m_dialogs->records[0].kind, QStringLiteral("warning"));
@@ -560,8 +561,8 @@ private slots:
         QCOMPARE(m_dialogs->records[0].text,
                  QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\n"
                                 "Verifique se algum destes softwares estão instalado!"));
-        QVERIFY(!form.ExcelApp);
-        QVERIFY(!form.DocOpenOffice);
+        QVERIFY(!form.exporter().ExcelApp);
+        QVERIFY(!form.exporter().DocOpenOffice);
     }
 
     void abrePlanilhaInLibreOffice()
@@ -577,11 +578,11 @@ private slots:
         m_dialogs->messageAnswers = {ui::DialogButton::Yes};
         {
             ScopedPath path(bin.path());
-            QVERIFY(form.exportar_excel2(*q, file));
+            QVERIFY(form.exporter().exportar_excel2(*q, file));
         }
         QCOMPARE(dialogTexts(), QStringList{QStringLiteral("confirmation:") + kConcluida});
-        QVERIFY(!form.ExcelApp);
-        QVERIFY(form.OpenOffice && form.OpenDesktop && form.DocOpenOffice);
+        QVERIFY(!form.exporter().ExcelApp);
+        QVERIFY(form.exporter().OpenOffice && form.exporter().OpenDesktop && form.exporter().DocOpenOffice);
         const QString args = bin.filePath(QStringLiteral("args.txt"));
         QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(readAll(args)),
                                   QStringLiteral("--calc\n") + file + QStringLiteral("\nend\n"), 30000);
@@ -605,14 +606,14 @@ private slots:
         TF_Print_Form5 form;
         {
             ScopedPath path(bin.path());
-            form.AbrePlanilha(QStringLiteral("planilha.xlsx"));
+            form.exporter().AbrePlanilha(QStringLiteral("planilha.xlsx"));
         }
         automation::Registry::instance().unregisterClass(automation::ExcelApplicationClass);
-        QCOMPARE(form.ExcelApp, excel);
+        QCOMPARE(form.exporter().ExcelApp, excel);
         QCOMPARE(excel->opened, failOpen ? QStringList{} : QStringList{QStringLiteral("planilha.xlsx")});
         QCOMPARE(excel->visible, !failOpen);
         QCOMPARE(m_dialogs->records.size(), size_t(failOpen ? 1 : 0));
-        QVERIFY(!form.OpenOffice);
+        QVERIFY(!form.exporter().OpenOffice);
     }
 
     void excelWithoutLibreOffice()
@@ -624,7 +625,7 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("automacao.xlsx"));
         ScopedPath path(bin.path());
         try {
-            form.exportar_excel(*q, file, 0);
+            form.exporter().exportar_excel(*q, file, 0);
             QFAIL("no error");
         } catch (const automation::EOleError &e) {
             QCOMPARE(e.message(),
@@ -636,7 +637,7 @@ private slots:
         // An existing file kept by the user: nothing starts at all.
         writeFile(file, "antigo");
         m_dialogs->messageAnswers = {ui::DialogButton::No};
-        form.exportar_excel(*q, file, 0);
+        form.exporter().exportar_excel(*q, file, 0);
         QCOMPARE(dialogTexts(), QStringList{QStringLiteral("warning:") + kSobrescrever});
         QCOMPARE(readAll(file), QByteArray("antigo"));
     }
@@ -655,7 +656,7 @@ private slots:
         m_dialogs->onDialog = [&](const ui::DialogRecord &r) {
             if (r.text == kSucesso) completeWhenTold = !readXlsx(file).isEmpty();
         };
-        form.exportar_excel(*q, file, 5); // the first five fields
+        form.exporter().exportar_excel(*q, file, 5); // the first five fields
         QVERIFY(completeWhenTold);
         QCOMPARE(dialogTexts(), QStringList{QStringLiteral("information:") + kSucesso});
         QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("automacao.xlsx")});
@@ -684,7 +685,7 @@ private slots:
         // cursor comes back, and no file is left.
         const QString failed = dir.filePath(QStringLiteral("falha.xlsx"));
         m_dialogs->records.clear();
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, form.exportar_excel(*q, failed, q->fieldCount() + 1));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, form.exporter().exportar_excel(*q, failed, q->fieldCount() + 1));
         QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
         QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("automacao.xlsx")});
         QVERIFY(m_dialogs->records.empty());
@@ -698,7 +699,7 @@ private slots:
         auto q = m_fixture->openQuery(QStringLiteral(
             "SELECT ID, QUANTIDADE, PESO, DATA_PRODUCAO, DATA_EMBALAGEM, CODIGO_TEXTO FROM EXPORTA_TESTE ORDER BY ID"));
         const QString file = dir.filePath(QStringLiteral("planilha.xlsx"));
-        QVERIFY(form.exportar_excel2(*q, file));
+        QVERIFY(form.exporter().exportar_excel2(*q, file));
         QProcess soffice;
         soffice.start(automation::sofficeProgram(),
                       {QStringLiteral("-env:UserInstallation=")
@@ -885,7 +886,7 @@ private slots:
         QVERIFY(filesIn(dir.path()).isEmpty());
 
         // Excel, typed path, twice: the existing file is replaced without a
-        // question, and the hidden form's workbook grows by one sheet a save.
+        // question, and the dialog's workbook grows by one sheet a save.
         const QString xlsxFile = dir.filePath(QStringLiteral("consulta.xlsx"));
         QTest::keyClicks(caminho, xlsxFile);
         dialogs->records.clear();
@@ -935,8 +936,7 @@ private slots:
         SampleReport report(QStringLiteral("Amostra"));
         TF_Print_Form5 form;
         QPointer<TF_RelatorioExportar> seen;
-        QPointer<TF_Print_Form5> host;
-        bool modal = false, hostHidden = false, owned = false;
+        bool modal = false, noHiddenForm = false, owned = false;
         db::Query *registro = nullptr;
         reporting::ReportLayout *relatorio = nullptr;
         int colunas = -1;
@@ -950,8 +950,12 @@ private slots:
                 registro = seen->Q_Registro;
                 relatorio = seen->ppRelatorio;
                 colunas = seen->NumeroTotalColunas;
-                host = seen->F_Print_Form5;
-                hostHidden = host && !host->isVisible();
+                // The dialog exports with its own exporter: no other
+                // report-parameter form is made for it.
+                const auto forms = QApplication::allWidgets();
+                noHiddenForm = std::none_of(forms.begin(), forms.end(), [&](QWidget *w) {
+                    return qobject_cast<TF_Print_Form5 *>(w) && w != &form;
+                });
                 const auto components = ui::Application::instance().components();
                 owned = std::find(components.begin(), components.end(), seen.data()) != components.end();
                 QTest::keyClick(seen, Qt::Key_Escape);
@@ -961,11 +965,10 @@ private slots:
         QCOMPARE(registro, q.get());
         QCOMPARE(relatorio, &report.layout);
         QCOMPARE(colunas, 3);
-        QVERIFY(hostHidden);
+        QVERIFY(noHiddenForm);
         QVERIFY(owned);
-        // Released when it closes, and the hidden form with it.
+        // Released when it closes.
         QTRY_VERIFY(seen.isNull());
-        QTRY_VERIFY(host.isNull());
     }
 };
 

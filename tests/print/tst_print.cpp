@@ -196,7 +196,7 @@ void TestPrint::previewOpensFilled()
         QVERIFY(f.Executed);
         QCOMPARE(focused(), f.NumEdit1);
         QCOMPARE(f.ppViewer1->pageCount(), 4);
-        QCOMPARE(f.ppViewer1->absolutePageNo(), 1);
+        QCOMPARE(f.ppViewer1->navigator().current(), 1);
         QCOMPARE(f.NumEdit1->Value(), 1.0);
         QCOMPARE(f.L_Status->text(), QStringLiteral("Página 1 de 4"));
         QCOMPARE(f.AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
@@ -216,11 +216,11 @@ void TestPrint::previewPagingByKeysAndButtons()
     preview(f, [&] {
         type(QStringLiteral("3"));
         key(Qt::Key_Return);
-        QCOMPARE(f.ppViewer1->absolutePageNo(), 3);
+        QCOMPARE(f.ppViewer1->navigator().current(), 3);
         QCOMPARE(focused(), f.NumEdit1);
         QCOMPARE(f.L_Status->text(), QStringLiteral("Página 3 de 4"));
         QTest::mouseClick(f.SpeedButton5, Qt::LeftButton);
-        QCOMPARE(f.ppViewer1->absolutePageNo(), 4);
+        QCOMPARE(f.ppViewer1->navigator().current(), 4);
         QCOMPARE(f.NumEdit1->Value(), 4.0);
         QTest::mouseClick(f.SpeedButton4, Qt::LeftButton);
         QCOMPARE(f.NumEdit1->Value(), 3.0);
@@ -233,15 +233,15 @@ void TestPrint::previewPagingByKeysAndButtons()
         f.NumEdit1->selectAll();
         type(QStringLiteral("9"));
         key(Qt::Key_Return);
-        QCOMPARE(f.ppViewer1->absolutePageNo(), 4);
+        QCOMPARE(f.ppViewer1->navigator().current(), 4);
         f.NumEdit1->selectAll();
         type(QStringLiteral("0"));
         key(Qt::Key_Enter);
-        QCOMPARE(f.ppViewer1->absolutePageNo(), 4);
+        QCOMPARE(f.ppViewer1->navigator().current(), 4);
         f.NumEdit1->selectAll();
         type(QStringLiteral("2"));
         key(Qt::Key_Enter);
-        QCOMPARE(f.ppViewer1->absolutePageNo(), 2);
+        QCOMPARE(f.ppViewer1->navigator().current(), 2);
     });
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
     QCOMPARE(generations, 1);
@@ -311,40 +311,40 @@ void TestPrint::previewScrollKeys()
         // the top of the next page.
         key(Qt::Key_PageDown);
         QCOMPARE(v->value(), 10 * step);
-        QCOMPARE(f.ppViewer1->absolutePageNo(), 1);
+        QCOMPARE(f.ppViewer1->navigator().current(), 1);
         key(Qt::Key_End);
         QCOMPARE(v->value(), v->maximum());
-        QCOMPARE(f.ppViewer1->absolutePageNo(), 1);
+        QCOMPARE(f.ppViewer1->navigator().current(), 1);
         key(Qt::Key_PageDown);
-        QCOMPARE(f.ppViewer1->absolutePageNo(), 2);
+        QCOMPARE(f.ppViewer1->navigator().current(), 2);
         QCOMPARE(f.NumEdit1->Value(), 2.0);
         QCOMPARE(v->value(), 0);
         // Page Up at the top shows the bottom of the previous page.
         key(Qt::Key_PageUp);
-        QCOMPARE(f.ppViewer1->absolutePageNo(), 1);
+        QCOMPARE(f.ppViewer1->navigator().current(), 1);
         QCOMPARE(v->value(), v->maximum());
         key(Qt::Key_PageUp);
         QCOMPARE(v->value(), v->maximum() - 10 * step);
-        QCOMPARE(f.ppViewer1->absolutePageNo(), 1);
+        QCOMPARE(f.ppViewer1->navigator().current(), 1);
         // Ctrl+End / Ctrl+Home change pages; End / Home alone scroll.
         key(Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(f.ppViewer1->absolutePageNo(), 4);
+        QCOMPARE(f.ppViewer1->navigator().current(), 4);
         key(Qt::Key_End);
         QCOMPARE(v->value(), v->maximum());
         key(Qt::Key_Home);
         QCOMPARE(v->value(), 0);
-        QCOMPARE(f.ppViewer1->absolutePageNo(), 4);
+        QCOMPARE(f.ppViewer1->navigator().current(), 4);
         key(Qt::Key_End);
         key(Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier); // not Ctrl alone
-        QCOMPARE(f.ppViewer1->absolutePageNo(), 4);
+        QCOMPARE(f.ppViewer1->navigator().current(), 4);
         QCOMPARE(v->value(), 0);
         key(Qt::Key_Home, Qt::ControlModifier);
-        QCOMPARE(f.ppViewer1->absolutePageNo(), 1);
+        QCOMPARE(f.ppViewer1->navigator().current(), 1);
         // Page Down on the last page at its bottom stays there.
         key(Qt::Key_End, Qt::ControlModifier);
         key(Qt::Key_End);
         key(Qt::Key_PageDown);
-        QCOMPARE(f.ppViewer1->absolutePageNo(), 4);
+        QCOMPARE(f.ppViewer1->navigator().current(), 4);
         // Left and Right move the horizontal bar at a zoom wider than the window.
         key(Qt::Key_Z, Qt::ControlModifier);
         key(Qt::Key_End); // 150%
@@ -454,7 +454,7 @@ void TestPrint::previewFirstPageBeforeTheLast()
     int madeWhenShown = -1;
     bool generatingWhenShown = false;
     connect(f.ppViewer1, &PageViewer::pageChanged, &f, [&] {
-        if (madeWhenShown < 0 && f.ppViewer1->absolutePageNo() == 1) {
+        if (madeWhenShown < 0 && f.ppViewer1->navigator().current() == 1) {
             madeWhenShown = f.ppViewer1->pageCount();
             generatingWhenShown = f.ppViewer1->isGenerating();
         }
@@ -468,17 +468,17 @@ void TestPrint::previewFirstPageBeforeTheLast()
             const int total = f.ppViewer1->pageCount();
             QVERIFY2(total > 150, qPrintable(QString::number(total)));
             QCOMPARE(f.L_Status->text(),
-                     QStringLiteral("Página %1 de %2").arg(f.ppViewer1->absolutePageNo()).arg(total));
+                     QStringLiteral("Página %1 de %2").arg(f.ppViewer1->navigator().current()).arg(total));
             // Afresh: only page 1 is made; Ctrl+End waits for the last page.
             f.ppViewer1->startGeneration();
             QCOMPARE(f.ppViewer1->pageCount(), 1);
             QCOMPARE(f.L_Status->text(), QStringLiteral("Página 1 de …"));
             key(Qt::Key_End, Qt::ControlModifier);
-            QCOMPARE(f.ppViewer1->absolutePageNo(), 1);
+            QCOMPARE(f.ppViewer1->navigator().current(), 1);
             QVERIFY2(f.L_Status->text().startsWith(QStringLiteral("Aguardando a última página")),
                      qPrintable(f.L_Status->text()));
             QVERIFY(QTest::qWaitFor([&] { return !f.ppViewer1->isGenerating(); }));
-            QCOMPARE(f.ppViewer1->absolutePageNo(), total);
+            QCOMPARE(f.ppViewer1->navigator().current(), total);
             QCOMPARE(f.NumEdit1->Value(), double(total));
             // Esc during a generation stops it and closes the window.
             f.ppViewer1->startGeneration();
@@ -513,7 +513,7 @@ void TestPrint::previewThumbnailsAndFind()
         QCOMPARE(thumbs->model()->rowCount(), 4);
         const QRect third = thumbs->visualRect(thumbs->model()->index(2, 0));
         QTest::mouseClick(thumbs->viewport(), Qt::LeftButton, {}, third.center());
-        QCOMPARE(v->absolutePageNo(), 3);
+        QCOMPARE(v->navigator().current(), 3);
         QCOMPARE(f.NumEdit1->Value(), 3.0);
         f.Miniaturas1->trigger();
         QVERIFY(!thumbs->isVisible());
@@ -523,11 +523,11 @@ void TestPrint::previewThumbnailsAndFind()
 
         // Find: Ctrl+F opens the bar with the cursor in it; hits are taken
         // from the page shown on, here the first.
-        v->firstPage();
+        v->navigator().firstPage();
         f.NumEdit1->setFocus();
         key(Qt::Key_F, Qt::ControlModifier);
-        auto *text = v->findChild<QLineEdit *>(QStringLiteral("findText"));
-        QVERIFY(v->findBarVisible());
+        auto *text = f.findChild<QLineEdit *>(QStringLiteral("findText"));
+        QVERIFY(f.findBarVisible());
         QCOMPARE(focused(), text);
         // Expected hits: every text holding the word, any case.
         int expected = 0;
@@ -542,13 +542,13 @@ void TestPrint::previewThumbnailsAndFind()
         }
         QVERIFY(expected > 1 && pages.size() > 1);
         QTest::keyClicks(text, QStringLiteral("FÍGADO"));
-        QCOMPARE(int(v->hits().size()), expected);
+        QCOMPARE(int(v->search().hits().size()), expected);
         QVERIFY2(f.L_Status->text().endsWith(QStringLiteral("%1 ocorrências").arg(expected)),
                  qPrintable(f.L_Status->text()));
         QCOMPARE(v->currentHit(), 0);
-        QCOMPARE(v->absolutePageNo(), pages.first());
+        QCOMPARE(v->navigator().current(), pages.first());
         // The hit is highlighted on the page.
-        const QRectF mm = v->hitRect(v->hits()[0]);
+        const QRectF mm = v->hitRect(v->search().hits()[0]);
         const QPoint at =
             (QPointF(v->deadSpace(), v->deadSpace()) + QPointF(mm.left() + 0.3, mm.center().y()) * v->dotsPerMm())
                 .toPoint();
@@ -562,28 +562,28 @@ void TestPrint::previewThumbnailsAndFind()
         // The window with thumbnails and the hit, beside the test program, for a person to look at.
         f.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/preview_find.png"));
         // F3 runs through the hits to another page; Shift+F3 comes back.
-        for (int i = 1; i < expected && v->absolutePageNo() == pages.first(); ++i) key(Qt::Key_F3);
-        QCOMPARE(v->absolutePageNo(), pages[1]);
+        for (int i = 1; i < expected && v->navigator().current() == pages.first(); ++i) key(Qt::Key_F3);
+        QCOMPARE(v->navigator().current(), pages[1]);
         key(Qt::Key_F3, Qt::ShiftModifier);
-        QCOMPARE(v->absolutePageNo(), pages.first());
+        QCOMPARE(v->navigator().current(), pages.first());
         // Accents are ignored unless the box says otherwise: "figado" finds
         // "FÍGADO" at once, and nothing once accents count.
         text->clear();
         QTest::keyClicks(text, QStringLiteral("figado"));
-        QCOMPARE(int(v->hits().size()), expected);
-        auto *accents = v->findChild<QCheckBox *>(QStringLiteral("findIgnoreAccents"));
+        QCOMPARE(int(v->search().hits().size()), expected);
+        auto *accents = f.findChild<QCheckBox *>(QStringLiteral("findIgnoreAccents"));
         QVERIFY(accents->isChecked());
         accents->setChecked(false);
-        QVERIFY(v->hits().empty());
+        QVERIFY(v->search().hits().empty());
         QVERIFY(f.L_Status->text().endsWith(QStringLiteral("Nenhuma ocorrência")));
         accents->setChecked(true);
-        QCOMPARE(int(v->hits().size()), expected);
+        QCOMPARE(int(v->search().hits().size()), expected);
         // Esc closes the bar, not the window; the focus goes back to the page field.
         key(Qt::Key_Escape);
         QVERIFY(f.isVisible());
-        QVERIFY(!v->findBarVisible());
+        QVERIFY(!f.findBarVisible());
         QCOMPARE(focused(), f.NumEdit1);
-        QVERIFY(v->hits().empty());
+        QVERIFY(v->search().hits().empty());
 
         // Ctrl+wheel zooms; the wheel pages at the page's end.
         auto wheel = [&](int delta, Qt::KeyboardModifiers mods) {
@@ -598,14 +598,14 @@ void TestPrint::previewThumbnailsAndFind()
         QVERIFY(v->dotsPerMm() > before);
         f.AdrockComboBox1->setCurrentIndex(0);
         f.AdrockComboBox1Change(f.AdrockComboBox1);
-        v->gotoPage(2);
+        v->navigator().gotoPage(2);
         QScrollBar *bar = v->scrollBox()->verticalScrollBar();
         bar->setValue(bar->maximum());
         wheel(-120, Qt::NoModifier);
-        QCOMPARE(v->absolutePageNo(), 3);
+        QCOMPARE(v->navigator().current(), 3);
         QCOMPARE(bar->value(), 0);
         wheel(120, Qt::NoModifier);
-        QCOMPARE(v->absolutePageNo(), 2);
+        QCOMPARE(v->navigator().current(), 2);
         QCOMPARE(bar->value(), bar->maximum());
 
         // Hidden by the user, the thumbnails stay hidden in the next preview.

@@ -167,6 +167,8 @@ private slots:
     void syntheticDetailLines();
     void packingDateOption_data();
     void packingDateOption();
+    void runOptionsLeaveTheListingsAsBuilt_data();
+    void runOptionsLeaveTheListingsAsBuilt();
     void footersByFilter_data();
     void footersByFilter();
     void emptyResult_data();
@@ -546,6 +548,43 @@ void TestLayouts::packingDateOption()
             < 0.001);
     QVERIFY(qAbs(sint.pages[0].findByName(QStringLiteral("ppDBTextPalletSint"))->box.left() - (kMargin + 38.894))
             < 0.001);
+}
+
+// A run's date caption and packing-date option reach its pages through the
+// run's setup; the listings themselves stay as built, for the next run and
+// for any other generation of them.
+void TestLayouts::runOptionsLeaveTheListingsAsBuilt_data()
+{
+    QTest::addColumn<bool>("analytic");
+    QTest::newRow("analytic") << true;
+    QTest::newRow("synthetic") << false;
+}
+
+void TestLayouts::runOptionsLeaveTheListingsAsBuilt()
+{
+    QFETCH(bool, analytic);
+    report::PalletReport report;
+    report::PalletReportRequest request;
+    request.filters.sintetico = !analytic;
+    request.filters.date(report::DateFilter::Producao) = {true, day(1, 3), day(6, 3)};
+    request.filters.tipoEmbalagem = true;
+    request.filters.exibirDataEmbalagem = false;
+    ReportLayout &listing = report.open(request);
+    const ReportDocument doc = generate(listing);
+    report.close();
+
+    const QString caption = analytic ? QStringLiteral("ppLabel23") : QStringLiteral("ppLabel40");
+    const QString packing = analytic ? QStringLiteral("ppLabelEmbalagem") : QStringLiteral("ppLabelEmbalagemSint");
+    const Page &page = doc.pages.at(0);
+    QCOMPARE(page.findByName(caption)->text, QStringLiteral("Data da Etiqueta:"));
+    QVERIFY(!page.findByName(packing));
+    if (analytic)
+        QVERIFY(qAbs(page.findByName(QStringLiteral("ppLabelRastreabilidade"))->box.left() - (kMargin + 40.64))
+                < 0.001);
+
+    QCOMPARE(listing.element<Label>(caption)->text, QStringLiteral("Data de Produção:"));
+    QVERIFY(listing.findElement(packing)->visible);
+    if (analytic) QCOMPARE(listing.findElement(QStringLiteral("ppLabelRastreabilidade"))->left, 54.24);
 }
 
 void TestLayouts::footersByFilter_data()

@@ -581,8 +581,9 @@ private slots:
         QVERIFY(p.value("data_alocacao_ini").isNullOrEmpty());
         QCOMPARE(p.value("cabecalho_mix").toString(), QStringLiteral("7 - Mix Churrasco"));
         QCOMPARE(p.value("codigo_produto").toString(), QStringLiteral("0"));
-        QCOMPARE(form->ppRelatorioAna().element<reporting::Label>(QStringLiteral("ppLabel23"))->text,
-                 QStringLiteral("Data da Etiqueta:"));
+        QCOMPARE(
+            form->layouts().caption(*form->ppRelatorioAna().element<reporting::Label>(QStringLiteral("ppLabel23"))),
+            QStringLiteral("Data da Etiqueta:"));
         QVERIFY(!form->Q_Relatorio->isActive());
     }
 

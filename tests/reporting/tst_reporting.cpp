@@ -179,6 +179,8 @@ private slots:
     void deviceTypeNames();
     void pipelineFollowsItsQuerysNewStatement();
     void figureWiderThanItsBoxDrawnWhole();
+    void screenShowsThePdfsCut_data();
+    void screenShowsThePdfsCut();
 
     void sampleReportListing();
     void packedPagesReadBackWhole_data();
@@ -919,6 +921,101 @@ void TestReporting::figureWiderThanItsBoxDrawnWhole()
     }
     const QString drawn = testing::pdfWordDrawnWhole(pdf, 1, figure);
     QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
+}
+
+// How a text wider than its box is drawn is decided once, as the page is
+// made: the screen (the page painter, which the printer uses too) shows the
+// same characters of it as the PDF, where the PDF shows them. A text is cut
+// (its box ends three quarters into the character after the cut, so a screen
+// that drew more of it would show it), a figure is shrunk.
+void TestReporting::screenShowsThePdfsCut_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<double>("width"); // mm; 0: the text's cut box
+    const QString weight = QStringLiteral("#,0.000;-#,0.000");
+    QTest::newRow("text cut") << "NOME" << QString() << int(Alignment::Left) << 0.0;
+    QTest::newRow("figure shrunk, right") << "VALOR" << weight << int(Alignment::Right) << 12.0;
+    QTest::newRow("figure shrunk, centred") << "VALOR" << weight << int(Alignment::Center) << 10.0;
+    QTest::newRow("date shrunk") << "DT" << QStringLiteral("dd/mm/yyyy hh:mm") << int(Alignment::Left) << 15.0;
+}
+
+void TestReporting::screenShowsThePdfsCut()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, format);
+    QFETCH(int, alignment);
+    QFETCH(double, width);
+    const QString name = QStringLiteral("Frigorífico Central do Vale");
+    constexpr int kept = 14; // "Frigorífico Ce"
+    if (width == 0) {
+        TextMetrics tm;
+        const DrawFont font = drawFont(Font());
+        width = tm.width(font, name.left(kept)) + 0.75 * tm.width(font, name.mid(kept, 1));
+    }
+    load({Row(QStringLiteral("A"), 1, name, 4088565.708, DateTime::fromDateTime(2026, 3, 5, 14, 7, 0))});
+    layout->pageSetup.paperWidth = 100;
+    layout->pageSetup.paperHeight = 30;
+    Band &d = layout->detail();
+    d.height = 5;
+    d.addDataText(QStringLiteral("alvo"), field, 20, 0, width, Font(), Alignment(alignment), format);
+    const ReportDocument doc = ReportEngine(*layout).generate();
+    const Page &page = doc.pages.at(0);
+    const TextItem *t = page.findByName(QStringLiteral("alvo"));
+    QVERIFY(t && t->cut);
+    const bool figure = field != u"NOME";
+    // Decided as the page was made: the figure whole in a smaller size, the text cut.
+    QCOMPARE(t->cut->clipped, !figure);
+    QCOMPARE(t->cut->length, figure ? t->text.size() : qsizetype(kept));
+    QCOMPARE(t->font.size < Font().size, figure);
+    const QString shown = t->text.left(t->cut->length);
+
+    // The PDF: its text is what is shown, and where.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("corte.pdf"));
+    PdfDevice::write(doc, pdf);
+    const QString boxes = runReader(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression wordPattern(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QStringList words;
+    QRectF drawn; // in points
+    for (auto m = wordPattern.globalMatch(boxes); m.hasNext();) {
+        const auto w = m.next();
+        words << w.captured(5);
+        drawn |= QRectF(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
+                        QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()));
+    }
+    QCOMPARE(words.join(u' '), shown.simplified());
+
+    // The screen: the ink on the text's line begins and ends where the PDF's
+    // characters do, within half a character; the line is looked at well
+    // beyond the box, so that nothing drawn past it goes unseen.
+    const double dotsPerMm = 300 / 25.4;
+    QImage image(QSize(int(page.width * dotsPerMm), int(page.height * dotsPerMm)), QImage::Format_RGB32);
+    image.setDotsPerMeterX(int(dotsPerMm * 1000));
+    image.setDotsPerMeterY(int(dotsPerMm * 1000));
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        paintPage(painter, page, dotsPerMm);
+    }
+    const double perPoint = dotsPerMm * kMmPerPoint;
+    const QRectF word(drawn.topLeft() * perPoint, drawn.size() * perPoint);
+    const QRect line = QRectF(QPointF(0, word.top() + word.height() * 0.2),
+                              QPointF(image.width() - 1, word.bottom() - word.height() * 0.2))
+                           .toAlignedRect();
+    const QRect ink = testing::inkBox(image, line, testing::isDark);
+    QVERIFY(!ink.isEmpty());
+    const double character = word.width() / shown.size();
+    const QString where = QStringLiteral("ink %1..%2, the PDF's \"%3\" %4..%5 (px)")
+                              .arg(ink.left())
+                              .arg(ink.right())
+                              .arg(shown)
+                              .arg(word.left())
+                              .arg(word.right());
+    QVERIFY2(qAbs(ink.left() - word.left()) <= character / 2, qPrintable(where));
+    QVERIFY2(qAbs(ink.right() - word.right()) <= character / 2, qPrintable(where));
 }
 
 // The sample listing: page header, chamber and pallet groups with running
@@ -1745,34 +1842,34 @@ void TestReporting::viewerPagingAndStatus()
     QCOMPARE(viewer.pageCount(), 0);
     viewer.generate();
     QCOMPARE(viewer.pageCount(), 3);
-    QCOMPARE(viewer.absolutePageNo(), 1);
+    QCOMPARE(viewer.navigator().current(), 1);
     QCOMPARE(pageSpy.count(), 1);
     QVERIFY(statusSpy.count() >= 2); // generating, then the page
     QCOMPARE(viewer.statusText(), QStringLiteral("Página 1 de 3"));
 
     pageSpy.clear();
-    for (int bad : {0, -1, 4, 99}) viewer.gotoPage(bad);
-    QCOMPARE(viewer.absolutePageNo(), 1);
+    for (int bad : {0, -1, 4, 99}) viewer.navigator().gotoPage(bad);
+    QCOMPARE(viewer.navigator().current(), 1);
     QCOMPARE(pageSpy.count(), 0);
-    viewer.priorPage();
+    viewer.navigator().priorPage();
     QCOMPARE(pageSpy.count(), 0);
-    viewer.gotoPage(3);
-    QCOMPARE(viewer.absolutePageNo(), 3);
+    viewer.navigator().gotoPage(3);
+    QCOMPARE(viewer.navigator().current(), 3);
     QCOMPARE(viewer.statusText(), QStringLiteral("Página 3 de 3"));
-    viewer.nextPage();
-    QCOMPARE(viewer.absolutePageNo(), 3);
-    viewer.firstPage();
-    viewer.nextPage();
-    QCOMPARE(viewer.absolutePageNo(), 2);
-    viewer.lastPage();
-    QCOMPARE(viewer.absolutePageNo(), 3);
+    viewer.navigator().nextPage();
+    QCOMPARE(viewer.navigator().current(), 3);
+    viewer.navigator().firstPage();
+    viewer.navigator().nextPage();
+    QCOMPARE(viewer.navigator().current(), 2);
+    viewer.navigator().lastPage();
+    QCOMPARE(viewer.navigator().current(), 3);
     QCOMPARE(pageSpy.count(), 4);
 
     // A failing generation empties the viewer and lets the error through.
     layout->detail().addDataText(QStringLiteral("bad"), QStringLiteral("NAO_EXISTE"), 50, 0, 10);
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, viewer.generate());
     QCOMPARE(viewer.pageCount(), 0);
-    QCOMPARE(viewer.absolutePageNo(), 0);
+    QCOMPARE(viewer.navigator().current(), 0);
 }
 
 void TestReporting::viewerZoom()

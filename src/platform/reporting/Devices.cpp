@@ -167,7 +167,7 @@ bool PrinterDevice::setUp()
     return true;
 }
 
-bool PrinterDevice::print(ReportLayout &report)
+bool PrinterDevice::print(const ReportLayout &report)
 {
     if (!setUp()) return false;
     PrinterSink sink(*m_printer, onPrintPage);

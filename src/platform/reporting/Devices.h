@@ -70,7 +70,7 @@ public:
 
     QPrinter &printer() { return *m_printer; }
     // Generates the report straight to the printer; false when cancelled.
-    bool print(ReportLayout &report);
+    bool print(const ReportLayout &report);
     // Prints pages already generated; false when cancelled.
     bool print(const ReportDocument &document);
 

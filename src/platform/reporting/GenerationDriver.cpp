@@ -21,7 +21,7 @@ GenerationDriver::GenerationDriver(QObject *parent) : QObject(parent), m_slice(n
 
 GenerationDriver::~GenerationDriver() = default;
 
-bool GenerationDriver::start(ReportLayout &report, PageSink &sink)
+bool GenerationDriver::start(const ReportLayout &report, PageSink &sink)
 {
     stop();
     try {

@@ -22,7 +22,7 @@ public:
     // Starts the generation and makes its first page now; the rest follows in
     // slices. False when the report was complete with it. Errors propagate,
     // the driver then idle.
-    bool start(ReportLayout &report, PageSink &sink);
+    bool start(const ReportLayout &report, PageSink &sink);
     // Stops; the pages made so far stay with the sink.
     void stop();
     // Makes the rest now. Errors propagate, the driver then idle.

@@ -138,6 +138,11 @@ void PackedDocument::addPage(Page &&page)
             w.put(quint8(t->alignment));
             w.put(nameIndex(t->name));
             w.text(t->text);
+            w.put(quint8(t->cut ? (t->cut->clipped ? 2 : 1) : 0));
+            if (t->cut) {
+                w.put(t->cut->width);
+                w.put(quint32(t->cut->length));
+            }
         } else if (const auto *l = std::get_if<LineItem>(&item)) {
             w.put(Kind::Line);
             w.point(l->from);
@@ -237,6 +242,13 @@ Page PackedDocument::unpack(const Packed &packed) const
             t.alignment = Alignment(r.get<quint8>());
             t.name = m_names[r.get<quint16>()];
             t.text = r.text();
+            if (const auto decided = r.get<quint8>()) {
+                TextCut cut;
+                cut.clipped = decided == 2;
+                cut.width = r.get<double>();
+                cut.length = qsizetype(r.get<quint32>());
+                t.cut = cut;
+            }
             page.items.emplace_back(std::move(t));
             break;
         }

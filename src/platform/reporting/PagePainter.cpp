@@ -1,6 +1,5 @@
 #include "reporting/PagePainter.h"
 #include "reporting/TextMetrics.h"
-#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
@@ -35,6 +34,7 @@ void paintPage(QPainter &painter, const Page &page, double dotsPerMm, QPointF or
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     DrawFont currentFont;
     bool haveFont = false;
+    double ascent = 0, descent = 0; // of the current font, device pixels
     for (const PageItem &item : page.items) {
         if (const auto *t = std::get_if<TextItem>(&item)) {
             if (t->text.isEmpty()) continue;
@@ -42,28 +42,25 @@ void paintPage(QPainter &painter, const Page &page, double dotsPerMm, QPointF or
                 painter.setFont(fonts->font(t->font, t->font.size * fontScale));
                 currentFont = t->font;
                 haveFont = true;
+                // The face's own metrics, as the PDF places its texts.
+                ascent = metrics.ascent(t->font) * dotsPerMm;
+                descent = metrics.descent(t->font) * dotsPerMm;
             }
-            const QFontMetricsF fm = painter.fontMetrics();
+            // Drawn as the page was made: where the text starts and where it
+            // is cut follow the layout's measure of it, as on the PDF.
+            const TextCut cut = metrics.drawnCut(*t);
             const QRectF box = rect(t->box);
-            const double w = fm.horizontalAdvance(t->text);
+            const double w = cut.width * dotsPerMm;
             double x = box.left();
             if (t->alignment == Alignment::Right) x = box.right() - w;
             else if (t->alignment == Alignment::Center) x = box.left() + (box.width() - w) / 2;
-            // Cut where the PDF cuts it: by the layout's own measure of the text.
-            const TextCut cut = metrics.cut(*t);
-            const bool clip = cut.clipped;
-            QString text = t->text;
-            if (clip) {
+            if (cut.clipped) {
                 painter.save();
-                painter.setClipRect(box.adjusted(0, -fm.descent(), 0, fm.descent()), Qt::IntersectClip);
-                // A left-aligned text keeps only the characters that fit: a
-                // clipped tail would still be in a PDF's text and run into the
-                // next column for whoever extracts it.
-                text.truncate(cut.length);
+                painter.setClipRect(box.adjusted(0, -descent, 0, descent), Qt::IntersectClip);
             }
             painter.setPen(t->color.isValid() ? t->color : QColor(Qt::black));
-            painter.drawText(QPointF(x, box.top() + fm.ascent()), text);
-            if (clip) painter.restore();
+            painter.drawText(QPointF(x, box.top() + ascent), t->text.left(cut.length));
+            if (cut.clipped) painter.restore();
         } else if (const auto *l = std::get_if<LineItem>(&item)) {
             QPen pen(l->color.isValid() ? l->color : QColor(Qt::black));
             pen.setWidthF(penWidth(l->weight));

@@ -4,21 +4,15 @@
 #include "reporting/PageNavigator.h"
 #include "reporting/PagePainter.h"
 #include "ui/Application.h"
-#include "ui/PopupMenu.h"
 #include <QAbstractListModel>
-#include <QApplication>
 #include <QCache>
-#include <QCheckBox>
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
@@ -46,7 +40,7 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), palette().color(QPalette::Dark));
         const ReportDocument &doc = m_viewer->document();
-        const int n = m_viewer->absolutePageNo();
+        const int n = m_viewer->navigator().current();
         if (n < 1 || n > doc.pageCount()) return;
         const Page *read = nullptr;
         try {
@@ -65,7 +59,7 @@ protected:
         painter.fillRect(paper, palette().color(QPalette::Base));
         painter.setClipRect(paper);
         // Hits under the text, as a marker pen would.
-        const auto &hits = m_viewer->hits();
+        const auto &hits = m_viewer->search().hits();
         for (std::size_t i = 0; i < hits.size(); ++i) {
             if (hits[i].page != n) continue;
             const QRectF mm = m_viewer->hitRect(hits[i]);
@@ -174,68 +168,9 @@ private:
 PageViewer::PageViewer(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    // Find bar.
-    m_findBar = new QFrame(this);
-    m_findBar->setObjectName(QStringLiteral("findBar"));
-    auto *fb = new QHBoxLayout(m_findBar);
-    fb->setContentsMargins(4, 2, 4, 2);
-    fb->addWidget(new QLabel(QStringLiteral("Localizar:"), m_findBar));
-    m_findText = new QLineEdit(m_findBar);
-    m_findText->setObjectName(QStringLiteral("findText"));
-    m_findText->setMinimumWidth(200);
-    fb->addWidget(m_findText);
-    auto button = [&](const QString &name, const QString &caption, const QString &hint) {
-        auto *b = new QToolButton(m_findBar);
-        b->setObjectName(name);
-        b->setText(caption);
-        b->setToolTip(hint);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoRaise(true);
-        fb->addWidget(b);
-        return b;
-    };
-    QToolButton *next =
-        button(QStringLiteral("findNext"), QStringLiteral("Próximo"), QStringLiteral("Próxima ocorrência (F3)"));
-    QToolButton *prior = button(QStringLiteral("findPrevious"), QStringLiteral("Anterior"),
-                                QStringLiteral("Ocorrência anterior (Shift+F3)"));
-    m_findAccents = new QCheckBox(QStringLiteral("Ignorar acentos"), m_findBar);
-    m_findAccents->setObjectName(QStringLiteral("findIgnoreAccents"));
-    m_findAccents->setFocusPolicy(Qt::NoFocus);
-    m_findAccents->setChecked(true); // as a browser's find bar: "figado" finds "FÍGADO"
-    fb->addWidget(m_findAccents);
-    m_findCount = new QLabel(m_findBar);
-    m_findCount->setObjectName(QStringLiteral("findCount"));
-    fb->addWidget(m_findCount);
-    fb->addStretch();
-    QToolButton *close =
-        button(QStringLiteral("findClose"), QStringLiteral("✕"), QStringLiteral("Fechar a busca (Esc)"));
-    m_findBar->hide();
-    outer->addWidget(m_findBar);
-    connect(next, &QToolButton::clicked, this, [this] { ui::guarded([this] { findNext(); }); });
-    connect(prior, &QToolButton::clicked, this, [this] { ui::guarded([this] { findPrevious(); }); });
-    connect(close, &QToolButton::clicked, this, [this] { ui::guarded([this] { hideFindBar(); }); });
-    connect(m_findText, &QLineEdit::textChanged, this, [this] { ui::guarded([this] { runFind(); }); });
-    connect(m_findAccents, &QCheckBox::toggled, this, [this] { ui::guarded([this] { runFind(); }); });
-    // The field's own keys win over the window's: Enter and F3 go on, Shift+F3 back, Esc closes.
-    auto *findKeys = new ui::PopupMenu(QStringLiteral("findMenu"), m_findText);
-    findKeys->addItem(QStringLiteral("findNextEnter"), QStringLiteral("Próximo"), QKeySequence(Qt::Key_Return),
-                      [this](QObject *) { findNext(); });
-    findKeys->addItem(QStringLiteral("findNextF3"), QStringLiteral("Próximo"), QKeySequence(Qt::Key_F3),
-                      [this](QObject *) { findNext(); });
-    findKeys->addItem(QStringLiteral("findPreviousF3"), QStringLiteral("Anterior"),
-                      QKeySequence(Qt::SHIFT | Qt::Key_F3), [this](QObject *) { findPrevious(); });
-    findKeys->addItem(QStringLiteral("findCloseEsc"), QStringLiteral("Fechar"), QKeySequence(Qt::Key_Escape),
-                      [this](QObject *) { hideFindBar(); });
-    ui::setPopupMenu(m_findText, findKeys);
-
-    auto *body = new QHBoxLayout();
+    auto *body = new QHBoxLayout(this);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    outer->addLayout(body, 1);
 
     // Thumbnails.
     m_thumbnails = new QListView(this);
@@ -251,7 +186,7 @@ PageViewer::PageViewer(QWidget *parent) : QWidget(parent)
     m_thumbnails->hide();
     body->addWidget(m_thumbnails);
     connect(m_thumbnails, &QListView::clicked, this,
-            [this](const QModelIndex &index) { ui::guarded([&] { gotoPage(index.row() + 1); }); });
+            [this](const QModelIndex &index) { ui::guarded([&] { m_navigator->gotoPage(index.row() + 1); }); });
 
     m_scrollBox = new QScrollArea(this);
     m_scrollBox->setObjectName(QStringLiteral("scrollBox"));
@@ -295,16 +230,6 @@ bool PageViewer::isGenerating() const
     return m_driver->isRunning();
 }
 
-int PageViewer::absolutePageNo() const
-{
-    return m_navigator->current();
-}
-
-int PageViewer::awaitedPage() const
-{
-    return m_navigator->awaited();
-}
-
 void PageViewer::clearPages()
 {
     cancelGeneration();
@@ -314,9 +239,10 @@ void PageViewer::clearPages()
     m_navigator->cancelAwaited();
     m_thumbnailModel->setRows(0);
     static_cast<ThumbnailDelegate *>(m_thumbnails->itemDelegate())->clear();
+    emit hitsChanged();
 }
 
-void PageViewer::setReport(ReportLayout *report)
+void PageViewer::setReport(const ReportLayout *report)
 {
     clearPages();
     m_report = report;
@@ -382,6 +308,7 @@ void PageViewer::dropPages()
     setStatus(QString());
     updateLayout();
     if (hadPage) emit pageChanged();
+    emit hitsChanged();
 }
 
 void PageViewer::generationEnded()
@@ -397,7 +324,10 @@ void PageViewer::pageArrived(int pageNumber)
     if (m_search.isActive()) {
         const std::size_t before = m_search.hits().size();
         m_search.scan(m_screen.document);
-        if (m_currentHit < 0 && m_search.hits().size() > before) goToHit(int(before));
+        if (m_search.hits().size() > before) {
+            if (m_currentHit < 0) goToHit(int(before));
+            emit hitsChanged();
+        }
     }
     m_navigator->pageArrived(pageNumber);
     showPageStatus();
@@ -412,34 +342,6 @@ void PageViewer::pageShown(int pageNo, bool first)
     m_thumbnails->setCurrentIndex(m_thumbnailModel->index(pageNo - 1));
     m_canvas->update();
     emit pageChanged();
-}
-
-void PageViewer::showPage(int pageNo)
-{
-    m_navigator->showPage(pageNo);
-}
-
-void PageViewer::gotoPage(int pageNo)
-{
-    m_navigator->gotoPage(pageNo);
-}
-
-void PageViewer::firstPage()
-{
-    m_navigator->firstPage();
-}
-void PageViewer::priorPage()
-{
-    m_navigator->priorPage();
-}
-void PageViewer::nextPage()
-{
-    m_navigator->nextPage();
-}
-
-void PageViewer::lastPage()
-{
-    m_navigator->lastPage();
 }
 
 void PageViewer::setZoomSetting(ZoomSetting setting)
@@ -467,15 +369,12 @@ void PageViewer::setStatus(const QString &text)
 void PageViewer::showPageStatus()
 {
     QString text = m_navigator->statusText();
-    if (m_search.isActive() && findBarVisible()) {
+    if (m_search.isActive()) {
         const std::size_t n = m_search.hits().size();
         const QString count = n == 0   ? QStringLiteral("Nenhuma ocorrência")
                               : n == 1 ? QStringLiteral("1 ocorrência")
                                        : QStringLiteral("%1 ocorrências").arg(n);
-        m_findCount->setText(m_currentHit >= 0 ? QStringLiteral("%1 de %2").arg(m_currentHit + 1).arg(n) : QString());
         text = text.isEmpty() ? count : text + QStringLiteral(" - ") + count;
-    } else {
-        m_findCount->clear();
     }
     setStatus(text);
 }
@@ -531,54 +430,16 @@ void PageViewer::setThumbnailsVisible(bool on)
 {
     if (on == thumbnailsVisible()) return;
     m_thumbnails->setVisible(on);
-    if (on && absolutePageNo() > 0) m_thumbnails->scrollTo(m_thumbnailModel->index(absolutePageNo() - 1));
+    if (const int shown = m_navigator->current(); on && shown > 0)
+        m_thumbnails->scrollTo(m_thumbnailModel->index(shown - 1));
     updateLayout();
     emit thumbnailsVisibleChanged(on);
 }
 
 // ---------------------------------------------------------------- find
 
-bool PageViewer::findBarVisible() const
-{
-    return !m_findBar->isHidden();
-}
-
-void PageViewer::showFindBar()
-{
-    if (!m_findBar->isAncestorOf(QApplication::focusWidget())) m_focusBeforeFind = QApplication::focusWidget();
-    m_findBar->show();
-    m_findText->setFocus(Qt::ShortcutFocusReason);
-    m_findText->selectAll();
-    showPageStatus();
-}
-
-void PageViewer::hideFindBar()
-{
-    const bool hadFocus = m_findBar->isAncestorOf(QApplication::focusWidget());
-    m_findBar->hide();
-    m_search.setText(QString(), false);
-    m_currentHit = -1;
-    m_canvas->update();
-    showPageStatus();
-    // The focus goes back to where it was before the bar took it.
-    if (hadFocus && m_focusBeforeFind) m_focusBeforeFind->setFocus(Qt::OtherFocusReason);
-}
-
-void PageViewer::runFind()
-{
-    find(m_findText->text(), m_findAccents->isChecked());
-}
-
 void PageViewer::find(const QString &text, bool ignoreAccents)
 {
-    if (m_findText->text() != text) {
-        const QSignalBlocker quiet(m_findText);
-        m_findText->setText(text);
-    }
-    if (m_findAccents->isChecked() != ignoreAccents) {
-        const QSignalBlocker quiet(m_findAccents);
-        m_findAccents->setChecked(ignoreAccents);
-    }
     m_search.setText(text, ignoreAccents);
     m_search.scan(m_screen.document);
     m_currentHit = -1;
@@ -586,29 +447,22 @@ void PageViewer::find(const QString &text, bool ignoreAccents)
     const auto &hits = m_search.hits();
     int first = -1;
     for (std::size_t i = 0; i < hits.size() && first < 0; ++i)
-        if (hits[i].page >= absolutePageNo()) first = int(i);
+        if (hits[i].page >= m_navigator->current()) first = int(i);
     if (first < 0 && !hits.empty()) first = 0;
     if (first >= 0) goToHit(first);
     m_canvas->update();
     showPageStatus();
+    emit hitsChanged();
 }
 
 void PageViewer::findNext()
 {
-    if (!m_search.isActive()) {
-        if (!findBarVisible()) showFindBar();
-        return;
-    }
     const int n = int(m_search.hits().size());
     if (n > 0) goToHit((m_currentHit + 1) % n);
 }
 
 void PageViewer::findPrevious()
 {
-    if (!m_search.isActive()) {
-        if (!findBarVisible()) showFindBar();
-        return;
-    }
     const int n = int(m_search.hits().size());
     if (n > 0) goToHit(m_currentHit <= 0 ? n - 1 : m_currentHit - 1);
 }
@@ -618,7 +472,8 @@ QRectF PageViewer::hitRect(const SearchHit &hit)
     const Page &page = m_screen.document.pageAt(hit.page - 1);
     const auto &t = std::get<TextItem>(page.items[static_cast<std::size_t>(hit.item)]);
     try {
-        const double whole = m_metrics.width(t.font, t.text);
+        // Where the painter starts the text: by its decided cut.
+        const double whole = m_metrics.drawnCut(t).width;
         double x = t.box.left();
         if (t.alignment == Alignment::Right) x = t.box.right() - whole;
         else if (t.alignment == Alignment::Center) x = t.box.left() + (t.box.width() - whole) / 2;
@@ -638,7 +493,7 @@ void PageViewer::goToHit(int index)
     if (index < 0 || index >= int(hits.size())) return;
     m_currentHit = index;
     const SearchHit hit = hits[static_cast<std::size_t>(index)];
-    showPage(hit.page);
+    m_navigator->showPage(hit.page);
     // Scrolled so that the hit stands in view, with a margin.
     const QRectF mm = hitRect(hit);
     const QPointF centre = (QPointF(deadSpace(), deadSpace()) + mm.center() * m_dotsPerMm);
@@ -646,6 +501,7 @@ void PageViewer::goToHit(int index)
                                int(mm.height() * m_dotsPerMm / 2) + 60);
     m_canvas->update();
     showPageStatus();
+    emit hitsChanged();
 }
 
 // ---------------------------------------------------------------- wheel
@@ -672,13 +528,14 @@ bool PageViewer::wheel(QWheelEvent *event)
         return true;
     }
     QScrollBar *v = m_scrollBox->verticalScrollBar();
-    if (delta < 0 && v->value() >= v->maximum() && (absolutePageNo() < pageCount() || isGenerating())) {
-        nextPage();
+    const int shown = m_navigator->current();
+    if (delta < 0 && v->value() >= v->maximum() && (shown < pageCount() || isGenerating())) {
+        m_navigator->nextPage();
         v->setValue(0);
         return true;
     }
-    if (delta > 0 && v->value() <= v->minimum() && absolutePageNo() > 1) {
-        priorPage();
+    if (delta > 0 && v->value() <= v->minimum() && shown > 1) {
+        m_navigator->priorPage();
         v->setValue(v->maximum());
         return true;
     }
@@ -705,7 +562,7 @@ bool PageViewer::print()
     return printed;
 }
 
-void previewReport(ReportLayout &report, QWidget *parent)
+void previewReport(const ReportLayout &report, QWidget *parent)
 {
     QDialog dialog(parent);
     dialog.setWindowTitle(report.pageSetup.documentName);

@@ -1,29 +1,25 @@
 #pragma once
 // The page viewer: shows one generated page at a time at a zoom, with dead
 // space around the page, inside a scroll box; beside it an optional panel of
-// page thumbnails, above it an optional find bar. The generation runs in a
-// GenerationDriver, which page is shown is a PageNavigator's, and the hits
-// are a DocumentSearch's; the viewer paints and takes input.
+// page thumbnails. The generation runs in a GenerationDriver, which page is
+// shown is its PageNavigator's, and the hits of a find are its
+// DocumentSearch's; the viewer paints and takes input. Callers page through
+// navigator(); the window around the viewer holds the find bar.
 #include "reporting/Devices.h"
 #include "reporting/DocumentSearch.h"
+#include "reporting/PageNavigator.h"
 #include "reporting/TextMetrics.h"
-#include <QPointer>
 #include <QWidget>
 #include <memory>
 
-class QCheckBox;
 class QWheelEvent;
-class QLabel;
-class QLineEdit;
 class QListView;
 class QScrollArea;
-class QToolButton;
 
 namespace korva::reporting {
 
 class GenerationDriver;
 class PageCanvas;
-class PageNavigator;
 class ThumbnailModel;
 
 class PageViewer : public QWidget {
@@ -34,9 +30,10 @@ public:
     explicit PageViewer(QWidget *parent = nullptr);
     ~PageViewer() override;
 
-    ReportLayout *report() const { return m_report; }
+    const ReportLayout *report() const { return m_report; }
     // Attaching a report drops the pages shown so far (and stops a generation).
-    void setReport(ReportLayout *report);
+    // The viewer only reads it.
+    void setReport(const ReportLayout *report);
 
     // Has the attached report generate all its pages into the viewer and shows
     // the first. Errors of the generation propagate; the viewer is then empty.
@@ -54,17 +51,13 @@ public:
 
     const ReportDocument &document() const { return m_screen.document; }
     int pageCount() const { return m_screen.document.pageCount(); } // generated so far
-    int absolutePageNo() const;                                     // 1-based, 0 when empty
 
-    // Numbers outside the report are ignored. A page not generated yet is
-    // shown once it is, the status saying that it is awaited.
-    void gotoPage(int pageNo);
-    void firstPage();
-    void priorPage();
-    void nextPage();
-    void lastPage();
-    // The page awaited, 0 when none (-1: the last page).
-    int awaitedPage() const;
+    // Which page is shown, and the page asked for that is still to come.
+    // Paging goes through it: a page not generated yet is shown once it is,
+    // the status saying that it is awaited; numbers outside the report are
+    // ignored.
+    PageNavigator &navigator() { return *m_navigator; }
+    const PageNavigator &navigator() const { return *m_navigator; }
 
     ZoomSetting zoomSetting() const { return m_zoomSetting; }
     void setZoomSetting(ZoomSetting setting);
@@ -84,17 +77,15 @@ public:
     void setThumbnailsVisible(bool on);
     QListView *thumbnails() const { return m_thumbnails; }
 
-    // Find: the bar above the page, the hits of the text in every generated
-    // page (pages still to come are searched as they arrive), the current hit
-    // highlighted and scrolled into view.
-    void showFindBar();
-    void hideFindBar();
-    bool findBarVisible() const;
+    // Find: the hits of the text in every generated page (pages still to come
+    // are searched as they arrive), the current hit highlighted and scrolled
+    // into view. An empty text ends the find. findNext and findPrevious go
+    // round the hits; without a find they do nothing.
+    const DocumentSearch &search() const { return m_search; }
     void find(const QString &text, bool ignoreAccents);
     void findNext();
     void findPrevious();
-    const std::vector<SearchHit> &hits() const { return m_search.hits(); }
-    int currentHit() const { return m_currentHit; } // index in hits(), -1 when none
+    int currentHit() const { return m_currentHit; } // index in search().hits(), -1 when none
     // The hit's rectangle on its page, in millimetres.
     QRectF hitRect(const SearchHit &hit);
 
@@ -112,6 +103,8 @@ signals:
     void thumbnailsVisibleChanged(bool visible);
     void generationFinished();
     void generationFailed();
+    // The hits of the find or the current one changed.
+    void hitsChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -127,9 +120,7 @@ private:
     void pageArrived(int pageNumber);
     void generationEnded();
     void pageShown(int pageNo, bool first);
-    void showPage(int pageNo);
     void goToHit(int index);
-    void runFind();
     bool wheel(QWheelEvent *event);
     void dropPages();
 
@@ -137,18 +128,13 @@ private:
     PageCanvas *m_canvas = nullptr;
     QListView *m_thumbnails = nullptr;
     ThumbnailModel *m_thumbnailModel = nullptr;
-    QWidget *m_findBar = nullptr;
-    QLineEdit *m_findText = nullptr;
-    QCheckBox *m_findAccents = nullptr;
-    QLabel *m_findCount = nullptr;
-    ReportLayout *m_report = nullptr;
+    const ReportLayout *m_report = nullptr;
     ScreenDevice m_screen;
     GenerationDriver *m_driver = nullptr;
     PageNavigator *m_navigator = nullptr;
     DocumentSearch m_search;
     TextMetrics m_metrics;
     int m_currentHit = -1;
-    QPointer<QWidget> m_focusBeforeFind;
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
     int m_zoomPercentage = 100;
     double m_dotsPerMm = 1.0;
@@ -156,6 +142,6 @@ private:
 };
 
 // Shows the report's pages in a modal window of the viewer alone.
-void previewReport(ReportLayout &report, QWidget *parent = nullptr);
+void previewReport(const ReportLayout &report, QWidget *parent = nullptr);
 
 } // namespace korva::reporting

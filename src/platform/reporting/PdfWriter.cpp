@@ -48,7 +48,7 @@ struct PdfWriter::Impl {
     AtomicFile file;
     std::unique_ptr<PdfFile> pdf;
     std::vector<std::unique_ptr<PdfFont>> fonts; // a report uses a handful
-    // Where texts are cut: the layout's own measure, in the faces the fonts draw.
+    // The cut of an item made without the engine: the layout's own rule.
     TextMetrics metrics;
     struct Image {
         int objectId;
@@ -131,10 +131,11 @@ struct PdfWriter::Impl {
         if (t.text.isEmpty()) return;
         PdfFont &f = font(t.font);
         const double size = t.font.size;
-        // Where the text is cut, as the layout measured it (the same face and
-        // advances as the glyphs below): a text wider than its box is clipped
-        // at its edges, and a left-aligned one keeps only the characters that fit.
-        const TextCut cut = metrics.cut(t);
+        // Where the text is cut, as the page was made (by the layout's measure:
+        // the same face and advances as the glyphs below): a text wider than
+        // its box is clipped at its edges, and a left-aligned one keeps only
+        // the characters that fit.
+        const TextCut cut = metrics.drawnCut(t);
         glyphs.clear();
         for (qsizetype i = 0; i < cut.length; ++i) {
             char32_t c = t.text.at(i).unicode();

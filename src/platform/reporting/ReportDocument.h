@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <span>
 #include <variant>
 #include <vector>
@@ -23,6 +24,17 @@ struct DrawFont {
     friend bool operator==(const DrawFont &a, const DrawFont &b) = default;
 };
 
+// How a one-line text is drawn in its box. Every text wider than its box by
+// more than a small allowance is clipped to the box; a left-aligned one also
+// keeps only the characters that fit, so that its clipped tail is not in a
+// PDF's text (where it would run into the next column for whoever extracts
+// it). Decided by the layout's measure (TextMetrics::cut).
+struct TextCut {
+    double width = 0;     // the whole text's, mm: where an aligned text starts
+    bool clipped = false; // drawn clipped to the box
+    qsizetype length = 0; // UTF-16 units of the text drawn (never splits a surrogate pair)
+};
+
 // One line of text; `box` is the element's box (the text is top-aligned in it
 // and clipped to it when wider).
 struct TextItem {
@@ -32,6 +44,10 @@ struct TextItem {
     QColor color;
     Alignment alignment = Alignment::Left;
     QString name; // the element that printed it
+    // Decided as the page is made, once, and drawn as it says by every device
+    // (screen, printer, PDF). An item made without the engine has none; a
+    // device then applies the same rule (TextMetrics::drawnCut).
+    std::optional<TextCut> cut{};
 };
 
 struct LineItem {

@@ -30,7 +30,7 @@ QString formatValue(const Variant &v, const QString &format)
 // lives here.
 class Generator {
 public:
-    Generator(ReportLayout &report, PageSink &pageSink, DateTime when)
+    Generator(const ReportLayout &report, PageSink &pageSink, DateTime when)
         : layout(report), sink(pageSink), pipeline(report.dataPipeline()), now(when)
     {}
 
@@ -63,11 +63,14 @@ private:
     void placeCursor(int row);
 
     // ---- bands
-    double bandHeight(Band &band, int row);
-    void printBand(Band *band, int row);
-    void render(Band &band, int row, double top, bool continuation = false);
+    double bandHeight(const Band &band, int row);
+    void printBand(const Band *band, int row);
+    void render(const Band &band, int row, double top, bool continuation = false);
     // A figure (number, date, page number) is never cut: see TextFit.h.
     void emitText(const TextElement &e, const QString &text, double x, double y, bool figure);
+    // Decides how the text is drawn in its box (TextItem::cut), once for
+    // every device: a figure too wide is shrunk to fit, any other text is cut.
+    // Either is told to the fit observer.
     void fitText(TextItem &t, bool figure);
     QString suppressedText(const DataText &d, QString text);
 
@@ -82,10 +85,10 @@ private:
     double measureGroup(int k, int row, double limit, int &endRow);
     // Whether the band prints for the record: shown by design and by its
     // handler, asked with the pipeline on that record.
-    bool prints(Band *band, int row);
+    bool prints(const Band *band, int row);
     bool hasRecord(int row) { return pipeline && pipeline->hasRecord(row); }
     // Its height when it prints for the record, else 0.
-    double heightIfPrinted(Band *band, int row);
+    double heightIfPrinted(const Band *band, int row);
     // ---- outline
     void openOutlineEntry(int groupIndex, int row);
     void placeOutlineEntries();
@@ -104,7 +107,7 @@ private:
     int nextRecord = 0;     // the record the next step prints
     int pagesSent = 0;
 
-    std::vector<Group *> groups;
+    std::vector<const Group *> groups;
     std::vector<int> breakColumns; // the pipeline's column of each group's break field
     std::vector<const RunningSum *> sumElements;
     std::vector<const DataText *> suppressed; // data texts that suppress repeated values
@@ -177,11 +180,11 @@ const QStringList &Generator::memoLines(const Memo &m, int row)
     return c.lines;
 }
 
-double Generator::bandHeight(Band &band, int row)
+double Generator::bandHeight(const Band &band, int row)
 {
     double h = band.height;
     for (const auto &e : band.elements()) {
-        if (!e->visible || e->kind() != ElementKind::Memo) continue;
+        if (!setup.visible(*e) || e->kind() != ElementKind::Memo) continue;
         const auto &m = static_cast<const Memo &>(*e);
         if (!m.stretch) continue;
         const double lines = memoLines(m, row).size();
@@ -190,7 +193,7 @@ double Generator::bandHeight(Band &band, int row)
     return h;
 }
 
-bool Generator::prints(Band *band, int row)
+bool Generator::prints(const Band *band, int row)
 {
     if (!band || !band->visible) return false;
     if (!band->beforePrint) return true;
@@ -198,12 +201,12 @@ bool Generator::prints(Band *band, int row)
     return band->beforePrint(*band);
 }
 
-double Generator::heightIfPrinted(Band *band, int row)
+double Generator::heightIfPrinted(const Band *band, int row)
 {
     return prints(band, row) ? bandHeight(*band, row) : 0.0;
 }
 
-void Generator::printBand(Band *band, int row)
+void Generator::printBand(const Band *band, int row)
 {
     if (!prints(band, row)) return;
     const double h = bandHeight(*band, row);
@@ -232,14 +235,15 @@ void Generator::emitText(const TextElement &e, const QString &text, double x, do
     }
     t.box = QRectF(x, yy, w, h);
     t.text = text;
-    if (!e.autoSize && !text.isEmpty() && (figure || textFitObserved())) fitText(t, figure);
+    fitText(t, figure);
     page->items.emplace_back(std::move(t));
 }
 
 void Generator::fitText(TextItem &t, bool figure)
 {
-    const TextCut cut = metrics.cut(t);
-    if (!cut.clipped) return;
+    t.cut = metrics.cut(t);
+    if (!t.cut->clipped) return;
+    const TextCut cut = *t.cut;
     TextFitNotice n;
     n.element = t.name;
     n.page = pageNo;
@@ -251,28 +255,29 @@ void Generator::fitText(TextItem &t, bool figure)
     const double size = std::floor(t.font.size * t.box.width() / cut.width * 20.0) / 20.0;
     if (figure && size >= kSmallestFigurePoints) {
         t.font.size = size;
+        t.cut = metrics.cut(t); // whole, at the smaller size
         n.kind = TextFitNotice::Kind::Shrunk;
     }
     n.pointSize = t.font.size;
     notifyTextFit(n);
 }
 
-void Generator::render(Band &band, int row, double top, bool continuation)
+void Generator::render(const Band &band, int row, double top, bool continuation)
 {
     const PageSetup &ps = layout.pageSetup;
     for (const auto &ep : band.elements()) {
-        Element &e = *ep;
-        if (!e.visible || (e.continuationOnly && !continuation)) continue;
-        const double x = ps.marginLeft + e.left;
+        const Element &e = *ep;
+        if (!setup.visible(e) || (e.continuationOnly && !continuation)) continue;
+        const double x = ps.marginLeft + setup.left(e);
         const double yy = ps.marginTop + top + e.top;
         switch (e.kind()) {
         case ElementKind::Label: {
-            auto &l = static_cast<Label &>(e);
+            auto &l = static_cast<const Label &>(e);
             emitText(l, setup.text(l), x, yy, false);
             break;
         }
         case ElementKind::DataText: {
-            auto &d = static_cast<DataText &>(e);
+            auto &d = static_cast<const DataText &>(e);
             const Variant value = fieldValue(&d, d.fieldName, row);
             QString text = formatValue(value, d.displayFormat);
             if (d.suppressRepeatedValues) {
@@ -284,13 +289,13 @@ void Generator::render(Band &band, int row, double top, bool continuation)
             break;
         }
         case ElementKind::RunningSum: {
-            auto &s = static_cast<RunningSum &>(e);
+            auto &s = static_cast<const RunningSum &>(e);
             const double sum = runningSum(s);
             emitText(s, s.displayFormat.isEmpty() ? floatToStr(sum) : formatFloat(s.displayFormat, sum), x, yy, true);
             break;
         }
         case ElementKind::SystemVariable: {
-            auto &v = static_cast<SystemVariable &>(e);
+            auto &v = static_cast<const SystemVariable &>(e);
             emitText(v,
                      v.variable == SystemVariable::Variable::PageNumber ? QString::number(pageNo)
                                                                         : formatDateTime(v.displayFormat, now),
@@ -298,7 +303,7 @@ void Generator::render(Band &band, int row, double top, bool continuation)
             break;
         }
         case ElementKind::Memo: {
-            auto &m = static_cast<Memo &>(e);
+            auto &m = static_cast<const Memo &>(e);
             const DrawFont font = drawFont(m.font);
             const double lh = metrics.lineHeight(font);
             const QStringList &lines = memoLines(m, row);
@@ -311,12 +316,13 @@ void Generator::render(Band &band, int row, double top, bool continuation)
                 t.name = m.name;
                 t.box = QRectF(x, yy + i * lh, m.width, lh);
                 t.text = lines.at(i);
+                t.cut = metrics.cut(t); // wrapped to fit: cut only where one character is wider than the box
                 page->items.emplace_back(std::move(t));
             }
             break;
         }
         case ElementKind::Line: {
-            auto &l = static_cast<Line &>(e);
+            auto &l = static_cast<const Line &>(e);
             const double half = l.weight * kMmPerPoint / 2;
             LineItem li;
             li.weight = l.weight;
@@ -344,7 +350,7 @@ void Generator::render(Band &band, int row, double top, bool continuation)
             break;
         }
         case ElementKind::Shape: {
-            auto &s = static_cast<Shape &>(e);
+            auto &s = static_cast<const Shape &>(e);
             RectItem ri;
             ri.box = QRectF(x, yy, s.width, s.height);
             ri.fill = s.fillColor;
@@ -356,7 +362,7 @@ void Generator::render(Band &band, int row, double top, bool continuation)
             break;
         }
         case ElementKind::Image: {
-            auto &im = static_cast<Image &>(e);
+            auto &im = static_cast<const Image &>(e);
             const QImage &picture = setup.picture(im);
             if (picture.isNull()) break;
             const double dpmX = picture.dotsPerMeterX() > 0 ? picture.dotsPerMeterX() : 96 / 0.0254;
@@ -398,20 +404,20 @@ void Generator::startPage(int row)
     securedUntil = -1;
     for (const DataText *d : suppressed)
         if (d->reprintOnNewPage) lastPrinted.erase(d);
-    if (Band *h = layout.pageHeaderBand(); prints(h, row)) {
+    if (const Band *h = layout.pageHeaderBand(); prints(h, row)) {
         const double height = bandHeight(*h, row);
         render(*h, row, 0.0);
         y = height;
     }
-    Band *f = layout.pageFooterBand();
+    const Band *f = layout.pageFooterBand();
     pageFooterPrints = prints(f, row);
     bodyBottom = contentHeight - (pageFooterPrints ? f->height : 0.0);
     // The groups that continue from the page before say so at the top.
     for (int k = 0; k < openGroups && row >= 0; ++k) {
-        Band *header = groups[k]->headerBand();
+        const Band *header = groups[k]->headerBand();
         if (!groups[k]->reprintHeaderOnNewPage || !prints(header, row)) continue;
         for (const auto &e : header->elements())
-            if (e->kind() == ElementKind::DataText) lastPrinted.erase(static_cast<const DataText *>(e.get()));
+            if (e->kind() == ElementKind::DataText) lastPrinted.erase(static_cast<const DataText *>(e));
         render(*header, row, y, true);
         y += bandHeight(*header, row);
     }
@@ -420,7 +426,7 @@ void Generator::startPage(int row)
 
 void Generator::finishPage(int row)
 {
-    if (Band *f = layout.pageFooterBand(); pageFooterPrints) render(*f, row, contentHeight - f->height);
+    if (const Band *f = layout.pageFooterBand(); pageFooterPrints) render(*f, row, contentHeight - f->height);
     ++pagesSent;
     sink.addPage(std::move(*page));
     page.reset();
@@ -537,18 +543,18 @@ void Generator::begin()
     contentHeight = layout.pageSetup.printableHeight();
     int outlined = 0;
     for (const auto &g : layout.groups()) {
-        groups.push_back(g.get());
+        groups.push_back(g);
         outlineLevels.push_back(g->outlineField.isEmpty() ? -1 : outlined++);
     }
-    for (Band *b : layout.bands()) {
+    for (const Band *b : layout.bands()) {
         for (const auto &e : b->elements()) {
             if (e->kind() == ElementKind::RunningSum) {
-                const auto *s = static_cast<const RunningSum *>(e.get());
+                const auto *s = static_cast<const RunningSum *>(e);
                 sumElements.push_back(s);
                 sums.push_back(0.0);
             }
             if (e->kind() == ElementKind::DataText && static_cast<const DataText &>(*e).suppressRepeatedValues)
-                suppressed.push_back(static_cast<const DataText *>(e.get()));
+                suppressed.push_back(static_cast<const DataText *>(e));
         }
     }
 
@@ -561,7 +567,7 @@ void Generator::begin()
     if (layout.beforePrint) layout.beforePrint(layout, setup);
 
     if (anyRecord) {
-        for (Group *g : groups) breakColumns.push_back(pipeline->fieldIndex(g->breakField));
+        for (const Group *g : groups) breakColumns.push_back(pipeline->fieldIndex(g->breakField));
         placeCursor(0);
     }
     phase = Phase::Records;
@@ -627,6 +633,18 @@ const QImage &RunSetup::picture(const Image &image) const
 {
     const auto it = m_pictures.find(&image);
     return it == m_pictures.end() ? image.picture : it->second;
+}
+
+bool RunSetup::visible(const Element &element) const
+{
+    const auto it = m_visible.find(&element);
+    return it == m_visible.end() ? element.visible : it->second;
+}
+
+double RunSetup::left(const Element &element) const
+{
+    const auto it = m_left.find(&element);
+    return it == m_left.end() ? element.left : it->second;
 }
 
 // ---------------------------------------------------------------- ReportGeneration

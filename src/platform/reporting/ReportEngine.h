@@ -60,7 +60,8 @@ private:
 // moves there whole. Cost grows linearly with the records.
 class ReportEngine {
 public:
-    explicit ReportEngine(ReportLayout &report) : m_report(report) {}
+    // The layout is only read, by the engine and by every generation it starts.
+    explicit ReportEngine(const ReportLayout &report) : m_report(report) {}
 
     // The moment printed by date-time system variables; the clock when unset.
     void setPrintDateTime(std::optional<DateTime> dt) { m_printDateTime = dt; }
@@ -76,7 +77,7 @@ public:
     std::unique_ptr<ReportGeneration> start(PageSink &sink);
 
 private:
-    ReportLayout &m_report;
+    const ReportLayout &m_report;
     std::optional<DateTime> m_printDateTime;
 };
 

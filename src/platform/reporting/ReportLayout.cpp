@@ -1,5 +1,6 @@
 #include "reporting/ReportLayout.h"
 #include "core/Exceptions.h"
+#include <utility>
 
 namespace korva::reporting {
 
@@ -29,11 +30,16 @@ void Band::adopt(std::unique_ptr<Element> e)
     m_elements.push_back(std::move(e));
 }
 
-Element *Band::findElement(const QString &elementName) const
+const Element *Band::findElement(const QString &elementName) const
 {
     for (const auto &e : m_elements)
         if (e->name.compare(elementName, Qt::CaseInsensitive) == 0) return e.get();
     return nullptr;
+}
+
+Element *Band::findElement(const QString &elementName)
+{
+    return const_cast<Element *>(std::as_const(*this).findElement(elementName));
 }
 
 Label &Band::addLabel(const QString &elementName, const QString &text, double left, double top, const Font &font,
@@ -189,11 +195,16 @@ std::vector<Band *> ReportLayout::bands() const
     return out;
 }
 
-Element *ReportLayout::findElement(const QString &elementName) const
+const Element *ReportLayout::findElement(const QString &elementName) const
 {
-    for (Band *b : bands())
-        if (Element *e = b->findElement(elementName)) return e;
+    for (const Band *b : bands())
+        if (const Element *e = b->findElement(elementName)) return e;
     return nullptr;
+}
+
+Element *ReportLayout::findElement(const QString &elementName)
+{
+    return const_cast<Element *>(std::as_const(*this).findElement(elementName));
 }
 
 Band *ReportLayout::findBand(const QString &bandName) const

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <ranges>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +21,14 @@ class Group;
 class ReportLayout;
 
 constexpr double kMmPerPoint = 25.4 / 72.0;
+
+// What an owner read through a const reference gives out of the objects it
+// owns: each one read-only.
+template <class T>
+auto readOnly(const std::vector<std::unique_ptr<T>> &owned)
+{
+    return owned | std::views::transform([](const std::unique_ptr<T> &p) -> const T * { return p.get(); });
+}
 
 // A font as a layout names it ("Arial"); devices map it to an installed face.
 struct Font {
@@ -52,7 +61,8 @@ class Element {
 public:
     virtual ~Element() = default;
     ElementKind kind() const { return m_kind; }
-    Band *band() const { return m_band; }
+    const Band *band() const { return m_band; }
+    Band *band() { return m_band; }
 
     QString name;
     bool visible = true;
@@ -192,8 +202,10 @@ public:
     Band &operator=(const Band &) = delete;
 
     BandKind kind() const { return m_kind; }
-    ReportLayout *report() const { return m_report; }
-    Group *group() const { return m_group; }
+    const ReportLayout *report() const { return m_report; }
+    ReportLayout *report() { return m_report; }
+    const Group *group() const { return m_group; }
+    Group *group() { return m_group; }
 
     QString name;
     double height = 0.0; // mm; stretching memos may make a print taller
@@ -224,8 +236,11 @@ public:
                                       double top, double width, const Font &font = Font(),
                                       Alignment alignment = Alignment::Left);
 
-    const std::vector<std::unique_ptr<Element>> &elements() const { return m_elements; }
-    Element *findElement(const QString &elementName) const;
+    // Read through a const reference, the elements are read-only.
+    auto elements() const { return readOnly(m_elements); }
+    const std::vector<std::unique_ptr<Element>> &elements() { return m_elements; }
+    const Element *findElement(const QString &elementName) const;
+    Element *findElement(const QString &elementName);
 
 private:
     friend class ReportLayout;
@@ -264,10 +279,13 @@ public:
 
     Band &header(); // created on first use
     Band &footer();
-    Band *headerBand() const { return m_header.get(); }
-    Band *footerBand() const { return m_footer.get(); }
+    const Band *headerBand() const { return m_header.get(); }
+    Band *headerBand() { return m_header.get(); }
+    const Band *footerBand() const { return m_footer.get(); }
+    Band *footerBand() { return m_footer.get(); }
     int index() const; // 0 for the outermost group
-    ReportLayout *report() const { return m_report; }
+    const ReportLayout *report() const { return m_report; }
+    ReportLayout *report() { return m_report; }
 
 private:
     ReportLayout *m_report;
@@ -320,21 +338,31 @@ struct DocumentInfo {
 };
 
 // What a generation takes beside the layout, as it starts: the document's
-// description and, for this run only, the texts of labels and the pictures of
-// images (a company's logo, a period) that the layout leaves to the run.
+// description and, for this run only, what the layout leaves to the run: the
+// texts of labels and the pictures of images (a company's logo, a period),
+// and which elements print and where (a column an option hides, and the
+// column that moves into its room). The layout itself is never written for a
+// run, so runs with different setups may share it.
 class RunSetup {
 public:
     DocumentInfo info; // starts as the layout's
 
     void setText(const Label &label, QString text) { m_texts[&label] = std::move(text); }
     void setPicture(const Image &image, QImage picture) { m_pictures[&image] = std::move(picture); }
-    // The label's text, or the image's picture, for this run.
+    void setVisible(const Element &element, bool visible) { m_visible[&element] = visible; }
+    void setLeft(const Element &element, double left) { m_left[&element] = left; }
+    // The label's text, the image's picture, whether the element prints and
+    // its left edge, for this run: the layout's unless the run set them.
     const QString &text(const Label &label) const;
     const QImage &picture(const Image &image) const;
+    bool visible(const Element &element) const;
+    double left(const Element &element) const;
 
 private:
     std::unordered_map<const Label *, QString> m_texts;
     std::unordered_map<const Image *, QImage> m_pictures;
+    std::unordered_map<const Element *, bool> m_visible;
+    std::unordered_map<const Element *, double> m_left;
 };
 
 // A report: page setup, output settings, the bands and groups, the pipeline it
@@ -360,6 +388,7 @@ public:
     void setDeviceType(const QString &typeName) { output.deviceType = deviceTypeFromName(typeName); }
     void setDeviceType(DeviceType type) { output.deviceType = type; }
 
+    // The data, not the layout's own: a generation moves its cursor.
     DataPipeline *dataPipeline() const { return m_pipeline; }
     void setDataPipeline(DataPipeline *pipeline) { m_pipeline = pipeline; }
 
@@ -370,22 +399,35 @@ public:
     // Printed under the page header, before the summary, when the report has
     // no records (with NoDataBehavior::BlankReport): says that nothing was found.
     Band &noData();
-    Band *noDataBand() const { return m_noData.get(); }
-    Band *pageHeaderBand() const { return m_pageHeader.get(); }
-    Band *detailBand() const { return m_detail.get(); }
-    Band *summaryBand() const { return m_summary.get(); }
-    Band *pageFooterBand() const { return m_pageFooter.get(); }
+    // Read through a const reference, the bands and what they hold are read-only.
+    const Band *noDataBand() const { return m_noData.get(); }
+    Band *noDataBand() { return m_noData.get(); }
+    const Band *pageHeaderBand() const { return m_pageHeader.get(); }
+    Band *pageHeaderBand() { return m_pageHeader.get(); }
+    const Band *detailBand() const { return m_detail.get(); }
+    Band *detailBand() { return m_detail.get(); }
+    const Band *summaryBand() const { return m_summary.get(); }
+    Band *summaryBand() { return m_summary.get(); }
+    const Band *pageFooterBand() const { return m_pageFooter.get(); }
+    Band *pageFooterBand() { return m_pageFooter.get(); }
 
     // Groups nest in the order they are added: the first is the outermost.
     Group &addGroup(const QString &groupName, const QString &breakField);
-    const std::vector<std::unique_ptr<Group>> &groups() const { return m_groups; }
+    auto groups() const { return readOnly(m_groups); }
+    const std::vector<std::unique_ptr<Group>> &groups() { return m_groups; }
 
     // Every band in print order of its kind: page header, group headers,
     // detail, group footers (innermost first), summary, page footer.
     std::vector<Band *> bands() const;
-    Element *findElement(const QString &elementName) const;
+    const Element *findElement(const QString &elementName) const;
+    Element *findElement(const QString &elementName);
     template <class T>
-    T *element(const QString &elementName) const
+    const T *element(const QString &elementName) const
+    {
+        return dynamic_cast<const T *>(findElement(elementName));
+    }
+    template <class T>
+    T *element(const QString &elementName)
     {
         return dynamic_cast<T *>(findElement(elementName));
     }
@@ -394,7 +436,7 @@ public:
     // Sends the report to its output device: the printer (with the print
     // dialog when the settings ask for it), the PDF file, or a preview window
     // for the screen. False when the user cancelled the print dialog.
-    bool print(QWidget *parent = nullptr);
+    bool print(QWidget *parent = nullptr) const;
 
 private:
     DataPipeline *m_pipeline = nullptr;

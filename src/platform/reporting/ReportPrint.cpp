@@ -6,7 +6,7 @@
 
 namespace korva::reporting {
 
-bool ReportLayout::print(QWidget *parent)
+bool ReportLayout::print(QWidget *parent) const
 {
     switch (output.deviceType) {
     case DeviceType::Printer: return PrinterDevice(*this, parent).print(*this);

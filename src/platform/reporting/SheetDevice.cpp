@@ -19,7 +19,7 @@ QString sheetFormat(QString format)
 // running sum's that adds it up.
 QString layoutFormat(const ReportLayout &report, const QString &field)
 {
-    for (Band *band : report.bands()) {
+    for (const Band *band : report.bands()) {
         for (const auto &e : band->elements()) {
             if (e->kind() == ElementKind::DataText && band->kind() == BandKind::Detail) {
                 const auto &d = static_cast<const DataText &>(*e);
@@ -27,7 +27,7 @@ QString layoutFormat(const ReportLayout &report, const QString &field)
             }
         }
     }
-    for (Band *band : report.bands())
+    for (const Band *band : report.bands())
         for (const auto &e : band->elements())
             if (e->kind() == ElementKind::RunningSum) {
                 const auto &s = static_cast<const RunningSum &>(*e);
@@ -58,7 +58,7 @@ const RunningSum *captionedSum(const Band &band, const Element &caption)
         if (!e->visible || e->kind() != ElementKind::RunningSum) continue;
         const bool sameLine = e->top < caption.top + caption.height && caption.top < e->top + e->height;
         if (sameLine && e->left >= right - kTolerance && (!nearest || e->left < nearest->left))
-            nearest = static_cast<const RunningSum *>(e.get());
+            nearest = static_cast<const RunningSum *>(e);
     }
     return nearest;
 }
@@ -81,7 +81,7 @@ int SheetDevice::columnOf(const QString &field) const
 void SheetDevice::beginDocument(const ReportLayout &report)
 {
     m_report = &report;
-    for (Band *band : report.bands())
+    for (const Band *band : report.bands())
         for (const auto &e : band->elements())
             if (e->kind() == ElementKind::RunningSum) {
                 const QString &field = static_cast<const RunningSum &>(*e).fieldName;

@@ -1,12 +1,10 @@
 #include "reporting/TextFit.h"
 #include <QMutex>
-#include <atomic>
 
 namespace korva::reporting {
 
 namespace {
 QMutex observerLock;
-std::atomic<bool> observed{false};
 TextFitObserver &observer()
 {
     static TextFitObserver o;
@@ -18,13 +16,7 @@ TextFitObserver setTextFitObserver(TextFitObserver o)
 {
     QMutexLocker lock(&observerLock);
     std::swap(observer(), o);
-    observed = bool(observer());
     return o;
-}
-
-bool textFitObserved()
-{
-    return observed.load(std::memory_order_relaxed);
 }
 
 void notifyTextFit(const TextFitNotice &notice)

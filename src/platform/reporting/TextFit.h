@@ -27,8 +27,6 @@ struct TextFitNotice {
 using TextFitObserver = std::function<void(const TextFitNotice &)>;
 TextFitObserver setTextFitObserver(TextFitObserver observer);
 void notifyTextFit(const TextFitNotice &notice);
-// Whether anyone listens: a text that may be cut is only measured for them.
-bool textFitObserved();
 
 // How a notice reads in a message.
 QString describe(const TextFitNotice &notice);

@@ -65,6 +65,11 @@ double TextMetrics::ascent(const DrawFont &font)
     return FontFace::of(font).ascent() * font.size * kMmPerPoint;
 }
 
+double TextMetrics::descent(const DrawFont &font)
+{
+    return FontFace::of(font).descent() * font.size * kMmPerPoint;
+}
+
 QStringList TextMetrics::wrap(const DrawFont &font, const QString &text, double width)
 {
     QStringList lines;
@@ -133,9 +138,14 @@ TextCut TextMetrics::cut(const TextItem &item)
     return c;
 }
 
+TextCut TextMetrics::drawnCut(const TextItem &item)
+{
+    return item.cut ? *item.cut : cut(item);
+}
+
 QString TextMetrics::shownText(const TextItem &item)
 {
-    return item.text.left(cut(item).length);
+    return item.text.left(drawnCut(item).length);
 }
 
 } // namespace korva::reporting

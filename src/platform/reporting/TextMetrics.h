@@ -15,17 +15,6 @@ DrawFont drawFont(const Font &font);
 // fontconfig matched for it (matchFace), the face the layout measured.
 QFont toQFont(const DrawFont &face, double pointSize);
 
-// Where a one-line text is cut in its box. Every text wider than its box by
-// more than a small allowance is clipped to the box; a left-aligned one also
-// keeps only the characters that fit, so that its clipped tail is not in a
-// PDF's text (where it would run into the next column for whoever extracts
-// it). The PDF writer draws exactly this.
-struct TextCut {
-    double width = 0;     // the whole text's, mm
-    bool clipped = false; // drawn clipped to the box
-    qsizetype length = 0; // UTF-16 units of the text drawn (never splits a surrogate pair)
-};
-
 // Measures texts in the face matched for their font (FontFaces.h): the
 // advances the PDF file draws them with, at the exact size, without hinting.
 // Results in millimetres. Raises korva::Exception when the face cannot be
@@ -35,11 +24,17 @@ public:
     double width(const DrawFont &font, const QString &text);
     double lineHeight(const DrawFont &font);
     double ascent(const DrawFont &font);
+    double descent(const DrawFont &font); // below the baseline, positive
     // Breaks text into lines no wider than `width`: at line breaks, then at
     // blanks; a word wider than the box is broken between characters.
     QStringList wrap(const DrawFont &font, const QString &text, double width);
-    // How the text of the item is cut in its box, and the text drawn.
+    // The rule: how the text of the item is cut in its box (TextCut), by its
+    // measure in the item's font. The engine decides each item's cut with it.
     TextCut cut(const TextItem &item);
+    // What a device draws: the item's decided cut, or the rule's for an item
+    // made without the engine. Measures nothing for a decided item.
+    TextCut drawnCut(const TextItem &item);
+    // The text drawn.
     QString shownText(const TextItem &item);
 };
 

@@ -25,7 +25,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
@@ -190,18 +189,6 @@ int HostCommands::run(const QStringList &args, const QByteArray *undecodable)
 
 namespace {
 
-// Moves the finished database to its name unless something took the name
-// meanwhile; 0, or the system's error. Where the file system cannot rename
-// without replacing, a hard link does the same: it fails on an existing name.
-int moveToFreeName(const QByteArray &from, const QByteArray &to)
-{
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
-    if (::link(from.constData(), to.constData()) != 0) return errno;
-    ::unlink(from.constData());
-    return 0;
-}
-
 // Puts a file's (or a folder's entries') data on the disk; 0, or the system's error.
 int syncToDisk(const QByteArray &path, int flags)
 {
@@ -210,11 +197,6 @@ int syncToDisk(const QByteArray &path, int flags)
     const int result = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
     return result;
-}
-
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // Why a write into the folder's file did not fit, which SQLite does not tell
@@ -227,8 +209,8 @@ QString fullReason(const QByteArray &folder)
     struct statvfs disk {};
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
         && ::statvfs(folder.constData(), &disk) == 0 && qint64(disk.f_bavail * disk.f_frsize) >= kLargestPage)
-        return systemReason(EFBIG);
-    return systemReason(ENOSPC);
+        return systemErrorText(EFBIG);
+    return systemErrorText(ENOSPC);
 }
 
 } // namespace
@@ -291,11 +273,11 @@ int HostCommands::seed(const CommandLine &line)
         file.db = nullptr;
         if (closed != SQLITE_OK) throw failed(QString::fromUtf8(sqlite3_errstr(closed)));
     }
-    if (const int error = syncToDisk(native, O_RDONLY)) throw failed(systemReason(error));
-    if (const int error = moveToFreeName(native, QFile::encodeName(path))) {
+    if (const int error = syncToDisk(native, O_RDONLY)) throw failed(systemErrorText(error));
+    if (const int error = renameNoReplace(native, QFile::encodeName(path))) {
         if (error == EEXIST)
             throw CommandError::usage(KorvaHost::tr("'%1' already exists; seed creates a new database").arg(path));
-        throw failed(systemReason(error));
+        throw failed(systemErrorText(error));
     }
     // The new name on the disk too.
     syncToDisk(QFile::encodeName(named.absolutePath()), O_RDONLY | O_DIRECTORY);

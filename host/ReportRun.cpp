@@ -246,7 +246,7 @@ QString textCode(const CommandLine &line, const char *name)
     const auto hex = [](char32_t c) { return QStringLiteral("%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper(); };
     const QList<uint> characters = text.toUcs4();
     for (const char32_t c : characters)
-        if (!QChar::isPrint(c) || c == QChar::ReplacementCharacter || c > QChar::LastValidCodePoint)
+        if (!report::SavedFilters::canBeTyped(c))
             throw CommandError::usage(
                 KorvaHost::tr("--%1: the field cannot take the character U+%2 of '%3'").arg(option, hex(c), text));
     // An empty code (an unset variable in a script, say) would list every code too.

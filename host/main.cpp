@@ -29,9 +29,7 @@ int main(int argc, char *argv[])
             app = std::make_unique<QCoreApplication>(argc, argv);
             return;
         }
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (korva::host::noDisplayGiven()) qputenv("QT_QPA_PLATFORM", "offscreen");
         startWidgets();
     };
     korva::host::ReportRun report(out, startReport);

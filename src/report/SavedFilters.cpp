@@ -64,9 +64,8 @@ bool SavedFilters::isWellFormed(const QString &option, const QString &value)
     if (option == u"empresa") return company.match(value).hasMatch();
     if (option == u"produto" || option == u"etiqueta") {
         const QList<uint> characters = value.toUcs4();
-        for (const char32_t c : characters)
-            if (!QChar::isPrint(c) || c == QChar::ReplacementCharacter || c > QChar::LastValidCodePoint) return false;
-        return !std::all_of(characters.begin(), characters.end(), &isInvisible);
+        return std::all_of(characters.begin(), characters.end(), &canBeTyped)
+               && !std::all_of(characters.begin(), characters.end(), &isInvisible);
     }
     if (isDateRange(option)) {
         const QStringList dates = value.split(u' ', Qt::SkipEmptyParts);
@@ -79,6 +78,11 @@ bool SavedFilters::isWellFormed(const QString &option, const QString &value)
     if (option == u"tipo-data") return value == u"producao" || value == u"embalagem";
     if (isFlag(option)) return true;
     return options().contains(option) && code.match(value).hasMatch();
+}
+
+bool SavedFilters::canBeTyped(char32_t c)
+{
+    return QChar::isPrint(c) && c != QChar::ReplacementCharacter && c <= QChar::LastValidCodePoint;
 }
 
 bool SavedFilters::isInvisible(char32_t c)

@@ -38,6 +38,9 @@ public:
     // another one that is drawn as nothing (fillers, variation selectors). A
     // code made only of them looks like an empty field, which means "all".
     static bool isInvisible(char32_t c);
+    // Whether a text field can take the character as typed on a keyboard: a
+    // printable one, not a control character or a byte that is no text (U+FFFD).
+    static bool canBeTyped(char32_t c);
 
     QStringList names() const;
     bool contains(const QString &name) const;

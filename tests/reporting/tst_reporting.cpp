@@ -975,16 +975,11 @@ void TestReporting::screenShowsThePdfsCut()
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("corte.pdf"));
     PdfDevice::write(doc, pdf);
-    const QString boxes = runReader(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    static const QRegularExpression wordPattern(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
     QStringList words;
     QRectF drawn; // in points
-    for (auto m = wordPattern.globalMatch(boxes); m.hasNext();) {
-        const auto w = m.next();
-        words << w.captured(5);
-        drawn |= QRectF(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
-                        QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()));
+    for (const testing::PdfWord &w : testing::pdfWords(pdf)) {
+        words << w.text;
+        drawn |= w.box;
     }
     QCOMPARE(words.join(u' '), shown.simplified());
 
@@ -992,14 +987,7 @@ void TestReporting::screenShowsThePdfsCut()
     // characters do, within half a character; the line is looked at well
     // beyond the box, so that nothing drawn past it goes unseen.
     const double dotsPerMm = 300 / 25.4;
-    QImage image(QSize(int(page.width * dotsPerMm), int(page.height * dotsPerMm)), QImage::Format_RGB32);
-    image.setDotsPerMeterX(int(dotsPerMm * 1000));
-    image.setDotsPerMeterY(int(dotsPerMm * 1000));
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        paintPage(painter, page, dotsPerMm);
-    }
+    const QImage image = testing::paintedPage(page, dotsPerMm);
     const double perPoint = dotsPerMm * kMmPerPoint;
     const QRectF word(drawn.topLeft() * perPoint, drawn.size() * perPoint);
     const QRect line = QRectF(QPointF(0, word.top() + word.height() * 0.2),

@@ -14,6 +14,45 @@
 
 namespace korva::testing {
 
+// A page as the screen and the printer draw it (the page painter), at 300 dpi.
+inline QImage paintedPage(const reporting::Page &page, double dotsPerMm = 300 / 25.4)
+{
+    QImage image(QSize(int(page.width * dotsPerMm), int(page.height * dotsPerMm)), QImage::Format_RGB32);
+    image.setDotsPerMeterX(int(dotsPerMm * 1000));
+    image.setDotsPerMeterY(int(dotsPerMm * 1000));
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        reporting::paintPage(painter, page, dotsPerMm);
+    }
+    return image;
+}
+
+// A word of a PDF's text layer and its box, in points.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+
+// The words of a PDF's text layer as poppler reads them, with their boxes:
+// those of one page (1-based), or of every page when page is 0.
+inline QList<PdfWord> pdfWords(const QString &pdf, int page = 0)
+{
+    QStringList args{QStringLiteral("-bbox")};
+    if (page > 0)
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    const QString boxes = runReader(QStringLiteral("pdftotext"), args << pdf << QStringLiteral("-"));
+    static const QRegularExpression wordPattern(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<PdfWord> words;
+    for (auto m = wordPattern.globalMatch(boxes); m.hasNext();) {
+        const auto w = m.next();
+        words.append({w.captured(5), QRectF(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
+                                            QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()))});
+    }
+    return words;
+}
+
 // The ink of a word's box: how far it falls short of the box's left and right
 // edges, in parts of one character's width.
 inline QString inkShortfall(const QImage &page, const QRectF &word, int characters, const QString &what)
@@ -39,18 +78,12 @@ inline QString inkShortfall(const QImage &page, const QRectF &word, int characte
 inline QString pdfWordDrawnWhole(const QString &pdf, int page, const QString &word)
 {
     const QString p = QString::number(page);
-    const QString boxes = runReader(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), p,
-                                                                  QStringLiteral("-l"), p, pdf, QStringLiteral("-")});
-    static const QRegularExpression words(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
     QRectF box;
-    for (auto m = words.globalMatch(boxes); m.hasNext();) {
-        const auto w = m.next();
-        if (w.captured(5) != word) continue;
-        box = QRectF(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
-                     QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()));
-        break;
-    }
+    for (const PdfWord &w : pdfWords(pdf, page))
+        if (w.text == word) {
+            box = w.box;
+            break;
+        }
     if (box.isNull()) return QStringLiteral("\"%1\" is not in the text of page %2").arg(word, p);
     QTemporaryDir dir;
     const int dpi = 300;
@@ -70,14 +103,7 @@ inline QString pdfWordDrawnWhole(const QString &pdf, int page, const QString &wo
 inline QString paintedWhole(const reporting::Page &page, const reporting::TextItem &item)
 {
     const double dotsPerMm = 300 / 25.4;
-    QImage image(QSize(int(page.width * dotsPerMm), int(page.height * dotsPerMm)), QImage::Format_RGB32);
-    image.setDotsPerMeterX(int(dotsPerMm * 1000));
-    image.setDotsPerMeterY(int(dotsPerMm * 1000));
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        reporting::paintPage(painter, page, dotsPerMm);
-    }
+    const QImage image = paintedPage(page, dotsPerMm);
     // Where the whole text falls, by the layout's measure of it at its size.
     const double width = reporting::TextMetrics().width(item.font, item.text);
     double left = item.box.left();

@@ -268,6 +268,25 @@ void AtomicFile::removeLiveTemporaries() noexcept
         if (const char *path = slot.load()) ::unlink(path);
 }
 
+namespace {
+
+// link() is as exclusive as a no-replace rename: it fails on an existing name.
+int linkToNewName(const QByteArray &from, const QByteArray &to)
+{
+    if (::link(from.constData(), to.constData()) != 0) return errno;
+    ::unlink(from.constData());
+    return 0;
+}
+
+} // namespace
+
+int renameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+    return linkToNewName(from, to);
+}
+
 TargetExists::TargetExists(const QString &target)
     : Exception(OutputTarget::cannotWrite(target, QStringLiteral("o arquivo já existe"))), m_target(target)
 {}
@@ -292,18 +311,9 @@ CommitFaults commitFaults()
     return faults;
 }
 
-// Moves temp to path only if nothing is there; EEXIST when something is.
-// Where the filesystem cannot rename without replacing, link() is just as
-// exclusive.
 int moveToNewName(const QByteArray &temp, const QByteArray &path, bool plainLink)
 {
-    if (!plainLink) {
-        if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE) == 0) return 0;
-        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
-    }
-    if (::link(temp.constData(), path.constData()) != 0) return errno;
-    ::unlink(temp.constData());
-    return 0;
+    return plainLink ? linkToNewName(temp, path) : renameNoReplace(temp, path);
 }
 
 // Keeps what path holds under a hidden name beside it, so that it can be put

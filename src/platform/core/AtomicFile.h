@@ -64,6 +64,11 @@ private:
     bool m_committed = false;
 };
 
+// Moves `from` to the name `to` only if no file has that name: a no-replace
+// rename, or a hard link where the filesystem has none. 0, or the system's
+// error (EEXIST when the name is taken).
+int renameNoReplace(const QByteArray &from, const QByteArray &to);
+
 // A create-only target that another process created while the file was
 // written: it is left as that process made it.
 class TargetExists : public Exception {

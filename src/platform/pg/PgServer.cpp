@@ -375,20 +375,14 @@ private:
 pg_conn *connectTo(const QString &url, QString *name)
 {
     *name = displayName(url);
-    const QByteArray text = libpqUrl(url).toUtf8();
-    char *err = nullptr;
-    PQconninfoOption *options = PQconninfoParse(text.constData(), &err);
-    if (!options) {
-        // libpq's reason may quote a piece of the URL, its password too.
-        const QString why = err ? withoutPassword(QString::fromUtf8(err).trimmed(), url) : QString();
-        PQfreemem(err);
-        throw EDatabaseError(QStringLiteral("The database URL cannot be read: %1").arg(why));
-    }
-    PQconninfoFree(options);
-    if (urlHoldsPassword(url))
+    QString why;
+    const auto options = urlOptions(url, &why);
+    if (!options)
+        throw EDatabaseError(QStringLiteral("The database URL cannot be read: %1").arg(withoutPassword(why, url)));
+    if (!options->value("password").isEmpty())
         throw EDatabaseError(QStringLiteral("A password in the database URL is refused: give it in the password "
                                             "file (PGPASSFILE), the service file or PGPASSWORD."));
-    PGconn *conn = PQconnectdb(text.constData());
+    PGconn *conn = PQconnectdb(libpqUrl(url).toUtf8().constData());
     if (PQstatus(conn) != CONNECTION_OK) {
         const EDatabaseError e = connectionError(conn, *name);
         PQfinish(conn);

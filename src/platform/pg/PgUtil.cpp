@@ -236,18 +236,26 @@ QString libpqUrl(const QString &url)
     return scheme < 0 ? url : url.left(scheme).toLower() + url.mid(scheme);
 }
 
+std::optional<QHash<QByteArray, QString>> urlOptions(const QString &url, QString *why)
+{
+    char *err = nullptr;
+    PQconninfoOption *options = PQconninfoParse(libpqUrl(url).toUtf8().constData(), &err);
+    if (!options) {
+        if (why) *why = err ? QString::fromUtf8(err).trimmed() : QString();
+        PQfreemem(err);
+        return std::nullopt;
+    }
+    QHash<QByteArray, QString> values;
+    for (PQconninfoOption *o = options; o->keyword; ++o)
+        if (o->val) values.insert(QByteArray(o->keyword), QString::fromUtf8(o->val));
+    PQconninfoFree(options);
+    return values;
+}
+
 bool urlHoldsPassword(const QString &url)
 {
-    const QByteArray text = libpqUrl(url).toUtf8();
-    char *err = nullptr;
-    PQconninfoOption *options = PQconninfoParse(text.constData(), &err);
-    PQfreemem(err);
-    if (!options) return false;
-    bool password = false;
-    for (PQconninfoOption *o = options; o->keyword; ++o)
-        if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val) password = true;
-    PQconninfoFree(options);
-    return password;
+    const auto options = urlOptions(url);
+    return options && !options->value("password").isEmpty();
 }
 
 QString withoutPassword(const QString &text, const QString &name)
@@ -279,24 +287,10 @@ QString withoutPassword(const QString &text, const QString &name)
 
 QString displayName(const QString &url)
 {
-    char *err = nullptr;
-    PQconninfoOption *options = PQconninfoParse(libpqUrl(url).toUtf8().constData(), &err);
-    if (!options) {
-        PQfreemem(err);
-        return QStringLiteral("(a database URL that cannot be read)");
-    }
-    QString user, host, hostaddr, port, db, service;
-    for (PQconninfoOption *o = options; o->keyword; ++o) {
-        if (!o->val) continue;
-        const QString v = QString::fromUtf8(o->val);
-        if (qstrcmp(o->keyword, "user") == 0) user = v;
-        else if (qstrcmp(o->keyword, "host") == 0) host = v;
-        else if (qstrcmp(o->keyword, "hostaddr") == 0) hostaddr = v;
-        else if (qstrcmp(o->keyword, "port") == 0) port = v;
-        else if (qstrcmp(o->keyword, "dbname") == 0) db = v;
-        else if (qstrcmp(o->keyword, "service") == 0) service = v;
-    }
-    PQconninfoFree(options);
+    const auto options = urlOptions(url);
+    if (!options) return QStringLiteral("(a database URL that cannot be read)");
+    const QString user = options->value("user"), host = options->value("host"), hostaddr = options->value("hostaddr"),
+                  port = options->value("port"), db = options->value("dbname"), service = options->value("service");
     // A server on a Unix socket is named by its folder, the port (which names
     // the socket file in it) apart; one on TCP as host:port.
     QString where;

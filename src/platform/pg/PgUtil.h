@@ -1,10 +1,12 @@
 #pragma once
 #include "core/Exceptions.h"
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <libpq-fe.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Small helpers over libpq shared by the connection and the server setup.
@@ -35,6 +37,11 @@ QString displayName(const QString &url);
 // The URL as libpq reads it: libpq knows the scheme only in lower case, and a
 // user may write POSTGRESQL:// or PostgreSQL://.
 QString libpqUrl(const QString &url);
+
+// What libpq reads from a URL (or key=value string): each keyword that is
+// given a value, with it; nullopt when libpq cannot read it, `why` then
+// holding libpq's reason (which may quote the URL, its password too).
+std::optional<QHash<QByteArray, QString>> urlOptions(const QString &url, QString *why = nullptr);
 
 // Whether the URL (or key=value string) gives a password, which libpq
 // should read from its password file, service file or PGPASSWORD instead.

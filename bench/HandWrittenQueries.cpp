@@ -1,6 +1,6 @@
 #include "HandWrittenQueries.h"
 #include "core/Exceptions.h"
-#include "oracle/DateCodec.h"
+#include "sql/DateCodec.h"
 #include <cmath>
 #include <sqlite3.h>
 

@@ -9,16 +9,16 @@
 // (KORVA_BENCH_DB names another file).
 #include "BenchDatabase.h"
 #include "HandWrittenQueries.h"
+#include "backends/sqlite/OracleConnection.h"
+#include "backends/sqlite/Schema.h"
 #include "core/DateTime.h"
 #include "core/Exceptions.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/RowSet.h"
-#include "oracle/DateCodec.h"
-#include "oracle/OracleConnection.h"
-#include "oracle/schema/DemoData.h"
-#include "oracle/schema/Schema.h"
+#include "demo/DemoData.h"
 #include "report/ReportQueries.h"
+#include "sql/DateCodec.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -15,9 +15,9 @@
 #include "BenchDatabase.h"
 #include "ChildRun.h"
 #include "HandWrittenQueries.h"
+#include "backends/sqlite/OracleConnection.h"
 #include "core/Exceptions.h"
 #include "db/RowSet.h"
-#include "oracle/OracleConnection.h"
 #include "report/ReportQueries.h"
 #include <QCoreApplication>
 #include <QDir>

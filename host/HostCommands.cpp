@@ -6,18 +6,18 @@
 #include "SqlOptions.h"
 #include "SqlScript.h"
 #include "backends/DatabaseName.h"
+#include "backends/pg/PgServer.h"
+#include "backends/pg/PgUtil.h"
+#include "backends/sqlite/OracleConnection.h"
+#include "backends/sqlite/ServerSettings.h"
+#include "backends/sqlite/SqliteUtil.h"
 #include "core/AtomicFile.h"
 #include "core/DateTime.h"
 #include "core/Exceptions.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/SqlParams.h"
-#include "oracle/OracleConnection.h"
-#include "oracle/schema/DemoData.h"
-#include "oracle/schema/ServerSettings.h"
-#include "oracle/schema/SqliteUtil.h"
-#include "pg/PgServer.h"
-#include "pg/PgUtil.h"
+#include "demo/DemoData.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -326,8 +326,7 @@ int HostCommands::serverSetting(const CommandLine &line)
     const QStringList args = line.arguments({QStringLiteral("DB"), QStringLiteral("KEY"), QStringLiteral("VALUE")});
     const QString path = checkedDatabase(args[0]);
     const QString &key = args[1];
-    if (key != QLatin1String(oracle::ServerSettings::RolePassword)
-        && key != QLatin1String(oracle::ServerSettings::ClockOffsetSeconds))
+    if (!oracle::ServerSettingRules::isKnown(key))
         throw CommandError::usage(KorvaHost::tr("unknown server setting '%1'").arg(key));
     requireDatabase(path);
     if (backends::isServer(path)) {

@@ -1,2 +1,2 @@
-// libkorvadb.so: the core types, the access layer and the embedded server,
-// linked whole from their static libraries.
+// libkorvadb.so: the core types, the access layer, the dialect kernel and both
+// backends, linked whole from their static libraries.

@@ -1,12 +1,12 @@
 // The library's life cycle: start-up, DBSync, the report window's clock check,
 // and release, on the embedded server.
 #include "TestServer.h"
+#include "backends/sqlite/OracleConnection.h"
+#include "backends/sqlite/ServerSettings.h"
 #include "core/Exceptions.h"
 #include "core/FormatSettings.h"
 #include "db/Database.h"
 #include "library/Library.h"
-#include "oracle/OracleConnection.h"
-#include "oracle/schema/ServerSettings.h"
 #include "report/U_RPalletProducao.h"
 #include "session/U_Datamodule_Library.h"
 #include "ui/Application.h"

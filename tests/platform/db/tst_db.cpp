@@ -1,5 +1,6 @@
 // The access layer against the embedded server on a private in-memory database.
 #include "TestServer.h"
+#include "backends/sqlite/OracleConnection.h"
 #include "core/Convert.h"
 #include "core/Exceptions.h"
 #include "core/FormatSettings.h"
@@ -9,7 +10,6 @@
 #include "db/Session.h"
 #include "db/SqlParams.h"
 #include "db/StatementLog.h"
-#include "oracle/OracleConnection.h"
 #include <QSignalSpy>
 #include <QTest>
 

@@ -73,6 +73,15 @@ public:
     QString usage() const;                               // "usage: korva-host SYNOPSIS"
     QString help() const;                                // usage, summary and the options with their descriptions
 
+    // One declared option as help shows it.
+    struct OptionHelp {
+        QString syntax; // "--company N"
+        QString description;
+    };
+    const QList<OptionHelp> &options() const { return m_helpLines; }
+    const QString &synopsis() const { return m_synopsis; }
+    const QString &summary() const { return m_summary; }
+
     // Reading, after parse.
     bool isSet(const QString &name) const;
     QStringList values(const QString &name) const;           // every value of a repeated option
@@ -89,10 +98,6 @@ public:
     QStringList arguments(const QStringList &required, qsizetype optional = 0) const;
 
 private:
-    struct OptionHelp {
-        QString syntax; // "--company N"
-        QString description;
-    };
     struct PairOption {
         QString name;
         std::optional<std::pair<QString, QString>> values;

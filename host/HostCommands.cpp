@@ -1,6 +1,7 @@
 #include "HostCommands.h"
 #include "DatabaseArgument.h"
 #include "Language.h"
+#include "ManualPage.h"
 #include "ResultPrinter.h"
 #include "ServerGrants.h"
 #include "SqlOptions.h"
@@ -18,10 +19,12 @@
 #include "db/Query.h"
 #include "db/SqlParams.h"
 #include "demo/DemoData.h"
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
+#include <QTimeZone>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -105,6 +108,21 @@ const Subcommand *HostCommands::find(const QString &name) const
     return nullptr;
 }
 
+// The manual page is English, as man pages are read; its date is the
+// build's (SOURCE_DATE_EPOCH) when one is given, so a package builds the same page twice.
+int HostCommands::printManualPage()
+{
+    setLanguage(English);
+    bool given = false;
+    const qint64 epoch = qEnvironmentVariableIntValue("SOURCE_DATE_EPOCH", &given);
+    const QDate date = given ? QDateTime::fromSecsSinceEpoch(epoch, QTimeZone::utc()).date() : QDate::currentDate();
+    const QString page = manualPage(m_commands, QStringLiteral(KORVA_VERSION), date);
+    if (page.isEmpty()) throw CommandError::failed(QStringLiteral("the manual page is missing from the program"));
+    m_out << page;
+    m_out.flush();
+    return Ok;
+}
+
 QString HostCommands::usage() const
 {
     QString text = KorvaHost::tr("usage:") + QLatin1Char('\n');
@@ -158,6 +176,12 @@ int HostCommands::run(const QStringList &args, const QByteArray *undecodable)
             m_out.flush();
             return Ok;
         }
+        if (args == QStringList{QStringLiteral("--version")}) {
+            m_out << kProgram << ' ' << QStringLiteral(KORVA_VERSION) << '\n';
+            m_out.flush();
+            return Ok;
+        }
+        if (args == QStringList{QStringLiteral("--man")}) return printManualPage();
         if (args.isEmpty()) throw CommandError::usage(KorvaHost::tr("no command given"));
         const Subcommand *command = find(args.first());
         if (!command) throw CommandError::usage(KorvaHost::tr("unknown command '%1'").arg(args.first()));

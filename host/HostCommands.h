@@ -48,6 +48,8 @@ public:
     int run(int argc, const char *const argv[]);
 
     QString usage() const;
+    // korva-host(1), for `korva-host --man`.
+    int printManualPage();
 
 private:
     int run(const QStringList &args, const QByteArray *undecodable);

@@ -1,7 +1,7 @@
 #include "BenchDatabase.h"
-#include "backends/sqlite/OracleConnection.h"
 #include "core/Exceptions.h"
 #include "demo/DemoData.h"
+#include "sqlite/OracleConnection.h"
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>

@@ -8,13 +8,13 @@
 // The database is the one bench_report makes, kept beside the program
 // (KORVA_BENCH_DB names another file); it is made here when missing.
 #include "BenchDatabase.h"
-#include "backends/sqlite/OracleConnection.h"
 #include "core/Exceptions.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/RowSet.h"
 #include "print/C_Print_Form5.h"
 #include "report/ReportQueries.h"
+#include "sqlite/OracleConnection.h"
 #include "ui/DialogService.h"
 
 #include <benchmark/benchmark.h>

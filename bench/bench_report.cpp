@@ -9,8 +9,6 @@
 // (KORVA_BENCH_DB names another file).
 #include "BenchDatabase.h"
 #include "HandWrittenQueries.h"
-#include "backends/sqlite/OracleConnection.h"
-#include "backends/sqlite/Schema.h"
 #include "core/DateTime.h"
 #include "core/Exceptions.h"
 #include "db/Database.h"
@@ -19,6 +17,8 @@
 #include "demo/DemoData.h"
 #include "report/ReportQueries.h"
 #include "sql/DateCodec.h"
+#include "sqlite/OracleConnection.h"
+#include "sqlite/Schema.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -5,9 +5,9 @@
 // PostgreSQL against the file, and eight at once against one alone.
 #include "BenchDatabase.h"
 #include "PgCluster.h"
-#include "backends/pg/PgServer.h"
 #include "core/Exceptions.h"
 #include "demo/DemoData.h"
+#include "pg/PgServer.h"
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>

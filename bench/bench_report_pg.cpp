@@ -7,11 +7,11 @@
 #include "HandWrittenPgQueries.h"
 #include "HandWrittenQueries.h"
 #include "PgCluster.h"
-#include "backends/pg/PgConnection.h"
-#include "backends/pg/PgServer.h"
-#include "backends/pg/PgUtil.h"
 #include "core/Exceptions.h"
 #include "demo/DemoData.h"
+#include "pg/PgConnection.h"
+#include "pg/PgServer.h"
+#include "pg/PgUtil.h"
 #include "report/ReportQueries.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>

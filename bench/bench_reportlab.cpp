@@ -15,10 +15,10 @@
 #include "BenchDatabase.h"
 #include "ChildRun.h"
 #include "HandWrittenQueries.h"
-#include "backends/sqlite/OracleConnection.h"
 #include "core/Exceptions.h"
 #include "db/RowSet.h"
 #include "report/ReportQueries.h"
+#include "sqlite/OracleConnection.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>

@@ -12,7 +12,6 @@
 #include "BenchDatabase.h"
 #include "HostSession.h"
 #include "ReportRun.h"
-#include "backends/sqlite/OracleConnection.h"
 #include "core/Exceptions.h"
 #include "db/Database.h"
 #include "db/Query.h"
@@ -26,6 +25,7 @@
 #include "reporting/PageViewer.h"
 #include "reporting/ReportEngine.h"
 #include "session/U_Library.h"
+#include "sqlite/OracleConnection.h"
 #include "ui/RadioGroup.h"
 #include "ui/SpeedButton.h"
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "CommandLine.h"
 #include "Language.h"
 #include "backends/DatabaseName.h"
-#include "backends/pg/PgUtil.h"
+#include "pg/PgUtil.h"
 #include <QFileInfo>
 
 namespace korva::host {

@@ -7,11 +7,6 @@
 #include "SqlOptions.h"
 #include "SqlScript.h"
 #include "backends/DatabaseName.h"
-#include "backends/pg/PgServer.h"
-#include "backends/pg/PgUtil.h"
-#include "backends/sqlite/OracleConnection.h"
-#include "backends/sqlite/ServerSettings.h"
-#include "backends/sqlite/SqliteUtil.h"
 #include "core/AtomicFile.h"
 #include "core/DateTime.h"
 #include "core/Exceptions.h"
@@ -19,6 +14,11 @@
 #include "db/Query.h"
 #include "db/SqlParams.h"
 #include "demo/DemoData.h"
+#include "pg/PgServer.h"
+#include "pg/PgUtil.h"
+#include "sqlite/OracleConnection.h"
+#include "sqlite/ServerSettings.h"
+#include "sqlite/SqliteUtil.h"
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 #include "CommandLine.h"
-#include "backends/pg/PgServer.h"
+#include "pg/PgServer.h"
 #include <QList>
 #include <QString>
 #include <QStringList>

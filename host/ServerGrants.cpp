@@ -2,9 +2,9 @@
 #include "DatabaseArgument.h"
 #include "Language.h"
 #include "backends/DatabaseName.h"
-#include "backends/pg/PgServer.h"
-#include "backends/pg/PgUtil.h"
 #include "core/Exceptions.h"
+#include "pg/PgServer.h"
+#include "pg/PgUtil.h"
 #include <QCoreApplication>
 
 namespace korva::host {

@@ -1,8 +1,8 @@
 #include "ServerTimeouts.h"
 #include "Language.h"
-#include "backends/pg/PgConnection.h"
-#include "backends/pg/PgUtil.h"
 #include "db/Connection.h"
+#include "pg/PgConnection.h"
+#include "pg/PgUtil.h"
 #include <QCoreApplication>
 
 namespace korva::host {

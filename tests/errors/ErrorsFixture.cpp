@@ -1,6 +1,6 @@
 #include "ErrorsFixture.h"
-#include "backends/sqlite/ServerSettings.h"
 #include "db/Query.h"
+#include "sqlite/ServerSettings.h"
 #include "ui/Form.h"
 #include <QApplication>
 #include <QDateTime>

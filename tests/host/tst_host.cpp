@@ -4,11 +4,11 @@
 #include "ResultPrinter.h"
 #include "SqlOptions.h"
 #include "SqlScript.h"
-#include "backends/sqlite/Schema.h"
-#include "backends/sqlite/ServerSettings.h"
 #include "core/Exceptions.h"
 #include "demo/DemoData.h"
 #include "sql/DateCodec.h"
+#include "sqlite/Schema.h"
+#include "sqlite/ServerSettings.h"
 #include <QBuffer>
 #include <QImage>
 #include <QProcess>

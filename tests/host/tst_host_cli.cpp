@@ -4,7 +4,7 @@
 #include "DemoDatabase.h"
 #include "HostProcess.h"
 #include "ImageChecks.h"
-#include "backends/sqlite/ServerSettings.h"
+#include "sqlite/ServerSettings.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>

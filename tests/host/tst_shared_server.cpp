@@ -6,10 +6,10 @@
 #include "PgClient.h"
 #include "PgCluster.h"
 #include "ReadBack.h"
-#include "backends/pg/PgConnection.h"
-#include "backends/sqlite/ServerSettings.h"
 #include "core/Exceptions.h"
 #include "db/QueryProgress.h"
+#include "pg/PgConnection.h"
+#include "sqlite/ServerSettings.h"
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>

@@ -1,14 +1,14 @@
 // The library's life cycle: start-up, DBSync, the report window's clock check,
 // and release, on the embedded server.
 #include "TestServer.h"
-#include "backends/sqlite/OracleConnection.h"
-#include "backends/sqlite/ServerSettings.h"
 #include "core/Exceptions.h"
 #include "core/FormatSettings.h"
 #include "db/Database.h"
 #include "library/Library.h"
 #include "report/U_RPalletProducao.h"
 #include "session/U_Datamodule_Library.h"
+#include "sqlite/OracleConnection.h"
+#include "sqlite/ServerSettings.h"
 #include "ui/Application.h"
 #include "ui/DialogService.h"
 #include "ui/LanguageDispatcher.h"

@@ -1,12 +1,12 @@
 #include "ReportFixture.h"
 #include "ServerBackend.h"
-#include "backends/pg/PgConnection.h"
-#include "backends/pg/PgServer.h"
-#include "backends/pg/PgUtil.h"
-#include "backends/sqlite/OracleConnection.h"
-#include "backends/sqlite/Schema.h"
-#include "backends/sqlite/ServerSettings.h"
 #include "core/Exceptions.h"
+#include "pg/PgConnection.h"
+#include "pg/PgServer.h"
+#include "pg/PgUtil.h"
+#include "sqlite/OracleConnection.h"
+#include "sqlite/Schema.h"
+#include "sqlite/ServerSettings.h"
 
 namespace korva::testing {
 

@@ -3,9 +3,9 @@
 // (as the lookup dialog wraps them), the report's mix query and report texts, and
 // the error dialog's and accounting listing's statements.
 #include "ReportFixture.h"
-#include "backends/sqlite/ServerSettings.h"
 #include "core/Exceptions.h"
 #include "report/ReportQueries.h"
+#include "sqlite/ServerSettings.h"
 #include <QtTest>
 #include <functional>
 #include <vector>

@@ -5,13 +5,13 @@
 // database holding the server's objects but none of its tables, so that the
 // test creates its own.
 #include "PgCluster.h"
-#include "backends/pg/PgConnection.h"
-#include "backends/pg/PgServer.h"
-#include "backends/pg/PgUtil.h"
-#include "backends/sqlite/OracleConnection.h"
-#include "backends/sqlite/ServerSession.h"
-#include "backends/sqlite/ServerSettings.h"
 #include "db/Connection.h"
+#include "pg/PgConnection.h"
+#include "pg/PgServer.h"
+#include "pg/PgUtil.h"
+#include "sqlite/OracleConnection.h"
+#include "sqlite/ServerSession.h"
+#include "sqlite/ServerSettings.h"
 #include <QTest>
 #include <memory>
 

@@ -2,13 +2,13 @@
 // A test's own embedded server: a temporary database with the schema and data
 // the test asks for, reachable through a Database alias as the module reaches
 // the host's connection.
-#include "backends/sqlite/OracleConnection.h"
-#include "backends/sqlite/Schema.h"
 #include "core/Exceptions.h"
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/StatementLog.h"
 #include "demo/DemoData.h"
+#include "sqlite/OracleConnection.h"
+#include "sqlite/Schema.h"
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>

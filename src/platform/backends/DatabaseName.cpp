@@ -1,9 +1,9 @@
 #include "backends/DatabaseName.h"
-#include "backends/pg/PgConnection.h"
-#include "backends/pg/PgUtil.h"
-#include "backends/sqlite/OracleConnection.h"
 #include "db/Database.h"
+#include "pg/PgConnection.h"
+#include "pg/PgUtil.h"
 #include "sql/OraError.h"
+#include "sqlite/OracleConnection.h"
 #include <QRegularExpression>
 
 namespace korva::backends {

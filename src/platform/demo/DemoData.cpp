@@ -1,6 +1,6 @@
 #include "demo/DemoData.h"
-#include "backends/sqlite/SqliteRows.h"
 #include "core/DateTime.h"
+#include "sqlite/SqliteRows.h"
 #include <QBuffer>
 #include <QImage>
 #include <QStringList>

@@ -1,5 +1,5 @@
 #pragma once
-#include "backends/pg/PgServer.h"
+#include "pg/PgServer.h"
 #include "sql/TableRows.h"
 #include <QString>
 

@@ -1,6 +1,5 @@
 // The access layer against the embedded server on a private in-memory database.
 #include "TestServer.h"
-#include "backends/sqlite/OracleConnection.h"
 #include "core/Convert.h"
 #include "core/Exceptions.h"
 #include "core/FormatSettings.h"
@@ -10,6 +9,7 @@
 #include "db/Session.h"
 #include "db/SqlParams.h"
 #include "db/StatementLog.h"
+#include "sqlite/OracleConnection.h"
 #include <QSignalSpy>
 #include <QTest>
 

@@ -4,10 +4,10 @@
 // gives the same fields and values in the same order; a move back raises.
 #include "ServerBackend.h"
 #include "TestServer.h"
-#include "backends/sqlite/OracleConnection.h"
 #include "core/Exceptions.h"
 #include "db/Database.h"
 #include "db/Query.h"
+#include "sqlite/OracleConnection.h"
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>

@@ -8,13 +8,13 @@
 //   KORVA_FUZZ_SECONDS=N   run cases for N seconds instead of the fixed count
 //   KORVA_FUZZ_SEED=S      another sequence of cases
 //   KORVA_FUZZ_CASE=N      run case N alone (to reproduce a finding)
-#include "backends/sqlite/OracleConnection.h"
-#include "backends/sqlite/ServerSettings.h"
 #include "core/DateTime.h"
 #include "core/Exceptions.h"
 #include "demo/DemoData.h"
 #include "lookup/LookupStatement.h"
 #include "report/ReportQueries.h"
+#include "sqlite/OracleConnection.h"
+#include "sqlite/ServerSettings.h"
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,11 +1,11 @@
 // The dialect kernel on its own, without a database: the translation cache
 // both backends share, and the settings' rules both backends keep by.
-#include "backends/pg/PgDialect.h"
-#include "backends/sqlite/SqliteDialect.h"
 #include "core/Exceptions.h"
+#include "pg/PgDialect.h"
 #include "sql/ServerSettingRules.h"
 #include "sql/TranslationCache.h"
 #include "sql/TranslationScope.h"
+#include "sqlite/SqliteDialect.h"
 #include <QTest>
 
 using namespace korva;

@@ -2,12 +2,12 @@
 // on a small fixture and compares the whole result with Oracle's. The same
 // cases run on the embedded server and, as tst_oracle_pg, on PostgreSQL.
 #include "ServerBackend.h"
-#include "backends/sqlite/OracleConnection.h"
-#include "backends/sqlite/ServerSession.h"
-#include "backends/sqlite/ServerSettings.h"
 #include "core/Convert.h"
 #include "core/Exceptions.h"
 #include "sql/ErrorMessages.h"
+#include "sqlite/OracleConnection.h"
+#include "sqlite/ServerSession.h"
+#include "sqlite/ServerSettings.h"
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTemporaryFile>

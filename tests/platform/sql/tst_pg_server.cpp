@@ -4,15 +4,15 @@
 // server gives for the same.
 #include "HandWrittenQueries.h"
 #include "PgCluster.h"
-#include "backends/pg/PgConnection.h"
-#include "backends/pg/PgServer.h"
-#include "backends/pg/PgUtil.h"
-#include "backends/sqlite/OracleConnection.h"
 #include "core/Convert.h"
 #include "core/Exceptions.h"
 #include "demo/DemoData.h"
+#include "pg/PgConnection.h"
+#include "pg/PgServer.h"
+#include "pg/PgUtil.h"
 #include "report/ReportQueries.h"
 #include "sql/ServerTables.h"
+#include "sqlite/OracleConnection.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <pg_config_manual.h>

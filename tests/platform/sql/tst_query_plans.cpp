@@ -6,8 +6,8 @@
 // and their order as they were.
 #include "HandWrittenQueries.h"
 #include "TestServer.h"
-#include "backends/sqlite/OracleConnection.h"
 #include "report/ReportQueries.h"
+#include "sqlite/OracleConnection.h"
 #include <QRegularExpression>
 #include <QTest>
 #include <sqlite3.h>

@@ -9,12 +9,12 @@
 #include "HandWrittenPgQueries.h"
 #include "HandWrittenQueries.h"
 #include "ServerBackend.h"
-#include "backends/pg/PgConnection.h"
-#include "backends/pg/PgServer.h"
-#include "backends/sqlite/OracleConnection.h"
 #include "core/Exceptions.h"
 #include "demo/DemoData.h"
+#include "pg/PgConnection.h"
+#include "pg/PgServer.h"
 #include "report/ReportQueries.h"
+#include "sqlite/OracleConnection.h"
 #include <QTemporaryDir>
 #include <QTest>
 

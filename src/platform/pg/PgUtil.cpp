@@ -1,4 +1,4 @@
-#include "backends/pg/PgUtil.h"
+#include "pg/PgUtil.h"
 #include "db/QueryProgress.h"
 #include "sql/OraError.h"
 #include <QRegularExpression>

@@ -1,11 +1,11 @@
-#include "backends/sqlite/OracleFunctions.h"
-#include "backends/sqlite/ServerSession.h"
+#include "sqlite/OracleFunctions.h"
 #include "core/DateTime.h"
 #include "core/Exceptions.h"
 #include "sql/DateCodec.h"
 #include "sql/ErrorMessages.h"
 #include "sql/OraError.h"
 #include "sql/OracleText.h"
+#include "sqlite/ServerSession.h"
 #include <QDate>
 #include <algorithm>
 #include <cmath>

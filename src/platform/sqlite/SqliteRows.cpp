@@ -1,7 +1,7 @@
-#include "backends/sqlite/SqliteRows.h"
-#include "backends/sqlite/Schema.h"
-#include "backends/sqlite/SqliteUtil.h"
+#include "sqlite/SqliteRows.h"
 #include "sql/DateCodec.h"
+#include "sqlite/Schema.h"
+#include "sqlite/SqliteUtil.h"
 
 namespace korva::oracle {
 

@@ -1,6 +1,6 @@
-#include "backends/sqlite/ServerSession.h"
-#include "backends/sqlite/ServerSettings.h"
+#include "sqlite/ServerSession.h"
 #include "core/DateTime.h"
+#include "sqlite/ServerSettings.h"
 #include <QDateTime>
 #include <cmath>
 

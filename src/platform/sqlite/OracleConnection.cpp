@@ -1,9 +1,4 @@
-#include "backends/sqlite/OracleConnection.h"
-#include "backends/sqlite/OracleFunctions.h"
-#include "backends/sqlite/Schema.h"
-#include "backends/sqlite/ServerSession.h"
-#include "backends/sqlite/ServerSettings.h"
-#include "backends/sqlite/SqliteDialect.h"
+#include "sqlite/OracleConnection.h"
 #include "core/Exceptions.h"
 #include "db/Database.h"
 #include "db/QueryProgress.h"
@@ -14,6 +9,11 @@
 #include "sql/OracleText.h"
 #include "sql/TranslationCache.h"
 #include "sql/TranslationScope.h"
+#include "sqlite/OracleFunctions.h"
+#include "sqlite/Schema.h"
+#include "sqlite/ServerSession.h"
+#include "sqlite/ServerSettings.h"
+#include "sqlite/SqliteDialect.h"
 #include <QFileInfo>
 #include <QHash>
 #include <QThread>

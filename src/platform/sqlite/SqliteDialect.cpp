@@ -1,4 +1,4 @@
-#include "backends/sqlite/SqliteDialect.h"
+#include "sqlite/SqliteDialect.h"
 #include "sql/TranslationScope.h"
 
 namespace korva::oracle {

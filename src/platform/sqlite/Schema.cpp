@@ -1,7 +1,7 @@
-#include "backends/sqlite/Schema.h"
-#include "backends/sqlite/ServerSettings.h"
-#include "backends/sqlite/SqliteUtil.h"
+#include "sqlite/Schema.h"
 #include "sql/ServerTables.h"
+#include "sqlite/ServerSettings.h"
+#include "sqlite/SqliteUtil.h"
 #include <QStringList>
 
 namespace korva::oracle {

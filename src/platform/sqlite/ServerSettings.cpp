@@ -1,5 +1,5 @@
-#include "backends/sqlite/ServerSettings.h"
-#include "backends/sqlite/SqliteUtil.h"
+#include "sqlite/ServerSettings.h"
+#include "sqlite/SqliteUtil.h"
 #include <optional>
 
 namespace korva::oracle {

@@ -1,4 +1,4 @@
-#include "backends/pg/PgDialect.h"
+#include "pg/PgDialect.h"
 #include "sql/OraError.h"
 #include "sql/TranslationScope.h"
 #include <QRegularExpression>

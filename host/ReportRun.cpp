@@ -2,28 +2,26 @@
 #include "HostSession.h"
 #include "Language.h"
 #include "OutputTargets.h"
-#include "ReportHost.h"
 #include "ReportPresets.h"
 #include "core/AtomicFile.h"
 #include "core/Exceptions.h"
 #include "db/Connection.h"
-#include "errors/U_Erro.h"
-#include "library/Library.h"
+#include "errors/ServerMessage.h"
+#include "library/LibrarySession.h"
 #include "print/ReportExports.h"
-#include "report/PalletFilterPanel.h"
 #include "report/PalletReport.h"
 #include "report/SavedFilterCheck.h"
 #include "report/SavedFilters.h"
-#include "report/U_RPalletProducao.h"
 #include "session/U_Library.h"
 #include "ui/DialogService.h"
-#include "ui/Unattended.h"
+#include "ui/UnattendedDialogs.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 namespace korva::host {
 
@@ -98,17 +96,6 @@ QString waitedFor(const QList<ui::UnattendedRequest> &requests)
     return out.join(QStringLiteral(", "));
 }
 
-// A picture of the report window with the filters set, as a person would see it.
-void takePicture(ui::UnattendedWatch &watch, const PalletFilterValues &filters, const QString &file)
-{
-    library::Ex_F_RPalletProducao(false);
-    report::TF_RPalletProducao &form = *library::F_RPalletProducao;
-    watch.watchWindows(&form);
-    form.panel().show(filters);
-    QCoreApplication::processEvents();
-    if (const QString error = savePicture(form, file); !error.isEmpty()) throw CommandError::failed(error);
-}
-
 } // namespace
 
 Subcommand ReportRun::reportCommand()
@@ -144,6 +131,8 @@ Subcommand ReportRun::reportCommand()
 // to save is saved before the run, and alone it is the whole job.
 int ReportRun::runLine(const CommandLine &line)
 {
+    // A picture needs the window: korva-host-window runs the whole line.
+    if (!m_window && m_elsewhere && line.isSet(QStringLiteral("screenshot"))) return m_elsewhere();
     const auto preset = line.value(QStringLiteral("preset"));
     const auto saveAs = line.value(QStringLiteral("save-preset"));
     if (!preset && !saveAs) return run(read(line));
@@ -347,6 +336,8 @@ ReportRunOptions ReportRun::read(const CommandLine &line)
 
 int ReportRun::run(const ReportRunOptions &o)
 {
+    if (!o.screenshot.isEmpty() && !m_window)
+        throw std::logic_error("korva-host report: a picture needs the report window (ReportRun::setWindow)");
     // Every target is checked before anything is opened.
     OutputTargets targets(o.database);
     const QStringList outputs = QStringList{o.pdf, o.xlsx, o.xlsxPlano, o.csv, o.screenshot};
@@ -365,18 +356,14 @@ int ReportRun::run(const ReportRunOptions &o)
     if (m_startApplication) m_startApplication(picture);
 
     std::optional<CommandError> failure;
-    ui::UnattendedWatch &watch = ui::UnattendedWatch::instance();
+    const QList<ui::UnattendedRequest> &waited = ui::UnattendedRecord::instance().requests();
     try {
         // Each file is written under a temporary name beside its target; they
         // replace their targets together once the whole run is complete.
         FileBatch batch;
         for (const QString &file : o.createOnly) batch.createOnly(file);
-        if (picture) {
-            library::Startup();
-            library::DBSync(conn.get());
-        } else {
-            library::StartWithoutWindows(conn.get());
-        }
+        if (picture) m_window->start(*conn);
+        else library::StartWithoutWindows(conn.get());
         // A scheduled report must not quietly report something else than its set says.
         if (o.preset) {
             const report::SavedFilterCheck check = report::checkSavedFilters(o.preset->values, o.preset->fromSet);
@@ -386,7 +373,7 @@ int ReportRun::run(const ReportRunOptions &o)
                                                .arg(o.preset->name, check.missingAsOptions()));
         }
         report::PalletReportRequest request{filtersFrom(o), {o.pdf, o.xlsx, o.xlsxPlano, o.csv}};
-        if (picture) takePicture(watch, request.filters, o.screenshot);
+        if (picture) m_window->takePicture(request.filters, o.screenshot);
 
         report::PalletReport run;
         ReportExporter exporter;
@@ -394,9 +381,9 @@ int ReportRun::run(const ReportRunOptions &o)
         reporting::ReportLayout &listing = run.open(request);
         run.writeOutputs(request, listing, exporter);
         run.close();
-        if (!watch.requests().isEmpty())
-            throw CommandError::failed(KorvaHost::tr("nobody is there to answer %1; the report was not written")
-                                           .arg(waitedFor(watch.requests())));
+        if (!waited.isEmpty())
+            throw CommandError::failed(
+                KorvaHost::tr("nobody is there to answer %1; the report was not written").arg(waitedFor(waited)));
         // A file not finished means a check stopped the run before writing it.
         for (const QString &file : outputs)
             if (!file.isEmpty() && !batch.holds(file)) throw Stopped{};
@@ -427,15 +414,15 @@ int ReportRun::run(const ReportRunOptions &o)
         const auto *k = dynamic_cast<const korva::Exception *>(&e);
         QString text = k ? k->message() : QString::fromUtf8(e.what());
         try {
-            text = errors::TF_Erro::MensagemErro(text);
+            text = errors::serverMessage(text);
         } catch (const std::exception &) {
             // the server cannot word it: the raw text
         }
         m_out << ui::dialogLine(QStringLiteral("error"), text) << '\n';
         failure = CommandError::failed(KorvaHost::tr("the report was not written"));
     }
-    watch.stopWatching();
-    library::LibExit();
+    if (picture) m_window->end();
+    else library::EndSession();
     m_out.flush();
     if (failure) throw *failure;
     return Ok;

@@ -1,12 +1,17 @@
 #pragma once
 #include "HostCommands.h"
 #include "ServerTimeouts.h"
+#include "report/PalletFilters.h"
 #include "report/SavedFilters.h"
 #include <QString>
 #include <QTextStream>
 #include <functional>
 #include <optional>
 #include <utility>
+
+namespace korva::db {
+class Connection;
+}
 
 namespace korva::host {
 
@@ -49,6 +54,18 @@ struct ReportRunOptions {
     std::optional<Preset> preset;
 };
 
+// The window's side of a run that takes a picture of it (--screenshot):
+// the library started with its windows, the picture, the end. korva-host
+// links no widgets and leaves such a run to korva-host-window
+// (WindowProgram.h), which provides this (ReportPicture.h).
+class ReportWindow {
+public:
+    virtual ~ReportWindow() = default;
+    virtual void start(db::Connection &connection) = 0;
+    virtual void takePicture(const report::PalletFilterValues &filters, const QString &file) = 0;
+    virtual void end() = 0;
+};
+
 class ReportRun {
 public:
     // startApplication creates the application once the arguments are read:
@@ -70,9 +87,16 @@ public:
     // The line, with a saved filter set applied (--preset) or saved (--save-preset).
     int runLine(const CommandLine &line);
 
+    // A picture of the window (--screenshot) is taken by `window`, in this
+    // process, or else by `elsewhere` (korva-host-window) with the whole line.
+    void setWindow(ReportWindow *window) { m_window = window; }
+    void setElsewhere(std::function<int()> elsewhere) { m_elsewhere = std::move(elsewhere); }
+
 private:
     QTextStream &m_out;
     std::function<void(bool widgets)> m_startApplication;
+    ReportWindow *m_window = nullptr;
+    std::function<int()> m_elsewhere;
 };
 
 } // namespace korva::host

@@ -1,9 +1,12 @@
 // korva-host: the demo host of the KORVA suite and the project's command-line tools.
+// It links no widgets: the commands that show a window run in korva-host-window
+// (WindowProgram.h), which it becomes once their arguments are read.
 #include "HostCommands.h"
+#include "OpenCommand.h"
 #include "OutputTargets.h"
-#include "ReportHost.h"
 #include "ReportRun.h"
-#include <QApplication>
+#include "WindowProgram.h"
+#include <QCoreApplication>
 #include <QTextStream>
 #include <memory>
 #include <vector>
@@ -17,22 +20,11 @@ int main(int argc, char *argv[])
     QTextStream err(stderr);
     std::unique_ptr<QCoreApplication> app;
     korva::host::HostCommands commands(out, err);
-    // A command that shows windows creates its widget application (and so needs a
-    // display) only once its arguments are read; the others run in a core application.
-    const auto startWidgets = [&] { app = korva::host::startWidgetApplication(argc, argv); };
-    korva::host::ReportHost host(out, startWidgets);
-    commands.add(host.openCommand());
-    // A report needs widgets only for a picture of its window. A scheduled run
-    // (cron, a timer, ssh) often has no display; the picture is then drawn off screen.
-    const auto startReport = [&](bool widgets) {
-        if (!widgets) {
-            app = std::make_unique<QCoreApplication>(argc, argv);
-            return;
-        }
-        if (korva::host::noDisplayGiven()) qputenv("QT_QPA_PLATFORM", "offscreen");
-        startWidgets();
-    };
-    korva::host::ReportRun report(out, startReport);
+    const korva::host::WindowProgram windows(given, out);
+    commands.add(korva::host::OpenCommand::subcommand([&](const korva::host::OpenOptions &) { return windows.run(); }));
+    // A report is drawn without widgets; only a picture of its window (--screenshot) needs them.
+    korva::host::ReportRun report(out, [&](bool) { app = std::make_unique<QCoreApplication>(argc, argv); });
+    report.setElsewhere([&] { return windows.run(); });
     commands.add(report.reportCommand());
     const korva::host::Subcommand *command = commands.find(argc > 1 ? QString::fromUtf8(given[1]) : QString());
     if (!command || !command->widgets) app = std::make_unique<QCoreApplication>(argc, argv);

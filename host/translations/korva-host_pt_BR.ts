@@ -220,6 +220,10 @@ the window its handler opens is saved instead</source>
         <translation>não foi possível carregar %1: %2</translation>
     </message>
     <message>
+        <source>cannot run %1: %2</source>
+        <translation>não foi possível executar %1: %2</translation>
+    </message>
+    <message>
         <source>%1 lacks DBSync, Ex_F_RPalletProducao or LibExit</source>
         <translation>%1 não tem DBSync, Ex_F_RPalletProducao ou LibExit</translation>
     </message>

@@ -1,6 +1,7 @@
 #include "errors/U_Erro.h"
 #include "core/Exceptions.h"
 #include "db/Query.h"
+#include "errors/ServerMessage.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "session/U_Library.h"
 #include "ui/Application.h"
@@ -164,12 +165,7 @@ void TF_Erro::Translate(const std::exception &E)
 
 QString TF_Erro::MensagemErro(const QString &texto)
 {
-    auto q = std::make_unique<db::Query>();
-    q->setDatabaseName(session::DataBaseAlias());
-    q->setSql({QStringLiteral("select korva.pkg_erro.mensagem_erro(:1) mensagem from dual")});
-    q->paramByName(QStringLiteral("1")).setAsString(texto);
-    q->open();
-    return q->fieldByName(QStringLiteral("mensagem")).asString();
+    return serverMessage(texto);
 }
 
 QStringList TF_Erro::ProcessaInconsistencias(const QString &texto)

@@ -53,8 +53,8 @@ public:
     void setUnattended(bool on) { m_unattended = on; }
     bool isUnattended() const { return m_unattended; }
 
-    // The server's wording of an error text (korva.pkg_erro.mensagem_erro); raises when the server cannot give it.
-    // The server's wording of an error text; needs no window.
+    // The server's wording of an error text (errors/ServerMessage.h); raises
+    // when the server cannot give it.
     static QString MensagemErro(const QString &texto);
 
 protected:

@@ -1,8 +1,5 @@
 #include "library/Library.h"
-#include "backends/DatabaseName.h"
 #include "core/Exceptions.h"
-#include "core/FormatSettings.h"
-#include "db/Database.h"
 #include "errors/U_Erro.h"
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
@@ -13,9 +10,6 @@
 #include "session/U_Library.h"
 #include "ui/Application.h"
 #include "ui/DialogService.h"
-#include "ui/InitRegistry.h"
-#include "ui/LanguageDispatcher.h"
-#include "ui/Unattended.h"
 #include <QApplication>
 #include <QTimer>
 #include <cmath>
@@ -34,37 +28,6 @@ using session::DataModule_Library;
 
 namespace {
 
-template <class T>
-T *create()
-{
-    T *object = new T();
-    ui::Application::instance().own(object);
-    return object;
-}
-
-template <class T>
-void release(T *&reference)
-{
-    T *object = reference;
-    reference = nullptr;
-    if (object) ui::Application::instance().release(object);
-}
-
-// Unattended runs (KORVA_DIALOGS=stdout): every message box is written to
-// standard output and answered with its default button; save and print
-// dialogs, which need a person, are refused. Returns whether the run is unattended.
-bool isUnattendedRun()
-{
-    return qEnvironmentVariable("KORVA_DIALOGS") == u"stdout";
-}
-
-bool installUnattendedDialogs()
-{
-    if (!isUnattendedRun()) return false;
-    ui::DialogService::instance().setResponder(std::make_shared<ui::UnattendedResponder>());
-    return true;
-}
-
 // Support runs (KORVA_RAISE=TEXT, korva-host open --raise): the report
 // window's first event raises a database error with that text, so that the
 // installed exception handler deals with it as with any server error. The
@@ -79,48 +42,7 @@ void raiseOnFirstEvent(report::TF_RPalletProducao *form)
     });
 }
 
-// What every start needs, windows or not: the dialog service, the units'
-// initialisation, the connection factory and the session module, created
-// after the windows of a start that has them.
-void startSession(const std::function<void(bool unattended)> &createWindows)
-{
-    const bool unattended = installUnattendedDialogs();
-    ui::InitRegistry::instance().runInitialization();
-    // Should the module ever open a connection of its own, its SERVER NAME may
-    // name a database file or a server's database, as the host's may.
-    if (!db::Database::hasConnectionFactory()) backends::registerConnectionFactory();
-    if (createWindows) createWindows(unattended);
-    DataModule_Library = create<session::TDataModule_Library>();
-    // "/" in a date format stands for the date separator: it is set with the
-    // format, so that dates read dd/mm/yyyy whatever the locale.
-    FormatSettings::global().shortDateFormat = QStringLiteral("dd/mm/yyyy");
-    FormatSettings::global().dateSeparator = QLatin1Char('/');
-}
-
-// The host's connection and the session parameters it published.
-void adoptConnection(void *handle)
-{
-    db::Database *db = DataModule_Library->Database1;
-    db->closeDataSets();
-    db->close();
-    db->adoptHandle(handle);
-    const QString params = session::LeParametrosSessao();
-    db->detachHandle();
-    db->setParamsText(params);
-    db->adoptHandle(handle);
-    bool ok = false;
-    int language = db->paramValue(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
-    if (!ok) language = 1;
-    DataModule_Library->siLangDispatcher_Main->setActiveLanguage(language);
-}
-
 } // namespace
-
-void StartWithoutWindows(void *handle)
-{
-    startSession({});
-    adoptConnection(handle);
-}
 
 void Startup()
 {
@@ -214,9 +136,7 @@ void LibExit()
     release(F_PesquisaGlobal5);
     release(F_PesquisaGlobal5Report);
     release(F_Erro);
-    release(DataModule_Library);
-    ui::Application::instance().setOnException({});
-    ui::InitRegistry::instance().runFinalization();
+    EndSession();
 }
 
 } // namespace korva::library

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/DateTime.h"
+#include "library/LibrarySession.h"
 
 namespace korva::lookup {
 class TF_PesquisaGlobal;
@@ -33,11 +34,6 @@ extern report::TF_RPalletProducao *F_RPalletProducao;
 
 void Startup();
 void DBSync(void *handle);
-// A run without windows (korva-host report): the session module on the
-// host's connection as DBSync leaves it, with the dialog service as set up
-// for the run; no window is created, so no widget application is needed.
-// LibExit ends it.
-void StartWithoutWindows(void *handle);
 void Ex_F_RPalletProducao(bool modal);
 void ExibeFormulario(report::TF_RPalletProducao *form, bool modal);
 // Closes and frees the report windows still open modeless, then frees the

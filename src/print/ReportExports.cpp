@@ -3,6 +3,7 @@
 #include "core/Convert.h"
 #include "core/Exceptions.h"
 #include "db/Query.h"
+#include "reporting/Devices.h"
 #include "reporting/ReportLayout.h"
 #include "ui/DialogService.h"
 #include <QDir>
@@ -293,7 +294,7 @@ void ReportExporter::exportar_pdf(reporting::ReportLayout &ppRelatorio, const QS
     ppRelatorio.output.showPrintDialog = false;
     // The writer replaces the file only once it is complete, and raises what stopped it.
     ppRelatorio.output.outputFileName = caminho;
-    ppRelatorio.print(dialogParent());
+    reporting::PdfDevice::generate(ppRelatorio, caminho);
     ui::DialogService::instance().information(QStringLiteral("Relatório exportado com sucesso"), dialogParent());
 }
 

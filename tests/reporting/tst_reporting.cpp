@@ -12,6 +12,7 @@
 #include "reporting/Devices.h"
 #include "reporting/PackedDocument.h"
 #include "reporting/PageViewer.h"
+#include "reporting/PrinterDevice.h"
 #include "reporting/ReportEngine.h"
 #include "reporting/SheetDevice.h"
 #include "reporting/TextFit.h"

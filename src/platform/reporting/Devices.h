@@ -1,15 +1,12 @@
 #pragma once
-// Output devices: each draws generated pages somewhere.
+// Output devices: each draws generated pages somewhere. The printer, which
+// needs Qt PrintSupport, has its own (reporting/PrinterDevice.h).
 #include "reporting/PackedDocument.h"
 #include "reporting/PagePainter.h"
 #include "reporting/ReportDocument.h"
 #include <QString>
 #include <functional>
 #include <memory>
-
-class QPainter;
-class QPrinter;
-class QWidget;
 
 namespace korva::reporting {
 
@@ -49,6 +46,8 @@ public:
     // ones are made (the file is the same either way); on when the machine
     // has more than one core.
     void setWritesInBackground(bool on) { m_background = on; }
+    // Generates the report into a PDF file.
+    static void generate(const ReportLayout &report, const QString &fileName);
     // Writes a document already generated, with its outline and information.
     static void write(const ReportDocument &document, const QString &fileName);
 
@@ -58,30 +57,6 @@ private:
     int m_pages = 0;
     bool m_outline = true;
     bool m_background;
-};
-
-// Prints on a QPrinter set up from the report's page setup. When the report
-// asks for it the print dialog comes first, through the dialog service; a
-// cancelled dialog prints nothing and says nothing.
-class PrinterDevice {
-public:
-    explicit PrinterDevice(const ReportLayout &report, QWidget *parent = nullptr);
-    ~PrinterDevice();
-
-    QPrinter &printer() { return *m_printer; }
-    // Generates the report straight to the printer; false when cancelled.
-    bool print(const ReportLayout &report);
-    // Prints pages already generated; false when cancelled.
-    bool print(const ReportDocument &document);
-
-    // Called before each page is printed, with its number.
-    std::function<void(int pageNumber)> onPrintPage;
-
-private:
-    bool setUp();
-    QWidget *m_parent;
-    bool m_showDialog;
-    std::unique_ptr<QPrinter> m_printer;
 };
 
 } // namespace korva::reporting

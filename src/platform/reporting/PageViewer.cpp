@@ -3,6 +3,7 @@
 #include "reporting/GenerationDriver.h"
 #include "reporting/PageNavigator.h"
 #include "reporting/PagePainter.h"
+#include "reporting/PrinterDevice.h"
 #include "ui/Application.h"
 #include <QAbstractListModel>
 #include <QCache>

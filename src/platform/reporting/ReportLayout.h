@@ -436,6 +436,8 @@ public:
     // Sends the report to its output device: the printer (with the print
     // dialog when the settings ask for it), the PDF file, or a preview window
     // for the screen. False when the user cancelled the print dialog.
+    // Defined in the view library (korva_reporting_view), which its callers
+    // link; a run without widgets writes its PDF with PdfDevice::generate.
     bool print(QWidget *parent = nullptr) const;
 
 private:

@@ -2,7 +2,7 @@
 #include "core/Exceptions.h"
 #include "reporting/Devices.h"
 #include "reporting/PageViewer.h"
-#include "reporting/ReportEngine.h"
+#include "reporting/PrinterDevice.h"
 
 namespace korva::reporting {
 
@@ -10,11 +10,7 @@ bool ReportLayout::print(QWidget *parent) const
 {
     switch (output.deviceType) {
     case DeviceType::Printer: return PrinterDevice(*this, parent).print(*this);
-    case DeviceType::PdfFile: {
-        PdfDevice device(output.outputFileName);
-        ReportEngine(*this).generate(device);
-        return true;
-    }
+    case DeviceType::PdfFile: PdfDevice::generate(*this, output.outputFileName); return true;
     case DeviceType::Screen: previewReport(*this, parent); return true;
     }
     return false;

@@ -1,7 +1,7 @@
 #include "ui/Application.h"
 #include "core/Exceptions.h"
 #include "ui/DialogService.h"
-#include <QApplication>
+#include <QCoreApplication>
 
 namespace korva::ui {
 
@@ -11,15 +11,6 @@ Application &Application::instance()
 {
     static Application *app = new Application(); // lives for the whole process
     return *app;
-}
-
-void Application::ensureQtApplication()
-{
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "korva";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv);
 }
 
 void Application::handleException(std::exception_ptr e)

@@ -19,7 +19,9 @@ public:
 
     static Application &instance();
 
-    // Creates the Qt application object when the process has none yet.
+    // Creates the Qt widget application when the process has none yet and
+    // installs the Qt dialogs; defined in the widget library (korva_ui), which
+    // whoever calls it links.
     static void ensureQtApplication();
 
     void setOnException(ExceptionHandler handler) { m_onException = std::move(handler); }

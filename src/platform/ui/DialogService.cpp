@@ -1,71 +1,8 @@
 #include "ui/DialogService.h"
 #include "ui/LanguageDispatcher.h"
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPushButton>
 #include <QRegularExpression>
 
 namespace korva::ui {
-
-namespace {
-
-// Real Qt dialogs.
-class QtResponder : public DialogResponder {
-public:
-    DialogButton message(const MessageRequest &r, QWidget *parent) override
-    {
-        QMessageBox box(parent);
-        switch (r.kind) {
-        case MessageKind::Warning: box.setIcon(QMessageBox::Warning); break;
-        case MessageKind::Information: box.setIcon(QMessageBox::Information); break;
-        case MessageKind::Error: box.setIcon(QMessageBox::Critical); break;
-        case MessageKind::Confirmation: box.setIcon(QMessageBox::Question); break;
-        }
-        box.setWindowTitle(r.title.isEmpty() ? LanguageDispatcher::standardCaption(r.kind) : r.title);
-        box.setText(r.text);
-        std::vector<std::pair<QAbstractButton *, DialogButton>> map;
-        for (DialogButton b : r.buttons) {
-            QAbstractButton *qb = box.addButton(
-                DialogService::buttonCaption(b),
-                b == DialogButton::Cancel || b == DialogButton::No ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
-            if (b == r.defaultButton) box.setDefaultButton(static_cast<QPushButton *>(qb));
-            map.emplace_back(qb, b);
-        }
-        box.exec();
-        for (const auto &[qb, b] : map)
-            if (box.clickedButton() == qb) return b;
-        return DialogButton::Cancel;
-    }
-    QString saveFile(const SaveFileRequest &r, QWidget *parent) override
-    {
-        QFileDialog dlg(parent, r.title, r.fileName, r.filter);
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        if (!r.defaultSuffix.isEmpty()) dlg.setDefaultSuffix(r.defaultSuffix);
-        if (!r.fileName.isEmpty()) dlg.selectFile(r.fileName);
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
-        return dlg.selectedFiles().first();
-    }
-    bool print(QPrinter &printer, QWidget *parent) override
-    {
-        QPrintDialog dlg(&printer, parent);
-        return dlg.exec() == QDialog::Accepted;
-    }
-    QString askText(const TextRequest &r, QWidget *parent) override
-    {
-        QInputDialog dlg(parent);
-        dlg.setWindowTitle(r.title);
-        dlg.setLabelText(r.label);
-        dlg.setTextValue(r.text);
-        dlg.setOkButtonText(DialogService::buttonCaption(DialogButton::OK));
-        dlg.setCancelButtonText(DialogService::buttonCaption(DialogButton::Cancel));
-        return dlg.exec() == QDialog::Accepted ? dlg.textValue() : QString();
-    }
-};
-
-} // namespace
 
 DialogButton ScriptedResponder::message(const MessageRequest &r, QWidget *)
 {
@@ -107,7 +44,11 @@ QString ScriptedResponder::askText(const TextRequest &r, QWidget *)
     return QString();
 }
 
-DialogService::DialogService() : m_responder(std::make_shared<QtResponder>()) {}
+// Until a start-up with windows installs the dialogs a person answers, every
+// request gets its default answer: a process without widgets has nobody to ask.
+DialogService::DialogService()
+    : m_personResponder(std::make_shared<ScriptedResponder>()), m_responder(m_personResponder)
+{}
 
 DialogService &DialogService::instance()
 {
@@ -117,7 +58,14 @@ DialogService &DialogService::instance()
 
 void DialogService::setResponder(std::shared_ptr<DialogResponder> responder)
 {
-    m_responder = responder ? std::move(responder) : std::make_shared<QtResponder>();
+    m_responder = responder ? std::move(responder) : m_personResponder;
+}
+
+void DialogService::setPersonResponder(std::shared_ptr<DialogResponder> responder)
+{
+    // A responder set for the run (scripted, unattended) stays in place.
+    if (m_responder == m_personResponder) m_responder = responder;
+    m_personResponder = std::move(responder);
 }
 
 DialogResponder &DialogService::responder()

@@ -48,7 +48,8 @@ struct DialogRecord {
 // "dialog: KIND: TEXT", the text's line breaks turned into spaces.
 QString dialogLine(const QString &kind, const QString &text);
 
-// Answers dialogs. The default responder shows real Qt dialogs; tests and
+// Answers dialogs. A start-up with windows installs the responder that shows
+// real Qt dialogs (ui/QtDialogs.h, in the widget library); tests and
 // unattended runs install a scripted one.
 class DialogResponder {
 public:
@@ -81,12 +82,18 @@ public:
     QString askText(const TextRequest &request, QWidget *parent) override;
 };
 
-// The one way the system shows message boxes, save-file, printer and text dialogs.
+// The one way the system shows message boxes, save-file, printer and text
+// dialogs. It needs no widgets itself: the responder decides what a request
+// becomes.
 class DialogService {
 public:
     static DialogService &instance();
 
-    void setResponder(std::shared_ptr<DialogResponder> responder); // null restores the Qt dialogs
+    // The run's responder; null restores the person's.
+    void setResponder(std::shared_ptr<DialogResponder> responder);
+    // What answers when the run sets nothing: the Qt dialogs once a start-up
+    // with windows installed them; before that, each request's default answer.
+    void setPersonResponder(std::shared_ptr<DialogResponder> responder);
     DialogResponder &responder();
 
     DialogButton message(const MessageRequest &request, QWidget *parent = nullptr);
@@ -104,6 +111,7 @@ public:
 
 private:
     DialogService();
+    std::shared_ptr<DialogResponder> m_personResponder;
     std::shared_ptr<DialogResponder> m_responder;
 };
 

@@ -1,10 +1,7 @@
 #include "ui/LanguageDispatcher.h"
-#include <QAbstractButton>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QLibraryInfo>
 #include <QTranslator>
-#include <QWidget>
 
 namespace korva::ui {
 
@@ -113,7 +110,7 @@ QString LanguageDispatcher::standardCaption(MessageKind kind)
     return QString();
 }
 
-Translator::Translator(QWidget *window) : QObject(window), m_window(window) {}
+Translator::Translator(QObject *window) : QObject(window), m_window(window) {}
 
 Translator::~Translator()
 {
@@ -152,12 +149,11 @@ void Translator::apply(int language)
     if (!m_window) return;
     for (const Entry &e : m_entries) {
         const QString &text = e.texts[static_cast<std::size_t>(language - 1)];
-        QObject *target = (e.component == m_window->objectName()) ? static_cast<QObject *>(m_window)
-                                                                  : m_window->findChild<QObject *>(e.component);
+        QObject *target =
+            e.component == m_window->objectName() ? m_window : m_window->findChild<QObject *>(e.component);
         if (!target) continue;
         if (e.property == u"Caption") {
-            if (target == m_window) m_window->setWindowTitle(text);
-            else target->setProperty("text", text);
+            target->setProperty(target == m_window ? "windowTitle" : "text", text);
         } else if (e.property == u"Hint") {
             target->setProperty("toolTip", text);
         } else {

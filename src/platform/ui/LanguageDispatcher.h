@@ -48,12 +48,13 @@ private:
 };
 
 // One window's translation table: for each control (by object name) and
-// property ("Caption", "Hint") its text in the three languages, plus named strings.
+// property ("Caption", "Hint") its text in the three languages, plus named
+// strings. It sets Qt properties, so it needs no widget library.
 class Translator : public QObject {
     Q_OBJECT
 public:
     using Texts = std::array<QString, 3>;
-    explicit Translator(QWidget *window);
+    explicit Translator(QObject *window);
     ~Translator() override;
 
     void setDispatcher(LanguageDispatcher *dispatcher);
@@ -69,7 +70,7 @@ private:
         QString component, property;
         Texts texts;
     };
-    QWidget *m_window;
+    QObject *m_window;
     QPointer<LanguageDispatcher> m_dispatcher;
     std::vector<Entry> m_entries;
     std::vector<std::pair<QString, Texts>> m_strings;

@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
-#include <cstdio>
 
 namespace korva::ui {
 
@@ -28,11 +27,6 @@ void UnattendedWatch::stopWatching()
     m_allowed = nullptr;
 }
 
-void UnattendedWatch::record(const UnattendedRequest &request)
-{
-    m_requests << request;
-}
-
 bool UnattendedWatch::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
@@ -54,30 +48,6 @@ bool UnattendedWatch::eventFilter(QObject *watched, QEvent *event)
         if (auto *d = qobject_cast<QDialog *>(w)) d->reject();
         else w->close();
     });
-    return false;
-}
-
-UnattendedResponder::UnattendedResponder()
-{
-    onDialog = [](const DialogRecord &r) {
-        std::printf("%s\n", qUtf8Printable(dialogLine(r.kind, r.text)));
-        std::fflush(stdout);
-    };
-}
-
-QString UnattendedResponder::saveFile(const SaveFileRequest &request, QWidget *)
-{
-    records.push_back(DialogRecord{QStringLiteral("save"), request.title, request.fileName, {}});
-    if (onDialog) onDialog(records.back());
-    UnattendedWatch::instance().record({UnattendedRequest::Kind::SaveDialog, request.title});
-    return QString();
-}
-
-bool UnattendedResponder::print(QPrinter &, QWidget *)
-{
-    records.push_back(DialogRecord{QStringLiteral("print"), QString(), QString(), {}});
-    if (onDialog) onDialog(records.back());
-    UnattendedWatch::instance().record({UnattendedRequest::Kind::PrintDialog, QString()});
     return false;
 }
 

@@ -81,7 +81,7 @@ FilterValues TF_RPalletProducao::currentFilters() const
         const std::optional<DateTime> ini = f.ini->date();
         shown.date(f.row->date) = {true, ini, ini ? f.fim->date() : std::nullopt};
     }
-    return savedFilters(shown);
+    return asSavedFilters(shown);
 }
 
 void TF_RPalletProducao::B_LimparClick(QObject *)

@@ -125,7 +125,7 @@ PalletFilterValues applySavedFilters(const FilterValues &values, const SavedFilt
     return base;
 }
 
-FilterValues savedFilters(const PalletFilterValues &values)
+FilterValues asSavedFilters(const PalletFilterValues &values)
 {
     FilterValues out;
     for (const FilterRow &r : filterRows()) {

@@ -1,6 +1,7 @@
 #pragma once
 // One set of rules for a saved filter set wherever it is applied: the window
-// leaves out what fails them with one warning, an unattended run stops.
+// leaves out what fails them with one warning, an unattended run stops. And
+// the one way between a set and the panel's values, both directions.
 #include "report/PalletFilters.h"
 #include "report/SavedFilters.h"
 #include <QList>
@@ -47,6 +48,6 @@ PalletFilterValues applySavedFilters(const FilterValues &values, const SavedFilt
 // The other way: the filters as a set holds them. A code filter counts when
 // ticked with a code other than neutral, a date range when ticked with both
 // dates, the date type with the production date only; the company always.
-FilterValues savedFilters(const PalletFilterValues &values);
+FilterValues asSavedFilters(const PalletFilterValues &values);
 
 } // namespace korva::report

@@ -1,7 +1,6 @@
 #include "report/FilterRows.h"
 #include "report/PalletFilters.h"
 #include "report/PalletLookups.h"
-#include <QCoreApplication>
 
 namespace korva::report {
 
@@ -15,21 +14,18 @@ using V = const PalletFilterValues &;
 
 } // namespace
 
-// The help texts are korva-host's: its catalog reads them from this file.
 const std::array<FilterRow, kFilterCount> &filterRows()
 {
     static const std::array<FilterRow, kFilterCount> rows{{
         {.option = QStringLiteral("empresa"),
          .kind = FilterKind::Company,
          .valueName = "N",
-         .help = QT_TRANSLATE_NOOP("KorvaHost", "company N of the window's list; 0 = all"),
          .caption = QStringLiteral("Empresa"),
          .control = QStringLiteral("dblEmpresa"),
          .y = 77},
         {.option = QStringLiteral("camara"),
          .kind = FilterKind::Number,
          .valueName = "N",
-         .help = QT_TRANSLATE_NOOP("KorvaHost", "filter on the cold chamber"),
          .caption = QStringLiteral("Câmara"),
          .control = QStringLiteral("cbCamara"),
          .y = 103,
@@ -46,7 +42,6 @@ const std::array<FilterRow, kFilterCount> &filterRows()
         {.option = QStringLiteral("pallet"),
          .kind = FilterKind::Number,
          .valueName = "N",
-         .help = QT_TRANSLATE_NOOP("KorvaHost", "filter on the pallet"),
          .caption = QStringLiteral("Pallet"),
          .control = QStringLiteral("cbPallet"),
          .y = 130,
@@ -63,7 +58,6 @@ const std::array<FilterRow, kFilterCount> &filterRows()
         {.option = QStringLiteral("endereco"),
          .kind = FilterKind::Number,
          .valueName = "CODE",
-         .help = QT_TRANSLATE_NOOP("KorvaHost", "filter on the warehouse address"),
          .caption = QStringLiteral("Endereço"),
          .control = QStringLiteral("chEndereco"),
          .y = 157,
@@ -80,7 +74,6 @@ const std::array<FilterRow, kFilterCount> &filterRows()
         {.option = QStringLiteral("ordem-producao"),
          .kind = FilterKind::Number,
          .valueName = "N",
-         .help = QT_TRANSLATE_NOOP("KorvaHost", "filter on the production order"),
          .caption = QStringLiteral("Ordem de Produção"),
          .control = QStringLiteral("cbOrdemProducao"),
          .y = 183,
@@ -98,7 +91,6 @@ const std::array<FilterRow, kFilterCount> &filterRows()
         {.option = QStringLiteral("produto"),
          .kind = FilterKind::Text,
          .valueName = "CODE",
-         .help = QT_TRANSLATE_NOOP("KorvaHost", "filter on the product"),
          .caption = QStringLiteral("Produto"),
          .control = QStringLiteral("cbProduto"),
          .y = 210,
@@ -115,7 +107,6 @@ const std::array<FilterRow, kFilterCount> &filterRows()
         {.option = QStringLiteral("mix"),
          .kind = FilterKind::Number,
          .valueName = "N",
-         .help = QT_TRANSLATE_NOOP("KorvaHost", "filter on the product mix"),
          .caption = QStringLiteral("Mix de Produto"),
          .control = QStringLiteral("cbMix"),
          .y = 236,
@@ -130,7 +121,6 @@ const std::array<FilterRow, kFilterCount> &filterRows()
         {.option = QStringLiteral("destino"),
          .kind = FilterKind::Number,
          .valueName = "N",
-         .help = QT_TRANSLATE_NOOP("KorvaHost", "filter on the destination country"),
          .caption = QStringLiteral("Destino"),
          .control = QStringLiteral("cbDestinoAbate"),
          .y = 263,
@@ -145,7 +135,6 @@ const std::array<FilterRow, kFilterCount> &filterRows()
         {.option = QStringLiteral("etiqueta"),
          .kind = FilterKind::Text,
          .valueName = "CODE",
-         .help = QT_TRANSLATE_NOOP("KorvaHost", "filter on the box label"),
          .caption = QStringLiteral("Etiqueta"),
          .control = QStringLiteral("cbEtiqueta"),
          .y = 290,
@@ -154,7 +143,6 @@ const std::array<FilterRow, kFilterCount> &filterRows()
         {.option = QStringLiteral("data"),
          .kind = FilterKind::DateRange,
          .valueName = "DD/MM/YYYY",
-         .help = QT_TRANSLATE_NOOP("KorvaHost", "production (or packing) date range"),
          .caption = QStringLiteral("Data"),
          .control = QStringLiteral("cbDataProducao"),
          .y = 317,
@@ -164,7 +152,6 @@ const std::array<FilterRow, kFilterCount> &filterRows()
         {.option = QStringLiteral("tipo-data"),
          .kind = FilterKind::Choice,
          .valueName = "producao|embalagem",
-         .help = QT_TRANSLATE_NOOP("KorvaHost", "which date --data filters on (default producao)"),
          .choices = {QStringLiteral("producao"), QStringLiteral("embalagem")},
          .caption = QStringLiteral("Tipo de Data"),
          .control = QStringLiteral("rdgTipoData"),
@@ -172,7 +159,6 @@ const std::array<FilterRow, kFilterCount> &filterRows()
         {.option = QStringLiteral("data-alocacao"),
          .kind = FilterKind::DateRange,
          .valueName = "DD/MM/YYYY",
-         .help = QT_TRANSLATE_NOOP("KorvaHost", "allocation date range"),
          .caption = QStringLiteral("Data Alocação"),
          .control = QStringLiteral("cbDataAlocacao"),
          .y = 344,
@@ -182,7 +168,6 @@ const std::array<FilterRow, kFilterCount> &filterRows()
         {.option = QStringLiteral("data-abate"),
          .kind = FilterKind::DateRange,
          .valueName = "DD/MM/YYYY",
-         .help = QT_TRANSLATE_NOOP("KorvaHost", "slaughter date range"),
          .caption = QStringLiteral("Data Abate"),
          .control = QStringLiteral("cbDataAbate"),
          .y = 371,
@@ -191,7 +176,6 @@ const std::array<FilterRow, kFilterCount> &filterRows()
          .fim = QStringLiteral("edtDataAbateFim")},
         {.option = QStringLiteral("sem-data-embalagem"),
          .kind = FilterKind::Flag,
-         .help = QT_TRANSLATE_NOOP("KorvaHost", "leave out the packing date column"),
          .caption = QStringLiteral("Exibir Data e Hora Embalagem"),
          .control = QStringLiteral("cbExibirDataEmb"),
          .y = 400,
@@ -199,14 +183,12 @@ const std::array<FilterRow, kFilterCount> &filterRows()
          .clears = true},
         {.option = QStringLiteral("valida-palletizacao"),
          .kind = FilterKind::Flag,
-         .help = QT_TRANSLATE_NOOP("KorvaHost", "only product lines that validate palletisation at shipping"),
          .caption = QStringLiteral("Listar somente Linhas de Produto que \"Validam Palletização na Expedição\""),
          .control = QStringLiteral("cbValidaPalletizacao"),
          .y = 425,
          .flag = &PalletFilterValues::validaPalletizacao},
         {.option = QStringLiteral("sintetico"),
          .kind = FilterKind::Flag,
-         .help = QT_TRANSLATE_NOOP("KorvaHost", "the synthetic listing instead of the analytic one"),
          .caption = QStringLiteral("Tipo de Impressão"),
          .control = QStringLiteral("rgTipoImpressao"),
          .y = 455,

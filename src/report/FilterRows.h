@@ -1,7 +1,7 @@
 #pragma once
 // The production pallet report's filters, each described once: its name
 // (korva-host's option and the key in a saved set), the kind of value it takes,
-// korva-host's help for it, and the panel's caption, controls and lookup. The
+// and the panel's caption, controls and lookup. The
 // command line's options and their reading, the saved sets and the window's
 // panel and handlers are all made from these rows.
 #include <QString>
@@ -41,7 +41,6 @@ struct FilterRow {
     QString option; // korva-host's option and the key in a saved set
     FilterKind kind;
     const char *valueName = nullptr; // the option's value in the usage ("N", "CODE")
-    const char *help = nullptr;      // korva-host's help, translated in its catalog ("KorvaHost")
     QStringList choices = {};        // a choice's words
     QString caption = {};            // the panel's caption, which a warning names the filter by
     QString control = {};            // the panel's control: a row's check box, a list, a flag's box

@@ -119,7 +119,8 @@ int runCase(int argc, char **argv, int boxes, bool analytic)
                                          host::ReportRunOptions o;
                                          o.database = bench::databasePath(boxes);
                                          o.pdf = pdf;
-                                         o.sintetico = !analytic;
+                                         if (!analytic)
+                                             o.filters.insert(QStringLiteral("sintetico"), QStringLiteral("true"));
                                          host::ReportRun run(out, {});
                                          run.run(o);
                                      }

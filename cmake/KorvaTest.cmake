@@ -13,7 +13,7 @@ function(korva_add_test name)
   endif()
   cmake_parse_arguments(T "GUI;BACKENDS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE korva_test_support ${T_LIBS})
+  target_link_libraries(${name} PRIVATE korva_fixtures_support ${T_LIBS})
   # The user's settings of a test go to a folder of its own, never the
   # person's; each ctest entry has its own, as the entries of one executable
   # run at the same time.

@@ -1,6 +1,7 @@
 #include "ReportPresets.h"
 #include "CommandLine.h"
 #include "Language.h"
+#include "report/FilterRows.h"
 #include "ui/UserSettings.h"
 #include <QFileInfo>
 
@@ -49,20 +50,15 @@ std::unique_ptr<QSettings> openSettings(const QString &set)
 
 } // namespace
 
-const QStringList &ReportPresets::filterOptions()
-{
-    return SavedFilters::options();
-}
-
 report::FilterValues ReportPresets::values(const CommandLine &line)
 {
     report::FilterValues values;
-    for (const QString &option : filterOptions()) {
-        if (!line.isSet(option)) continue;
-        if (SavedFilters::isFlag(option)) values.insert(option, QStringLiteral("true"));
-        else if (SavedFilters::isDateRange(option))
-            values.insert(option, line.pair(option)->first + u' ' + line.pair(option)->second);
-        else values.insert(option, *line.value(option));
+    for (const report::FilterRow &r : report::filterRows()) {
+        if (!line.isSet(r.option)) continue;
+        if (r.kind == report::FilterKind::Flag) values.insert(r.option, QStringLiteral("true"));
+        else if (r.kind == report::FilterKind::DateRange)
+            values.insert(r.option, line.pair(r.option)->first + u' ' + line.pair(r.option)->second);
+        else values.insert(r.option, *line.value(r.option));
     }
     return values;
 }
@@ -87,7 +83,7 @@ report::FilterValues ReportPresets::load(const QString &name, const CommandLine 
                                                       "filter's value may hold at most %5")
                                             .arg(name, settings->fileName(), QString::number(it.value().size()),
                                                  it.key(), QString::number(kMostValueCharacters)));
-    for (const QString &option : filterOptions())
+    for (const QString &option : SavedFilters::options())
         if (given.isSet(option)) values.remove(option); // the line overrides the set
     return values;
 }
@@ -95,12 +91,12 @@ report::FilterValues ReportPresets::load(const QString &name, const CommandLine 
 QStringList ReportPresets::arguments(const report::FilterValues &values)
 {
     QStringList args;
-    for (const QString &option : filterOptions()) {
-        if (!values.contains(option) || !SavedFilters::isWellFormed(option, values.value(option))) continue;
-        const QString value = values.value(option);
-        args << QStringLiteral("--") + option;
-        if (SavedFilters::isFlag(option)) continue;
-        if (SavedFilters::isDateRange(option)) args << value.split(u' ', Qt::SkipEmptyParts);
+    for (const report::FilterRow &r : report::filterRows()) {
+        const QString value = values.value(r.option);
+        if (!values.contains(r.option) || !SavedFilters::isWellFormed(r.option, value)) continue;
+        args << QStringLiteral("--") + r.option;
+        if (r.kind == report::FilterKind::Flag) continue;
+        if (r.kind == report::FilterKind::DateRange) args << value.split(u' ', Qt::SkipEmptyParts);
         else args << value;
     }
     return args;

@@ -13,9 +13,6 @@ class CommandLine;
 // ("camara=3", "data=01/03/2024 31/03/2024", "sintetico=true").
 class ReportPresets {
 public:
-    // The options a set holds, as they are given on a command line.
-    static const QStringList &filterOptions();
-
     // The filters given on the line, as a set holds them.
     static report::FilterValues values(const CommandLine &line);
     // Saves the filters given on the line under the name, replacing a set of

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <memory>
@@ -28,7 +29,6 @@ namespace korva::host {
 namespace {
 
 using report::CodeFilter;
-using report::DateFilter;
 using report::PalletFilterValues;
 
 // A run a check stopped: its warning or error has been printed already.
@@ -41,38 +41,18 @@ PalletFilterValues filtersFrom(const ReportRunOptions &o)
 {
     PalletFilterValues f;
     f.empresa = session::EmpresaAtual();
-    if (o.empresa) {
-        if (!report::PalletFilterChecks::companyListed(*o.empresa))
-            throw CommandError::usage(KorvaHost::tr("company %1 is not in the report window's list").arg(*o.empresa));
-        f.empresa = Variant::fromDouble(*o.empresa);
-    }
-    const std::pair<CodeFilter, const std::optional<QString> *> codes[] = {
-        {CodeFilter::Camara, &o.camara},     {CodeFilter::Pallet, &o.pallet},
-        {CodeFilter::Endereco, &o.endereco}, {CodeFilter::OrdemProducao, &o.ordemProducao},
-        {CodeFilter::Produto, &o.produto},   {CodeFilter::Mix, &o.mix},
-        {CodeFilter::Destino, &o.destino},   {CodeFilter::Etiqueta, &o.etiqueta}};
-    for (const auto &[filter, value] : codes) {
-        if (!*value) continue;
-        f.setTicked(filter, true);
-        f.setText(filter, **value);
-        const report::LeaveResult left = report::PalletFilterChecks::leave(filter, f);
+    if (const auto empresa = o.filters.constFind(QStringLiteral("empresa")); empresa != o.filters.cend())
+        if (!report::PalletFilterChecks::companyListed(empresa->toInt()))
+            throw CommandError::usage(
+                KorvaHost::tr("company %1 is not in the report window's list").arg(empresa->toInt()));
+    f = report::applySavedFilters(o.filters, {}, f);
+    for (const report::FilterRow &r : report::codeFilterRows()) {
+        if (!o.filters.contains(r.option)) continue;
+        const report::LeaveResult left = report::PalletFilterChecks::leave(r.code, f);
         if (!left.warning.isEmpty()) ui::DialogService::instance().warning(left.warning);
         // An unknown mix has been warned of and emptied: the run would list every mix.
-        if (left.stop || (filter == CodeFilter::Mix && f.code(filter).text.isEmpty())) throw Stopped{};
+        if (left.stop || (r.code == CodeFilter::Mix && f.code(r.code).text.isEmpty())) throw Stopped{};
     }
-    const std::pair<DateFilter, const std::optional<ReportRunOptions::DateRange> *> ranges[] = {
-        {DateFilter::Producao, &o.data}, {DateFilter::Alocacao, &o.dataAlocacao}, {DateFilter::Abate, &o.dataAbate}};
-    for (const auto &[filter, range] : ranges) {
-        if (!*range) continue;
-        PalletFilterValues::Dates &d = f.date(filter);
-        d.ticked = true;
-        d.ini = DateTime::fromQDate(QDate::fromString((*range)->first, QStringLiteral("dd/MM/yyyy")));
-        d.fim = DateTime::fromQDate(QDate::fromString((*range)->second, QStringLiteral("dd/MM/yyyy")));
-    }
-    f.tipoEmbalagem = o.data && o.tipoEmbalagem;
-    f.exibirDataEmbalagem = !o.semDataEmbalagem;
-    f.validaPalletizacao = o.validaPalletizacao;
-    f.sintetico = o.sintetico;
     if (const std::optional<report::DateProblem> problem = report::PalletFilterChecks::dates(f)) {
         ui::DialogService::instance().warning(problem->warning);
         throw Stopped{};
@@ -158,6 +138,40 @@ int ReportRun::runLine(const CommandLine &line)
     return run(options);
 }
 
+namespace {
+
+// korva-host's words for the filter options, which report::filterRows() names
+// and describes; they stay here, with the rest of its catalog's texts.
+QString filterHelp(const report::FilterRow &r)
+{
+    static const QHash<QString, const char *> help{
+        {QStringLiteral("empresa"), QT_TRANSLATE_NOOP("KorvaHost", "company N of the window's list; 0 = all")},
+        {QStringLiteral("camara"), QT_TRANSLATE_NOOP("KorvaHost", "filter on the cold chamber")},
+        {QStringLiteral("pallet"), QT_TRANSLATE_NOOP("KorvaHost", "filter on the pallet")},
+        {QStringLiteral("endereco"), QT_TRANSLATE_NOOP("KorvaHost", "filter on the warehouse address")},
+        {QStringLiteral("ordem-producao"), QT_TRANSLATE_NOOP("KorvaHost", "filter on the production order")},
+        {QStringLiteral("produto"), QT_TRANSLATE_NOOP("KorvaHost", "filter on the product")},
+        {QStringLiteral("mix"), QT_TRANSLATE_NOOP("KorvaHost", "filter on the product mix")},
+        {QStringLiteral("destino"), QT_TRANSLATE_NOOP("KorvaHost", "filter on the destination country")},
+        {QStringLiteral("etiqueta"), QT_TRANSLATE_NOOP("KorvaHost", "filter on the box label")},
+        {QStringLiteral("data"), QT_TRANSLATE_NOOP("KorvaHost", "production (or packing) date range")},
+        {QStringLiteral("tipo-data"),
+         QT_TRANSLATE_NOOP("KorvaHost", "which date --data filters on (default producao)")},
+        {QStringLiteral("data-alocacao"), QT_TRANSLATE_NOOP("KorvaHost", "allocation date range")},
+        {QStringLiteral("data-abate"), QT_TRANSLATE_NOOP("KorvaHost", "slaughter date range")},
+        {QStringLiteral("sem-data-embalagem"), QT_TRANSLATE_NOOP("KorvaHost", "leave out the packing date column")},
+        {QStringLiteral("valida-palletizacao"),
+         QT_TRANSLATE_NOOP("KorvaHost", "only product lines that validate palletisation at shipping")},
+        {QStringLiteral("sintetico"),
+         QT_TRANSLATE_NOOP("KorvaHost", "the synthetic listing instead of the analytic one")}};
+    const auto it = help.constFind(r.option);
+    // A filter row added without its words here would show an option nobody can read about.
+    if (it == help.cend()) throw std::logic_error("korva-host has no help for --" + r.option.toStdString());
+    return KorvaHost::tr(*it);
+}
+
+} // namespace
+
 void ReportRun::declare(CommandLine &line)
 {
     line.addOption({QStringLiteral("pdf")}, QStringLiteral("FILE"), KorvaHost::tr("write the listing to a PDF file"));
@@ -172,32 +186,12 @@ void ReportRun::declare(CommandLine &line)
                    KorvaHost::tr("the session's company (default 1)"));
     line.addOption({QStringLiteral("user")}, QStringLiteral("NAME"),
                    KorvaHost::tr("the session's user (default KORVA)"));
-    line.addOption({QStringLiteral("empresa")}, QStringLiteral("N"),
-                   KorvaHost::tr("company N of the window's list; 0 = all"));
-    const struct {
-        const char *name, *value, *description;
-    } codes[] = {{"camara", "N", QT_TRANSLATE_NOOP("KorvaHost", "filter on the cold chamber")},
-                 {"pallet", "N", QT_TRANSLATE_NOOP("KorvaHost", "filter on the pallet")},
-                 {"endereco", "CODE", QT_TRANSLATE_NOOP("KorvaHost", "filter on the warehouse address")},
-                 {"ordem-producao", "N", QT_TRANSLATE_NOOP("KorvaHost", "filter on the production order")},
-                 {"produto", "CODE", QT_TRANSLATE_NOOP("KorvaHost", "filter on the product")},
-                 {"mix", "N", QT_TRANSLATE_NOOP("KorvaHost", "filter on the product mix")},
-                 {"destino", "N", QT_TRANSLATE_NOOP("KorvaHost", "filter on the destination country")},
-                 {"etiqueta", "CODE", QT_TRANSLATE_NOOP("KorvaHost", "filter on the box label")}};
-    for (const auto &c : codes)
-        line.addOption({QString::fromLatin1(c.name)}, QString::fromLatin1(c.value), KorvaHost::tr(c.description));
-    line.addPairOption(QStringLiteral("data"), QStringLiteral("DD/MM/YYYY"), QStringLiteral("DD/MM/YYYY"),
-                       KorvaHost::tr("production (or packing) date range"));
-    line.addOption({QStringLiteral("tipo-data")}, QStringLiteral("producao|embalagem"),
-                   KorvaHost::tr("which date --data filters on (default producao)"));
-    line.addPairOption(QStringLiteral("data-alocacao"), QStringLiteral("DD/MM/YYYY"), QStringLiteral("DD/MM/YYYY"),
-                       KorvaHost::tr("allocation date range"));
-    line.addPairOption(QStringLiteral("data-abate"), QStringLiteral("DD/MM/YYYY"), QStringLiteral("DD/MM/YYYY"),
-                       KorvaHost::tr("slaughter date range"));
-    line.addFlag({QStringLiteral("sem-data-embalagem")}, KorvaHost::tr("leave out the packing date column"));
-    line.addFlag({QStringLiteral("valida-palletizacao")},
-                 KorvaHost::tr("only product lines that validate palletisation at shipping"));
-    line.addFlag({QStringLiteral("sintetico")}, KorvaHost::tr("the synthetic listing instead of the analytic one"));
+    for (const report::FilterRow &r : report::filterRows()) {
+        const QString value = QString::fromLatin1(r.valueName);
+        if (r.kind == report::FilterKind::Flag) line.addFlag({r.option}, filterHelp(r));
+        else if (r.kind == report::FilterKind::DateRange) line.addPairOption(r.option, value, value, filterHelp(r));
+        else line.addOption({r.option}, value, filterHelp(r));
+    }
     line.addOption({QStringLiteral("screenshot")}, QStringLiteral("PNG"),
                    KorvaHost::tr("save a picture of the window with the filters set"));
     line.addOption({QStringLiteral("preset")}, QStringLiteral("NAME"),
@@ -212,9 +206,8 @@ namespace {
 
 // Codes of the numeric fields: whole numbers of at most ten digits, what the
 // window's code fields show (a field takes no more than it shows).
-QString wholeNumber(const CommandLine &line, const char *name)
+QString wholeNumber(const CommandLine &line, const QString &option)
 {
-    const QString option = QString::fromLatin1(name);
     const QString text = line.value(option, QString());
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
     if (!digits.match(text).hasMatch())
@@ -228,9 +221,8 @@ QString wholeNumber(const CommandLine &line, const char *name)
 // code made only of blanks and invisible characters (U+00A0, U+200B, U+FEFF,
 // ...) shows an empty field, which means every code: it is refused, as an
 // empty code is, rather than run as "all".
-QString textCode(const CommandLine &line, const char *name)
+QString textCode(const CommandLine &line, const QString &option)
 {
-    const QString option = QString::fromLatin1(name);
     const QString text = line.value(option, QString());
     const auto hex = [](char32_t c) { return QStringLiteral("%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper(); };
     const QList<uint> characters = text.toUcs4();
@@ -274,12 +266,10 @@ QString datedName(const QString &name, const QDateTime &now, bool overwrite, QSt
     return dated;
 }
 
-// A date range as the date fields take it: DD/MM/YYYY, real dates.
-std::optional<ReportRunOptions::DateRange> dateRange(const CommandLine &line, const char *name)
+// A date range as the date fields take it: DD/MM/YYYY, real dates; as a set holds it.
+QString dateRange(const CommandLine &line, const QString &option)
 {
-    const QString option = QString::fromLatin1(name);
     const auto range = line.pair(option);
-    if (!range) return std::nullopt;
     static const QRegularExpression form(QStringLiteral("^[0-9]{2}/[0-9]{2}/[0-9]{4}$"));
     for (const QString &date : {range->first, range->second}) {
         if (!form.match(date).hasMatch())
@@ -287,7 +277,21 @@ std::optional<ReportRunOptions::DateRange> dateRange(const CommandLine &line, co
         if (!QDate::fromString(date, QStringLiteral("dd/MM/yyyy")).isValid())
             throw CommandError::usage(KorvaHost::tr("--%1: '%2' is not a date").arg(option, date));
     }
-    return range;
+    return range->first + u' ' + range->second;
+}
+
+// A filter given on the line, checked as its kind asks.
+QString filterValue(const CommandLine &line, const report::FilterRow &r)
+{
+    switch (r.kind) {
+    case report::FilterKind::Company: return QString::number(line.integer(r.option, 0, 0));
+    case report::FilterKind::Number: return wholeNumber(line, r.option);
+    case report::FilterKind::Text: return textCode(line, r.option);
+    case report::FilterKind::DateRange: return dateRange(line, r.option);
+    case report::FilterKind::Choice: return line.choice(r.option, r.choices, r.choices.first());
+    case report::FilterKind::Flag: break;
+    }
+    return QStringLiteral("true");
 }
 
 } // namespace
@@ -312,25 +316,12 @@ ReportRunOptions ReportRun::read(const CommandLine &line)
     o.company = line.integer(QStringLiteral("company"), o.company);
     o.timeouts = ServerTimeouts::read(line);
     o.user = line.value(QStringLiteral("user"), o.user);
-    if (line.isSet(QStringLiteral("empresa"))) o.empresa = line.integer(QStringLiteral("empresa"), 0, 0);
-    const std::pair<const char *, std::optional<QString> *> numbers[] = {
-        {"camara", &o.camara}, {"pallet", &o.pallet},  {"endereco", &o.endereco}, {"ordem-producao", &o.ordemProducao},
-        {"mix", &o.mix},       {"destino", &o.destino}};
-    for (const auto &[name, value] : numbers)
-        if (line.isSet(QString::fromLatin1(name))) *value = wholeNumber(line, name);
-    const std::pair<const char *, std::optional<QString> *> texts[] = {{"produto", &o.produto},
-                                                                       {"etiqueta", &o.etiqueta}};
-    for (const auto &[name, value] : texts)
-        if (line.isSet(QString::fromLatin1(name))) *value = textCode(line, name);
-    o.data = dateRange(line, "data");
-    o.dataAlocacao = dateRange(line, "data-alocacao");
-    o.dataAbate = dateRange(line, "data-abate");
-    o.tipoEmbalagem = line.choice(QStringLiteral("tipo-data"),
-                                  {QStringLiteral("producao"), QStringLiteral("embalagem")}, QStringLiteral("producao"))
-                      == u"embalagem";
-    o.semDataEmbalagem = line.isSet(QStringLiteral("sem-data-embalagem"));
-    o.validaPalletizacao = line.isSet(QStringLiteral("valida-palletizacao"));
-    o.sintetico = line.isSet(QStringLiteral("sintetico"));
+    // Kind by kind, so that of several wrong values the same one is named first.
+    for (const report::FilterKind kind :
+         {report::FilterKind::Company, report::FilterKind::Number, report::FilterKind::Text,
+          report::FilterKind::DateRange, report::FilterKind::Choice, report::FilterKind::Flag})
+        for (const report::FilterRow &r : report::filterRows())
+            if (r.kind == kind && line.isSet(r.option)) o.filters.insert(r.option, filterValue(line, r));
     return o;
 }
 

@@ -22,8 +22,6 @@ namespace korva::host {
 // listing as a PDF, the report query's rows as a spreadsheet (xlsx) and as
 // CSV. Only a picture of the window (--screenshot) opens the window.
 struct ReportRunOptions {
-    using DateRange = std::pair<QString, QString>; // DD/MM/YYYY, as typed
-
     QString database;
     // The files to write, at least one; empty when not asked for.
     QString pdf, xlsx, xlsxPlano, csv; // xlsx keeps the listing's groups; xlsxPlano is one row a line
@@ -35,14 +33,9 @@ struct ReportRunOptions {
     // The host's session values, as for `open`.
     int company = 1;
     QString user = QStringLiteral("KORVA");
-    // The filters; an absent one keeps its box unticked.
-    std::optional<int> empresa; // company in the window's list; 0 = "<Todas>"
-    std::optional<QString> camara, pallet, endereco, ordemProducao, produto, mix, destino, etiqueta;
-    std::optional<DateRange> data, dataAlocacao, dataAbate;
-    bool tipoEmbalagem = false; // --tipo-data embalagem
-    bool semDataEmbalagem = false;
-    bool validaPalletizacao = false;
-    bool sintetico = false;
+    // The filters given, by their options' names and as a saved set holds
+    // them (report::FilterRows); an absent one keeps its box unticked.
+    report::FilterValues filters;
     ServerTimeouts timeouts; // on a server: how long a statement may wait and run
     // A saved set the filters came from (--preset): checked on the database
     // before the run, which stops when the set names what no longer exists.

@@ -4,6 +4,7 @@
 #include "db/DataSource.h"
 #include "db/Query.h"
 #include "lookup/C_PesquisaGlobal5.h"
+#include "ui/Application.h"
 #include "ui/DBLookupComboBox.h"
 #include "ui/DateEdit.h"
 #include "ui/DialogService.h"
@@ -56,21 +57,22 @@ PalletFilterPanel::PalletFilterPanel(ui::Form &form, QWidget *area, db::DataSour
 
 void PalletFilterPanel::build(QWidget *area, db::DataSource *companies)
 {
-    companyCaption = new QLabel(QStringLiteral("Empresa"), area);
+    const FilterRow &companyRow = *findFilterRow(QStringLiteral("empresa"));
+    companyCaption = new QLabel(companyRow.caption, area);
     companyCaption->setObjectName(QStringLiteral("Label1"));
-    place(companyCaption, kBoxLeft, 80, 100, 13);
-    company = new ui::DBLookupComboBox(QStringLiteral("dblEmpresa"), area);
+    place(companyCaption, kBoxLeft, companyRow.y + 3, 100, 13);
+    company = new ui::DBLookupComboBox(companyRow.control, area);
     company->keyField = QStringLiteral("CODIGO_EMPRESA");
     company->listField = QStringLiteral("RAZAO_SOCIAL");
     company->setListSource(companies);
-    place(company, kFieldLeft, 77, 424, 21);
+    place(company, kFieldLeft, companyRow.y, 424, 21);
     QList<QWidget *> tabOrder{company};
 
     const QIcon glyph = ui::lookupGlyph();
-    for (const CodeFilterRow &r : codeFilterRows()) {
-        CodeControls &c = m_codes[std::size_t(r.filter)];
+    for (const FilterRow &r : codeFilterRows()) {
+        CodeControls &c = m_codes[std::size_t(r.code)];
         c.row = &r;
-        c.box = checkBox(area, r.checkBox, r.caption, r.y, r.checkBoxWidth);
+        c.box = checkBox(area, r.control, r.caption, r.y, r.checkBoxWidth);
         if (r.numeric) {
             c.number = new TNumEdit(area);
             c.number->setDecimals(0);
@@ -102,34 +104,35 @@ void PalletFilterPanel::build(QWidget *area, db::DataSource *companies)
         tabOrder << c.box << c.field; // lookup buttons never take the focus
     }
 
-    for (const DateFilterRow &r : dateFilterRows()) {
-        DateControls &d = m_dates[std::size_t(r.filter)];
+    for (const FilterRow &r : dateFilterRows()) {
+        DateControls &d = m_dates[std::size_t(r.date)];
         d.row = &r;
-        d.box = checkBox(area, r.checkBox, r.caption, r.y, 121);
+        d.box = checkBox(area, r.control, r.caption, r.y, r.checkBoxWidth);
         d.ini = dateEdit(area, r.ini, kFieldLeft, r.y);
         d.fim = dateEdit(area, r.fim, kSecondDateLeft, r.y);
         tabOrder << d.box << d.ini << d.fim;
-        if (r.filter != DateFilter::Producao) continue;
-        tipoData = new ui::RadioGroup(QStringLiteral("rdgTipoData"), QStringLiteral("Tipo de Data"),
+        if (r.date != DateFilter::Producao) continue;
+        const FilterRow &type = *findFilterRow(QStringLiteral("tipo-data"));
+        tipoData = new ui::RadioGroup(type.control, type.caption,
                                       {QStringLiteral("Produção"), QStringLiteral("Embalagem")}, 2, area);
         tipoData->setItemIndex(0);
         tipoData->setEnabled(false);
         tipoData->setToolTip(QStringLiteral("Produção - Data de Produção impressa na etiqueta; Embalagem - Data da "
                                             "movimentação que a embalagem foi gerada"));
-        place(tipoData, 364, 306, 202, 38);
+        place(tipoData, 364, type.y, 202, 38);
         tabOrder << tipoData->button(0) << tipoData->button(1);
     }
 
-    exibirDataEmbalagem =
-        checkBox(area, QStringLiteral("cbExibirDataEmb"), QStringLiteral("Exibir Data e Hora Embalagem"), 400, 300);
+    const FilterRow &exibir = *findFilterRow(QStringLiteral("sem-data-embalagem"));
+    exibirDataEmbalagem = checkBox(area, exibir.control, exibir.caption, exibir.y, 300);
     exibirDataEmbalagem->setChecked(true);
-    validaPalletizacao = checkBox(
-        area, QStringLiteral("cbValidaPalletizacao"),
-        QStringLiteral("Listar somente Linhas de Produto que \"Validam Palletização na Expedição\""), 425, 546);
-    tipoImpressao = new ui::RadioGroup(QStringLiteral("rgTipoImpressao"), QStringLiteral("Tipo de Impressão"),
+    const FilterRow &valida = *findFilterRow(QStringLiteral("valida-palletizacao"));
+    validaPalletizacao = checkBox(area, valida.control, valida.caption, valida.y, 546);
+    const FilterRow &sintetico = *findFilterRow(QStringLiteral("sintetico"));
+    tipoImpressao = new ui::RadioGroup(sintetico.control, sintetico.caption,
                                        {QStringLiteral("Analítico"), QStringLiteral("Sintético")}, 2, area);
     tipoImpressao->setItemIndex(0);
-    place(tipoImpressao, kBoxLeft, 455, 546, 40);
+    place(tipoImpressao, kBoxLeft, sintetico.y, 546, 40);
     tabOrder << exibirDataEmbalagem << validaPalletizacao << tipoImpressao->button(0) << tipoImpressao->button(1);
 
     // Tab order: the rows top to bottom.
@@ -141,12 +144,16 @@ PalletFilterValues PalletFilterPanel::codeValues() const
     PalletFilterValues v;
     v.empresa = company->keyValue();
     for (const CodeControls &c : m_codes) {
-        PalletFilterValues::Code &code = v.code(c.row->filter);
+        PalletFilterValues::Code &code = v.code(c.row->code);
         code.ticked = c.box->isChecked();
         code.text = c.field->text();
         code.number = c.number ? c.number->Value() : 0;
         code.description = c.label ? c.label->text() : QString();
     }
+    v.tipoEmbalagem = tipoData->ItemIndex() == 1;
+    v.exibirDataEmbalagem = exibirDataEmbalagem->isChecked();
+    v.validaPalletizacao = validaPalletizacao->isChecked();
+    v.sintetico = tipoImpressao->ItemIndex() == 1;
     return v;
 }
 
@@ -154,7 +161,7 @@ PalletFilterValues PalletFilterPanel::values() const
 {
     PalletFilterValues v = codeValues();
     for (const DateControls &d : m_dates) {
-        PalletFilterValues::Dates &dates = v.date(d.row->filter);
+        PalletFilterValues::Dates &dates = v.date(d.row->date);
         dates.ticked = d.box->isChecked();
         if (!dates.ticked) continue;
         dates.ini = d.ini->date();
@@ -162,10 +169,6 @@ PalletFilterValues PalletFilterPanel::values() const
         dates.fim = d.fim->date();
         if (!dates.fim) break;
     }
-    v.tipoEmbalagem = tipoData->ItemIndex() == 1;
-    v.exibirDataEmbalagem = exibirDataEmbalagem->isChecked();
-    v.validaPalletizacao = validaPalletizacao->isChecked();
-    v.sintetico = tipoImpressao->ItemIndex() == 1;
     return v;
 }
 
@@ -181,14 +184,14 @@ void PalletFilterPanel::show(const PalletFilterValues &values)
 {
     company->setKeyValue(values.empresa);
     for (const CodeControls &c : m_codes) {
-        const PalletFilterValues::Code &code = values.code(c.row->filter);
+        const PalletFilterValues::Code &code = values.code(c.row->code);
         c.box->setChecked(code.ticked);
         if (c.number) c.number->setValue(code.number);
         else c.field->setText(code.text);
         if (c.label) c.label->setText(code.description);
     }
     for (const DateControls &d : m_dates) {
-        const PalletFilterValues::Dates &dates = values.date(d.row->filter);
+        const PalletFilterValues::Dates &dates = values.date(d.row->date);
         d.box->setChecked(dates.ticked);
         d.ini->setDate(dates.ini);
         d.fim->setDate(dates.fim);
@@ -197,6 +200,31 @@ void PalletFilterPanel::show(const PalletFilterValues &values)
     exibirDataEmbalagem->setChecked(values.exibirDataEmbalagem);
     validaPalletizacao->setChecked(values.validaPalletizacao);
     tipoImpressao->setItemIndex(values.sintetico ? 1 : 0);
+}
+
+void PalletFilterPanel::connectHandlers()
+{
+    // A check box's handler runs whenever its state changes, by the user's
+    // click or by code, through the application's guard.
+    const auto onToggled = [this](QCheckBox *box, auto handler) {
+        QObject::connect(box, &QCheckBox::toggled, &m_form, [handler] { ui::guarded(handler); });
+    };
+    for (const CodeControls &c : m_codes) {
+        const CodeFilter f = c.row->code;
+        onToggled(c.box, [this, f] { codeBoxClicked(f); });
+        ui::events(c.field).OnExit = [this, f](QObject *) { leave(f); };
+        if (c.row->f3)
+            ui::events(c.field).OnKeyDown = [this, f](QObject *, int &key, Qt::KeyboardModifiers) { f3(f, key); };
+        if (c.button) c.button->OnClick = [this, f](QObject *) { lookup(f); };
+    }
+    for (const DateControls &d : m_dates) {
+        const DateFilter f = d.row->date;
+        onToggled(d.box, [this, f] { dateBoxClicked(f); });
+    }
+    // The options' boxes run the allocation row's handler, as the system's
+    // window has them do; their state is only read when the report runs.
+    for (QCheckBox *option : {exibirDataEmbalagem, validaPalletizacao})
+        onToggled(option, [this] { dateBoxClicked(DateFilter::Alocacao); });
 }
 
 void PalletFilterPanel::codeBoxClicked(CodeFilter f)

@@ -22,13 +22,13 @@ class SpeedButton;
 namespace korva::report {
 
 // The report window's filter panel: its controls, built from the filter rows
-// (PalletFilters.h) at the window's positions, and what each row does when its
+// (FilterRows.h) at the window's positions, and what each row does when its
 // box is clicked, its field is left, F3 is pressed or its lookup is chosen.
 // The values it shows are read and written as a PalletFilterValues.
 class PalletFilterPanel {
 public:
     struct CodeControls {
-        const CodeFilterRow *row;
+        const FilterRow *row;
         QCheckBox *box;
         QLineEdit *field;
         TNumEdit *number; // the field, when it takes a number
@@ -36,7 +36,7 @@ public:
         QLabel *label;
     };
     struct DateControls {
-        const DateFilterRow *row;
+        const FilterRow *row;
         QCheckBox *box;
         ui::DateEdit *ini, *fim;
     };
@@ -57,7 +57,8 @@ public:
     QCheckBox *exibirDataEmbalagem, *validaPalletizacao;
     ui::RadioGroup *tipoImpressao;
 
-    // The company and the code filters as the panel shows them (dates are not read).
+    // The company, the code filters and the options as the panel shows them
+    // (dates are not read).
     PalletFilterValues codeValues() const;
     // Every filter as the panel shows them, for a run. A date that is no date
     // raises its conversion error; the dates after the first missing one of a
@@ -68,6 +69,10 @@ public:
     // Shows every filter as given, ticking and unticking the boxes as a user
     // would (the boxes' handlers run), without any exit check.
     void show(const PalletFilterValues &values);
+
+    // Connects each row's controls to the handlers below, and the options'
+    // boxes; the form is the handlers' context.
+    void connectHandlers();
 
     // A code box ticked or unticked: its row enabled or disabled, and put back
     // to neutral when unticked.

@@ -1,76 +1,13 @@
 #include "report/PalletFilters.h"
 #include "core/Convert.h"
 #include "db/Query.h"
-#include "report/PalletLookups.h"
 #include "session/U_Library.h"
 
 namespace korva::report {
 
-namespace {
-
-const QString kTodas = QStringLiteral("<Todas>");
-const QString kTodos = QStringLiteral("<Todos>");
-
-QString noLookup(const PalletFilterValues &)
-{
-    return QString();
-}
-
-} // namespace
-
-const std::array<CodeFilterRow, kCodeFilterCount> &codeFilterRows()
-{
-    using V = const PalletFilterValues &;
-    static const std::array<CodeFilterRow, kCodeFilterCount> rows{{
-        {CodeFilter::Camara, QStringLiteral("camara"), QStringLiteral("cbCamara"), QStringLiteral("Câmara"), 121,
-         QStringLiteral("nedtCamara"), true, QStringLiteral("psqCamara"), QStringLiteral("lblCamara"), kTodas, 103,
-         true, true, kLookupContendo, false, [](V) { return PalletLookups::camara(); }},
-        {CodeFilter::Pallet, QStringLiteral("pallet"), QStringLiteral("cbPallet"), QStringLiteral("Pallet"), 121,
-         QStringLiteral("nedtPallet"), true, QStringLiteral("psqPallet"), QStringLiteral("lblPallet"), kTodos, 130,
-         true, true, kLookupContendo, false,
-         [](V v) { return PalletLookups::pallet(v.code(CodeFilter::Camara).number); }},
-        {CodeFilter::Endereco, QStringLiteral("endereco"), QStringLiteral("chEndereco"), QStringLiteral("Endereço"),
-         121, QStringLiteral("nedEndereco"), true, QStringLiteral("psqEndereco"), QStringLiteral("LblEndereco"), kTodos,
-         157, true, false, kLookupContendo, true,
-         [](V v) { return PalletLookups::endereco(v.code(CodeFilter::Camara).number); }},
-        {CodeFilter::OrdemProducao, QStringLiteral("ordem-producao"), QStringLiteral("cbOrdemProducao"),
-         QStringLiteral("Ordem de Produção"), 121, QStringLiteral("nedtOrdemProducao"), true,
-         QStringLiteral("psqOrdemProducao"), QStringLiteral("lblOrdemProducao"), kTodas, 183, true, true,
-         kLookupContendo, false,
-         [](V v) { return PalletLookups::ordemProducao(v.code(CodeFilter::Produto).text, v.empresa); }},
-        {CodeFilter::Produto, QStringLiteral("produto"), QStringLiteral("cbProduto"), QStringLiteral("Produto"), 121,
-         QStringLiteral("edtProduto"), false, QStringLiteral("psqProduto"), QStringLiteral("lblProduto"), kTodos, 210,
-         true, true, kLookupContendo, false,
-         [](V v) { return PalletLookups::produto(v.code(CodeFilter::OrdemProducao).number, v.empresa); }},
-        {CodeFilter::Mix, QStringLiteral("mix"), QStringLiteral("cbMix"), QStringLiteral("Mix de Produto"), 121,
-         QStringLiteral("edtMixProduto"), false, QStringLiteral("btnMix"), QStringLiteral("lblMixProduto"), kTodos, 236,
-         true, false, kLookupIniciado, false, [](V) { return PalletLookups::mix(); }},
-        {CodeFilter::Destino, QStringLiteral("destino"), QStringLiteral("cbDestinoAbate"), QStringLiteral("Destino"),
-         121, QStringLiteral("edtDestino"), true, QStringLiteral("btnDestino"), QStringLiteral("lblDestino"), kTodos,
-         263, false, false, kLookupIniciado, false, [](V) { return PalletLookups::destino(); }},
-        {CodeFilter::Etiqueta, QStringLiteral("etiqueta"), QStringLiteral("cbEtiqueta"), QStringLiteral("Etiqueta"),
-         121, QStringLiteral("edtEtiqueta"), false, QString(), QString(), QString(), 290, false, false, 0, false,
-         noLookup},
-    }};
-    return rows;
-}
-
-const std::array<DateFilterRow, kDateFilterCount> &dateFilterRows()
-{
-    static const std::array<DateFilterRow, kDateFilterCount> rows{{
-        {DateFilter::Producao, QStringLiteral("data"), QStringLiteral("cbDataProducao"), QStringLiteral("Data"),
-         QStringLiteral("dtProducaoIni"), QStringLiteral("dtProducaoFim"), 317},
-        {DateFilter::Alocacao, QStringLiteral("data-alocacao"), QStringLiteral("cbDataAlocacao"),
-         QStringLiteral("Data Alocação"), QStringLiteral("dtAlocacaoIni"), QStringLiteral("dtAlocacaoFim"), 344},
-        {DateFilter::Abate, QStringLiteral("data-abate"), QStringLiteral("cbDataAbate"), QStringLiteral("Data Abate"),
-         QStringLiteral("edtDataAbateIni"), QStringLiteral("edtDataAbateFim"), 371},
-    }};
-    return rows;
-}
-
 PalletFilterValues::PalletFilterValues()
 {
-    for (const CodeFilterRow &r : codeFilterRows()) code(r.filter).description = r.neutralLabel;
+    for (const FilterRow &r : codeFilterRows()) code(r.code).description = r.neutralLabel;
 }
 
 void PalletFilterValues::setText(CodeFilter f, const QString &text)
@@ -223,18 +160,18 @@ LeaveResult leave(CodeFilter f, PalletFilterValues &values)
 // A report over a missing or empty range is never what the user meant.
 std::optional<DateProblem> dates(const PalletFilterValues &values)
 {
-    for (const DateFilterRow &r : dateFilterRows()) {
-        const PalletFilterValues::Dates &d = values.date(r.filter);
+    for (const FilterRow &r : dateFilterRows()) {
+        const PalletFilterValues::Dates &d = values.date(r.date);
         if (!d.ticked) continue;
         for (const bool start : {true, false}) {
             if (start ? d.ini : d.fim) continue;
-            return DateProblem{r.filter, start,
+            return DateProblem{r.date, start,
                                QStringLiteral("Informe a data %1 do filtro \"%2\".")
                                    .arg(start ? QStringLiteral("inicial") : QStringLiteral("final"), r.caption)};
         }
         if (d.ini->days() > d.fim->days())
             return DateProblem{
-                r.filter, true,
+                r.date, true,
                 QStringLiteral("A data inicial do filtro \"%1\" é posterior à data final.").arg(r.caption)};
     }
     return std::nullopt;

@@ -1,74 +1,17 @@
 #pragma once
-// The production pallet report's filters apart from any widget: one row
-// description per filter, which the window's panel is built from; the
-// filters' values as a report run reads them; and the checks made when a
-// code is typed and before a run. The window and `korva-host report` both
+// The production pallet report's filters apart from any widget: their values
+// as a report run reads them (the rows that describe them: FilterRows.h), and
+// the checks made when a code is typed and before a run. The window and `korva-host report` both
 // fill a PalletFilterValues and run the same checks on it.
 #include "core/DateTime.h"
 #include "core/Variant.h"
+#include "report/FilterRows.h"
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <cstddef>
 #include <optional>
 
 namespace korva::report {
-
-// The code filters, top to bottom.
-enum class CodeFilter { Camara, Pallet, Endereco, OrdemProducao, Produto, Mix, Destino, Etiqueta };
-constexpr std::size_t kCodeFilterCount = 8;
-// The date filters, top to bottom.
-enum class DateFilter { Producao, Alocacao, Abate };
-constexpr std::size_t kDateFilterCount = 3;
-
-// The lookup dialog's "Iniciado" and "Contendo" operators.
-constexpr int kLookupIniciado = 1;
-constexpr int kLookupContendo = 3;
-
-struct PalletFilterValues;
-
-// One code filter row of the panel: its controls and where they stand (the
-// window's pixels, tool bar included), its neutral value, and how its lookup
-// button finds a code.
-struct CodeFilterRow {
-    CodeFilter filter;
-    QString option; // korva-host's option and the key in a saved set
-    QString checkBox;
-    QString caption;
-    int checkBoxWidth;
-    QString field;
-    bool numeric;         // a numeric edit; otherwise a text edit
-    QString lookupButton; // empty: the row has no lookup
-    QString label;        // empty: the row has no description
-    QString neutralLabel; // the label when the code is neutral
-    int y;
-    bool f3;                     // F3 in the field clicks the lookup button
-    bool focusFieldBeforeLookup; // the button moves the focus into the field first
-    int lookupOperator;          // the lookup dialog's default operator
-    bool lookupIntoText;         // the chosen code goes into the field's text, not its value
-    // The statement the lookup button sends, with the other filters' conditions.
-    QString (*lookupStatement)(const PalletFilterValues &);
-};
-
-struct DateFilterRow {
-    DateFilter filter;
-    QString option;
-    QString checkBox;
-    QString caption;
-    QString ini, fim; // the two date editors
-    int y;
-};
-
-const std::array<CodeFilterRow, kCodeFilterCount> &codeFilterRows();
-const std::array<DateFilterRow, kDateFilterCount> &dateFilterRows();
-inline const CodeFilterRow &row(CodeFilter f)
-{
-    return codeFilterRows()[std::size_t(f)];
-}
-inline const DateFilterRow &row(DateFilter f)
-{
-    return dateFilterRows()[std::size_t(f)];
-}
 
 // The neutral code, "all": 0 in every field.
 inline QString neutralCode()

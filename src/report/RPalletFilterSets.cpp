@@ -16,27 +16,13 @@
 #include "ui/RadioGroup.h"
 #include "ui/SpeedButton.h"
 #include "ui/UserSettings.h"
-#include <QHash>
 #include <QToolBar>
 
 namespace korva::report {
 
 namespace {
 
-const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 const QString kNoSet = QStringLiteral("Filtros salvos...");
-
-QString dateText(const std::optional<DateTime> &d)
-{
-    return d ? d->toQDateTime().date().toString(kDateFormat) : QString();
-}
-
-std::optional<DateTime> parseDate(const QString &text)
-{
-    const QDate d = QDate::fromString(text, kDateFormat);
-    if (!d.isValid()) return std::nullopt;
-    return DateTime::fromQDate(d);
-}
 
 } // namespace
 
@@ -88,24 +74,14 @@ void TF_RPalletProducao::reloadFilterSetList(const QString &current)
 
 FilterValues TF_RPalletProducao::currentFilters() const
 {
-    FilterValues values;
-    const Variant company = dblEmpresa->keyValue();
-    if (!company.isNullOrEmpty()) values.insert(QStringLiteral("empresa"), QString::number(company.toDouble(), 'f', 0));
-    for (const PalletFilterPanel::CodeControls &f : m_panel->codes()) {
-        if (!f.box->isChecked()) continue;
-        const QString code = f.number ? QString::number(f.number->Value(), 'f', 0) : f.field->text().trimmed();
-        if (!code.isEmpty() && code != u"0") values.insert(f.row->option, code);
-    }
+    // A date range counts once both its dates are given (the second is read only then).
+    PalletFilterValues shown = m_panel->codeValues();
     for (const PalletFilterPanel::DateControls &f : m_panel->dates()) {
-        if (!f.box->isChecked() || !f.ini->date() || !f.fim->date()) continue;
-        values.insert(f.row->option, dateText(f.ini->date()) + u' ' + dateText(f.fim->date()));
+        if (!f.box->isChecked()) continue;
+        const std::optional<DateTime> ini = f.ini->date();
+        shown.date(f.row->date) = {true, ini, ini ? f.fim->date() : std::nullopt};
     }
-    if (values.contains(QStringLiteral("data")) && rdgTipoData->ItemIndex() == 1)
-        values.insert(QStringLiteral("tipo-data"), QStringLiteral("embalagem"));
-    if (!cbExibirDataEmb->isChecked()) values.insert(QStringLiteral("sem-data-embalagem"), QStringLiteral("true"));
-    if (cbValidaPalletizacao->isChecked()) values.insert(QStringLiteral("valida-palletizacao"), QStringLiteral("true"));
-    if (rgTipoImpressao->ItemIndex() == 1) values.insert(QStringLiteral("sintetico"), QStringLiteral("true"));
-    return values;
+    return asSavedFilters(shown);
 }
 
 void TF_RPalletProducao::B_LimparClick(QObject *)
@@ -133,41 +109,20 @@ void TF_RPalletProducao::applyFilters(const FilterValues &values)
 {
     B_LimparClick(this);
     const SavedFilterCheck check = checkSavedFilters(values);
-    const auto applies = [&](const QString &option) { return values.contains(option) && check.applies(option); };
-
-    if (applies(QStringLiteral("empresa")))
-        dblEmpresa->setKeyValue(Variant::fromDouble(values.value(QStringLiteral("empresa")).toDouble()));
-    for (const PalletFilterPanel::CodeControls &f : m_panel->codes()) {
-        if (!applies(f.row->option)) continue;
-        const QString code = values.value(f.row->option);
-        f.box->setChecked(true);
-        if (f.number) f.number->setValue(code.toDouble());
-        else f.field->setText(code);
-        if (f.label) f.label->setText(check.descriptions.value(f.row->option));
-    }
-    for (const PalletFilterPanel::DateControls &f : m_panel->dates()) {
-        if (!applies(f.row->option)) continue;
-        const QStringList range = values.value(f.row->option).split(u' ', Qt::SkipEmptyParts);
-        f.box->setChecked(true);
-        f.ini->setDate(parseDate(range.value(0)));
-        f.fim->setDate(parseDate(range.value(1)));
-    }
-    if (cbDataProducao->isChecked() && applies(QStringLiteral("tipo-data"))
-        && values.value(QStringLiteral("tipo-data")) == u"embalagem")
-        rdgTipoData->setItemIndex(1);
-    cbExibirDataEmb->setChecked(!values.contains(QStringLiteral("sem-data-embalagem")));
-    cbValidaPalletizacao->setChecked(values.contains(QStringLiteral("valida-palletizacao")));
-    rgTipoImpressao->setItemIndex(values.contains(QStringLiteral("sintetico")) ? 1 : 0);
+    m_panel->show(applySavedFilters(values, check, m_panel->codeValues()));
 
     if (check.missing.isEmpty()) return;
     // Each named by its caption in the panel, in the session's language.
-    QHash<QString, QString> captions{{QStringLiteral("empresa"), QStringLiteral("Empresa")},
-                                     {QStringLiteral("tipo-data"), rdgTipoData->title()}};
-    for (const PalletFilterPanel::CodeControls &f : m_panel->codes()) captions.insert(f.row->option, f.box->text());
-    for (const PalletFilterPanel::DateControls &f : m_panel->dates()) captions.insert(f.row->option, f.box->text());
+    const auto caption = [this](const QString &option) {
+        const FilterRow &r = *findFilterRow(option);
+        if (r.isCode()) return m_panel->code(r.code).box->text();
+        if (r.isDate()) return m_panel->date(r.date).box->text();
+        if (r.kind == FilterKind::Choice) return rdgTipoData->title();
+        return r.caption;
+    };
     QStringList dropped;
     for (const SavedFilterCheck::Missing &m : check.missing)
-        dropped << QStringLiteral("%1 %2").arg(captions.value(m.option).remove(u'&'), m.value);
+        dropped << QStringLiteral("%1 %2").arg(caption(m.option).remove(u'&'), m.value);
     ui::DialogService::instance().warning(
         QStringLiteral("Os filtros abaixo não existem mais no sistema e não foram aplicados:\n%1")
             .arg(dropped.join(QStringLiteral(", "))),

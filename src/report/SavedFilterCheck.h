@@ -1,6 +1,8 @@
 #pragma once
 // One set of rules for a saved filter set wherever it is applied: the window
-// leaves out what fails them with one warning, an unattended run stops.
+// leaves out what fails them with one warning, an unattended run stops. And
+// the one way between a set and the panel's values, both directions.
+#include "report/PalletFilters.h"
 #include "report/SavedFilters.h"
 #include <QList>
 #include <QMap>
@@ -35,5 +37,17 @@ struct SavedFilterCheck {
 // (the chamber an address is looked for in). A label is any text typed and
 // is not looked up. A server error propagates.
 SavedFilterCheck checkSavedFilters(const FilterValues &values, const QStringList &options = {});
+
+// A saved set (or the filters of korva-host's line, by the same names) as
+// the panel's values: over `base`, each code that the check lets through
+// ticked, typed into its field and described as the check found it, each date
+// range ticked with its dates, the date type (with the production date only)
+// and the flags as given. What the check left out stays as in `base`.
+PalletFilterValues applySavedFilters(const FilterValues &values, const SavedFilterCheck &check,
+                                     PalletFilterValues base);
+// The other way: the filters as a set holds them. A code filter counts when
+// ticked with a code other than neutral, a date range when ticked with both
+// dates, the date type with the production date only; the company always.
+FilterValues asSavedFilters(const PalletFilterValues &values);
 
 } // namespace korva::report

@@ -1,4 +1,5 @@
 #include "SavedFilters.h"
+#include "report/FilterRows.h"
 #include <QDate>
 #include <QRegularExpression>
 #include <algorithm>
@@ -21,33 +22,24 @@ QString userKey(const QString &user)
 
 const QStringList &SavedFilters::options()
 {
-    static const QStringList names{QStringLiteral("empresa"),
-                                   QStringLiteral("camara"),
-                                   QStringLiteral("pallet"),
-                                   QStringLiteral("endereco"),
-                                   QStringLiteral("ordem-producao"),
-                                   QStringLiteral("produto"),
-                                   QStringLiteral("mix"),
-                                   QStringLiteral("destino"),
-                                   QStringLiteral("etiqueta"),
-                                   QStringLiteral("data"),
-                                   QStringLiteral("tipo-data"),
-                                   QStringLiteral("data-alocacao"),
-                                   QStringLiteral("data-abate"),
-                                   QStringLiteral("sem-data-embalagem"),
-                                   QStringLiteral("valida-palletizacao"),
-                                   QStringLiteral("sintetico")};
+    static const QStringList names = [] {
+        QStringList out;
+        for (const FilterRow &r : filterRows()) out << r.option;
+        return out;
+    }();
     return names;
 }
 
 bool SavedFilters::isDateRange(const QString &option)
 {
-    return option == u"data" || option == u"data-alocacao" || option == u"data-abate";
+    const FilterRow *r = findFilterRow(option);
+    return r && r->kind == FilterKind::DateRange;
 }
 
 bool SavedFilters::isFlag(const QString &option)
 {
-    return option == u"sem-data-embalagem" || option == u"valida-palletizacao" || option == u"sintetico";
+    const FilterRow *r = findFilterRow(option);
+    return r && r->kind == FilterKind::Flag;
 }
 
 bool SavedFilters::isValidName(const QString &name)
@@ -61,13 +53,17 @@ bool SavedFilters::isWellFormed(const QString &option, const QString &value)
     static const QRegularExpression company(QStringLiteral("^[0-9]{1,9}$"));
     static const QRegularExpression code(QStringLiteral("^[0-9]{1,10}$"));
     static const QRegularExpression date(QStringLiteral("^[0-9]{2}/[0-9]{2}/[0-9]{4}$"));
-    if (option == u"empresa") return company.match(value).hasMatch();
-    if (option == u"produto" || option == u"etiqueta") {
+    const FilterRow *r = findFilterRow(option);
+    if (!r) return false;
+    switch (r->kind) {
+    case FilterKind::Company: return company.match(value).hasMatch();
+    case FilterKind::Number: return code.match(value).hasMatch();
+    case FilterKind::Text: {
         const QList<uint> characters = value.toUcs4();
         return std::all_of(characters.begin(), characters.end(), &canBeTyped)
                && !std::all_of(characters.begin(), characters.end(), &isInvisible);
     }
-    if (isDateRange(option)) {
+    case FilterKind::DateRange: {
         const QStringList dates = value.split(u' ', Qt::SkipEmptyParts);
         if (dates.size() != 2) return false;
         for (const QString &d : dates)
@@ -75,9 +71,10 @@ bool SavedFilters::isWellFormed(const QString &option, const QString &value)
                 return false;
         return true;
     }
-    if (option == u"tipo-data") return value == u"producao" || value == u"embalagem";
-    if (isFlag(option)) return true;
-    return options().contains(option) && code.match(value).hasMatch();
+    case FilterKind::Choice: return r->choices.contains(value);
+    case FilterKind::Flag: return true;
+    }
+    return false;
 }
 
 bool SavedFilters::canBeTyped(char32_t c)

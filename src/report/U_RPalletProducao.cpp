@@ -42,7 +42,7 @@ TF_RPalletProducao::TF_RPalletProducao(QWidget *parent)
     m_panel = std::make_unique<PalletFilterPanel>(*this, clientArea(), DS_Empresa);
     nameControls();
     buildFilterSetTools();
-    connectHandlers();
+    m_panel->connectHandlers();
     B_Visualiza->OnClick = [this](QObject *s) { VisualizaImprime(s); };
     B_Imprime->OnClick = [this](QObject *s) { VisualizaImprime(s); };
     FormCreate(this);
@@ -102,61 +102,6 @@ void TF_RPalletProducao::nameControls()
     rgTipoImpressao = p.tipoImpressao;
 }
 
-void TF_RPalletProducao::connectHandlers()
-{
-    // A check box's click handler runs whenever its state changes, by the
-    // user's click or by code, through the application's guard.
-    auto onClick = [this](QCheckBox *box, void (TF_RPalletProducao::*handler)(QObject *)) {
-        connect(box, &QCheckBox::toggled, this, [this, box, handler] { ui::guarded([&] { (this->*handler)(box); }); });
-    };
-    onClick(cbCamara, &TF_RPalletProducao::cbCamaraClick);
-    onClick(cbPallet, &TF_RPalletProducao::cbPalletClick);
-    onClick(chEndereco, &TF_RPalletProducao::chEnderecoClick);
-    onClick(cbOrdemProducao, &TF_RPalletProducao::cbOrdemProducaoClick);
-    onClick(cbProduto, &TF_RPalletProducao::cbProdutoClick);
-    onClick(cbMix, &TF_RPalletProducao::cbMixClick);
-    onClick(cbDestinoAbate, &TF_RPalletProducao::cbDestinoAbateClick);
-    onClick(cbEtiqueta, &TF_RPalletProducao::cbEtiquetaClick);
-    onClick(cbDataProducao, &TF_RPalletProducao::cbDataProducaoClick);
-    onClick(cbDataAbate, &TF_RPalletProducao::cbDataAbateClick);
-    onClick(cbDataAlocacao, &TF_RPalletProducao::cbDataAlocacaoClick);
-    onClick(cbExibirDataEmb, &TF_RPalletProducao::cbDataAlocacaoClick);
-    onClick(cbValidaPalletizacao, &TF_RPalletProducao::cbDataAlocacaoClick);
-
-    auto onExit = [this](QWidget *field, void (TF_RPalletProducao::*handler)(QObject *)) {
-        ui::events(field).OnExit = [this, handler](QObject *s) { (this->*handler)(s); };
-    };
-    onExit(nedtCamara, &TF_RPalletProducao::nedtCamaraExit);
-    onExit(nedtPallet, &TF_RPalletProducao::nedtPalletExit);
-    onExit(nedEndereco, &TF_RPalletProducao::nedEnderecoExit);
-    onExit(nedtOrdemProducao, &TF_RPalletProducao::nedtOrdemProducaoExit);
-    onExit(edtProduto, &TF_RPalletProducao::edtProdutoExit);
-    onExit(edtMixProduto, &TF_RPalletProducao::edtMixProdutoExit);
-    onExit(edtDestino, &TF_RPalletProducao::edtDestinoExit);
-    onExit(edtEtiqueta, &TF_RPalletProducao::edtEtiquetaExit);
-
-    auto onKeyDown = [this](QWidget *field,
-                            void (TF_RPalletProducao::*handler)(QObject *, int &, Qt::KeyboardModifiers)) {
-        ui::events(field).OnKeyDown = [this, handler](QObject *s, int &key, Qt::KeyboardModifiers shift) {
-            (this->*handler)(s, key, shift);
-        };
-    };
-    onKeyDown(nedtCamara, &TF_RPalletProducao::nedtCamaraKeyDown);
-    onKeyDown(nedtPallet, &TF_RPalletProducao::nedtPalletKeyDown);
-    onKeyDown(nedEndereco, &TF_RPalletProducao::nedEnderecoKeyDown);
-    onKeyDown(nedtOrdemProducao, &TF_RPalletProducao::nedtOrdemProducaoKeyDown);
-    onKeyDown(edtProduto, &TF_RPalletProducao::edtProdutoKeyDown);
-    onKeyDown(edtMixProduto, &TF_RPalletProducao::edtMixProdutoKeyDown);
-
-    psqCamara->OnClick = [this](QObject *s) { psqCamaraClick(s); };
-    psqPallet->OnClick = [this](QObject *s) { psqPalletClick(s); };
-    psqEndereco->OnClick = [this](QObject *s) { psqEnderecoClick(s); };
-    psqOrdemProducao->OnClick = [this](QObject *s) { psqOrdemProducaoClick(s); };
-    psqProduto->OnClick = [this](QObject *s) { psqProdutoClick(s); };
-    btnMix->OnClick = [this](QObject *s) { btnMixClick(s); };
-    btnDestino->OnClick = [this](QObject *s) { btnDestinoClick(s); };
-}
-
 void TF_RPalletProducao::FormShow()
 {
     TF_Print_Form5::FormShow();
@@ -167,142 +112,6 @@ void TF_RPalletProducao::FormShow()
         m_filtersRestored = true;
         restoreLastFilters();
     }
-}
-
-// ---------------------------------------------------------------------------
-// The rows' handlers, done by the panel.
-
-void TF_RPalletProducao::cbCamaraClick(QObject *)
-{
-    m_panel->codeBoxClicked(CodeFilter::Camara);
-}
-void TF_RPalletProducao::cbPalletClick(QObject *)
-{
-    m_panel->codeBoxClicked(CodeFilter::Pallet);
-}
-void TF_RPalletProducao::chEnderecoClick(QObject *)
-{
-    m_panel->codeBoxClicked(CodeFilter::Endereco);
-}
-void TF_RPalletProducao::cbOrdemProducaoClick(QObject *)
-{
-    m_panel->codeBoxClicked(CodeFilter::OrdemProducao);
-}
-void TF_RPalletProducao::cbProdutoClick(QObject *)
-{
-    m_panel->codeBoxClicked(CodeFilter::Produto);
-}
-void TF_RPalletProducao::cbMixClick(QObject *)
-{
-    m_panel->codeBoxClicked(CodeFilter::Mix);
-}
-void TF_RPalletProducao::cbDestinoAbateClick(QObject *)
-{
-    m_panel->codeBoxClicked(CodeFilter::Destino);
-}
-void TF_RPalletProducao::cbEtiquetaClick(QObject *)
-{
-    m_panel->codeBoxClicked(CodeFilter::Etiqueta);
-}
-void TF_RPalletProducao::cbDataProducaoClick(QObject *)
-{
-    m_panel->dateBoxClicked(DateFilter::Producao);
-}
-// Shared by the two options, whose state is only read when the report runs.
-void TF_RPalletProducao::cbDataAlocacaoClick(QObject *)
-{
-    m_panel->dateBoxClicked(DateFilter::Alocacao);
-}
-void TF_RPalletProducao::cbDataAbateClick(QObject *)
-{
-    m_panel->dateBoxClicked(DateFilter::Abate);
-}
-
-void TF_RPalletProducao::nedtCamaraExit(QObject *)
-{
-    m_panel->leave(CodeFilter::Camara);
-}
-void TF_RPalletProducao::nedtPalletExit(QObject *)
-{
-    m_panel->leave(CodeFilter::Pallet);
-}
-void TF_RPalletProducao::nedEnderecoExit(QObject *)
-{
-    m_panel->leave(CodeFilter::Endereco);
-}
-void TF_RPalletProducao::nedtOrdemProducaoExit(QObject *)
-{
-    m_panel->leave(CodeFilter::OrdemProducao);
-}
-void TF_RPalletProducao::edtProdutoExit(QObject *)
-{
-    m_panel->leave(CodeFilter::Produto);
-}
-void TF_RPalletProducao::edtMixProdutoExit(QObject *)
-{
-    m_panel->leave(CodeFilter::Mix);
-}
-void TF_RPalletProducao::edtDestinoExit(QObject *)
-{
-    m_panel->leave(CodeFilter::Destino);
-}
-void TF_RPalletProducao::edtEtiquetaExit(QObject *)
-{
-    m_panel->leave(CodeFilter::Etiqueta);
-}
-
-void TF_RPalletProducao::nedtCamaraKeyDown(QObject *, int &k, Qt::KeyboardModifiers)
-{
-    m_panel->f3(CodeFilter::Camara, k);
-}
-void TF_RPalletProducao::nedtPalletKeyDown(QObject *, int &k, Qt::KeyboardModifiers)
-{
-    m_panel->f3(CodeFilter::Pallet, k);
-}
-void TF_RPalletProducao::nedEnderecoKeyDown(QObject *, int &k, Qt::KeyboardModifiers)
-{
-    m_panel->f3(CodeFilter::Endereco, k);
-}
-void TF_RPalletProducao::nedtOrdemProducaoKeyDown(QObject *, int &k, Qt::KeyboardModifiers)
-{
-    m_panel->f3(CodeFilter::OrdemProducao, k);
-}
-void TF_RPalletProducao::edtProdutoKeyDown(QObject *, int &k, Qt::KeyboardModifiers)
-{
-    m_panel->f3(CodeFilter::Produto, k);
-}
-void TF_RPalletProducao::edtMixProdutoKeyDown(QObject *, int &k, Qt::KeyboardModifiers)
-{
-    m_panel->f3(CodeFilter::Mix, k);
-}
-
-void TF_RPalletProducao::psqCamaraClick(QObject *)
-{
-    m_panel->lookup(CodeFilter::Camara);
-}
-void TF_RPalletProducao::psqPalletClick(QObject *)
-{
-    m_panel->lookup(CodeFilter::Pallet);
-}
-void TF_RPalletProducao::psqEnderecoClick(QObject *)
-{
-    m_panel->lookup(CodeFilter::Endereco);
-}
-void TF_RPalletProducao::psqOrdemProducaoClick(QObject *)
-{
-    m_panel->lookup(CodeFilter::OrdemProducao);
-}
-void TF_RPalletProducao::psqProdutoClick(QObject *)
-{
-    m_panel->lookup(CodeFilter::Produto);
-}
-void TF_RPalletProducao::btnMixClick(QObject *)
-{
-    m_panel->lookup(CodeFilter::Mix);
-}
-void TF_RPalletProducao::btnDestinoClick(QObject *)
-{
-    m_panel->lookup(CodeFilter::Destino);
 }
 
 // ---------------------------------------------------------------------------

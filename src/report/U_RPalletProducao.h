@@ -34,8 +34,8 @@ class PalletReportLayouts;
 // their two banded listings, previewed or printed.
 //
 // The panel's rows (a check box, a code field, a lookup button and a
-// description label each) are built and handled by PalletFilterPanel from the
-// rows of PalletFilters.h; the window's handlers keep their names and call it.
+// description label each) are built, wired and handled by PalletFilterPanel
+// from the rows of FilterRows.h.
 // The tool bar's Visualiza and Imprime run VisualizaImprime through the base
 // window's guard, after the focused field's exit check: it builds the
 // panel's request and runs it through PalletReport, as korva-host report does.
@@ -109,44 +109,6 @@ public:
     void B_SalvarFiltrosClick(QObject *Sender);
     void cbFiltrosSalvosChange(QObject *Sender);
 
-    // Event handlers: each row's, handled by the panel.
-    void cbCamaraClick(QObject *Sender);
-    void cbPalletClick(QObject *Sender);
-    void chEnderecoClick(QObject *Sender);
-    void cbOrdemProducaoClick(QObject *Sender);
-    void cbProdutoClick(QObject *Sender);
-    void cbMixClick(QObject *Sender);
-    void cbDestinoAbateClick(QObject *Sender);
-    void cbEtiquetaClick(QObject *Sender);
-    void cbDataProducaoClick(QObject *Sender);
-    void cbDataAlocacaoClick(QObject *Sender);
-    void cbDataAbateClick(QObject *Sender);
-
-    void nedtCamaraExit(QObject *Sender);
-    void nedtPalletExit(QObject *Sender);
-    void nedEnderecoExit(QObject *Sender);
-    void nedtOrdemProducaoExit(QObject *Sender);
-    void edtProdutoExit(QObject *Sender);
-    void edtMixProdutoExit(QObject *Sender);
-    void edtDestinoExit(QObject *Sender);
-    void edtEtiquetaExit(QObject *Sender);
-
-    // F3 in a code field clicks its lookup button when that is enabled.
-    void nedtCamaraKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
-    void nedtPalletKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
-    void nedEnderecoKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
-    void nedtOrdemProducaoKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
-    void edtProdutoKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
-    void edtMixProdutoKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
-
-    void psqCamaraClick(QObject *Sender);
-    void psqPalletClick(QObject *Sender);
-    void psqEnderecoClick(QObject *Sender);
-    void psqOrdemProducaoClick(QObject *Sender);
-    void psqProdutoClick(QObject *Sender);
-    void btnMixClick(QObject *Sender);
-    void btnDestinoClick(QObject *Sender);
-
     // Runs the report: the request the panel's filters make (PalletReport)
     // is checked, opened and previewed (B_Visualiza), printed (B_Imprime) or
     // written to the output files.
@@ -163,7 +125,6 @@ private:
     void reloadFilterSetList(const QString &current = QString());
     QString sessionUser();
     void nameControls();
-    void connectHandlers();
 
     std::unique_ptr<PalletFilterPanel> m_panel;
     QString m_sessionUser;

@@ -8,7 +8,6 @@ file(GLOB_RECURSE KORVA_FORMAT_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h
   ${PROJECT_SOURCE_DIR}/host/*.cpp ${PROJECT_SOURCE_DIR}/host/*.h
   ${PROJECT_SOURCE_DIR}/tests/*.cpp ${PROJECT_SOURCE_DIR}/tests/*.h
-  ${PROJECT_SOURCE_DIR}/fixtures/*.cpp ${PROJECT_SOURCE_DIR}/fixtures/*.h
   ${PROJECT_SOURCE_DIR}/bench/*.cpp ${PROJECT_SOURCE_DIR}/bench/*.h)
 add_custom_target(format
   COMMAND ${CLANG_FORMAT_PROGRAM} --style=file -i ${KORVA_FORMAT_SOURCES}

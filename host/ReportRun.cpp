@@ -144,30 +144,9 @@ namespace {
 // and describes; they stay here, with the rest of its catalog's texts.
 QString filterHelp(const report::FilterRow &r)
 {
-    static const QHash<QString, const char *> help{
-        {QStringLiteral("empresa"), QT_TRANSLATE_NOOP("KorvaHost", "company N of the window's list; 0 = all")},
-        {QStringLiteral("camara"), QT_TRANSLATE_NOOP("KorvaHost", "filter on the cold chamber")},
-        {QStringLiteral("pallet"), QT_TRANSLATE_NOOP("KorvaHost", "filter on the pallet")},
-        {QStringLiteral("endereco"), QT_TRANSLATE_NOOP("KorvaHost", "filter on the warehouse address")},
-        {QStringLiteral("ordem-producao"), QT_TRANSLATE_NOOP("KorvaHost", "filter on the production order")},
-        {QStringLiteral("produto"), QT_TRANSLATE_NOOP("KorvaHost", "filter on the product")},
-        {QStringLiteral("mix"), QT_TRANSLATE_NOOP("KorvaHost", "filter on the product mix")},
-        {QStringLiteral("destino"), QT_TRANSLATE_NOOP("KorvaHost", "filter on the destination country")},
-        {QStringLiteral("etiqueta"), QT_TRANSLATE_NOOP("KorvaHost", "filter on the box label")},
-        {QStringLiteral("data"), QT_TRANSLATE_NOOP("KorvaHost", "production (or packing) date range")},
-        {QStringLiteral("tipo-data"),
-         QT_TRANSLATE_NOOP("KorvaHost", "which date --data filters on (default producao)")},
-        {QStringLiteral("data-alocacao"), QT_TRANSLATE_NOOP("KorvaHost", "allocation date range")},
-        {QStringLiteral("data-abate"), QT_TRANSLATE_NOOP("KorvaHost", "slaughter date range")},
-        {QStringLiteral("sem-data-embalagem"), QT_TRANSLATE_NOOP("KorvaHost", "leave out the packing date column")},
-        {QStringLiteral("valida-palletizacao"),
-         QT_TRANSLATE_NOOP("KorvaHost", "only product lines that validate palletisation at shipping")},
-        {QStringLiteral("sintetico"),
-         QT_TRANSLATE_NOOP("KorvaHost", "the synthetic listing instead of the analytic one")}};
-    const auto it = help.constFind(r.option);
-    // A filter row added without its words here would show an option nobody can read about.
-    if (it == help.cend()) throw std::logic_error("korva-host has no help for --" + r.option.toStdString());
-    return KorvaHost::tr(*it);
+    // A filter row added without its words would show an option nobody can read about.
+    if (!r.help) throw std::logic_error("korva-host has no help for --" + r.option.toStdString());
+    return KorvaHost::tr(r.help);
 }
 
 } // namespace

@@ -38,7 +38,8 @@ struct PalletFilterValues;
 
 // One filter. Fields a kind does not use keep their defaults.
 struct FilterRow {
-    QString option; // korva-host's option and the key in a saved set
+    QString option;             // korva-host's option and the key in a saved set
+    const char *help = nullptr; // korva-host's words for the option (English, in its catalog)
     FilterKind kind;
     const char *valueName = nullptr; // the option's value in the usage ("N", "CODE")
     QStringList choices = {};        // a choice's words

@@ -572,7 +572,8 @@ void TestHost::catalogIsComplete()
     QProcess lupdate;
     lupdate.start(QStringLiteral(KORVA_LUPDATE),
                   QString::fromUtf8(KORVA_HOST_LUPDATE_OPTIONS).split(u' ', Qt::SkipEmptyParts)
-                      + QStringList{QStringLiteral(KORVA_HOST_DIR), QStringLiteral("-ts"), updated});
+                      + QString::fromUtf8(KORVA_HOST_SOURCES).split(u'|', Qt::SkipEmptyParts)
+                      + QStringList{QStringLiteral("-ts"), updated});
     QVERIFY(lupdate.waitForFinished(120000));
     QVERIFY2(lupdate.exitStatus() == QProcess::NormalExit && lupdate.exitCode() == 0,
              lupdate.readAllStandardError().constData());
